@@ -1,0 +1,67 @@
+#pragma once
+// File operations that never replace an existing item.
+//
+// Every function here creates its destination exclusively (renameat2 with
+// RENAME_NOREPLACE, O_CREAT|O_EXCL, mkdir): when something is already at the
+// destination the call fails with EEXIST and nothing is touched. Copies and
+// removals never follow symbolic links and never open FIFOs or devices.
+// Failures are thrown as std::system_error carrying the errno and a text
+// naming the item, the platform's own error as callers show it.
+
+#include "Platform/FileURL.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace Platform::FileSystem {
+
+// Whether an item is at the path; both follow symbolic links, so a dangling
+// link does not exist and a link to a folder is a folder.
+bool exists(const FileURL& url);
+bool isDirectory(const FileURL& url);
+// Whether anything, a dangling link included, is at the path itself.
+bool existsNoFollow(const FileURL& url);
+bool isSymbolicLink(const FileURL& url);
+
+// Renames within one file system; throws EEXIST when `to` is taken and EXDEV
+// across file systems.
+void renameNoReplace(const FileURL& from, const FileURL& to);
+
+// Moves an item: a no-replace rename on one file system; across file
+// systems a complete copy, then removal of the source. When the copy fails
+// only the partial copy is removed; when removing the source fails the
+// complete copy is kept and the error thrown.
+void moveItem(const FileURL& from, const FileURL& to);
+
+// Copies an item and everything below it to `to`, which must not exist.
+// Keeps modes, access and modification times and user extended attributes;
+// copies links as links, recreates FIFOs and device nodes without opening
+// them. On failure the partial copy is removed and the error thrown.
+void copyItem(const FileURL& from, const FileURL& to);
+
+// Removes an item and, for a folder, everything below it, never following a
+// link out of the tree. A missing item is an error (ENOENT).
+void removeItem(const FileURL& url);
+
+// Creates a file holding `contents`; throws EEXIST when the path is taken.
+// A file that cannot be written completely is removed again.
+void createFile(const FileURL& url, std::string_view contents, unsigned mode = 0644);
+// Creates one folder; throws EEXIST when the path is taken.
+void createDirectory(const FileURL& url, unsigned mode = 0755);
+// Creates a folder and any missing parents; an existing folder is fine.
+void createDirectories(const FileURL& url, unsigned mode = 0755);
+
+// Replaces `url` with `contents` atomically: written to a temporary file in
+// the same folder, flushed, then renamed over the old file. For the
+// program's own files (settings, caches), never for the user's items.
+void writeFileAtomically(const FileURL& url, std::string_view contents, unsigned mode = 0644);
+
+// Reads a whole regular file, following links; throws on failure.
+std::string readFile(const FileURL& url);
+
+// The error thrown by these functions: errno plus "<what> “<path>”".
+[[noreturn]] void throwError(int error, std::string_view what, const FileURL& url);
+
+}  // namespace Platform::FileSystem

@@ -1,0 +1,38 @@
+#pragma once
+// Reading JSON values without silent conversions.
+//
+// nlohmann's get<> truncates 2.5 to 2 and turns true into 1; these helpers
+// answer a value only when the stored one has exactly the asked type.
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace Platform::Json {
+
+using Value = nlohmann::json;
+// Object keys kept in insertion order, for documents whose key order matters.
+using OrderedValue = nlohmann::ordered_json;
+
+// Parses text; nullopt for anything that is not one complete JSON document.
+std::optional<Value> parse(std::string_view text);
+
+// The member `key` of an object, or null when `object` is no object or lacks it.
+const Value* member(const Value& object, std::string_view key);
+
+std::optional<bool> asBool(const Value& value);
+std::optional<std::string> asString(const Value& value);
+// Integers only: 2.0 and 2.5 are refused, as are Booleans.
+std::optional<std::int64_t> asInteger(const Value& value);
+// Any JSON number (not a Boolean).
+std::optional<double> asNumber(const Value& value);
+
+// Shorthands for asX(*member(object, key)).
+std::optional<bool> boolMember(const Value& object, std::string_view key);
+std::optional<std::string> stringMember(const Value& object, std::string_view key);
+std::optional<std::int64_t> integerMember(const Value& object, std::string_view key);
+
+}  // namespace Platform::Json

@@ -1,0 +1,50 @@
+#pragma once
+// Unicode text helpers over ICU, on UTF-8 strings.
+//
+// Text is compared under canonical equivalence (precomposed and decomposed
+// forms are equal), characters are user-perceived characters (grapheme
+// clusters), and case mapping is the full Unicode mapping of the root
+// locale ("straße" upper-cases to "STRASSE" whatever the user's language).
+
+#include <compare>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Platform::Unicode {
+
+// Normalization forms C (composed) and D (decomposed).
+std::string nfc(std::string_view text);
+std::string nfd(std::string_view text);
+
+// Equality under canonical equivalence.
+bool canonicallyEqual(std::string_view a, std::string_view b);
+
+// Full case mappings in the root locale.
+std::string uppercased(std::string_view text);
+std::string lowercased(std::string_view text);
+std::string caseFolded(std::string_view text);
+
+// The text decomposed, with combining marks removed and case folded: two
+// texts that differ only in case and diacritics give the same key.
+std::string matchKey(std::string_view text);
+
+// User-perceived characters, in order.
+std::vector<std::string> graphemes(std::string_view text);
+std::size_t graphemeCount(std::string_view text);
+// The first `count` user-perceived characters of `text`.
+std::string graphemePrefix(std::string_view text, std::size_t count);
+
+// The platform's file-name ordering, as a file manager sorts: digits compare
+// by numeric value ("file2" < "file10"), case and width are ignored,
+// diacritics are not. "file02" and "file2" compare equal.
+std::weak_ordering standardCompare(std::string_view a, std::string_view b);
+// A byte string whose byte order is standardCompare's order; comparing keys
+// is much cheaper than comparing names when one list is sorted.
+std::string standardSortKey(std::string_view text);
+
+// Whether `text` is well-formed UTF-8.
+bool isValidUTF8(std::string_view text);
+
+}  // namespace Platform::Unicode

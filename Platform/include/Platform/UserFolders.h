@@ -1,0 +1,16 @@
+#pragma once
+// The current user's folders.
+
+#include "Platform/FileURL.h"
+
+namespace Platform::UserFolders {
+
+// The home folder from the user database (getpwuid), not from $HOME, so
+// every process of the user finds the same one.
+FileURL home();
+// $XDG_CACHE_HOME when it is an absolute path, else <home>/.cache.
+FileURL cache();
+// $XDG_RUNTIME_DIR when set to an absolute path; nullopt otherwise.
+std::optional<FileURL> runtime();
+
+}  // namespace Platform::UserFolders

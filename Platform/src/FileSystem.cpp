@@ -1,0 +1,426 @@
+#include "Platform/FileSystem.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <string>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+#include <vector>
+
+#include "Platform/Uuid.h"
+
+namespace Platform::FileSystem {
+
+namespace {
+
+// Closes a descriptor when it goes out of scope.
+class Fd {
+public:
+    explicit Fd(int fd = -1) : fd_(fd) {}
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    Fd(Fd&& other) noexcept : fd_(other.release()) {}
+    Fd& operator=(Fd&& other) noexcept {
+        if (this != &other) {
+            reset();
+            fd_ = other.release();
+        }
+        return *this;
+    }
+    ~Fd() { reset(); }
+    int get() const { return fd_; }
+    int release() { int fd = fd_; fd_ = -1; return fd; }
+    void reset() { if (fd_ >= 0) ::close(fd_); fd_ = -1; }
+    explicit operator bool() const { return fd_ >= 0; }
+private:
+    int fd_;
+};
+
+// An error met inside a tree walk, with the path it concerns.
+struct WalkError {
+    int error;
+    std::string what;
+    std::string path;
+};
+
+[[noreturn]] void fail(int error, std::string what, std::string path) {
+    throw WalkError{error, std::move(what), std::move(path)};
+}
+
+std::string join(const std::string& parent, const char* name) {
+    return parent == "/" ? parent + name : parent + "/" + name;
+}
+
+std::string parentPath(const std::string& path) {
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos || slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+std::string baseName(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Copies the user extended attributes of one item (open descriptors for
+// files and folders; links carry none on Linux).
+void copyUserXattrs(int from, int to, const std::string& path) {
+    std::vector<char> names(1024);
+    ssize_t length;
+    while ((length = ::flistxattr(from, names.data(), names.size())) < 0 && errno == ERANGE) {
+        names.resize(names.size() * 4);
+    }
+    if (length < 0) {
+        if (errno == ENOTSUP) return;
+        fail(errno, "Couldn't read the attributes of", path);
+    }
+    std::vector<char> value(4096);
+    for (ssize_t i = 0; i < length; i += static_cast<ssize_t>(std::strlen(names.data() + i)) + 1) {
+        const char* name = names.data() + i;
+        if (std::strncmp(name, "user.", 5) != 0) continue;
+        ssize_t size;
+        while ((size = ::fgetxattr(from, name, value.data(), value.size())) < 0 && errno == ERANGE) {
+            value.resize(value.size() * 4);
+        }
+        if (size < 0) fail(errno, "Couldn't read the attributes of", path);
+        if (::fsetxattr(to, name, value.data(), static_cast<size_t>(size), 0) != 0 && errno != ENOTSUP) {
+            fail(errno, "Couldn't copy the attributes of", path);
+        }
+    }
+}
+
+void copyTimes(int to, const struct stat& st, const std::string& path) {
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    if (::futimens(to, times) != 0) fail(errno, "Couldn't copy the dates of", path);
+}
+
+void copyBytes(int in, int out, off_t size, const std::string& path) {
+#ifdef FICLONE
+    if (size > 0 && ::ioctl(out, FICLONE, in) == 0) return;
+#endif
+    off_t left = size;
+    bool useRange = true;
+    while (left > 0 && useRange) {
+        ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, static_cast<size_t>(left), 0);
+        if (n > 0) {
+            left -= n;
+        } else if (n == 0) {
+            break;  // the file shrank while we copied; a read loop finds out for sure
+        } else if (errno == EINTR) {
+            continue;
+        } else if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) {
+            useRange = false;
+        } else {
+            fail(errno, "Couldn't copy", path);
+        }
+    }
+    // Plain read/write for what copy_file_range did not do (or could not).
+    std::vector<char> buffer(1 << 17);
+    while (true) {
+        ssize_t n = ::read(in, buffer.data(), buffer.size());
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            fail(errno, "Couldn't read", path);
+        }
+        for (ssize_t done = 0; done < n;) {
+            ssize_t w = ::write(out, buffer.data() + done, static_cast<size_t>(n - done));
+            if (w < 0) {
+                if (errno == EINTR) continue;
+                fail(errno, "Couldn't write", path);
+            }
+            done += w;
+        }
+    }
+}
+
+// Copies the entry `name` of folder `fromDir` to the new entry `name` of
+// `toDir`; `path` is the source's path for messages.
+void copyEntry(int fromDir, const char* fromName, int toDir, const char* toName, const std::string& path);
+
+void copyFolderContents(int from, int to, const std::string& path) {
+    int dupFd = ::dup(from);
+    if (dupFd < 0) fail(errno, "Couldn't open", path);
+    DIR* dir = ::fdopendir(dupFd);
+    if (dir == nullptr) {
+        ::close(dupFd);
+        fail(errno, "Couldn't open", path);
+    }
+    struct DirCloser {
+        DIR* dir;
+        ~DirCloser() { ::closedir(dir); }
+    } closer{dir};
+    errno = 0;
+    while (struct dirent* entry = ::readdir(dir)) {
+        const char* name = entry->d_name;
+        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
+        copyEntry(from, name, to, name, join(path, name));
+        errno = 0;
+    }
+    if (errno != 0) fail(errno, "Couldn't read the folder", path);
+}
+
+void copyEntry(int fromDir, const char* fromName, int toDir, const char* toName, const std::string& path) {
+    struct stat st;
+    if (::fstatat(fromDir, fromName, &st, AT_SYMLINK_NOFOLLOW) != 0) fail(errno, "Couldn't read", path);
+    mode_t perms = st.st_mode & 07777;
+    switch (st.st_mode & S_IFMT) {
+    case S_IFDIR: {
+        Fd in(::openat(fromDir, fromName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!in) fail(errno, "Couldn't open", path);
+        if (::mkdirat(toDir, toName, 0700) != 0) fail(errno, "Couldn't create the copy of", path);
+        Fd out(::openat(toDir, toName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!out) fail(errno, "Couldn't open the copy of", path);
+        copyFolderContents(in.get(), out.get(), path);
+        copyUserXattrs(in.get(), out.get(), path);
+        if (::fchmod(out.get(), perms) != 0) fail(errno, "Couldn't copy the permissions of", path);
+        copyTimes(out.get(), st, path);
+        return;
+    }
+    case S_IFREG: {
+        Fd in(::openat(fromDir, fromName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+        if (!in) fail(errno, "Couldn't open", path);
+        Fd out(::openat(toDir, toName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (!out) fail(errno, "Couldn't create the copy of", path);
+        copyBytes(in.get(), out.get(), st.st_size, path);
+        copyUserXattrs(in.get(), out.get(), path);
+        if (::fchmod(out.get(), perms) != 0) fail(errno, "Couldn't copy the permissions of", path);
+        copyTimes(out.get(), st, path);
+        return;
+    }
+    case S_IFLNK: {
+        std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+        ssize_t n = ::readlinkat(fromDir, fromName, target.data(), target.size());
+        if (n < 0) fail(errno, "Couldn't read the link", path);
+        target.resize(static_cast<size_t>(n));
+        if (::symlinkat(target.c_str(), toDir, toName) != 0) fail(errno, "Couldn't create the copy of", path);
+        const struct timespec times[2] = {st.st_atim, st.st_mtim};
+        ::utimensat(toDir, toName, times, AT_SYMLINK_NOFOLLOW);
+        return;
+    }
+    default:
+        // FIFOs, sockets and device nodes are recreated, never opened.
+        if (::mknodat(toDir, toName, st.st_mode, st.st_rdev) != 0) fail(errno, "Couldn't create the copy of", path);
+        return;
+    }
+}
+
+// Removes the entry `name` of folder `dir` and everything below it.
+void removeEntry(int dir, const char* name, const std::string& path) {
+    if (::unlinkat(dir, name, 0) == 0) return;
+    if (errno != EISDIR && errno != EPERM) fail(errno, "Couldn't remove", path);
+    Fd folder(::openat(dir, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!folder) fail(errno, "Couldn't remove", path);
+    {
+        int dupFd = ::dup(folder.get());
+        DIR* d = dupFd < 0 ? nullptr : ::fdopendir(dupFd);
+        if (d == nullptr) {
+            if (dupFd >= 0) ::close(dupFd);
+            fail(errno, "Couldn't remove", path);
+        }
+        struct DirCloser {
+            DIR* dir;
+            ~DirCloser() { ::closedir(dir); }
+        } closer{d};
+        errno = 0;
+        while (struct dirent* entry = ::readdir(d)) {
+            const char* child = entry->d_name;
+            if (child[0] == '.' && (child[1] == 0 || (child[1] == '.' && child[2] == 0))) continue;
+            removeEntry(folder.get(), child, join(path, child));
+            errno = 0;
+        }
+        if (errno != 0) fail(errno, "Couldn't remove", path);
+    }
+    if (::unlinkat(dir, name, AT_REMOVEDIR) != 0) fail(errno, "Couldn't remove", path);
+}
+
+Fd openParent(const std::string& path) {
+    Fd dir(::open(parentPath(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir) fail(errno, "Couldn't open the folder of", path);
+    return dir;
+}
+
+std::system_error toSystemError(const WalkError& e) {
+    return std::system_error(e.error, std::generic_category(), e.what + " “" + e.path + "”");
+}
+
+bool statFollow(const FileURL& url, struct stat& st) { return ::stat(url.path().c_str(), &st) == 0; }
+
+}  // namespace
+
+[[noreturn]] void throwError(int error, std::string_view what, const FileURL& url) {
+    throw std::system_error(error, std::generic_category(), std::string(what) + " “" + url.path() + "”");
+}
+
+bool exists(const FileURL& url) {
+    struct stat st;
+    return statFollow(url, st);
+}
+
+bool isDirectory(const FileURL& url) {
+    struct stat st;
+    return statFollow(url, st) && S_ISDIR(st.st_mode);
+}
+
+bool existsNoFollow(const FileURL& url) {
+    struct stat st;
+    return ::lstat(url.path().c_str(), &st) == 0;
+}
+
+bool isSymbolicLink(const FileURL& url) {
+    struct stat st;
+    return ::lstat(url.path().c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+void renameNoReplace(const FileURL& from, const FileURL& to) {
+    if (::renameat2(AT_FDCWD, from.path().c_str(), AT_FDCWD, to.path().c_str(), RENAME_NOREPLACE) == 0) return;
+    int error = errno;
+    if (error == EINVAL || error == ENOSYS) {
+        // A file system without RENAME_NOREPLACE: a hard link is an atomic
+        // no-replace step for files; folders fall back to test-then-rename.
+        struct stat st;
+        if (::lstat(from.path().c_str(), &st) != 0) throwError(errno, "Couldn't move", from);
+        if (!S_ISDIR(st.st_mode)) {
+            if (::link(from.path().c_str(), to.path().c_str()) == 0) {
+                ::unlink(from.path().c_str());
+                return;
+            }
+            error = errno;
+        } else if (::lstat(to.path().c_str(), &st) == 0) {
+            error = EEXIST;
+        } else if (::rename(from.path().c_str(), to.path().c_str()) == 0) {
+            return;
+        } else {
+            error = errno;
+        }
+    }
+    throw std::system_error(error, std::generic_category(),
+                            "Couldn't move “" + from.path() + "” to “" + to.path() + "”");
+}
+
+void moveItem(const FileURL& from, const FileURL& to) {
+    try {
+        renameNoReplace(from, to);
+        return;
+    } catch (const std::system_error& e) {
+        if (e.code().value() != EXDEV) throw;
+    }
+    copyItem(from, to);  // removes its partial copy itself when it fails
+    removeItem(from);    // on failure the complete copy stays and the error is thrown
+}
+
+void copyItem(const FileURL& from, const FileURL& to) {
+    const std::string& source = from.path();
+    const std::string& target = to.path();
+    Fd fromDir, toDir;
+    try {
+        fromDir = openParent(source);
+        toDir = openParent(target);
+    } catch (const WalkError& e) {
+        throw toSystemError(e);
+    }
+    std::string fromName = baseName(source), toName = baseName(target);
+    struct stat st;
+    if (::fstatat(fromDir.get(), fromName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        throwError(errno, "Couldn't read", from);
+    }
+    if (::fstatat(toDir.get(), toName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        throwError(EEXIST, "Couldn't copy to", to);
+    }
+    try {
+        copyEntry(fromDir.get(), fromName.c_str(), toDir.get(), toName.c_str(), source);
+    } catch (const WalkError& e) {
+        // The top item was created by us (exclusively) unless creating it is
+        // what failed with EEXIST; only then is it someone else's.
+        bool ours = !(e.error == EEXIST && e.path == source);
+        if (ours) {
+            try {
+                removeEntry(toDir.get(), toName.c_str(), target);
+            } catch (const WalkError&) {
+            }
+        }
+        throw toSystemError(e);
+    }
+}
+
+void removeItem(const FileURL& url) {
+    const std::string& path = url.path();
+    try {
+        Fd dir = openParent(path);
+        removeEntry(dir.get(), baseName(path).c_str(), path);
+    } catch (const WalkError& e) {
+        throw toSystemError(e);
+    }
+}
+
+void createFile(const FileURL& url, std::string_view contents, unsigned mode) {
+    Fd out(::open(url.path().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+    if (!out) throwError(errno, "Couldn't create", url);
+    size_t done = 0;
+    while (done < contents.size()) {
+        ssize_t n = ::write(out.get(), contents.data() + done, contents.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            int error = errno;
+            out.reset();
+            ::unlink(url.path().c_str());
+            throwError(error, "Couldn't write", url);
+        }
+        done += static_cast<size_t>(n);
+    }
+}
+
+void createDirectory(const FileURL& url, unsigned mode) {
+    if (::mkdir(url.path().c_str(), mode) != 0) throwError(errno, "Couldn't create the folder", url);
+}
+
+void createDirectories(const FileURL& url, unsigned mode) {
+    FileURL standard = url.standardized();
+    if (isDirectory(standard)) return;
+    if (standard.path() != "/") createDirectories(standard.deletingLastPathComponent(), mode);
+    if (::mkdir(standard.path().c_str(), mode) != 0 && !(errno == EEXIST && isDirectory(standard))) {
+        throwError(errno, "Couldn't create the folder", standard);
+    }
+}
+
+void writeFileAtomically(const FileURL& url, std::string_view contents, unsigned mode) {
+    FileURL temporary = url.deletingLastPathComponent().appending(
+        "." + url.lastPathComponent() + "." + newUUIDString().substr(0, 8) + ".tmp");
+    createFile(temporary, contents, mode);
+    Fd fd(::open(temporary.path().c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd) ::fsync(fd.get());
+    if (::rename(temporary.path().c_str(), url.path().c_str()) != 0) {
+        int error = errno;
+        ::unlink(temporary.path().c_str());
+        throwError(error, "Couldn't save", url);
+    }
+}
+
+std::string readFile(const FileURL& url) {
+    Fd in(::open(url.path().c_str(), O_RDONLY | O_CLOEXEC));
+    if (!in) throwError(errno, "Couldn't open", url);
+    struct stat st;
+    if (::fstat(in.get(), &st) != 0) throwError(errno, "Couldn't read", url);
+    if (!S_ISREG(st.st_mode)) throwError(S_ISDIR(st.st_mode) ? EISDIR : EINVAL, "Couldn't read", url);
+    std::string out;
+    out.reserve(static_cast<size_t>(st.st_size));
+    char buffer[65536];
+    while (true) {
+        ssize_t n = ::read(in.get(), buffer, sizeof buffer);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throwError(errno, "Couldn't read", url);
+        }
+        out.append(buffer, static_cast<size_t>(n));
+    }
+    return out;
+}
+
+}  // namespace Platform::FileSystem

@@ -1,0 +1,171 @@
+#include "Platform/Unicode.h"
+
+#include <memory>
+#include <mutex>
+
+#include <unicode/brkiter.h>
+#include <unicode/coll.h>
+#include <unicode/locid.h>
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+#include <unicode/ustring.h>
+#include <unicode/utf8.h>
+
+namespace Platform::Unicode {
+
+namespace {
+
+icu::UnicodeString fromUTF8(std::string_view text) {
+    return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+}
+
+std::string toUTF8(const icu::UnicodeString& text) {
+    std::string out;
+    text.toUTF8String(out);
+    return out;
+}
+
+const icu::Normalizer2& nfcNormalizer() {
+    UErrorCode status = U_ZERO_ERROR;
+    return *icu::Normalizer2::getNFCInstance(status);
+}
+
+const icu::Normalizer2& nfdNormalizer() {
+    UErrorCode status = U_ZERO_ERROR;
+    return *icu::Normalizer2::getNFDInstance(status);
+}
+
+std::string normalize(const icu::Normalizer2& normalizer, std::string_view text) {
+    UErrorCode status = U_ZERO_ERROR;
+    icu::UnicodeString source = fromUTF8(text);
+    if (normalizer.isNormalized(source, status) && U_SUCCESS(status)) return std::string(text);
+    status = U_ZERO_ERROR;
+    icu::UnicodeString result = normalizer.normalize(source, status);
+    return U_SUCCESS(status) ? toUTF8(result) : std::string(text);
+}
+
+// The collator behind standardCompare: root rules, numeric ordering,
+// secondary strength (accents count, case does not). Collation through a
+// const collator is thread-safe, so one instance serves every thread.
+const icu::Collator& standardCollator() {
+    static const std::unique_ptr<icu::Collator> collator = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::Collator> c(icu::Collator::createInstance(icu::Locale::getRoot(), status));
+        c->setAttribute(UCOL_NUMERIC_COLLATION, UCOL_ON, status);
+        c->setAttribute(UCOL_STRENGTH, UCOL_SECONDARY, status);
+        c->setAttribute(UCOL_NORMALIZATION_MODE, UCOL_ON, status);
+        return c;
+    }();
+    return *collator;
+}
+
+template <typename Visit>
+void forEachGrapheme(std::string_view text, Visit visit) {
+    icu::UnicodeString source = fromUTF8(text);
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    if (U_FAILURE(status)) return;
+    it->setText(source);
+    int32_t start = it->first();
+    for (int32_t end = it->next(); end != icu::BreakIterator::DONE; start = end, end = it->next()) {
+        if (!visit(source, start, end)) return;
+    }
+}
+
+}  // namespace
+
+std::string nfc(std::string_view text) { return normalize(nfcNormalizer(), text); }
+std::string nfd(std::string_view text) { return normalize(nfdNormalizer(), text); }
+
+bool canonicallyEqual(std::string_view a, std::string_view b) {
+    if (a == b) return true;
+    return nfd(a) == nfd(b);
+}
+
+std::string uppercased(std::string_view text) { return toUTF8(fromUTF8(text).toUpper(icu::Locale::getRoot())); }
+std::string lowercased(std::string_view text) { return toUTF8(fromUTF8(text).toLower(icu::Locale::getRoot())); }
+std::string caseFolded(std::string_view text) { return toUTF8(fromUTF8(text).foldCase(U_FOLD_CASE_DEFAULT)); }
+
+std::string matchKey(std::string_view text) {
+    UErrorCode status = U_ZERO_ERROR;
+    icu::UnicodeString decomposed = nfdNormalizer().normalize(fromUTF8(text), status);
+    icu::UnicodeString stripped;
+    for (int32_t i = 0; i < decomposed.length();) {
+        UChar32 c = decomposed.char32At(i);
+        if (u_charType(c) != U_NON_SPACING_MARK) stripped.append(c);
+        i += U16_LENGTH(c);
+    }
+    return toUTF8(stripped.foldCase(U_FOLD_CASE_DEFAULT));
+}
+
+std::vector<std::string> graphemes(std::string_view text) {
+    std::vector<std::string> out;
+    forEachGrapheme(text, [&](const icu::UnicodeString& s, int32_t start, int32_t end) {
+        out.push_back(toUTF8(icu::UnicodeString(s, start, end - start)));
+        return true;
+    });
+    return out;
+}
+
+std::size_t graphemeCount(std::string_view text) {
+    std::size_t count = 0;
+    forEachGrapheme(text, [&](const icu::UnicodeString&, int32_t, int32_t) {
+        ++count;
+        return true;
+    });
+    return count;
+}
+
+std::string graphemePrefix(std::string_view text, std::size_t count) {
+    if (count == 0) return {};
+    int32_t cut = -1;
+    std::size_t seen = 0;
+    icu::UnicodeString whole;
+    forEachGrapheme(text, [&](const icu::UnicodeString& s, int32_t, int32_t end) {
+        whole = s;
+        cut = end;
+        return ++seen < count;
+    });
+    if (cut < 0) return {};
+    return toUTF8(icu::UnicodeString(whole, 0, cut));
+}
+
+std::weak_ordering standardCompare(std::string_view a, std::string_view b) {
+    UErrorCode status = U_ZERO_ERROR;
+    UCollationResult r = standardCollator().compareUTF8(
+        icu::StringPiece(a.data(), static_cast<int32_t>(a.size())),
+        icu::StringPiece(b.data(), static_cast<int32_t>(b.size())), status);
+    if (r == UCOL_LESS) return std::weak_ordering::less;
+    if (r == UCOL_GREATER) return std::weak_ordering::greater;
+    return std::weak_ordering::equivalent;
+}
+
+std::string standardSortKey(std::string_view text) {
+    icu::UnicodeString source = fromUTF8(text);
+    const icu::Collator& collator = standardCollator();
+    std::string key(64, '\0');
+    int32_t length = collator.getSortKey(source, reinterpret_cast<uint8_t*>(key.data()),
+                                         static_cast<int32_t>(key.size()));
+    if (length > static_cast<int32_t>(key.size())) {
+        key.resize(static_cast<size_t>(length));
+        length = collator.getSortKey(source, reinterpret_cast<uint8_t*>(key.data()), length);
+    }
+    // The key ends with a NUL terminator that carries no order.
+    key.resize(static_cast<size_t>(length > 0 ? length - 1 : 0));
+    return key;
+}
+
+bool isValidUTF8(std::string_view text) {
+    int32_t i = 0;
+    const auto* s = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    while (i < length) {
+        UChar32 c;
+        U8_NEXT(s, i, length, c);
+        if (c < 0) return false;
+    }
+    return true;
+}
+
+}  // namespace Platform::Unicode

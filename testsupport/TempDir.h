@@ -1,0 +1,57 @@
+#pragma once
+// A fresh temporary folder for one test, removed with everything in it when
+// the test ends.
+
+#include "Platform/FileSystem.h"
+#include "Platform/FileURL.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace TestSupport {
+
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "halvane-test-XXXXXX").string();
+        char* made = ::mkdtemp(pattern.data());
+        if (made == nullptr) std::abort();
+        root_ = Platform::FileURL(std::string(made));
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    ~TempDir() {
+        std::error_code ignored;
+        std::filesystem::permissions(root_.path(), std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add, ignored);
+        try {
+            Platform::FileSystem::removeItem(root_);
+        } catch (...) {
+        }
+    }
+
+    const Platform::FileURL& url() const { return root_; }
+    const std::string& path() const { return root_.path(); }
+    Platform::FileURL operator/(std::string_view relative) const { return root_.appending(relative); }
+
+    // Creates a file (and its missing parent folders) holding `contents`.
+    Platform::FileURL file(std::string_view relative, std::string_view contents = "") const {
+        auto url = root_.appending(relative);
+        Platform::FileSystem::createDirectories(url.deletingLastPathComponent());
+        Platform::FileSystem::createFile(url, contents);
+        return url;
+    }
+    // Creates a folder (and its missing parents).
+    Platform::FileURL folder(std::string_view relative) const {
+        auto url = root_.appending(relative);
+        Platform::FileSystem::createDirectories(url);
+        return url;
+    }
+
+private:
+    Platform::FileURL root_;
+};
+
+}  // namespace TestSupport
