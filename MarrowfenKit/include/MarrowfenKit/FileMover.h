@@ -1,0 +1,22 @@
+#pragma once
+// Moving items into a folder under free names, with nothing half done left
+// behind.
+
+#include "MarrowfenKit/Move.h"
+#include "Platform/FileURL.h"
+
+#include <vector>
+
+namespace MarrowfenKit::FileMover {
+
+// Moves `items` into `folder` and returns one Move per item that moved, in
+// order; items already in the folder are skipped. Every check runs before
+// the first move: throws FileOpError notAFolder (folder first), then missing
+// or intoItself for the first bad item, with nothing moved. When a move
+// fails, the moves already made are put back (newest first) and that move's
+// std::system_error is thrown. Names that are taken get free names
+// (UniqueName); nothing is ever replaced, also when an item appears at the
+// chosen name between the test and the move.
+std::vector<Move> move(const std::vector<Platform::FileURL>& items, const Platform::FileURL& folder);
+
+}  // namespace MarrowfenKit::FileMover
