@@ -1,0 +1,100 @@
+#include "MarrowfenKit/FileMover.h"
+
+#include "MarrowfenKit/FileOpError.h"
+#include "MarrowfenKit/UniqueName.h"
+#include "Platform/FileSystem.h"
+#include "Platform/Unicode.h"
+
+#include <cerrno>
+#include <system_error>
+#include <unordered_map>
+
+namespace MarrowfenKit::FileMover {
+
+namespace fs = Platform::FileSystem;
+using Platform::FileURL;
+
+namespace {
+
+// Whether `inner` is `outer` or lies below it, comparing the paths as text
+// under canonical equivalence.
+bool isSameOrInside(const std::string& inner, const std::string& outer) {
+    std::string a = Platform::Unicode::nfd(inner), b = Platform::Unicode::nfd(outer);
+    if (a == b) return true;
+    if (b == "/") return true;
+    return a.size() > b.size() && a.compare(0, b.size(), b) == 0 && a[b.size()] == '/';
+}
+
+// Chooses free names in one folder for one batch. Numbers already found
+// taken for a name are not tried again, so a batch of many items that share
+// one name stays linear instead of testing 2, 3, ... anew for each item.
+class FreeNames {
+public:
+    explicit FreeNames(FileURL folder) : folder_(std::move(folder)) {}
+
+    // Moves `item` (called `name`) to the first free name, retrying with the
+    // next number when something appears there first. Returns the target.
+    FileURL moveIn(const FileURL& item, const std::string& name, bool isDirectory) {
+        FileURL target = folder_.appending(name);
+        unsigned long long& next = nextNumber_[(isDirectory ? "d" : "f") + name];
+        if (next == 0) next = 2;
+        bool plain = true;
+        while (true) {
+            if (!plain) target = folder_.appending(UniqueName::numberedName(name, isDirectory, next++));
+            if (!fs::exists(target)) {
+                try {
+                    fs::moveItem(item, target);
+                    return target;
+                } catch (const std::system_error& e) {
+                    // Something (a dangling link, or an item that appeared
+                    // since the test) holds the name: never replace it.
+                    if (e.code().value() != EEXIST && e.code().value() != ENOTEMPTY) throw;
+                }
+            }
+            plain = false;
+        }
+    }
+
+private:
+    FileURL folder_;
+    std::unordered_map<std::string, unsigned long long> nextNumber_;
+};
+
+}  // namespace
+
+std::vector<Move> move(const std::vector<FileURL>& items, const FileURL& folder) {
+    if (!fs::isDirectory(folder)) throw FileOpError::notAFolder(folder.path());
+    const FileURL destination = folder.standardized().resolvingSymlinks();
+
+    for (const FileURL& item : items) {
+        if (!fs::exists(item)) throw FileOpError::missing(item.path());
+        const FileURL source = item.standardized().resolvingSymlinks();
+        if (isSameOrInside(destination.path(), source.path())) throw FileOpError::intoItself(item.path());
+    }
+
+    const FileURL folderLocation = folder.standardized();
+    FreeNames names(folderLocation);
+    std::vector<Move> done;
+    done.reserve(items.size());
+    for (const FileURL& item : items) {
+        const FileURL location = item.standardized();
+        if (location.deletingLastPathComponent().resolvingSymlinks().path() == destination.path()) continue;
+        const bool isDirectory = fs::isDirectory(location);
+        try {
+            FileURL target = names.moveIn(location, location.lastPathComponent(), isDirectory);
+            done.emplace_back(location, std::move(target));
+        } catch (...) {
+            for (auto it = done.rbegin(); it != done.rend(); ++it) {
+                try {
+                    fs::moveItem(it->to, it->from);
+                } catch (...) {
+                    // Put back as much as possible; the first error is the one reported.
+                }
+            }
+            throw;
+        }
+    }
+    return done;
+}
+
+}  // namespace MarrowfenKit::FileMover
