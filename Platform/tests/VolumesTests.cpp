@@ -1,0 +1,107 @@
+#include "Platform/Volumes.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "TempDir.h"
+
+namespace Volumes = Platform::Volumes;
+
+namespace {
+
+// Mounts as a desktop system has them: kernel file systems, the root disk,
+// a USB stick with a space in its label, an internal card reader, a
+// network share, a read-only disc image and one mount point used twice.
+constexpr std::string_view fixture =
+    "22 28 0:21 / /proc rw,relatime - proc proc rw\n"
+    "23 28 0:22 / /sys rw,relatime - sysfs sysfs rw\n"
+    "26 24 0:24 / /dev/shm rw,relatime - tmpfs tmpfs rw\n"
+    "28 1 259:2 / / rw,relatime shared:1 - ext4 /dev/nvme0n1p2 rw\n"
+    "40 28 0:40 / /run/user/1000 rw - tmpfs tmpfs rw\n"
+    "51 28 8:17 / /media/ann/My\\040Stick rw,nosuid,nodev shared:300 master:1 - vfat /dev/sdb1 rw,uid=1000\n"
+    "52 28 179:1 / /media/ann/CARD rw - exfat /dev/mmcblk0p1 rw\n"
+    "53 28 0:55 / /mnt/share rw - cifs //server/share rw\n"
+    "54 28 7:0 / /media/ann/Disc ro - iso9660 /dev/loop0 ro\n"
+    "55 28 8:33 / /mnt/twice rw - ext4 /dev/sdc1 rw\n"
+    "56 28 8:34 / /mnt/twice rw - xfs /dev/sdc2 rw\n"
+    "garbage line\n"
+    "57 28 x:y / /mnt/bad rw - ext4 /dev/sdz rw\n";
+
+void link(const TestSupport::TempDir& sys, const std::string& device, const std::string& target) {
+    ASSERT_EQ(::symlink(target.c_str(), (sys / ("dev/block/" + device)).path().c_str()), 0);
+}
+
+}  // namespace
+
+TEST(Volumes, ParsesMountInfoLines) {
+    auto entries = Volumes::parseMountInfo(fixture);
+    ASSERT_EQ(entries.size(), 11u);
+    const auto& stick = entries[5];
+    EXPECT_EQ(stick.mountPoint, "/media/ann/My Stick");
+    EXPECT_EQ(stick.fileSystemType, "vfat");
+    EXPECT_EQ(stick.source, "/dev/sdb1");
+    EXPECT_EQ(stick.major, 8u);
+    EXPECT_EQ(stick.minor, 17u);
+    EXPECT_EQ(stick.mountOptions, (std::vector<std::string>{"rw", "nosuid", "nodev"}));
+    EXPECT_EQ(stick.superOptions, (std::vector<std::string>{"rw", "uid=1000"}));
+    EXPECT_TRUE(Volumes::isHidden(entries[0]));
+    EXPECT_TRUE(Volumes::isHidden(entries[4]));
+    EXPECT_FALSE(Volumes::isHidden(entries[3]));
+}
+
+TEST(Volumes, FlagsFromMountOptionsAndSysfs) {
+    TestSupport::TempDir sys;
+    // sdb: a USB stick; mmcblk0: an internal card reader with removable media;
+    // nvme0n1: a fixed internal disk; loop0: a disc image.
+    sys.file("devices/pci0000:00/usb2/2-1/host6/block/sdb/removable", "0\n");
+    sys.file("devices/pci0000:00/usb2/2-1/host6/block/sdb/sdb1/partition", "1\n");
+    sys.file("devices/platform/mmc0/block/mmcblk0/removable", "1\n");
+    sys.file("devices/platform/mmc0/block/mmcblk0/mmcblk0p1/partition", "1\n");
+    sys.file("devices/pci0000:00/nvme/nvme0/nvme0n1/removable", "0\n");
+    sys.file("devices/pci0000:00/nvme/nvme0/nvme0n1/nvme0n1p2/partition", "2\n");
+    sys.file("devices/virtual/block/loop0/removable", "0\n");
+    sys.folder("dev/block");
+    link(sys, "8:17", "../../devices/pci0000:00/usb2/2-1/host6/block/sdb/sdb1");
+    link(sys, "179:1", "../../devices/platform/mmc0/block/mmcblk0/mmcblk0p1");
+    link(sys, "259:2", "../../devices/pci0000:00/nvme/nvme0/nvme0n1/nvme0n1p2");
+    link(sys, "7:0", "../../devices/virtual/block/loop0");
+
+    auto volumes = Volumes::volumes(fixture, sys.path());
+    std::vector<std::string> paths;
+    for (const auto& v : volumes) paths.push_back(v.url.path());
+    EXPECT_EQ(paths, (std::vector<std::string>{"/", "/media/ann/My Stick", "/media/ann/CARD", "/mnt/share",
+                                               "/media/ann/Disc", "/mnt/twice"}));
+    struct Expect {
+        std::string name;
+        std::optional<bool> internal, removable, ejectable, local, readOnly;
+    };
+    const Expect expected[] = {
+        {"/", true, false, false, true, std::nullopt},  // the real root answers statvfs
+        {"My Stick", false, false, true, true, false},
+        {"CARD", true, true, true, true, false},
+        {"share", std::nullopt, std::nullopt, std::nullopt, false, false},
+        {"Disc", false, false, true, true, true},
+        {"twice", std::nullopt, std::nullopt, std::nullopt, true, false},
+    };
+    for (size_t i = 0; i < volumes.size(); ++i) {
+        SCOPED_TRACE(volumes[i].url.path());
+        EXPECT_EQ(volumes[i].name, expected[i].name);
+        EXPECT_EQ(volumes[i].isInternal, expected[i].internal);
+        EXPECT_EQ(volumes[i].isRemovable, expected[i].removable);
+        EXPECT_EQ(volumes[i].isEjectable, expected[i].ejectable);
+        EXPECT_EQ(volumes[i].isLocal, expected[i].local);
+        if (expected[i].readOnly) {
+            EXPECT_EQ(volumes[i].isReadOnly, expected[i].readOnly);
+        }
+        EXPECT_EQ(volumes[i].isBrowsable, true);
+    }
+}
+
+TEST(Volumes, DriveRoots) {
+    auto roots = Volumes::driveRoots("ann");
+    ASSERT_EQ(roots.size(), 3u);
+    EXPECT_EQ(roots[0].path(), "/Volumes");
+    EXPECT_EQ(roots[1].path(), "/media/ann");
+    EXPECT_EQ(roots[2].path(), "/run/media/ann");
+    EXPECT_EQ(Volumes::driveRoots("../x").size(), 1u);
+}
