@@ -1,0 +1,367 @@
+#include "Platform/CommandChannel.h"
+
+#include "Platform/FileSystem.h"
+#include "Platform/Process.h"
+#include "Platform/UserFolders.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
+#include <utility>
+
+namespace Platform::CommandChannel {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+constexpr std::string_view activateWord = " activate";
+constexpr const char* socketName = "command.sock";
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1) : fd_(fd) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    int get() const { return fd_; }
+    int release() { return std::exchange(fd_, -1); }
+    void reset(int fd) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = fd;
+    }
+
+private:
+    int fd_;
+};
+
+bool fillAddress(const FileURL& path, sockaddr_un& address) {
+    std::memset(&address, 0, sizeof address);
+    address.sun_family = AF_UNIX;
+    const std::string& text = path.path();
+    if (text.empty() || text.size() >= sizeof address.sun_path || text.find('\0') != std::string::npos) {
+        return false;
+    }
+    std::memcpy(address.sun_path, text.data(), text.size());
+    return true;
+}
+
+std::optional<unsigned> peerUid(int fd) {
+    struct ucred credentials;
+    socklen_t length = sizeof credentials;
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0 || length != sizeof credentials) {
+        return std::nullopt;
+    }
+    return static_cast<unsigned>(credentials.uid);
+}
+
+int remainingMilliseconds(Clock::time_point deadline) {
+    auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) return 0;
+    return left > 1'000'000'000 ? 1'000'000'000 : static_cast<int>(left);
+}
+
+// Makes `folder` (whose parent exists) or checks it: a real folder of this
+// user with no group or other permissions.
+bool ensurePrivateFolder(const FileURL& folder) {
+    if (::mkdir(folder.path().c_str(), 0700) != 0 && errno != EEXIST) return false;
+    Descriptor fd(::open(folder.path().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (fd.get() < 0) return false;
+    struct stat st;
+    if (::fstat(fd.get(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return false;
+    if ((st.st_mode & 077) != 0 && ::fchmod(fd.get(), 0700) != 0) return false;
+    return true;
+}
+
+enum class Connection { connected, nobody, refused, failed };
+
+// Connects to `path` and checks that the listener runs as this user.
+Connection connectTo(const FileURL& path, milliseconds writeLimit, Descriptor& out) {
+    sockaddr_un address;
+    if (!fillAddress(path, address)) return Connection::failed;
+    Descriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (fd.get() < 0) return Connection::failed;
+    // Bounds both a connect to a full backlog and each stalled write.
+    struct timeval limit;
+    limit.tv_sec = static_cast<time_t>(writeLimit.count() / 1000);
+    limit.tv_usec = static_cast<suseconds_t>((writeLimit.count() % 1000) * 1000);
+    ::setsockopt(fd.get(), SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    while (::connect(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        if (errno == EINTR) continue;
+        if (errno == ENOENT || errno == ECONNREFUSED || errno == EAGAIN) return Connection::nobody;
+        return Connection::failed;
+    }
+    auto uid = peerUid(fd.get());
+    if (!uid || *uid != ::geteuid()) return Connection::refused;
+    out.reset(fd.release());
+    return Connection::connected;
+}
+
+bool writeAll(int fd, std::string_view data) {
+    while (!data.empty()) {
+        ssize_t n = ::send(fd, data.data(), data.size(), MSG_NOSIGNAL);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;  // broken off, or stalled past the write limit
+        }
+        data.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<std::string> encode(const Message& message) {
+    if (message.url.empty() || message.url.find_first_of(std::string_view(" \r\n\0", 4)) != std::string::npos) {
+        return std::nullopt;
+    }
+    std::string line = message.url;
+    if (message.activate) line += activateWord;
+    line += '\n';
+    if (line.size() > maxLineBytes) return std::nullopt;
+    return line;
+}
+
+std::optional<Message> decode(std::string_view line) {
+    Message message;
+    auto space = line.find(' ');
+    if (space != std::string_view::npos) {
+        if (line.substr(space) != activateWord) return std::nullopt;
+        message.activate = true;
+        line = line.substr(0, space);
+    }
+    if (line.empty() || line.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos) {
+        return std::nullopt;
+    }
+    message.url = std::string(line);
+    return message;
+}
+
+std::optional<FileURL> privateFolder() {
+    if (auto runtime = UserFolders::runtime()) {
+        auto folder = runtime->standardized().appending("marrowfen");
+        if (ensurePrivateFolder(folder)) return folder;
+    }
+    auto cache = UserFolders::cache().standardized();
+    try {
+        FileSystem::createDirectories(cache);
+    } catch (...) {
+        return std::nullopt;
+    }
+    auto folder = cache.appending("marrowfen-command");
+    if (ensurePrivateFolder(folder)) return folder;
+    return std::nullopt;
+}
+
+std::optional<FileURL> standardSocketPath() {
+    auto folder = privateFolder();
+    if (!folder) return std::nullopt;
+    auto path = folder->appending(socketName);
+    sockaddr_un address;
+    if (!fillAddress(path, address)) return std::nullopt;
+    return path;
+}
+
+// MARK: Listener
+
+Listener::Listener(int fd, int lockFd, FileURL path, unsigned long long device, unsigned long long inode)
+    : fd_(fd), lockFd_(lockFd), path_(std::move(path)), device_(device), inode_(inode) {}
+
+Listener::Listener(Listener&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)),
+      lockFd_(std::exchange(other.lockFd_, -1)),
+      path_(std::move(other.path_)),
+      device_(other.device_),
+      inode_(other.inode_) {}
+
+Listener& Listener::operator=(Listener&& other) noexcept {
+    if (this != &other) {
+        close();
+        fd_ = std::exchange(other.fd_, -1);
+        lockFd_ = std::exchange(other.lockFd_, -1);
+        path_ = std::move(other.path_);
+        device_ = other.device_;
+        inode_ = other.inode_;
+    }
+    return *this;
+}
+
+Listener::~Listener() { close(); }
+
+void Listener::close() {
+    if (fd_ >= 0) {
+        // Remove the socket file only while it is still ours.
+        struct stat st;
+        if (::lstat(path_.path().c_str(), &st) == 0 && S_ISSOCK(st.st_mode) &&
+            static_cast<unsigned long long>(st.st_dev) == device_ &&
+            static_cast<unsigned long long>(st.st_ino) == inode_) {
+            ::unlink(path_.path().c_str());
+        }
+        ::close(fd_);
+        fd_ = -1;
+    }
+    if (lockFd_ >= 0) {
+        ::close(lockFd_);  // releases the folder lock
+        lockFd_ = -1;
+    }
+}
+
+std::optional<Listener> Listener::openStandard(ListenError* error) {
+    auto path = standardSocketPath();
+    if (!path) {
+        if (error) *error = ListenError::unavailable;
+        return std::nullopt;
+    }
+    return open(*path, error);
+}
+
+std::optional<Listener> Listener::open(const FileURL& socketPath, ListenError* error) {
+    auto fail = [&](ListenError e) -> std::optional<Listener> {
+        if (error) *error = e;
+        return std::nullopt;
+    };
+    sockaddr_un address;
+    if (!fillAddress(socketPath, address)) return fail(ListenError::unavailable);
+
+    // The folder lock makes the check for a running listener and the binding
+    // of a new one one step.
+    auto folder = socketPath.deletingLastPathComponent();
+    Descriptor lock(::open(folder.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (lock.get() < 0) return fail(ListenError::unavailable);
+    if (::flock(lock.get(), LOCK_EX | LOCK_NB) != 0) {
+        return fail(errno == EWOULDBLOCK ? ListenError::alreadyRunning : ListenError::unavailable);
+    }
+
+    struct stat st;
+    if (::lstat(socketPath.path().c_str(), &st) == 0) {
+        if (!S_ISSOCK(st.st_mode)) return fail(ListenError::unavailable);
+        Descriptor probe;
+        auto answer = connectTo(socketPath, milliseconds(1000), probe);
+        if (answer == Connection::connected || answer == Connection::refused) {
+            return fail(ListenError::alreadyRunning);
+        }
+        if (::unlink(socketPath.path().c_str()) != 0 && errno != ENOENT) return fail(ListenError::unavailable);
+    }
+
+    Descriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (fd.get() < 0) return fail(ListenError::unavailable);
+    if (::bind(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        return fail(errno == EADDRINUSE ? ListenError::alreadyRunning : ListenError::unavailable);
+    }
+    ::chmod(socketPath.path().c_str(), 0600);
+    if (::listen(fd.get(), 16) != 0 || ::lstat(socketPath.path().c_str(), &st) != 0) {
+        ::unlink(socketPath.path().c_str());
+        return fail(ListenError::unavailable);
+    }
+    return Listener(fd.release(), lock.release(), socketPath, static_cast<unsigned long long>(st.st_dev),
+                    static_cast<unsigned long long>(st.st_ino));
+}
+
+Received Listener::receive(milliseconds wait, milliseconds readLimit) {
+    Received result;
+    if (fd_ < 0) return result;
+    auto waitUntil = Clock::now() + wait;
+    int connection = -1;
+    for (;;) {
+        connection = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (connection >= 0) break;
+        if (errno == EINTR || errno == ECONNABORTED) continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) return result;
+        int left = remainingMilliseconds(waitUntil);
+        if (left == 0) return result;
+        struct pollfd p = {fd_, POLLIN, 0};
+        if (::poll(&p, 1, left) < 0 && errno != EINTR) return result;
+    }
+    Descriptor peer(connection);
+
+    result.peerUid = peerUid(peer.get());
+    if (!result.peerUid || *result.peerUid != ::geteuid()) {
+        result.status = ReceiveStatus::refusedPeer;
+        return result;
+    }
+
+    result.status = ReceiveStatus::malformed;
+    auto readUntil = Clock::now() + readLimit;
+    std::string line;
+    std::vector<char> chunk(1 << 16);
+    for (;;) {
+        ssize_t n = ::read(peer.get(), chunk.data(), chunk.size());
+        if (n > 0) {
+            size_t searchFrom = line.size();
+            line.append(chunk.data(), static_cast<size_t>(n));
+            auto end = line.find('\n', searchFrom);
+            if (end != std::string::npos) {
+                if (end + 1 > maxLineBytes) return result;
+                line.resize(end);
+                break;
+            }
+            if (line.size() >= maxLineBytes) return result;
+            continue;
+        }
+        if (n == 0) return result;  // ended without its line feed
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) return result;
+        int left = remainingMilliseconds(readUntil);
+        if (left == 0) return result;
+        struct pollfd p = {peer.get(), POLLIN, 0};
+        if (::poll(&p, 1, left) < 0 && errno != EINTR) return result;
+    }
+    if (auto message = decode(line)) {
+        result.status = ReceiveStatus::received;
+        result.message = std::move(*message);
+    }
+    return result;
+}
+
+// MARK: Sender
+
+SendResult send(const Message& message, const SendOptions& options) {
+    auto line = encode(message);
+    if (!line) return SendResult::failed;
+    auto path = options.socketPath ? options.socketPath : standardSocketPath();
+    if (!path) return SendResult::failed;
+
+    auto attempt = [&]() -> std::optional<SendResult> {
+        Descriptor fd;
+        switch (connectTo(*path, options.writeLimit, fd)) {
+        case Connection::nobody:
+            return std::nullopt;
+        case Connection::refused:
+            return SendResult::refusedPeer;
+        case Connection::failed:
+            return SendResult::failed;
+        case Connection::connected:
+            break;
+        }
+        if (!writeAll(fd.get(), *line)) return SendResult::failed;
+        ::shutdown(fd.get(), SHUT_WR);
+        return SendResult::delivered;
+    };
+
+    if (auto result = attempt()) return *result;
+    if (options.applicationPath.empty() || !Process::isExecutable(options.applicationPath) ||
+        !Process::launchDetached(options.applicationPath, {})) {
+        return SendResult::noListener;
+    }
+    auto until = Clock::now() + options.retryFor;
+    auto pause = milliseconds(25);
+    while (Clock::now() < until) {
+        std::this_thread::sleep_for(std::min<milliseconds>(pause, milliseconds(remainingMilliseconds(until))));
+        if (auto result = attempt()) return *result;
+        pause = std::min(pause * 2, milliseconds(200));
+    }
+    return SendResult::noListener;
+}
+
+}  // namespace Platform::CommandChannel

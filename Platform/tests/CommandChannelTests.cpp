@@ -1,0 +1,284 @@
+#include "Platform/CommandChannel.h"
+
+#include "Platform/FileSystem.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <future>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace cc = Platform::CommandChannel;
+using namespace std::chrono_literals;
+using Platform::FileURL;
+
+namespace {
+
+// Sets an environment variable for one test and puts the old value back.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnvironment() {
+        if (old_) {
+            ::setenv(name_, old_->c_str(), 1);
+        } else {
+            ::unsetenv(name_);
+        }
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+// A raw client that writes whatever bytes it is given, unchecked.
+void rawWrite(const FileURL& socket, const std::string& bytes) {
+    int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socket.path().c_str());
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+        size_t done = 0;
+        while (done < bytes.size()) {
+            ssize_t n = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+            if (n <= 0) break;
+            done += static_cast<size_t>(n);
+        }
+    }
+    ::close(fd);
+}
+
+cc::SendOptions sendingTo(const FileURL& socket, const std::string& application = "",
+                          std::chrono::milliseconds retryFor = 5s) {
+    cc::SendOptions options;
+    options.socketPath = socket;
+    options.applicationPath = application;
+    options.retryFor = retryFor;
+    return options;
+}
+
+std::string longURL(size_t items) {
+    std::string url = "marrowfen://run?action=cut&target=/tmp/x";
+    for (size_t i = 0; i < items; ++i) {
+        url += "&item=/tmp/x/" + std::string(200, 'a') + "%20" + std::to_string(i);
+    }
+    return url;
+}
+
+// An executable stand-in for the application that notes each start.
+FileURL writeStubApplication(const TestSupport::TempDir& dir, const FileURL& marker) {
+    auto stub = dir.file("app-stub", "#!/bin/sh\necho started >> '" + marker.path() + "'\n");
+    ::chmod(stub.path().c_str(), 0755);
+    return stub;
+}
+
+}  // namespace
+
+TEST(CommandChannel, LinesCarryTheURLAndTheActivationWord) {
+    EXPECT_EQ(cc::encode({"marrowfen://run?action=cut", false}), "marrowfen://run?action=cut\n");
+    EXPECT_EQ(cc::encode({"marrowfen://run?action=goTo", true}), "marrowfen://run?action=goTo activate\n");
+    for (const std::string& bad : {std::string(), std::string("a b"), std::string("a\nb"), std::string("a\rb"), std::string("a\0b", 3)}) {
+        EXPECT_EQ(cc::encode({bad, false}), std::nullopt) << bad;
+    }
+    EXPECT_EQ(cc::encode({std::string(cc::maxLineBytes, 'u'), false}), std::nullopt);
+
+    struct Case {
+        std::string line;
+        std::optional<cc::Message> message;
+    };
+    const Case cases[] = {
+        {"marrowfen://run?action=cut", cc::Message{"marrowfen://run?action=cut", false}},
+        {"u activate", cc::Message{"u", true}},
+        {"u activatex", std::nullopt},
+        {"u  activate", std::nullopt},
+        {"u open", std::nullopt},
+        {" activate", std::nullopt},
+        {"", std::nullopt},
+        {"u\r", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(cc::decode(c.line), c.message) << c.line;
+}
+
+TEST(CommandChannel, ALongCommandArrivesWhole) {
+    TestSupport::TempDir dir;
+    auto path = dir / "command.sock";
+    auto listener = cc::Listener::open(path);
+    ASSERT_TRUE(listener);
+
+    cc::Message message{longURL(2000), true};
+    auto sent = std::async(std::launch::async, [&] { return cc::send(message, sendingTo(path)); });
+    auto received = listener->receive(5s);
+    EXPECT_EQ(sent.get(), cc::SendResult::delivered);
+    ASSERT_EQ(received.status, cc::ReceiveStatus::received);
+    EXPECT_EQ(received.message, message);
+    EXPECT_EQ(received.peerUid, ::geteuid());
+}
+
+TEST(CommandChannel, RefusesIncompleteOrForeignLines) {
+    TestSupport::TempDir dir;
+    auto path = dir / "command.sock";
+    auto listener = cc::Listener::open(path);
+    ASSERT_TRUE(listener);
+    EXPECT_EQ(listener->receive().status, cc::ReceiveStatus::noCommand);
+
+    const std::string cases[] = {
+        "marrowfen://run?action=cut",             // cut short: no line feed
+        "marrowfen://run?action=cut please\n",   // something else after the URL
+        "\n",                                     // empty
+        std::string(cc::maxLineBytes + 10, 'u'),  // too long
+    };
+    for (const auto& bytes : cases) {
+        std::thread writer([&] { rawWrite(path, bytes); });
+        auto received = listener->receive(5s);
+        writer.join();
+        EXPECT_EQ(received.status, cc::ReceiveStatus::malformed) << bytes.substr(0, 40);
+    }
+}
+
+TEST(CommandChannel, OneListenerPerSocketAndLeftoversAreReplaced) {
+    TestSupport::TempDir dir;
+    auto path = dir / "command.sock";
+    {
+        auto first = cc::Listener::open(path);
+        ASSERT_TRUE(first);
+        cc::ListenError error{};
+        EXPECT_FALSE(cc::Listener::open(path, &error));
+        EXPECT_EQ(error, cc::ListenError::alreadyRunning);
+    }
+    EXPECT_FALSE(Platform::FileSystem::existsNoFollow(path));
+
+    // A socket left behind by a program that ended without cleaning up.
+    int stale = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.path().c_str());
+    ASSERT_EQ(::bind(stale, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ::close(stale);
+    EXPECT_TRUE(cc::Listener::open(path));
+
+    // A file that is not a socket is never removed.
+    auto plain = dir.file("plain.sock", "keep");
+    cc::ListenError error{};
+    EXPECT_FALSE(cc::Listener::open(plain, &error));
+    EXPECT_EQ(error, cc::ListenError::unavailable);
+    EXPECT_EQ(Platform::FileSystem::readFile(plain), "keep");
+}
+
+TEST(CommandChannel, NeitherEndTalksToAnotherUser) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to run a child as another user";
+    TestSupport::TempDir dir;
+    ::chmod(dir.path().c_str(), 0755);
+    auto path = dir / "command.sock";
+    auto listener = cc::Listener::open(path);
+    ASSERT_TRUE(listener);
+    ::chmod(path.path().c_str(), 0666);
+
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+        // The sender refuses a listener of another user...
+        auto result = cc::send({"marrowfen://run?action=cut", false}, sendingTo(path));
+        // ...and the listener refuses a line from one, even when it is written.
+        rawWrite(path, "marrowfen://run?action=cut\n");
+        ::_exit(result == cc::SendResult::refusedPeer ? 0 : 1);
+    }
+    for (int i = 0; i < 2; ++i) {
+        auto received = listener->receive(5s);
+        EXPECT_EQ(received.status, cc::ReceiveStatus::refusedPeer);
+        EXPECT_EQ(received.peerUid, 65534u);
+        EXPECT_EQ(received.message.url, "");
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST(CommandChannel, StartsTheApplicationWhenNobodyListens) {
+    TestSupport::TempDir dir;
+    auto path = dir / "command.sock";
+    auto marker = dir / "started";
+    auto stub = writeStubApplication(dir, marker);
+
+    auto sent = std::async(std::launch::async, [&] {
+        return cc::send({"marrowfen://run?action=goTo", true},
+                        sendingTo(path, stub.path(), 10s));
+    });
+    // Plays the application: starts listening once it has been launched.
+    for (int i = 0; i < 500 && !Platform::FileSystem::exists(marker); ++i) std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(Platform::FileSystem::exists(marker));
+    auto listener = cc::Listener::open(path);
+    ASSERT_TRUE(listener);
+    auto received = listener->receive(10s);
+    EXPECT_EQ(sent.get(), cc::SendResult::delivered);
+    EXPECT_EQ(received.message, (cc::Message{"marrowfen://run?action=goTo", true}));
+    EXPECT_EQ(Platform::FileSystem::readFile(marker), "started\n");
+}
+
+TEST(CommandChannel, GivesUpWhenTheApplicationNeverListens) {
+    TestSupport::TempDir dir;
+    auto path = dir / "command.sock";
+    auto marker = dir / "started";
+    auto stub = writeStubApplication(dir, marker);
+
+    EXPECT_EQ(cc::send({"marrowfen://run?action=cut", false}, sendingTo(path)), cc::SendResult::noListener);
+    EXPECT_EQ(cc::send({"marrowfen://run?action=cut", false},
+                       sendingTo(path, (dir / "missing").path())),
+              cc::SendResult::noListener);
+    EXPECT_EQ(cc::send({"marrowfen://run?action=cut", false},
+                       sendingTo(path, stub.path(), 300ms)),
+              cc::SendResult::noListener);
+    for (int i = 0; i < 500 && !Platform::FileSystem::exists(marker); ++i) std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(Platform::FileSystem::readFile(marker), "started\n");  // started once, not per retry
+}
+
+TEST(CommandChannel, TheSocketFolderIsPrivate) {
+    TestSupport::TempDir dir;
+    auto runtime = dir.folder("runtime");
+    auto cache = dir.folder("cache");
+    ScopedEnvironment runtimeVariable("XDG_RUNTIME_DIR", runtime.path());
+    ScopedEnvironment cacheVariable("XDG_CACHE_HOME", cache.path());
+    auto inRuntime = runtime.appending("marrowfen");
+    auto inCache = cache.appending("marrowfen-command");
+
+    auto mode = [](const FileURL& url) {
+        struct stat st;
+        return ::lstat(url.path().c_str(), &st) == 0 ? (st.st_mode & 07777) : 0u;
+    };
+
+    // Made on first use; an existing one loses group and other permissions.
+    EXPECT_EQ(cc::privateFolder(), inRuntime);
+    EXPECT_EQ(mode(inRuntime), 0700u);
+    ::chmod(inRuntime.path().c_str(), 0755);
+    EXPECT_EQ(cc::standardSocketPath(), inRuntime.appending("command.sock"));
+    EXPECT_EQ(mode(inRuntime), 0700u);
+
+    // A symbolic link, or a folder of another user, is not used.
+    Platform::FileSystem::removeItem(inRuntime);
+    auto elsewhere = dir.folder("elsewhere");
+    ASSERT_EQ(::symlink(elsewhere.path().c_str(), inRuntime.path().c_str()), 0);
+    EXPECT_EQ(cc::privateFolder(), inCache);
+    EXPECT_EQ(mode(inCache), 0700u);
+    if (::geteuid() == 0) {
+        Platform::FileSystem::removeItem(inRuntime);
+        Platform::FileSystem::createDirectory(inRuntime);
+        ASSERT_EQ(::chown(inRuntime.path().c_str(), 65534, 65534), 0);
+        EXPECT_EQ(cc::privateFolder(), inCache);
+    }
+
+    // Without a runtime folder the cache folder serves, made when missing.
+    ::unsetenv("XDG_RUNTIME_DIR");
+    Platform::FileSystem::removeItem(cache);
+    EXPECT_EQ(cc::privateFolder(), inCache);
+    EXPECT_EQ(mode(inCache), 0700u);
+}
