@@ -1,0 +1,51 @@
+#pragma once
+// Reads a zip archive back with libarchive, for checking what was written.
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace TestSupport {
+
+struct ZipEntry {
+    std::string name;
+    mode_t type = 0;  // S_IFREG, S_IFDIR, S_IFLNK
+    mode_t permissions = 0;
+    time_t modified = 0;
+    std::string contents;  // a file's bytes
+    std::string linkTarget;
+};
+
+// The entries in archive order; `ok` is false when the archive is unreadable.
+inline std::vector<ZipEntry> readZip(const std::string& path, bool* ok = nullptr) {
+    std::vector<ZipEntry> entries;
+    struct archive* a = archive_read_new();
+    archive_read_support_format_zip(a);
+    archive_read_set_options(a, "hdrcharset=UTF-8");
+    bool good = archive_read_open_filename(a, path.c_str(), 65536) == ARCHIVE_OK;
+    struct archive_entry* e = nullptr;
+    int rc = ARCHIVE_OK;
+    while (good && (rc = archive_read_next_header(a, &e)) == ARCHIVE_OK) {
+        ZipEntry entry;
+        const char* utf8 = archive_entry_pathname_utf8(e);
+        entry.name = utf8 ? utf8 : archive_entry_pathname(e);
+        entry.type = archive_entry_filetype(e);
+        entry.permissions = archive_entry_perm(e);
+        entry.modified = archive_entry_mtime(e);
+        if (const char* link = archive_entry_symlink(e)) entry.linkTarget = link;
+        char buffer[8192];
+        la_ssize_t n;
+        while ((n = archive_read_data(a, buffer, sizeof buffer)) > 0) entry.contents.append(buffer, static_cast<size_t>(n));
+        if (n < 0) good = false;
+        entries.push_back(std::move(entry));
+    }
+    if (rc != ARCHIVE_EOF) good = false;
+    archive_read_free(a);
+    if (ok) *ok = good;
+    return entries;
+}
+
+}  // namespace TestSupport
