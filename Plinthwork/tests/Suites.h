@@ -1,0 +1,6 @@
+#pragma once
+// Each test class runs from main() with QTest::qExec; these start them.
+
+int runLanguageTests(int argc, char** argv);
+int runMenuCommandsTests(int argc, char** argv);
+int runWindowHelpersTests(int argc, char** argv);
