@@ -5,6 +5,7 @@
 
 #include "Screenshot.h"
 
+#include <QDesktopServices>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -49,6 +50,12 @@ const QKeySequence commandQuestion(Qt::CTRL | Qt::Key_Question);
 class MenuCommandsTests : public QObject {
     Q_OBJECT
 
+public slots:
+    void recordOpened(const QUrl& url) { opened << url; }
+
+private:
+    QList<QUrl> opened;
+
 private slots:
     void closeWindowGoesBeforeSaveAndHelpReplacesHelp() {
         int closes = 0, helps = 0;
@@ -83,6 +90,15 @@ private slots:
         findAction(helpMenu, "Halvane Help")->trigger();
         QCOMPARE(closes, 1);
         QCOMPARE(helps, 1);
+
+        // The shortcuts work from the window while the menus are closed.
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTest::keyClick(&window, Qt::Key_W, Qt::ControlModifier);
+        QTest::keyClick(&window, Qt::Key_Question, Qt::ControlModifier);
+        QCOMPARE(closes, 2);
+        QCOMPARE(helps, 2);
     }
 
     void withoutHelpTheHelpMenuStays() {
@@ -129,6 +145,18 @@ private slots:
         QCOMPARE(titles(help), (QStringList{"Halvane Help", "-", "Release Notes"}));
         findAction(help, "Release Notes")->trigger();
         QCOMPARE(extra, 1);
+    }
+
+    void helpPageOpensItsAddressWithoutShortcut() {
+        auto model = MenuBarModel::standard("Halvane");
+        plinthset(model, CloseWindowAction([] {}), MenuHelp::page(QUrl("https://example.org/help"), "Halvane"));
+        const MenuItem& item = model.group(Placement::help)->items[0];
+        QCOMPARE(item.title, QString("Halvane Help"));
+        QVERIFY(item.shortcut.isEmpty());
+        QDesktopServices::setUrlHandler("https", this, "recordOpened");
+        item.action();
+        QDesktopServices::unsetUrlHandler("https");
+        QCOMPARE(opened, QList<QUrl>{QUrl("https://example.org/help")});
     }
 
     // Names are shown as typed: "&" is no mnemonic marker.

@@ -105,8 +105,9 @@ private slots:
         auto window = std::make_unique<QWidget>();
         window->show();
         guard.install(window.get());
+        // Called the way a close button calls it, by name.
         QObject notAView;
-        guard.closeClicked(&notAView);
+        QVERIFY(QMetaObject::invokeMethod(&guard, "closeClicked", Q_ARG(QObject*, &notAView)));
         QVERIFY(!window->isVisible());
         QCOMPARE(asked, 1);
 
