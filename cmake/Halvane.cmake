@@ -9,12 +9,13 @@ endif()
 
 # halvane_library(<Module> [QT] LINKS <targets...>)
 # A library built from <Module>/src/*.cpp with its public headers in
-# <Module>/include/<Module>/. Sources are globbed so that adding a file needs
-# no edit here.
+# <Module>/include/<Module>/. Sources and headers are globbed so that adding a
+# file needs no edit here (and moc sees QObject classes in public headers).
 function(halvane_library name)
   cmake_parse_arguments(ARG "QT" "" "LINKS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
-       ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/src/*.h)
+       ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/src/*.h
+       ${CMAKE_CURRENT_SOURCE_DIR}/include/*.h)
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
                                      PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
