@@ -4,6 +4,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <clocale>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -21,17 +22,21 @@ struct ZipEntry {
 
 // The entries in archive order; `ok` is false when the archive is unreadable.
 inline std::vector<ZipEntry> readZip(const std::string& path, bool* ok = nullptr) {
+    // libarchive hands out UTF-8 names only where the C library's character
+    // type is UTF-8.
+    std::setlocale(LC_CTYPE, "C.UTF-8");
     std::vector<ZipEntry> entries;
     struct archive* a = archive_read_new();
     archive_read_support_format_zip(a);
-    archive_read_set_options(a, "hdrcharset=UTF-8");
     bool good = archive_read_open_filename(a, path.c_str(), 65536) == ARCHIVE_OK;
     struct archive_entry* e = nullptr;
     int rc = ARCHIVE_OK;
-    while (good && (rc = archive_read_next_header(a, &e)) == ARCHIVE_OK) {
+    // A warning is only about converting names to the current locale.
+    while (good && ((rc = archive_read_next_header(a, &e)) == ARCHIVE_OK || rc == ARCHIVE_WARN)) {
         ZipEntry entry;
         const char* utf8 = archive_entry_pathname_utf8(e);
-        entry.name = utf8 ? utf8 : archive_entry_pathname(e);
+        const char* raw = archive_entry_pathname(e);
+        entry.name = utf8 ? utf8 : raw ? raw : "";
         entry.type = archive_entry_filetype(e);
         entry.permissions = archive_entry_perm(e);
         entry.modified = archive_entry_mtime(e);

@@ -1,0 +1,38 @@
+#pragma once
+// Writing standard zip archives (libarchive), and carrying out the
+// archiver's command line where the archiver itself is not installed.
+
+#include "Platform/FileURL.h"
+
+#include <string>
+#include <vector>
+
+namespace Platform::ZipWriter {
+
+// Writes a zip of `source` to `archive`, which is created and never
+// replaces an existing item. With `keepParent` the source itself is the top
+// entry ("Photos/", "Photos/a.jpg", ...); without it the entries are the
+// source's contents ("a.jpg", ...). A file source is stored under its own
+// name either way.
+//
+// Folders are stored as "name/", files deflated, symbolic links as links
+// (never followed); Unix modes and modification times are kept, names are
+// UTF-8. No extended attributes, access-control lists or resource forks.
+// FIFOs, sockets and device nodes are left out, never opened. Entries come
+// in name order within each folder. On failure the partial archive is
+// removed and a std::system_error naming the item is thrown.
+void write(const FileURL& source, const FileURL& archive, bool keepParent);
+
+// The outcome of one command line, as the archiver would report it.
+struct CommandResult {
+    int exitStatus = 0;
+    std::string standardError;
+};
+
+// Carries out the archiver's argument list "-c", "-k", then any of
+// "--norsrc", "--noextattr", "--noacl", "--keepParent", then the source and
+// the archive path, with write(). Anything else is a usage error (status
+// 64); a failed write gives status 1 and the error's text.
+CommandResult runArchiverArguments(const std::vector<std::string>& arguments);
+
+}  // namespace Platform::ZipWriter
