@@ -1,0 +1,221 @@
+#include "MarrowfenKit/FolderSize.h"
+
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using MarrowfenKit::SizeResult;
+namespace FolderSize = MarrowfenKit::FolderSize;
+using TestSupport::TempDir;
+
+namespace {
+
+std::int64_t allocatedOf(const Platform::FileURL& url) {
+    struct stat st;
+    EXPECT_EQ(::lstat(url.path().c_str(), &st), 0);
+    return static_cast<std::int64_t>(st.st_blocks) * 512;
+}
+
+bool never() { return false; }
+
+struct MeasureCase {
+    const char* name;
+    // Builds the fixture in the temp folder and returns the item to measure.
+    std::function<Platform::FileURL(const TempDir&)> make;
+    std::int64_t files, folders, unreadable, logical;
+};
+
+}  // namespace
+
+TEST(FolderSize, MeasuresTheExamples) {
+    const MeasureCase cases[] = {
+        {"missing path", [](const TempDir& d) { return d / "nothing"; }, 0, 0, 1, 0},
+        {"single file", [](const TempDir& d) { return d.file("a.txt", "hello"); }, 1, 0, 0, 5},
+        {"empty folder", [](const TempDir& d) { return d.folder("empty"); }, 0, 0, 0, 0},
+        {"subfolder with two files",
+         [](const TempDir& d) {
+             d.file("top/sub/a", "12");
+             d.file("top/sub/b", "345");
+             return d / "top";
+         },
+         2, 1, 0, 5},
+        {"hidden files count",
+         [](const TempDir& d) {
+             d.file("top/.hidden", "x");
+             d.file("top/Thing.app/Contents/binary", "yy");
+             return d / "top";
+         },
+         2, 2, 0, 3},
+        {"link to a folder is one file and not entered",
+         [](const TempDir& d) {
+             d.file("elsewhere/big", std::string(1000, 'x'));
+             d.folder("top");
+             EXPECT_EQ(::symlink((d / "elsewhere").path().c_str(), (d / "top/link").path().c_str()), 0);
+             return d / "top";
+         },
+         // The link's own size is the length of its target path.
+         1, 0, 0, -1},
+        {"dangling link inside is one file",
+         [](const TempDir& d) {
+             d.folder("top");
+             EXPECT_EQ(::symlink("no-such-target", (d / "top/dangling").path().c_str()), 0);
+             return d / "top";
+         },
+         1, 0, 0, static_cast<std::int64_t>(std::string("no-such-target").size())},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        Platform::FileURL item = c.make(dir);
+        SizeResult result = FolderSize::measure(item, never);
+        EXPECT_EQ(result.url, item);
+        EXPECT_EQ(result.files, c.files);
+        EXPECT_EQ(result.folders, c.folders);
+        EXPECT_EQ(result.unreadable, c.unreadable);
+        EXPECT_FALSE(result.cancelled);
+        if (c.logical >= 0) {
+            EXPECT_EQ(result.logical, c.logical);
+        }
+        if (c.files == 0) {
+            EXPECT_EQ(result.allocated, 0);
+        }
+    }
+}
+
+TEST(FolderSize, SizesAreTheItemsOwn) {
+    TempDir dir;
+    auto file = dir.file("top/data", std::string(10000, 'x'));
+    auto link = dir / "top/link";
+    ASSERT_EQ(::symlink((dir / "elsewhere-with-a-long-name").path().c_str(), link.path().c_str()), 0);
+
+    SizeResult single = FolderSize::measure(file, never);
+    EXPECT_EQ(single, SizeResult(file, allocatedOf(file), 10000, 1, 0));
+
+    SizeResult tree = FolderSize::measure(dir / "top", never);
+    EXPECT_EQ(tree.files, 2);
+    EXPECT_EQ(tree.logical, 10000 + static_cast<std::int64_t>((dir / "elsewhere-with-a-long-name").path().size()));
+    EXPECT_EQ(tree.allocated, allocatedOf(file) + allocatedOf(link));
+}
+
+TEST(FolderSize, AsksTheCancellationTestOnlyEvery500Entries) {
+    struct Case {
+        int entries;
+        bool answer;
+        int expectedCalls;
+        std::int64_t expectedFiles;
+        bool expectedCancelled;
+    };
+    const Case cases[] = {
+        {499, true, 0, 499, false},   // never asked
+        {500, false, 1, 500, false},  // asked before the 500th, which still counts
+        {500, true, 1, 499, true},    // a stop keeps the totals of the first 499
+        {1001, false, 2, 1001, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.entries << " entries, answer " << c.answer);
+        TempDir dir;
+        for (int i = 0; i < c.entries; ++i) dir.file("top/f" + std::to_string(i), "ab");
+        int calls = 0;
+        SizeResult result = FolderSize::measure(dir / "top", [&] {
+            ++calls;
+            return c.answer;
+        });
+        EXPECT_EQ(calls, c.expectedCalls);
+        EXPECT_EQ(result.files, c.expectedFiles);
+        EXPECT_EQ(result.logical, 2 * c.expectedFiles);
+        EXPECT_EQ(result.cancelled, c.expectedCancelled);
+    }
+}
+
+TEST(FolderSize, CountsFoldersAsEntriesForCancellation) {
+    // 300 folders holding one file each: the 500th entry is reached inside
+    // the tree, and the stop keeps exactly 499 counted entries.
+    TempDir dir;
+    for (int i = 0; i < 300; ++i) dir.file("top/d" + std::to_string(i) + "/f", "x");
+    SizeResult result = FolderSize::measure(dir / "top", [] { return true; });
+    EXPECT_TRUE(result.cancelled);
+    EXPECT_EQ(result.files + result.folders, 499);
+    EXPECT_EQ(result.logical, result.files);
+}
+
+TEST(FolderSize, UnreadableFoldersAreCountedAndTheWalkGoesOn) {
+    // Permissions do not stop root, so the measuring runs in a child as
+    // "nobody" and reports its counts through its exit status.
+    TempDir dir;
+    ::chmod(dir.path().c_str(), 0755);
+    dir.file("top/a/readable", "abc");
+    dir.file("top/b/locked/inside", "zz");
+    dir.file("top/c/readable", "d");
+    dir.folder("closed");
+    ::chmod((dir / "top/b/locked").path().c_str(), 0);
+    ::chmod((dir / "closed").path().c_str(), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+        SizeResult tree = FolderSize::measure(dir / "top", never);
+        SizeResult closed = FolderSize::measure(dir / "closed", never);
+        bool ok = tree.files == 2 && tree.folders == 4 && tree.logical == 4 && tree.unreadable == 1 &&
+                  closed.files == 0 && closed.folders == 0 && closed.unreadable == 1;
+        ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "exit status " << status;
+}
+
+TEST(FolderSize, SummaryTexts) {
+    struct Case {
+        std::int64_t files, folders, unreadable;
+        const char* locale;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {1, 0, 0, "en_US", "1 file"},
+        {0, 0, 0, "en_US", "0 files"},
+        {0, 0, 1, "en_US", "0 files (1 unreadable)"},
+        {1234, 1, 0, "en_US", "1,234 files in 1 folder"},
+        {2, 1234567, 0, "en_US", "2 files in 1,234,567 folders"},
+        {1, 2, 12345, "en_US", "1 file in 2 folders (12345 unreadable)"},
+        {1234, 2000, 0, "de_DE", "1.234 files in 2.000 folders"},
+    };
+    for (const auto& c : cases) {
+        SizeResult result(Platform::FileURL("/x"), 0, 0, c.files, c.folders);
+        result.unreadable = c.unreadable;
+        result.cancelled = c.files == 0;  // cancellation adds nothing
+        EXPECT_EQ(FolderSize::summary(result, c.locale), c.expected);
+    }
+}
+
+TEST(FolderSize, ByteCountTexts) {
+    struct Case {
+        std::int64_t bytes;
+        const char* locale;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {0, "en_US", "Zero KB"},
+        {1, "en_US", "1 byte"},
+        {999, "en_US", "999 bytes"},
+        {1000, "en_US", "1 KB"},
+        {1499, "en_US", "1 KB"},
+        {1500, "en_US", "2 KB"},
+        {999499, "en_US", "999 KB"},
+        {999500, "en_US", "1 MB"},  // rounds up into the next unit
+        {1250000, "en_US", "1.3 MB"},
+        {12000000, "en_US", "12 MB"},
+        {2345000000, "en_US", "2.35 GB"},
+        {1000000000000, "en_US", "1 TB"},
+        {INT64_MAX, "en_US", "9.22 EB"},
+        {1500000, "de_DE", "1,5 MB"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FolderSize::text(c.bytes, c.locale), c.expected) << c.bytes;
+}

@@ -1,0 +1,107 @@
+#pragma once
+// Reading folders through directory file descriptors.
+//
+// DirectoryReader lists one open folder with getdents64 through one large
+// buffer, giving each name with the type the listing reports (d_type), so a
+// caller needs no stat for entries whose type is known.
+//
+// walkTree visits every entry below a folder. It opens each folder relative
+// to its parent (openat), reads the attributes of each entry relative to its
+// folder (statx), never builds a path string per entry and never follows a
+// symbolic link. Every error it meets is reported and the walk goes on.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace Platform {
+
+// An entry's type as the folder listing reports it.
+enum class EntryType : std::uint8_t { unknown, directory, symbolicLink, regular, other };
+
+class DirectoryReader {
+public:
+    struct Entry {
+        std::string_view name;  // valid until the next call of next()
+        EntryType type;
+    };
+
+    explicit DirectoryReader(std::size_t bufferSize = 256 * 1024);
+    DirectoryReader(const DirectoryReader&) = delete;
+    DirectoryReader& operator=(const DirectoryReader&) = delete;
+    ~DirectoryReader();
+
+    // Starts listing the folder open at `fd` (not owned) from its current
+    // position.
+    void start(int fd);
+    // The next entry; false at the end of the listing or after a failed
+    // read ("." and ".." are skipped).
+    bool next(Entry& entry);
+    // The errno of the failed read that ended the listing, 0 when none.
+    int error() const { return error_; }
+
+private:
+    std::unique_ptr<char[]> buffer_;
+    std::size_t capacity_;
+    std::size_t position_ = 0;
+    std::size_t filled_ = 0;
+    int fd_ = -1;
+    int error_ = 0;
+    bool ended_ = true;
+};
+
+// What the walk knows about one entry.
+struct WalkEntry {
+    int folderFd;           // the entry's folder, open for *at() calls during the visit
+    std::string_view name;  // the entry's name in that folder
+    std::size_t depth;      // 1 for the entries of the walked folder itself
+    // False when the attributes could not be read; the fields below are then
+    // false and 0.
+    bool attributesRead;
+    bool isDirectory;       // a folder, not a link to one
+    bool isSymbolicLink;
+    // Logical bytes and allocated bytes (512-byte blocks); 0 for folders,
+    // whose sizes the walk does not read.
+    std::int64_t size;
+    std::int64_t allocated;
+};
+
+class WalkVisitor {
+public:
+    virtual ~WalkVisitor() = default;
+    // One entry; return false to stop the walk at once.
+    virtual bool entry(const WalkEntry& entry) = 0;
+    // A folder that could not be opened or read to the end, or a folder that
+    // changed identity while the walk had to reopen it. `errorCode` is the errno.
+    virtual void error(int errorCode) = 0;
+};
+
+struct WalkOptions {
+    // The most folder descriptors the walk holds open at once. Deeper trees
+    // close their shallowest folders and reopen them (checking that they are
+    // still the same folders) when the walk comes back up.
+    std::size_t maxOpenFolders = 128;
+    // Size of the listing buffer.
+    std::size_t bufferSize = 256 * 1024;
+};
+
+enum class WalkEnd {
+    finished,      // every entry was visited
+    stopped,       // the visitor returned false
+    notStarted,    // the folder itself could not be opened (see errorCode)
+};
+
+struct WalkResult {
+    WalkEnd end;
+    int errorCode = 0;  // errno when notStarted
+};
+
+// Visits every entry below the folder at `path` (following a link at `path`
+// itself, none below it). Each folder's entries are visited in listing order
+// before the walk enters its subfolders, so one listing buffer serves the
+// whole walk.
+WalkResult walkTree(const std::string& path, WalkVisitor& visitor, const WalkOptions& options = {});
+
+}  // namespace Platform
