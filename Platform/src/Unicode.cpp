@@ -1,5 +1,6 @@
 #include "Platform/Unicode.h"
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 
@@ -10,6 +11,7 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 #include <unicode/ustring.h>
+#include <unicode/utext.h>
 #include <unicode/utf8.h>
 
 namespace Platform::Unicode {
@@ -99,6 +101,63 @@ std::string matchKey(std::string_view text) {
     return toUTF8(stripped.foldCase(U_FOLD_CASE_DEFAULT));
 }
 
+bool matchKeyHasPrefix(std::string_view text, std::string_view keyPrefix) {
+    for (std::size_t i = 0; i < keyPrefix.size(); ++i) {
+        if (i >= text.size()) return false;
+        const auto c = static_cast<unsigned char>(text[i]);
+        // Beyond ASCII, decomposition, mark removal and folding need ICU. An
+        // ASCII character maps to its lower case alone, whatever follows it.
+        if (c >= 0x80) return matchKey(text).starts_with(keyPrefix);
+        const char lower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : static_cast<char>(c);
+        if (lower != keyPrefix[i]) return false;
+    }
+    return true;
+}
+
+std::vector<std::size_t> graphemeEnds(std::string_view text, std::size_t limit) {
+    std::vector<std::size_t> ends;
+    if (limit == 0 || text.empty()) return ends;
+    // ASCII other than CR is one character per byte (CR LF is one character).
+    const std::size_t scan = std::min(text.size(), limit == SIZE_MAX ? text.size() : limit + 1);
+    bool plain = true;
+    for (std::size_t i = 0; i < scan && plain; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        plain = c < 0x80 && c != '\r';
+    }
+    if (plain) {
+        const std::size_t count = std::min(text.size(), limit);
+        ends.reserve(count);
+        for (std::size_t i = 1; i <= count; ++i) ends.push_back(i);
+        return ends;
+    }
+    thread_local std::unique_ptr<icu::BreakIterator> iterator;
+    UErrorCode status = U_ZERO_ERROR;
+    if (!iterator) {
+        iterator.reset(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+        if (U_FAILURE(status)) {
+            iterator.reset();
+            return ends;
+        }
+    }
+    UText utext = UTEXT_INITIALIZER;
+    utext_openUTF8(&utext, text.data(), static_cast<int64_t>(text.size()), &status);
+    iterator->setText(&utext, status);
+    if (U_SUCCESS(status)) {
+        iterator->first();
+        for (int32_t end = iterator->next(); end != icu::BreakIterator::DONE && ends.size() < limit;
+             end = iterator->next())
+            ends.push_back(static_cast<std::size_t>(end));
+    }
+    // Detach the iterator from the caller's text before it goes away.
+    UText empty = UTEXT_INITIALIZER;
+    status = U_ZERO_ERROR;
+    utext_openUTF8(&empty, "", 0, &status);
+    iterator->setText(&empty, status);
+    utext_close(&empty);
+    utext_close(&utext);
+    return ends;
+}
+
 std::vector<std::string> graphemes(std::string_view text) {
     std::vector<std::string> out;
     forEachGrapheme(text, [&](const icu::UnicodeString& s, int32_t start, int32_t end) {
@@ -154,6 +213,31 @@ std::string standardSortKey(std::string_view text) {
     // The key ends with a NUL terminator that carries no order.
     key.resize(static_cast<size_t>(length > 0 ? length - 1 : 0));
     return key;
+}
+
+void appendStandardSortKey(std::string_view text, std::string& out) {
+    // UTF-16 for the collator through one reused buffer per thread.
+    thread_local std::vector<UChar> utf16;
+    if (utf16.size() < text.size() + 1) utf16.resize(text.size() + 1);
+    UErrorCode status = U_ZERO_ERROR;
+    int32_t length = 0;
+    u_strFromUTF8WithSub(utf16.data(), static_cast<int32_t>(utf16.size()), &length, text.data(),
+                         static_cast<int32_t>(text.size()), 0xFFFD, nullptr, &status);
+    if (U_FAILURE(status)) length = 0;
+    const icu::Collator& collator = standardCollator();
+    const std::size_t start = out.size();
+    std::size_t room = 2 * text.size() + 16;
+    for (;;) {
+        out.resize(start + room);
+        const int32_t needed = collator.getSortKey(utf16.data(), length, reinterpret_cast<uint8_t*>(out.data() + start),
+                                                   static_cast<int32_t>(room));
+        if (needed <= static_cast<int32_t>(room)) {
+            // The key ends with a NUL terminator that carries no order.
+            out.resize(start + static_cast<std::size_t>(needed > 0 ? needed - 1 : 0));
+            return;
+        }
+        room = static_cast<std::size_t>(needed);
+    }
 }
 
 bool isValidUTF8(std::string_view text) {

@@ -8,6 +8,7 @@
 
 #include <compare>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,8 +31,17 @@ std::string caseFolded(std::string_view text);
 // texts that differ only in case and diacritics give the same key.
 std::string matchKey(std::string_view text);
 
+// Whether matchKey(text) begins with `keyPrefix` (itself a match key).
+// Pure-ASCII stretches are compared without ICU, so testing many names
+// against one key is cheap.
+bool matchKeyHasPrefix(std::string_view text, std::string_view keyPrefix);
+
 // User-perceived characters, in order.
 std::vector<std::string> graphemes(std::string_view text);
+// The byte offsets where the first `limit` user-perceived characters of
+// `text` end, in order (the last one is text.size() when all are taken).
+// ASCII text needs no ICU; other text reuses one break iterator per thread.
+std::vector<std::size_t> graphemeEnds(std::string_view text, std::size_t limit = SIZE_MAX);
 std::size_t graphemeCount(std::string_view text);
 // The first `count` user-perceived characters of `text`.
 std::string graphemePrefix(std::string_view text, std::size_t count);
@@ -43,6 +53,9 @@ std::weak_ordering standardCompare(std::string_view a, std::string_view b);
 // A byte string whose byte order is standardCompare's order; comparing keys
 // is much cheaper than comparing names when one list is sorted.
 std::string standardSortKey(std::string_view text);
+// Appends standardSortKey(text) to `out`: for building many keys into one
+// buffer without an allocation per key.
+void appendStandardSortKey(std::string_view text, std::string& out);
 
 // Whether `text` is well-formed UTF-8.
 bool isValidUTF8(std::string_view text);
