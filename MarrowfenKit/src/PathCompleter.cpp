@@ -22,11 +22,10 @@ constexpr std::array<std::string_view, 17> packageExtensions = {
     "app",  "bundle", "framework", "plugin",    "kext",       "photoslibrary", "pages", "numbers",     "key",
     "rtfd", "xcodeproj", "xcworkspace", "playground", "appex", "pkg", "mpkg", "musiclibrary"};
 
-// One kept name: where its name and sort key sit in the shared buffers, and
-// its place in the listing (the tie-break that keeps the sort stable).
+// One kept name: where it sits in the shared name buffer, and its place in
+// the listing (the tie-break that keeps the sort stable).
 struct Candidate {
     std::uint32_t nameOffset, nameLength;
-    std::uint32_t keyOffset, keyLength;
     std::uint32_t listingIndex;
     bool isDirectory;
 };
@@ -103,7 +102,6 @@ PathCompletion PathCompleter::complete(std::string_view text, const std::optiona
     const std::string prefixKey = prefix.empty() ? std::string() : Platform::Unicode::matchKey(prefix);
 
     std::string names;
-    std::string keys;
     std::vector<Candidate> candidates;
     const int fd = ::open(folderText.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
@@ -121,9 +119,6 @@ PathCompletion PathCompleter::complete(std::string_view text, const std::optiona
             c.nameOffset = static_cast<std::uint32_t>(names.size());
             c.nameLength = static_cast<std::uint32_t>(entry.name.size());
             names += entry.name;
-            c.keyOffset = static_cast<std::uint32_t>(keys.size());
-            Platform::Unicode::appendStandardSortKey(entry.name, keys);
-            c.keyLength = static_cast<std::uint32_t>(keys.size() - c.keyOffset);
             candidates.push_back(c);
         }
         ::close(fd);
@@ -132,14 +127,15 @@ PathCompletion PathCompleter::complete(std::string_view text, const std::optiona
     auto nameOf = [&](const Candidate& c) { return std::string_view(names).substr(c.nameOffset, c.nameLength); };
     auto before = [&](const Candidate& a, const Candidate& b) {
         if (a.isDirectory != b.isDirectory) return a.isDirectory;
-        const int order = std::memcmp(keys.data() + a.keyOffset, keys.data() + b.keyOffset,
-                                      std::min(a.keyLength, b.keyLength));
+        const std::weak_ordering order = Platform::Unicode::standardCompare(nameOf(a), nameOf(b));
         if (order != 0) return order < 0;
-        if (a.keyLength != b.keyLength) return a.keyLength < b.keyLength;
         return a.listingIndex < b.listingIndex;
     };
     // Only the shown matches and the first entry (whose spelling the common
-    // prefix takes) need their order.
+    // prefix takes) need their order: a selection of the first few through
+    // a heap compares most names once, against the last one kept, where
+    // sorting every name (or making a sort key for each) would cost a
+    // collation per name and more.
     const std::size_t shown = std::min(candidates.size(), static_cast<std::size_t>(std::max(limit, 0)));
     const std::size_t ordered = std::min(candidates.size(), std::max<std::size_t>(shown, 1));
     std::partial_sort(candidates.begin(), candidates.begin() + static_cast<std::ptrdiff_t>(ordered), candidates.end(),

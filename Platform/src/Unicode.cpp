@@ -8,6 +8,7 @@
 #include <unicode/coll.h>
 #include <unicode/locid.h>
 #include <unicode/normalizer2.h>
+#include <unicode/unorm2.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 #include <unicode/ustring.h>
@@ -102,16 +103,64 @@ std::string matchKey(std::string_view text) {
 }
 
 bool matchKeyHasPrefix(std::string_view text, std::string_view keyPrefix) {
-    for (std::size_t i = 0; i < keyPrefix.size(); ++i) {
-        if (i >= text.size()) return false;
-        const auto c = static_cast<unsigned char>(text[i]);
-        // Beyond ASCII, decomposition, mark removal and folding need ICU. An
-        // ASCII character maps to its lower case alone, whatever follows it.
-        if (c >= 0x80) return matchKey(text).starts_with(keyPrefix);
-        const char lower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : static_cast<char>(c);
-        if (lower != keyPrefix[i]) return false;
+    // matchKey(text) is built one code point at a time here, and compared as
+    // it grows, so a mismatch ends the work early and nothing is allocated:
+    // decomposition, mark removal and full case folding all act on single
+    // code points. Only canonical reordering does not; a kept character
+    // that reorders (a combining class other than 0) hands the text to
+    // matchKey itself.
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    std::size_t matched = 0;
+    auto take = [&](UChar32 c) {
+        char encoded[4];
+        int32_t size = 0;
+        U8_APPEND_UNSAFE(reinterpret_cast<uint8_t*>(encoded), size, c);
+        for (int32_t k = 0; k < size && matched < keyPrefix.size(); ++k)
+            if (encoded[k] != keyPrefix[matched++]) return false;
+        return true;
+    };
+    const UNormalizer2* nfdForm = nullptr;
+    for (int32_t i = 0; i < length && matched < keyPrefix.size();) {
+        const uint8_t byte = bytes[i];
+        if (byte < 0x80) {
+            // ASCII decomposes to itself and folds to its lower case.
+            const char lower = (byte >= 'A' && byte <= 'Z') ? static_cast<char>(byte + 32) : static_cast<char>(byte);
+            if (lower != keyPrefix[matched++]) return false;
+            ++i;
+            continue;
+        }
+        UChar32 c;
+        U8_NEXT(bytes, i, length, c);
+        if (c < 0) c = 0xFFFD;
+        UErrorCode status = U_ZERO_ERROR;
+        if (!nfdForm) nfdForm = unorm2_getNFDInstance(&status);
+        UChar decomposed[32];
+        int32_t decomposedLength = unorm2_getDecomposition(nfdForm, c, decomposed, 32, &status);
+        if (U_FAILURE(status)) return matchKey(text).starts_with(keyPrefix);
+        if (decomposedLength < 0) {
+            decomposedLength = 0;
+            U16_APPEND_UNSAFE(decomposed, decomposedLength, c);
+        }
+        UChar kept[32];
+        int32_t keptLength = 0;
+        for (int32_t j = 0; j < decomposedLength;) {
+            UChar32 d;
+            U16_NEXT(decomposed, j, decomposedLength, d);
+            if (u_charType(d) == U_NON_SPACING_MARK) continue;
+            if (u_getCombiningClass(d) != 0) return matchKey(text).starts_with(keyPrefix);
+            U16_APPEND_UNSAFE(kept, keptLength, d);
+        }
+        UChar folded[64];
+        const int32_t foldedLength = u_strFoldCase(folded, 64, kept, keptLength, U_FOLD_CASE_DEFAULT, &status);
+        if (U_FAILURE(status)) return matchKey(text).starts_with(keyPrefix);
+        for (int32_t j = 0; j < foldedLength;) {
+            UChar32 f;
+            U16_NEXT(folded, j, foldedLength, f);
+            if (!take(f)) return false;
+        }
     }
-    return true;
+    return matched == keyPrefix.size();
 }
 
 std::vector<std::size_t> graphemeEnds(std::string_view text, std::size_t limit) {
@@ -129,6 +178,33 @@ std::vector<std::size_t> graphemeEnds(std::string_view text, std::size_t limit) 
         ends.reserve(count);
         for (std::size_t i = 1; i <= count; ++i) ends.push_back(i);
         return ends;
+    }
+    // Between two code points whose grapheme-break class is Other there is
+    // always a boundary, so text made only of such code points (most names,
+    // composed accents and CJK included) needs no break iterator.
+    {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+        const auto length = static_cast<int32_t>(text.size());
+        bool simple = true;
+        for (int32_t i = 0; i < length && simple;) {
+            UChar32 c;
+            U8_NEXT(bytes, i, length, c);
+            simple = c >= 0 && (c < 0x80 ? c >= 0x20 && c < 0x7F
+                                         : u_getIntPropertyValue(c, UCHAR_GRAPHEME_CLUSTER_BREAK) == U_GCB_OTHER);
+            if (simple && ends.size() < limit) ends.push_back(static_cast<std::size_t>(i));
+            if (ends.size() >= limit && i < length) {
+                // The character after the last one taken decides its end too.
+                UChar32 next;
+                int32_t j = i;
+                U8_NEXT(bytes, j, length, next);
+                simple = next >= 0 && (next < 0x80 ? next >= 0x20 && next < 0x7F
+                                                   : u_getIntPropertyValue(next, UCHAR_GRAPHEME_CLUSTER_BREAK) ==
+                                                         U_GCB_OTHER);
+                break;
+            }
+        }
+        if (simple) return ends;
+        ends.clear();
     }
     thread_local std::unique_ptr<icu::BreakIterator> iterator;
     UErrorCode status = U_ZERO_ERROR;
