@@ -1,0 +1,600 @@
+#include "MarrowfenKit/RenameEngine.h"
+
+#include "MarrowfenKit/FileOpError.h"
+#include "Platform/FileSystem.h"
+#include "Platform/Unicode.h"
+#include "Platform/Uuid.h"
+
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+
+#include <unicode/brkiter.h>
+#include <unicode/bytestream.h>
+#include <unicode/casemap.h>
+#include <unicode/normalizer2.h>
+#include <unicode/regex.h>
+#include <unicode/uchar.h>
+#include <unicode/utext.h>
+#include <unicode/utf8.h>
+
+namespace MarrowfenKit {
+
+std::vector<Move> RenamePreview::changes() const {
+    std::vector<Move> moves;
+    for (const auto& row : rows) {
+        if (row.status.statusCase() == RenameRow::Status::Case::ok) moves.emplace_back(row.url, row.target());
+    }
+    return moves;
+}
+
+std::int64_t RenamePreview::problemCount() const {
+    std::int64_t count = 0;
+    for (const auto& row : rows) count += row.status.isProblem() ? 1 : 0;
+    return count;
+}
+
+bool RenamePreview::canApply() const {
+    if (patternError || problemCount() != 0) return false;
+    for (const auto& row : rows) {
+        if (row.status.statusCase() == RenameRow::Status::Case::ok) return true;
+    }
+    return false;
+}
+
+namespace RenameEngine {
+
+namespace {
+
+// How long one match may run, in the engine's steps (each of the order of a
+// millisecond), and how much memory its backtracking may take. A name is at
+// most a few hundred characters, so sane patterns stay far below both.
+constexpr int32_t matchTimeLimit = 250;
+constexpr int32_t matchStackLimit = 1 << 20;
+// The steps all matches of one preview may take together, so that a pattern
+// that is slow on every name cannot stall the preview for long either.
+constexpr std::int64_t totalStepLimit = 1000;
+
+// Called by the engine once per step of a long match; false stops it.
+UBool U_CALLCONV countStep(const void* context, int32_t) {
+    auto* steps = static_cast<std::int64_t*>(const_cast<void*>(context));
+    return ++*steps < totalStepLimit;
+}
+
+icu::StringPiece piece(std::string_view text) {
+    return icu::StringPiece(text.data(), static_cast<int32_t>(text.size()));
+}
+
+struct NameParts {
+    std::string base;
+    std::string extension;  // empty: none
+};
+
+// The extension is the text after the last ".", unless that "." starts the
+// name or ends it. A folder has none.
+NameParts split(std::string_view name, bool isDirectory) {
+    if (!isDirectory) {
+        size_t dot = name.rfind('.');
+        if (dot != std::string_view::npos && dot != 0 && dot + 1 < name.size()) {
+            return {std::string(name.substr(0, dot)), std::string(name.substr(dot + 1))};
+        }
+    }
+    return {std::string(name), {}};
+}
+
+std::string describe(UErrorCode code) {
+    switch (code) {
+        case U_REGEX_RULE_SYNTAX: return "Syntax error in the regular expression";
+        case U_REGEX_BAD_ESCAPE_SEQUENCE: return "Unrecognized backslash escape sequence";
+        case U_REGEX_PROPERTY_SYNTAX: return "Incorrect Unicode property";
+        case U_REGEX_UNIMPLEMENTED: return "Use of a regular-expression feature that is not implemented";
+        case U_REGEX_MISMATCHED_PAREN: return "Incorrectly nested parentheses";
+        case U_REGEX_NUMBER_TOO_BIG: return "Decimal number is too large";
+        case U_REGEX_BAD_INTERVAL: return "Error in {min,max} interval";
+        case U_REGEX_MAX_LT_MIN: return "In {min,max}, max is less than min";
+        case U_REGEX_INVALID_BACK_REF: return "Back-reference to a non-existent capture group";
+        case U_REGEX_INVALID_FLAG: return "Invalid value for match mode flags";
+        case U_REGEX_LOOK_BEHIND_LIMIT: return "Look-behind pattern matches must have a bounded maximum length";
+        case U_REGEX_SET_CONTAINS_STRING: return "Character sets cannot contain strings";
+        case U_REGEX_MISSING_CLOSE_BRACKET: return "Missing closing bracket on a bracket expression";
+        case U_REGEX_INVALID_RANGE: return "In a character range [x-y], x is greater than y";
+        case U_REGEX_STACK_OVERFLOW: return "The pattern needs too much memory to match";
+        case U_REGEX_TIME_OUT:
+        case U_REGEX_STOPPED_BY_CALLER: return "The pattern takes too long to match";
+        case U_REGEX_PATTERN_TOO_BIG: return "Pattern exceeds limits on size or complexity";
+        case U_REGEX_INVALID_CAPTURE_GROUP_NAME: return "Invalid capture group name";
+        default: return u_errorName(code);
+    }
+}
+
+[[noreturn]] void throwPatternError(UErrorCode code, const UParseError* where = nullptr) {
+    std::string text = describe(code);
+    if (where != nullptr && where->offset >= 0) text += " at character " + std::to_string(where->offset + 1);
+    throw PatternError(text);
+}
+
+// Closes a UText when it goes out of scope.
+struct UTextClose {
+    void operator()(UText* text) const { utext_close(text); }
+};
+
+// One rule, ready to name many items: the find pattern is compiled once.
+class Renamer {
+public:
+    explicit Renamer(const RenameRule& rule) : rule_(rule) {
+        if (rule.find.empty()) return;
+        uint32_t flags = rule.useRegex ? 0 : UREGEX_LITERAL;
+        if (!rule.matchCase) flags |= UREGEX_CASE_INSENSITIVE;
+        UErrorCode status = U_ZERO_ERROR;
+        UParseError where{};
+        pattern_.reset(icu::RegexPattern::compile(
+            icu::UnicodeString::fromUTF8(icu::StringPiece(rule.find.data(), static_cast<int32_t>(rule.find.size()))),
+            flags, where, status));
+        if (U_FAILURE(status)) throwPatternError(status, &where);
+        matcher_.reset(pattern_->matcher(status));
+        if (U_SUCCESS(status)) matcher_->setTimeLimit(matchTimeLimit, status);
+        if (U_SUCCESS(status)) matcher_->setStackLimit(matchStackLimit, status);
+        if (U_SUCCESS(status)) matcher_->setMatchCallback(countStep, &steps_, status);
+        if (U_FAILURE(status)) throwPatternError(status);
+    }
+
+    std::string newName(std::string_view name, std::int64_t index, bool isDirectory) {
+        using Scope = RenameRule::Scope;
+        using CaseChange = RenameRule::CaseChange;
+        NameParts parts = split(name, isDirectory);
+
+        if (matcher_) {
+            switch (rule_.scope) {
+                case Scope::name: parts.base = replaced(parts.base); break;
+                case Scope::ext: parts.extension = replaced(parts.extension); break;
+                case Scope::whole: parts = split(replaced(name), isDirectory); break;
+            }
+        }
+
+        const bool wholeOrExt = rule_.scope != Scope::name;
+        switch (rule_.caseChange) {
+            case CaseChange::keep: break;
+            case CaseChange::lower:
+                parts.base = Platform::Unicode::lowercased(parts.base);
+                if (wholeOrExt) parts.extension = Platform::Unicode::lowercased(parts.extension);
+                break;
+            case CaseChange::upper:
+                parts.base = Platform::Unicode::uppercased(parts.base);
+                if (wholeOrExt) parts.extension = Platform::Unicode::uppercased(parts.extension);
+                break;
+            case CaseChange::title: parts.base = titleCased(parts.base); break;
+            case CaseChange::sentence: parts.base = sentenceCased(parts.base); break;
+        }
+
+        if (rule_.numbering != RenameRule::Numbering::off) {
+            // Wrapping arithmetic: out-of-range numbers are not defined, but must not be undefined behaviour.
+            auto n = static_cast<std::int64_t>(static_cast<std::uint64_t>(rule_.start) +
+                                               static_cast<std::uint64_t>(index) *
+                                                   static_cast<std::uint64_t>(rule_.step));
+            std::int64_t width = rule_.digits < 2 ? 1 : rule_.digits >= 10 ? 9 : rule_.digits;
+            std::string number = pad(n, width);
+            if (rule_.numbering == RenameRule::Numbering::prefix) {
+                parts.base = number + rule_.separator + parts.base;
+            } else {
+                parts.base = parts.base + rule_.separator + number;
+            }
+        }
+
+        return parts.extension.empty() ? parts.base : parts.base + "." + parts.extension;
+    }
+
+private:
+    // `text` with the first or every match replaced by the expanded template.
+    // Matching runs over the UTF-8 bytes themselves, so text outside the
+    // matches keeps its exact bytes.
+    std::string replaced(std::string_view text) {
+        UErrorCode status = U_ZERO_ERROR;
+        input_.reset(utext_openUTF8(input_.release(), text.data(), static_cast<int64_t>(text.size()), &status));
+        if (U_FAILURE(status)) throwPatternError(status);
+        matcher_->reset(input_.get());
+
+        std::string out;
+        size_t copied = 0;
+        const int32_t groupCount = matcher_->groupCount();
+        std::vector<std::optional<std::string_view>> groups(static_cast<size_t>(groupCount) + 1);
+        while (matcher_->find(status)) {
+            for (int32_t g = 0; g <= groupCount; ++g) {
+                int64_t start = matcher_->start64(g, status);
+                int64_t end = matcher_->end64(g, status);
+                groups[static_cast<size_t>(g)] =
+                    start < 0 ? std::nullopt
+                              : std::optional(text.substr(static_cast<size_t>(start), static_cast<size_t>(end - start)));
+            }
+            const auto matchStart = static_cast<size_t>(matcher_->start64(status));
+            const auto matchEnd = static_cast<size_t>(matcher_->end64(status));
+            if (U_FAILURE(status)) break;
+            out.append(text.substr(copied, matchStart - copied));
+            if (rule_.useRegex) {
+                out += expandTemplate(rule_.replace, groups);
+            } else {
+                out += rule_.replace;
+            }
+            copied = matchEnd;
+            if (!rule_.replaceAll) break;
+        }
+        // The matcher keeps a reference to the input; let go of it before the text goes.
+        matcher_->reset(noInput_);
+        if (U_FAILURE(status)) throwPatternError(status);
+        out.append(text.substr(copied));
+        return out;
+    }
+
+    // Calls visit(text, start, end) for each user-perceived character of `text`.
+    template <class Visit>
+    void forEachCharacter(const icu::UnicodeString& text, const Visit& visit) {
+        if (!characters_) {
+            UErrorCode status = U_ZERO_ERROR;
+            characters_.reset(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+            if (U_FAILURE(status)) characters_.reset();
+        }
+        if (!characters_) return;
+        characters_->setText(text);
+        int32_t start = characters_->first();
+        for (int32_t end = characters_->next(); end != icu::BreakIterator::DONE; start = end, end = characters_->next()) {
+            visit(start, end);
+        }
+        characters_->setText(noInput_);
+    }
+
+    static std::string utf8(const icu::UnicodeString& text) {
+        std::string out;
+        text.toUTF8String(out);
+        return out;
+    }
+
+    std::string titleCased(const std::string& base) {
+        const icu::UnicodeString text = icu::UnicodeString::fromUTF8(piece(base));
+        icu::UnicodeString out;
+        bool newWord = true;
+        forEachCharacter(text, [&](int32_t start, int32_t end) {
+            icu::UnicodeString character(text, start, end - start);
+            if (end - start == 1 && (text[start] == u' ' || text[start] == u'-' || text[start] == u'_' ||
+                                     text[start] == u'.')) {
+                newWord = true;
+            } else {
+                newWord ? character.toUpper(icu::Locale::getRoot()) : character.toLower(icu::Locale::getRoot());
+                newWord = false;
+            }
+            out += character;
+        });
+        return utf8(out);
+    }
+
+    std::string sentenceCased(const std::string& base) {
+        icu::UnicodeString text = icu::UnicodeString::fromUTF8(piece(base));
+        int32_t firstEnd = 0;
+        forEachCharacter(text, [&](int32_t start, int32_t end) {
+            if (start == 0) firstEnd = end;
+        });
+        icu::UnicodeString first(text, 0, firstEnd), rest(text, firstEnd);
+        first.toUpper(icu::Locale::getRoot());
+        rest.toLower(icu::Locale::getRoot());
+        return utf8(first + rest);
+    }
+
+    const RenameRule& rule_;
+    std::unique_ptr<icu::RegexPattern> pattern_;
+    // Declared before the matcher, which refers to them until it is gone.
+    const icu::UnicodeString noInput_;
+    std::unique_ptr<UText, UTextClose> input_;  // reopened over each text
+    std::unique_ptr<icu::RegexMatcher> matcher_;
+    std::unique_ptr<icu::BreakIterator> characters_;  // made on first use
+    std::int64_t steps_ = 0;  // steps taken by long matches so far
+};
+
+// Spaces and tabs for the empty-name test: the tab and every Unicode space separator.
+bool isBlank(UChar32 c) {
+    return c == '\t' || u_charType(c) == U_SPACE_SEPARATOR;
+}
+
+bool isBlankOnly(std::string_view name) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(name.data());
+    const auto length = static_cast<int32_t>(name.size());
+    for (int32_t i = 0; i < length;) {
+        UChar32 c;
+        U8_NEXT(bytes, i, length, c);
+        if (c < 0 || !isBlank(c)) return false;
+    }
+    return true;
+}
+
+const icu::Normalizer2& nfc() {
+    UErrorCode status = U_ZERO_ERROR;
+    return *icu::Normalizer2::getNFCInstance(status);
+}
+
+// Whether two names are the same text under canonical equivalence. Two
+// different names that are both in composed form differ; only the others
+// need normalizing.
+bool sameName(std::string_view a, std::string_view b) {
+    if (a == b) return true;
+    UErrorCode status = U_ZERO_ERROR;
+    if (nfc().isNormalizedUTF8(piece(a), status) && nfc().isNormalizedUTF8(piece(b), status) && U_SUCCESS(status)) {
+        return false;
+    }
+    return Platform::Unicode::canonicallyEqual(a, b);
+}
+
+// A name's part of a location key: lower case (full mapping, root locale)
+// in composed form, worked on the UTF-8 text directly. A name that is not
+// valid UTF-8 is its own key.
+std::string nameKey(std::string_view name) {
+    if (!Platform::Unicode::isValidUTF8(name)) return std::string(name);
+    UErrorCode status = U_ZERO_ERROR;
+    std::string lower;
+    icu::StringByteSink<std::string> lowerSink(&lower, static_cast<int32_t>(name.size()));
+    icu::CaseMap::utf8ToLower("", 0, piece(name), lowerSink, nullptr, status);
+    if (U_FAILURE(status)) return std::string(name);
+    if (nfc().isNormalizedUTF8(piece(lower), status) && U_SUCCESS(status)) return lower;
+    std::string composed;
+    icu::StringByteSink<std::string> composedSink(&composed, static_cast<int32_t>(lower.size()));
+    status = U_ZERO_ERROR;
+    nfc().normalizeUTF8(0, piece(lower), composedSink, nullptr, status);
+    return U_SUCCESS(status) ? composed : lower;
+}
+
+// The key under which two locations count as one: the standardized path in
+// lower case and composed form. A key is the number of the folder's key
+// followed by the name's key, so that each folder is worked out once.
+class LocationKeys {
+public:
+    std::string key(std::string_view folderPath, std::string_view name) {
+        // A name that standardizing would change is keyed by where it leads.
+        if (name.empty() || name == "." || name == ".." || name.find('/') != std::string_view::npos) {
+            auto whole = Platform::FileURL(std::string(folderPath)).appending(name).standardized();
+            if (whole.path() == "/") return "/";
+            return key(whole.deletingLastPathComponent().path(), whole.lastPathComponent());
+        }
+        const std::uint32_t id = folderId(folderPath);
+        std::string key(reinterpret_cast<const char*>(&id), sizeof id);
+        key += nameKey(name);
+        return key;
+    }
+
+private:
+    std::uint32_t folderId(std::string_view folderPath) {
+        if (folderPath != lastFolder_ || ids_.empty()) {
+            lastFolder_ = folderPath;
+            std::string path = Platform::FileURL(std::string(folderPath)).standardized().path();
+            if (Platform::Unicode::isValidUTF8(path)) path = Platform::Unicode::nfc(Platform::Unicode::lowercased(path));
+            lastId_ = ids_.try_emplace(std::move(path), static_cast<std::uint32_t>(ids_.size())).first->second;
+        }
+        return lastId_;
+    }
+
+    std::unordered_map<std::string, std::uint32_t> ids_;
+    std::string lastFolder_;
+    std::uint32_t lastId_ = 0;
+};
+
+// A location's folder path and name, as FileURL splits them, without
+// building new values in the common case.
+std::pair<std::string_view, std::string_view> folderAndName(const Platform::FileURL& url, std::string& folderStore,
+                                                            std::string& nameStore) {
+    std::string_view path = url.path();
+    size_t slash = path.rfind('/');
+    if (slash == std::string_view::npos || slash + 1 == path.size() || (slash > 0 && path[slash - 1] == '/')) {
+        folderStore = url.deletingLastPathComponent().path();
+        nameStore = url.lastPathComponent();
+        return {folderStore, nameStore};
+    }
+    return {slash == 0 ? std::string_view("/") : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+}  // namespace
+
+std::string newName(std::string_view name, std::int64_t index, const RenameRule& rule, bool isDirectory) {
+    return Renamer(rule).newName(name, index, isDirectory);
+}
+
+std::string pad(std::int64_t number, std::int64_t width) {
+    const bool negative = number < 0;
+    const std::uint64_t magnitude =
+        negative ? std::uint64_t{0} - static_cast<std::uint64_t>(number) : static_cast<std::uint64_t>(number);
+    std::string digits = std::to_string(magnitude);
+    if (width > static_cast<std::int64_t>(digits.size())) {
+        digits.insert(0, static_cast<size_t>(width) - digits.size(), '0');
+    }
+    return negative ? "-" + digits : digits;
+}
+
+std::optional<std::string> nameProblem(std::string_view name) {
+    if (isBlankOnly(name)) return "The name is empty";
+    // A NUL would cut the name short in every system call.
+    if (name.find_first_of(std::string_view("/:\0", 3)) != std::string_view::npos) {
+        return "Names can't contain / or :";
+    }
+    if (name == "." || name == "..") return "That name is reserved";
+    if (name.front() == '.') return "A name starting with a dot hides the file";
+    if (name.size() > 255) return "The name is too long";
+    return std::nullopt;
+}
+
+std::string expandTemplate(std::string_view replacementTemplate,
+                           const std::vector<std::optional<std::string_view>>& groups) {
+    std::string out;
+    const size_t groupCount = groups.empty() ? 0 : groups.size() - 1;
+    const size_t length = replacementTemplate.size();
+    for (size_t i = 0; i < length;) {
+        const char c = replacementTemplate[i];
+        if (c == '\\') {
+            if (i + 1 == length) {
+                out += c;  // nothing to escape: the backslash stands for itself
+                ++i;
+                continue;
+            }
+            // The escaped character is copied whole, also when it takes several bytes.
+            size_t next = i + 2;
+            while (next < length && (static_cast<unsigned char>(replacementTemplate[next]) & 0xC0) == 0x80) ++next;
+            out.append(replacementTemplate.substr(i + 1, next - i - 1));
+            i = next;
+            continue;
+        }
+        if (c == '$' && i + 1 < length && replacementTemplate[i + 1] >= '0' && replacementTemplate[i + 1] <= '9') {
+            size_t number = static_cast<size_t>(replacementTemplate[i + 1] - '0');
+            size_t j = i + 2;
+            while (j < length && replacementTemplate[j] >= '0' && replacementTemplate[j] <= '9') {
+                size_t longer = number * 10 + static_cast<size_t>(replacementTemplate[j] - '0');
+                if (longer > groupCount) break;
+                number = longer;
+                ++j;
+            }
+            if (number <= groupCount && groups[number]) out.append(*groups[number]);
+            i = j;
+            continue;
+        }
+        out += c;
+        ++i;
+    }
+    return out;
+}
+
+RenamePreview preview(const std::vector<Platform::FileURL>& urls, const RenameRule& rule, const LocationTest& exists,
+                      const LocationTest& isDirectory) {
+    const size_t count = urls.size();
+    std::vector<std::string_view> folders(count), oldNames(count);
+    std::vector<std::string> stores(2 * count);
+    for (size_t i = 0; i < count; ++i) {
+        std::tie(folders[i], oldNames[i]) = folderAndName(urls[i], stores[2 * i], stores[2 * i + 1]);
+    }
+
+    std::vector<std::string> newNames(count);
+    std::optional<std::string> patternError;
+    if (count > 0) {
+        try {
+            Renamer renamer(rule);
+            for (size_t i = 0; i < count; ++i) {
+                newNames[i] = renamer.newName(oldNames[i], static_cast<std::int64_t>(i), isDirectory(urls[i]));
+            }
+        } catch (const PatternError& error) {
+            patternError = std::string("The pattern doesn't work: ") + error.what();
+            for (size_t i = 0; i < count; ++i) newNames[i] = oldNames[i];
+        }
+    }
+
+    std::vector<bool> changed(count);
+    std::vector<std::string> ownKeys(count), targetKeys(count);
+    // For every listed key: whether some item with that key gets a new name.
+    std::unordered_map<std::string_view, bool> listedKeys;
+    std::unordered_map<std::string_view, int> targetCounts;
+    listedKeys.reserve(count);
+    targetCounts.reserve(count);
+    LocationKeys keys;
+    for (size_t i = 0; i < count; ++i) {
+        changed[i] = !sameName(newNames[i], oldNames[i]);
+        ownKeys[i] = keys.key(folders[i], oldNames[i]);
+        auto [entry, added] = listedKeys.try_emplace(ownKeys[i], changed[i]);
+        if (!added && changed[i]) entry->second = true;
+    }
+    for (size_t i = 0; i < count; ++i) {
+        if (!changed[i]) continue;
+        targetKeys[i] = keys.key(folders[i], newNames[i]);
+        ++targetCounts[targetKeys[i]];
+    }
+
+    RenamePreview result;
+    result.patternError = std::move(patternError);
+    result.rows.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        auto status = [&]() -> RenameRow::Status {
+            if (!changed[i]) return RenameRow::Status::unchanged();
+            if (auto problem = nameProblem(newNames[i])) return RenameRow::Status::problem(*problem);
+            if (targetCounts.find(targetKeys[i])->second > 1) {
+                return RenameRow::Status::problem("Two files would be called this");
+            }
+            if (targetKeys[i] == ownKeys[i]) return RenameRow::Status::ok();
+            if (auto listed = listedKeys.find(targetKeys[i]); listed != listedKeys.end()) {
+                return listed->second ? RenameRow::Status::ok()
+                                      : RenameRow::Status::problem("Another file in the list keeps this name");
+            }
+            if (exists(urls[i].deletingLastPathComponent().appending(newNames[i]))) {
+                return RenameRow::Status::problem("A file with this name is already there");
+            }
+            return RenameRow::Status::ok();
+        }();
+        result.rows.push_back(RenameRow{static_cast<std::int64_t>(i), urls[i], std::move(newNames[i]), std::move(status)});
+    }
+    return result;
+}
+
+std::vector<Move> apply(const RenamePreview& preview) {
+    if (preview.patternError) throw FileOpError::failed(*preview.patternError);
+    if (auto problems = preview.problemCount(); problems != 0) throw FileOpError::conflicts(problems);
+    std::vector<Move> moves = preview.changes();
+    perform(moves);
+    return moves;
+}
+
+void perform(const std::vector<Move>& moves) {
+    for (const auto& move : moves) {
+        if (!Platform::FileSystem::exists(move.from)) throw FileOpError::missing(move.from.path());
+    }
+    if (moves.empty()) return;
+
+    const std::string token = Platform::newUUIDString().substr(0, 8);
+    struct Staged {
+        Platform::FileURL temporary;
+        const Move* move;
+        bool done = false;
+    };
+    std::vector<Staged> staged;
+    staged.reserve(moves.size());
+    std::vector<const Move*> done;
+
+    // Puts every item back under its old name as far as the file system
+    // allows, then throws the error that started it.
+    auto rollBack = [&](auto&& error) {
+        for (auto it = done.rbegin(); it != done.rend(); ++it) {
+            try {
+                Platform::FileSystem::moveItem((*it)->to, (*it)->from);
+            } catch (...) {
+            }
+        }
+        for (const auto& stage : staged) {
+            if (stage.done) continue;
+            try {
+                Platform::FileSystem::moveItem(stage.temporary, stage.move->from);
+            } catch (...) {
+            }
+        }
+        throw error;
+    };
+    auto alreadyThere = [](const Move& move) {
+        return FileOpError::failed("“" + move.to.lastPathComponent() + "” is already there.");
+    };
+
+    for (size_t k = 0; k < moves.size(); ++k) {
+        const Move& move = moves[k];
+        auto temporary = move.from.deletingLastPathComponent().appending(".marrowfen-" + token + "-" + std::to_string(k));
+        try {
+            Platform::FileSystem::renameNoReplace(move.from, temporary);
+        } catch (const std::system_error& error) {
+            rollBack(error);
+        }
+        staged.push_back({temporary, &move});
+    }
+
+    for (auto& stage : staged) {
+        const Move& move = *stage.move;
+        // Anything at the target, a dangling link included, is never replaced.
+        if (Platform::FileSystem::existsNoFollow(move.to)) rollBack(alreadyThere(move));
+        try {
+            Platform::FileSystem::moveItem(stage.temporary, move.to);
+        } catch (const std::system_error& error) {
+            // Something that appeared at the target since the test above.
+            if (error.code() == std::errc::file_exists) rollBack(alreadyThere(move));
+            rollBack(error);
+        }
+        stage.done = true;
+        done.push_back(&move);
+    }
+}
+
+}  // namespace RenameEngine
+
+}  // namespace MarrowfenKit
