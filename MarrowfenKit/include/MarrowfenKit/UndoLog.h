@@ -1,0 +1,79 @@
+#pragma once
+// The undo history of the file changes the system made itself: files it
+// created, items it moved, renamed or unblocked. It lives in memory only and
+// keeps at most `limit` entries, dropping the oldest first.
+
+#include "MarrowfenKit/Move.h"
+#include "MarrowfenKit/Quarantine.h"
+#include "Platform/FileURL.h"
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace MarrowfenKit {
+
+// One recorded change, with the items it concerns.
+class FileChange {
+public:
+    enum class Case { created, moved, renamed, unquarantined };
+
+    // Items the system created: new files, copies, zip archives.
+    static FileChange created(std::vector<Platform::FileURL> urls);
+    // Items moved into a folder.
+    static FileChange moved(std::vector<Move> moves);
+    // Items whose names changed, from the old to the new location.
+    static FileChange renamed(std::vector<Move> moves);
+    // Items whose quarantine attribute was removed.
+    static FileChange unquarantined(std::vector<QuarantineRecord> records);
+
+    Case changeCase() const { return case_; }
+    const std::vector<Platform::FileURL>& urls() const { return urls_; }        // created
+    const std::vector<Move>& moves() const { return moves_; }                   // moved, renamed
+    const std::vector<QuarantineRecord>& records() const { return records_; }   // unquarantined
+
+    friend bool operator==(const FileChange&, const FileChange&) = default;
+
+private:
+    explicit FileChange(Case c) : case_(c) {}
+    Case case_;
+    std::vector<Platform::FileURL> urls_;
+    std::vector<Move> moves_;
+    std::vector<QuarantineRecord> records_;
+};
+
+// One entry of the history.
+struct UndoEntry {
+    std::string id;  // a new UUID for every entry
+    std::string title;  // shown after "Undo "
+    FileChange change;
+    std::chrono::system_clock::time_point date;  // when the change was recorded
+
+    UndoEntry(std::string title, FileChange change, std::chrono::system_clock::time_point date);
+    friend bool operator==(const UndoEntry&, const UndoEntry&) = default;
+};
+
+struct UndoLog {
+    // Moves one item to the Trash; throws (with a readable description) when it cannot.
+    using Trash = std::function<void(const Platform::FileURL&)>;
+
+    std::vector<UndoEntry> entries;  // oldest first
+    int limit = 50;                  // the most entries kept
+
+    // Appends an entry dated now, then drops the oldest entries beyond the limit.
+    void record(std::string title, FileChange change);
+    // The newest entry, if any.
+    std::optional<UndoEntry> last() const;
+    // Removes and returns the newest entry; nothing when the log is empty.
+    std::optional<UndoEntry> popLast();
+
+    // Reverses a change on disk and returns one problem text per thing it
+    // could not put back, in the order met (moves newest first). Never
+    // throws and never replaces an existing item. Created items go to
+    // `trash`; a rename is undone as one batch, all or nothing.
+    static std::vector<std::string> undo(const FileChange& change, const Trash& trash);
+};
+
+}  // namespace MarrowfenKit

@@ -1,0 +1,130 @@
+#include "MarrowfenKit/UndoLog.h"
+
+#include "MarrowfenKit/FileOpError.h"
+#include "MarrowfenKit/RenameEngine.h"
+#include "Platform/FileSystem.h"
+#include "Platform/Uuid.h"
+
+#include <exception>
+
+namespace MarrowfenKit {
+
+FileChange FileChange::created(std::vector<Platform::FileURL> urls) {
+    FileChange change(Case::created);
+    change.urls_ = std::move(urls);
+    return change;
+}
+
+FileChange FileChange::moved(std::vector<Move> moves) {
+    FileChange change(Case::moved);
+    change.moves_ = std::move(moves);
+    return change;
+}
+
+FileChange FileChange::renamed(std::vector<Move> moves) {
+    FileChange change(Case::renamed);
+    change.moves_ = std::move(moves);
+    return change;
+}
+
+FileChange FileChange::unquarantined(std::vector<QuarantineRecord> records) {
+    FileChange change(Case::unquarantined);
+    change.records_ = std::move(records);
+    return change;
+}
+
+UndoEntry::UndoEntry(std::string title, FileChange change, std::chrono::system_clock::time_point date)
+    : id(Platform::newUUIDString()), title(std::move(title)), change(std::move(change)), date(date) {}
+
+void UndoLog::record(std::string title, FileChange change) {
+    entries.emplace_back(std::move(title), std::move(change), std::chrono::system_clock::now());
+    const size_t keep = limit > 0 ? static_cast<size_t>(limit) : 0;
+    if (entries.size() > keep) entries.erase(entries.begin(), entries.end() - static_cast<std::ptrdiff_t>(keep));
+}
+
+std::optional<UndoEntry> UndoLog::last() const {
+    if (entries.empty()) return std::nullopt;
+    return entries.back();
+}
+
+std::optional<UndoEntry> UndoLog::popLast() {
+    if (entries.empty()) return std::nullopt;
+    UndoEntry entry = std::move(entries.back());
+    entries.pop_back();
+    return entry;
+}
+
+namespace {
+
+// What the user sees of a thrown error.
+std::string describe(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "An unknown error occurred.";
+    }
+}
+
+std::string quoted(const Platform::FileURL& url) {
+    return "“" + url.lastPathComponent() + "”";
+}
+
+}  // namespace
+
+std::vector<std::string> UndoLog::undo(const FileChange& change, const Trash& trash) {
+    std::vector<std::string> problems;
+    switch (change.changeCase()) {
+        case FileChange::Case::created:
+            for (const auto& url : change.urls()) {
+                if (!Platform::FileSystem::exists(url)) {
+                    problems.push_back(quoted(url) + " isn't there any more.");
+                    continue;
+                }
+                try {
+                    trash(url);
+                } catch (...) {
+                    problems.push_back(quoted(url) + ": " + describe(std::current_exception()));
+                }
+            }
+            break;
+
+        case FileChange::Case::moved:
+            for (auto it = change.moves().rbegin(); it != change.moves().rend(); ++it) {
+                if (!Platform::FileSystem::exists(it->to)) {
+                    problems.push_back(quoted(it->to) + " isn't there any more.");
+                } else if (Platform::FileSystem::exists(it->from)) {
+                    problems.push_back("Something new is called " + quoted(it->from) +
+                                       " in its old folder; left it where it is.");
+                } else {
+                    try {
+                        // Never replaces: something that appeared at the old place meanwhile makes this fail.
+                        Platform::FileSystem::moveItem(it->to, it->from);
+                    } catch (...) {
+                        problems.push_back(describe(std::current_exception()));
+                    }
+                }
+            }
+            break;
+
+        case FileChange::Case::renamed: {
+            std::vector<Move> back;
+            back.reserve(change.moves().size());
+            for (const auto& move : change.moves()) back.push_back(move.reversed());
+            try {
+                RenameEngine::perform(back);
+            } catch (...) {
+                problems.push_back(describe(std::current_exception()));
+            }
+            break;
+        }
+
+        case FileChange::Case::unquarantined:
+            problems = Quarantine::restore(change.records());
+            break;
+    }
+    return problems;
+}
+
+}  // namespace MarrowfenKit
