@@ -46,14 +46,16 @@ namespace RenameEngine {
 
 namespace {
 
-// How long one match may run, in the engine's steps (each of the order of a
-// millisecond), and how much memory its backtracking may take. A name is at
-// most a few hundred characters, so sane patterns stay far below both.
+// How long one match may run, in the engine's steps (ten thousand
+// operations each; 250 steps take some tens of milliseconds), and how much
+// memory its backtracking may take. A name is at most a few hundred
+// characters, so sane patterns stay far below both.
 constexpr int32_t matchTimeLimit = 250;
 constexpr int32_t matchStackLimit = 1 << 20;
-// The steps all matches of one preview may take together, so that a pattern
-// that is slow on every name cannot stall the preview for long either.
-constexpr std::int64_t totalStepLimit = 1000;
+// The steps all matches of one preview may take together (about half a
+// second), so that a pattern that is slow on every name cannot stall the
+// preview for long either.
+constexpr std::int64_t totalStepLimit = 2500;
 
 // Called by the engine once per step of a long match; false stops it.
 UBool U_CALLCONV countStep(const void* context, int32_t) {
