@@ -111,7 +111,7 @@ std::string describe(UErrorCode code) {
 
 [[noreturn]] void throwPatternError(UErrorCode code, const UParseError* where = nullptr) {
     std::string text = describe(code);
-    if (where != nullptr && where->offset >= 0) text += " at character " + std::to_string(where->offset + 1);
+    if (where != nullptr && where->offset >= 0) text += " near character " + std::to_string(where->offset);
     throw PatternError(text);
 }
 
