@@ -94,9 +94,15 @@ public:
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--make-tree") == 0) return makeTree(argv[2]);
-    benchmark::Initialize(&argc, argv);
+    // The repetitions of both programs take turns, so a change in the
+    // machine's load during the run falls on both alike.
+    std::vector<char*> arguments(argv, argv + argc);
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    arguments.insert(arguments.begin() + 1, interleave);
+    int count = static_cast<int>(arguments.size());
+    benchmark::Initialize(&count, arguments.data());
     std::vector<std::string> trees;
-    for (int i = 1; i < argc; ++i) trees.emplace_back(argv[i]);
+    for (int i = 1; i < count; ++i) trees.emplace_back(arguments[static_cast<std::size_t>(i)]);
     if (trees.empty()) {
         std::fprintf(stderr, "usage: %s DIR... | --make-tree DIR\n", argv[0]);
         return 2;

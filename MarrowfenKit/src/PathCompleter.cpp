@@ -127,7 +127,7 @@ PathCompletion PathCompleter::complete(std::string_view text, const std::optiona
     auto nameOf = [&](const Candidate& c) { return std::string_view(names).substr(c.nameOffset, c.nameLength); };
     auto before = [&](const Candidate& a, const Candidate& b) {
         if (a.isDirectory != b.isDirectory) return a.isDirectory;
-        const std::weak_ordering order = Platform::Unicode::standardCompare(nameOf(a), nameOf(b));
+        const std::weak_ordering order = Platform::Unicode::quickStandardCompare(nameOf(a), nameOf(b));
         if (order != 0) return order < 0;
         return a.listingIndex < b.listingIndex;
     };

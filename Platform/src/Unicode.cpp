@@ -1,6 +1,7 @@
 #include "Platform/Unicode.h"
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <mutex>
 
@@ -274,6 +275,116 @@ std::weak_ordering standardCompare(std::string_view a, std::string_view b) {
     if (r == UCOL_LESS) return std::weak_ordering::less;
     if (r == UCOL_GREATER) return std::weak_ordering::greater;
     return std::weak_ordering::equivalent;
+}
+
+namespace {
+
+// Where each printable ASCII character falls in the collator's order, for
+// quickStandardCompare: characters equal to the collator share a rank.
+// A character the table cannot stand for (one the collator ignores, or one
+// that differs from its neighbour only in accents) is marked unusable.
+struct AsciiOrder {
+    std::array<std::int16_t, 128> rank{};  // -1: not usable
+    std::int16_t digitRank = -1;
+
+    AsciiOrder() {
+        rank.fill(-1);
+        const icu::Collator& collator = standardCollator();
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::Collator> primary(collator.clone());
+        primary->setStrength(icu::Collator::PRIMARY);
+        std::vector<char> chars;
+        for (char c = 0x20; c < 0x7F; ++c) chars.push_back(c);
+        auto compare = [&](const icu::Collator& with, char a, char b) {
+            return with.compareUTF8(icu::StringPiece(&a, 1), icu::StringPiece(&b, 1), status);
+        };
+        std::stable_sort(chars.begin(), chars.end(),
+                         [&](char a, char b) { return compare(collator, a, b) == UCOL_LESS; });
+        std::vector<bool> usable(128, true);
+        for (char c : chars)
+            if (primary->compareUTF8(icu::StringPiece(&c, 1), icu::StringPiece(), status) == UCOL_EQUAL)
+                usable[static_cast<unsigned char>(c)] = false;
+        std::int16_t next = 0;
+        for (std::size_t i = 0; i < chars.size(); ++i) {
+            if (i > 0 && compare(collator, chars[i - 1], chars[i]) != UCOL_EQUAL) {
+                ++next;
+                // A difference that is not a primary one does not decide at
+                // its position; leave such pairs to the collator.
+                if (compare(*primary, chars[i - 1], chars[i]) == UCOL_EQUAL)
+                    usable[static_cast<unsigned char>(chars[i - 1])] = usable[static_cast<unsigned char>(chars[i])] =
+                        false;
+            }
+            rank[static_cast<unsigned char>(chars[i])] = next;
+        }
+        for (int c = 0; c < 128; ++c)
+            if (!usable[static_cast<std::size_t>(c)]) rank[static_cast<std::size_t>(c)] = -1;
+        digitRank = rank['0'];
+        for (char d = '0'; d <= '9'; ++d)
+            if (rank[static_cast<unsigned char>(d)] < 0) digitRank = -1;
+        if (U_FAILURE(status)) rank.fill(-1);
+    }
+};
+
+const AsciiOrder& asciiOrder() {
+    static const AsciiOrder order;
+    return order;
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::weak_ordering orderOf(int a, int b) {
+    return a < b ? std::weak_ordering::less : a > b ? std::weak_ordering::greater : std::weak_ordering::equivalent;
+}
+
+}  // namespace
+
+std::weak_ordering quickStandardCompare(std::string_view a, std::string_view b) {
+    const AsciiOrder& order = asciiOrder();
+    auto plain = [&](std::string_view text) {
+        return std::all_of(text.begin(), text.end(), [&](char c) {
+            const auto u = static_cast<unsigned char>(c);
+            return u < 0x80 && order.rank[u] >= 0;
+        });
+    };
+    if (order.digitRank < 0 || !plain(a) || !plain(b)) return standardCompare(a, b);
+    auto rank = [&](char c) { return order.rank[static_cast<unsigned char>(c)]; };
+
+    // Equal ranks up to p: the texts are the same there but for letter case.
+    std::size_t p = 0;
+    const std::size_t common = std::min(a.size(), b.size());
+    while (p < common && rank(a[p]) == rank(b[p])) ++p;
+
+    const bool digitAt = (p < a.size() && isDigit(a[p])) || (p < b.size() && isDigit(b[p]));
+    if (digitAt || (p > 0 && isDigit(a[p - 1]))) {
+        // Inside or at a run of digits: the runs compare by value.
+        std::size_t start = p;
+        while (start > 0 && isDigit(a[start - 1])) --start;
+        std::size_t endA = start, endB = start;
+        while (endA < a.size() && isDigit(a[endA])) ++endA;
+        while (endB < b.size() && isDigit(b[endB])) ++endB;
+        const std::string_view runA = a.substr(start, endA - start), runB = b.substr(start, endB - start);
+        if (runA.empty() || runB.empty()) {
+            // A number on one side only: the digit group against the other
+            // character, or against the end of the shorter text.
+            if (runA.empty()) return p == a.size() ? std::weak_ordering::less : orderOf(rank(a[p]), order.digitRank);
+            return p == b.size() ? std::weak_ordering::greater : orderOf(order.digitRank, rank(b[p]));
+        }
+        if (runA.size() > 200 || runB.size() > 200) return standardCompare(a, b);
+        if (runA != runB) {
+            const std::string_view valueA = runA.substr(std::min(runA.find_first_not_of('0'), runA.size()));
+            const std::string_view valueB = runB.substr(std::min(runB.find_first_not_of('0'), runB.size()));
+            if (valueA.size() != valueB.size())
+                return valueA.size() < valueB.size() ? std::weak_ordering::less : std::weak_ordering::greater;
+            const int byValue = valueA.compare(valueB);
+            if (byValue != 0) return orderOf(byValue, 0);
+            return standardCompare(a, b);  // the same number written with other leading zeros
+        }
+        // The same run on both sides, ending at p: the rest decides below.
+    }
+    if (p == a.size() && p == b.size()) return std::weak_ordering::equivalent;
+    if (p == a.size()) return std::weak_ordering::less;
+    if (p == b.size()) return std::weak_ordering::greater;
+    return orderOf(rank(a[p]), rank(b[p]));
 }
 
 std::string standardSortKey(std::string_view text) {

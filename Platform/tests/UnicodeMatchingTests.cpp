@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -43,4 +44,25 @@ TEST(UnicodeMatching, AppendedSortKeysAreTheSortKeys) {
         U::appendStandardSortKey(name, keys);
         EXPECT_EQ(keys.substr(start), U::standardSortKey(name)) << name;
     }
+}
+
+TEST(UnicodeMatching, QuickCompareAgreesWithTheCollator) {
+    // Random names over letters of both cases, digits (with leading zeros),
+    // punctuation, space, and a few characters beyond ASCII.
+    const std::vector<std::string> pieces = {"a", "A", "b", "B", "z", "0", "1", "2", "9", "00", " ", "_",
+                                             "-", ".", "(", "~", "é", "\t", "10", "IMG_", "file"};
+    std::mt19937 random(42);
+    std::uniform_int_distribution<std::size_t> piece(0, pieces.size() - 1), length(0, 6);
+    auto name = [&] {
+        std::string out;
+        for (std::size_t i = length(random); i > 0; --i) out += pieces[piece(random)];
+        return out;
+    };
+    for (int i = 0; i < 20000; ++i) {
+        const std::string a = name(), b = i % 3 == 0 ? a.substr(0, a.size() / 2) + name() : name();
+        ASSERT_EQ(U::quickStandardCompare(a, b), U::standardCompare(a, b)) << "[" << a << "] [" << b << "]";
+    }
+    for (const auto& [a, b] : std::vector<std::pair<std::string, std::string>>{
+             {"file2", "file10"}, {"File1", "file1"}, {"file02", "file2"}, {"a", "a1"}, {"ab", "a1"}, {"x 9", "x 10"}})
+        EXPECT_EQ(U::quickStandardCompare(a, b), U::standardCompare(a, b)) << a << " " << b;
 }

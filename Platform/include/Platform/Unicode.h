@@ -50,6 +50,12 @@ std::string graphemePrefix(std::string_view text, std::size_t count);
 // by numeric value ("file2" < "file10"), case and width are ignored,
 // diacritics are not. "file02" and "file2" compare equal.
 std::weak_ordering standardCompare(std::string_view a, std::string_view b);
+// standardCompare's result, found without the collator when both texts are
+// printable ASCII (most names in a large folder): such pairs are compared
+// with a character table built from the collator, digit runs by value.
+// Other pairs, and pairs that differ only in leading zeros, go to
+// standardCompare.
+std::weak_ordering quickStandardCompare(std::string_view a, std::string_view b);
 // A byte string whose byte order is standardCompare's order; comparing keys
 // is much cheaper than comparing names when one list is sorted.
 std::string standardSortKey(std::string_view text);
