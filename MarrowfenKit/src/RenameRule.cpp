@@ -1,5 +1,7 @@
 #include "MarrowfenKit/RenameRule.h"
 
+#include "Platform/Unicode.h"
+
 #include <cmath>
 
 namespace MarrowfenKit {
@@ -62,6 +64,14 @@ std::string_view title(RenameRule::Numbering value) {
         case RenameRule::Numbering::suffix: return "After the name";
     }
     return "";
+}
+
+bool operator==(const RenameRule& a, const RenameRule& b) {
+    return a.useRegex == b.useRegex && a.matchCase == b.matchCase && a.replaceAll == b.replaceAll &&
+           a.scope == b.scope && a.caseChange == b.caseChange && a.numbering == b.numbering && a.start == b.start &&
+           a.step == b.step && a.digits == b.digits && Platform::Unicode::canonicallyEqual(a.find, b.find) &&
+           Platform::Unicode::canonicallyEqual(a.replace, b.replace) &&
+           Platform::Unicode::canonicallyEqual(a.separator, b.separator);
 }
 
 Value toJson(const RenameRule& rule) {

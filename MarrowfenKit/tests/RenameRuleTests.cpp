@@ -74,6 +74,12 @@ TEST(RenameRule, EqualityCoversEveryField) {
     EXPECT_EQ(a, b);
     b.separator = "-";
     EXPECT_NE(a, b);
+    RenameRule composed, decomposed;
+    composed.find = "caf\xC3\xA9";
+    decomposed.find = "cafe\xCC\x81";
+    EXPECT_EQ(composed, decomposed);
+    decomposed.step = 2;
+    EXPECT_NE(composed, decomposed);
 }
 
 TEST(RenameRule, OptionsRawValuesTitlesAndOrder) {

@@ -35,7 +35,9 @@ struct RenameRule {
     std::int64_t digits = 2;      // minimum digits, padded with leading zeros
     std::string separator = " ";  // between number and name, used as stored
 
-    friend bool operator==(const RenameRule&, const RenameRule&) = default;
+    // All twelve fields equal; texts compare under canonical equivalence
+    // (precomposed and decomposed accents are the same text).
+    friend bool operator==(const RenameRule& a, const RenameRule& b);
 };
 
 // The option enumerations' raw values (their case names, which is also how
