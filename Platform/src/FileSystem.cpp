@@ -1,5 +1,6 @@
 #include "Platform/FileSystem.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -105,13 +106,20 @@ void copyBytes(int in, int out, off_t size, const std::string& path) {
     if (size > 0 && ::ioctl(out, FICLONE, in) == 0) return;
 #endif
     off_t left = size;
-    bool useRange = true;
-    while (left > 0 && useRange) {
-        ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, static_cast<size_t>(left), 0);
+    bool useRange = size > 0;  // files that claim no size (procfs and the like) are read
+    bool atEnd = false;
+    while (useRange && !atEnd) {
+        // Past the size stat gave, keep going until the end: the file may
+        // have grown since.
+        size_t chunk = left > 0 ? static_cast<size_t>(left) : size_t{1} << 20;
+        ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, chunk, 0);
         if (n > 0) {
-            left -= n;
+            left -= std::min<off_t>(left, n);
         } else if (n == 0) {
-            break;  // the file shrank while we copied; a read loop finds out for sure
+            // The end of the file; when it came early the file shrank while
+            // we copied, and the read loop below makes sure.
+            atEnd = true;
+            if (left == 0) return;
         } else if (errno == EINTR) {
             continue;
         } else if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) {
@@ -121,7 +129,8 @@ void copyBytes(int in, int out, off_t size, const std::string& path) {
         }
     }
     // Plain read/write for what copy_file_range did not do (or could not).
-    std::vector<char> buffer(1 << 17);
+    // Sized to the file, so that small files do not pay for a large buffer.
+    std::vector<char> buffer(static_cast<size_t>(std::min<off_t>(std::max<off_t>(size, 4096), 1 << 17)));
     while (true) {
         ssize_t n = ::read(in, buffer.data(), buffer.size());
         if (n == 0) break;
