@@ -98,7 +98,8 @@ int main(int argc, char** argv) {
     // machine's load during the run falls on both alike.
     std::vector<char*> arguments(argv, argv + argc);
     static char interleave[] = "--benchmark_enable_random_interleaving=true";
-    arguments.insert(arguments.begin() + 1, interleave);
+    static char aggregates[] = "--benchmark_report_aggregates_only=true";
+    arguments.insert(arguments.begin() + 1, {interleave, aggregates});
     int count = static_cast<int>(arguments.size());
     benchmark::Initialize(&count, arguments.data());
     std::vector<std::string> trees;
