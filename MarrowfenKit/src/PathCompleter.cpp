@@ -102,7 +102,10 @@ PathCompletion PathCompleter::complete(std::string_view text, const std::optiona
 
     std::string names;
     std::vector<Candidate> candidates;
-    const int fd = ::open(folderText.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // A NUL would cut the path short and list another folder.
+    const int fd = folderText.find('\0') != std::string::npos
+                       ? -1
+                       : ::open(folderText.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         Platform::DirectoryReader reader(64 * 1024);
         reader.start(fd);

@@ -184,6 +184,8 @@ TEST(PathCompleter, MissingFolderAndRelativeText) {
     PathCompleter completer("/home/nobody-here", 60);
     auto missing = completer.complete("/nonexistent/ab", std::nullopt);
     EXPECT_EQ(missing, MarrowfenKit::PathCompletion(FileURL("/nonexistent"), "ab", {}, std::nullopt));
+    // A NUL in the folder part does not list the folder before it.
+    EXPECT_TRUE(completer.complete(std::string_view("/usr\0/b", 7), std::nullopt).matches.empty());
 
     TempDir dir;
     dir.folder("base/sub/inner");
