@@ -5,6 +5,7 @@
 #include "MarrowfenKit/UniqueName.h"
 #include "Platform/FileSystem.h"
 #include "Platform/Process.h"
+#include "Platform/UserFolders.h"
 #include "Platform/ZipWriter.h"
 
 #include <cerrno>
@@ -61,21 +62,26 @@ std::string validUTF8(const std::string& bytes) {
 }
 
 // A new, empty temporary folder on the volume of `folder`, so that the
-// finished archive is moved into place by a rename: the system's temporary
-// folder when it lies on that volume, else a hidden folder inside `folder`.
+// finished archive is moved into place by a rename: in the system's
+// temporary folder or the user's cache folder when one of them lies on that
+// volume, else a hidden folder inside `folder` itself.
 FileURL makeTemporaryFolder(const FileURL& folder) {
     struct stat target;
     if (::stat(folder.path().c_str(), &target) != 0) FileSystem::throwError(errno, "Couldn't open", folder);
+    std::vector<std::string> candidates;
     std::error_code ignored;
-    std::string parent = folder.path();
-    std::filesystem::path temporary = std::filesystem::temp_directory_path(ignored);
-    struct stat tmp;
-    if (!temporary.empty() && ::stat(temporary.c_str(), &tmp) == 0 && tmp.st_dev == target.st_dev) {
-        parent = temporary.string();
+    std::string temporary = std::filesystem::temp_directory_path(ignored).string();
+    if (!temporary.empty()) candidates.push_back(temporary);
+    candidates.push_back(Platform::UserFolders::cache().path());
+    for (const auto& candidate : candidates) {
+        struct stat st;
+        if (::stat(candidate.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_dev != target.st_dev) continue;
+        std::string pattern = (candidate == "/" ? "" : candidate) + "/.marrowfen-zip-XXXXXX";
+        if (::mkdtemp(pattern.data()) != nullptr) return FileURL(pattern);
     }
-    std::string pattern = (parent == "/" ? "" : parent) + "/.marrowfen-zip-XXXXXX";
+    std::string pattern = (folder.path() == "/" ? "" : folder.path()) + "/.marrowfen-zip-XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr) {
-        FileSystem::throwError(errno, "Couldn't create a temporary folder in", FileURL(parent));
+        FileSystem::throwError(errno, "Couldn't create a temporary folder in", folder);
     }
     return FileURL(pattern);
 }

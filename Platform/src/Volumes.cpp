@@ -148,12 +148,12 @@ std::vector<MountEntry> parseMountInfo(std::string_view text) {
 }
 
 bool isHidden(const MountEntry& entry) {
-    static constexpr std::array<std::string_view, 24> pseudo = {
+    static constexpr std::array<std::string_view, 25> pseudo = {
         "proc", "sysfs", "devtmpfs", "devpts", "tmpfs", "cgroup", "cgroup2", "securityfs", "pstore",
         "debugfs", "tracefs", "configfs", "fusectl", "mqueue", "hugetlbfs", "bpf", "binfmt_misc",
-        "autofs", "efivarfs", "rpc_pipefs", "nsfs", "ramfs", "squashfs", "fuse.gvfsd-fuse"};
+        "autofs", "efivarfs", "rpc_pipefs", "nsfs", "ramfs", "squashfs", "fuse.gvfsd-fuse", "fuse.portal"};
     if (std::find(pseudo.begin(), pseudo.end(), entry.fileSystemType) != pseudo.end()) return true;
-    for (std::string_view system : {"/proc", "/sys", "/dev"}) {
+    for (std::string_view system : {"/proc", "/sys", "/dev", "/run/user"}) {
         if (startsWithPath(entry.mountPoint, system)) return true;
     }
     return false;

@@ -18,6 +18,7 @@ constexpr std::string_view fixture =
     "26 24 0:24 / /dev/shm rw,relatime - tmpfs tmpfs rw\n"
     "28 1 259:2 / / rw,relatime shared:1 - ext4 /dev/nvme0n1p2 rw\n"
     "40 28 0:40 / /run/user/1000 rw - tmpfs tmpfs rw\n"
+    "41 40 0:41 / /run/user/1000/doc rw - fuse.portal portal rw\n"
     "51 28 8:17 / /media/ann/My\\040Stick rw,nosuid,nodev shared:300 master:1 - vfat /dev/sdb1 rw,uid=1000\n"
     "52 28 179:1 / /media/ann/CARD rw - exfat /dev/mmcblk0p1 rw\n"
     "53 28 0:55 / /mnt/share rw - cifs //server/share rw\n"
@@ -35,8 +36,8 @@ void link(const TestSupport::TempDir& sys, const std::string& device, const std:
 
 TEST(Volumes, ParsesMountInfoLines) {
     auto entries = Volumes::parseMountInfo(fixture);
-    ASSERT_EQ(entries.size(), 11u);
-    const auto& stick = entries[5];
+    ASSERT_EQ(entries.size(), 12u);
+    const auto& stick = entries[6];
     EXPECT_EQ(stick.mountPoint, "/media/ann/My Stick");
     EXPECT_EQ(stick.fileSystemType, "vfat");
     EXPECT_EQ(stick.source, "/dev/sdb1");
@@ -46,6 +47,7 @@ TEST(Volumes, ParsesMountInfoLines) {
     EXPECT_EQ(stick.superOptions, (std::vector<std::string>{"rw", "uid=1000"}));
     EXPECT_TRUE(Volumes::isHidden(entries[0]));
     EXPECT_TRUE(Volumes::isHidden(entries[4]));
+    EXPECT_TRUE(Volumes::isHidden(entries[5]));
     EXPECT_FALSE(Volumes::isHidden(entries[3]));
 }
 

@@ -29,7 +29,7 @@ std::vector<MountEntry> parseMountInfo(std::string_view text);
 
 // Whether a mount is one the user never sees as a volume: kernel and
 // pseudo file systems (proc, sysfs, cgroup, tmpfs, ...) and anything
-// mounted below /proc, /sys or /dev.
+// mounted below /proc, /sys, /dev or /run/user (the session's own mounts).
 bool isHidden(const MountEntry& entry);
 
 // What the system knows of one volume; a flag is absent when it cannot be
