@@ -152,20 +152,19 @@ private:
                 walkEntry.attributesRead = true;
                 walkEntry.isDirectory = true;
             } else {
-                struct statx attributes;
-                int failed = ::statx(fd, entry.name.data(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
-                                     STATX_TYPE | STATX_SIZE | STATX_BLOCKS, &attributes);
+                // fstatat rather than statx: the same work in the kernel, and
+                // never refused by sandboxes that predate statx.
+                struct stat attributes;
+                const int failed =
+                    ::fstatat(fd, entry.name.data(), &attributes, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT);
                 walkEntry.attributesRead = failed == 0;
                 walkEntry.isDirectory = false;
                 if (failed == 0) {
-                    const unsigned type = attributes.stx_mode & S_IFMT;
-                    walkEntry.isDirectory = type == S_IFDIR;
-                    walkEntry.isSymbolicLink = type == S_IFLNK;
+                    walkEntry.isDirectory = S_ISDIR(attributes.st_mode);
+                    walkEntry.isSymbolicLink = S_ISLNK(attributes.st_mode);
                     if (!walkEntry.isDirectory) {
-                        walkEntry.size = static_cast<std::int64_t>(attributes.stx_size);
-                        walkEntry.allocated = (attributes.stx_mask & STATX_BLOCKS)
-                                                  ? static_cast<std::int64_t>(attributes.stx_blocks) * 512
-                                                  : walkEntry.size;
+                        walkEntry.size = static_cast<std::int64_t>(attributes.st_size);
+                        walkEntry.allocated = static_cast<std::int64_t>(attributes.st_blocks) * 512;
                     }
                 }
             }

@@ -7,7 +7,7 @@
 //
 // walkTree visits every entry below a folder. It opens each folder relative
 // to its parent (openat), reads the attributes of each entry relative to its
-// folder (statx), never builds a path string per entry and never follows a
+// folder (fstatat), never builds a path string per entry and never follows a
 // symbolic link. Every error it meets is reported and the walk goes on.
 
 #include <cstddef>
