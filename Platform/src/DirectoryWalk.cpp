@@ -153,7 +153,7 @@ private:
                 walkEntry.isDirectory = true;
             } else {
                 // fstatat rather than statx: the same work in the kernel, and
-                // never refused by sandboxes that predate statx.
+                // it also works in sandboxes whose filters predate statx.
                 struct stat attributes;
                 const int failed =
                     ::fstatat(fd, entry.name.data(), &attributes, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT);
