@@ -402,31 +402,6 @@ std::string standardSortKey(std::string_view text) {
     return key;
 }
 
-void appendStandardSortKey(std::string_view text, std::string& out) {
-    // UTF-16 for the collator through one reused buffer per thread.
-    thread_local std::vector<UChar> utf16;
-    if (utf16.size() < text.size() + 1) utf16.resize(text.size() + 1);
-    UErrorCode status = U_ZERO_ERROR;
-    int32_t length = 0;
-    u_strFromUTF8WithSub(utf16.data(), static_cast<int32_t>(utf16.size()), &length, text.data(),
-                         static_cast<int32_t>(text.size()), 0xFFFD, nullptr, &status);
-    if (U_FAILURE(status)) length = 0;
-    const icu::Collator& collator = standardCollator();
-    const std::size_t start = out.size();
-    std::size_t room = 2 * text.size() + 16;
-    for (;;) {
-        out.resize(start + room);
-        const int32_t needed = collator.getSortKey(utf16.data(), length, reinterpret_cast<uint8_t*>(out.data() + start),
-                                                   static_cast<int32_t>(room));
-        if (needed <= static_cast<int32_t>(room)) {
-            // The key ends with a NUL terminator that carries no order.
-            out.resize(start + static_cast<std::size_t>(needed > 0 ? needed - 1 : 0));
-            return;
-        }
-        room = static_cast<std::size_t>(needed);
-    }
-}
-
 bool isValidUTF8(std::string_view text) {
     int32_t i = 0;
     const auto* s = reinterpret_cast<const uint8_t*>(text.data());

@@ -37,15 +37,6 @@ TEST(UnicodeMatching, GraphemeEnds) {
     EXPECT_EQ(U::graphemeEnds(""), Ends{});
 }
 
-TEST(UnicodeMatching, AppendedSortKeysAreTheSortKeys) {
-    std::string keys;
-    for (const char* name : {"file10", "Résumé", "", "日本語のファイル名", "x\xff"}) {
-        const std::size_t start = keys.size();
-        U::appendStandardSortKey(name, keys);
-        EXPECT_EQ(keys.substr(start), U::standardSortKey(name)) << name;
-    }
-}
-
 TEST(UnicodeMatching, QuickCompareAgreesWithTheCollator) {
     // Random names over letters of both cases, digits (with leading zeros),
     // punctuation, space, and a few characters beyond ASCII.

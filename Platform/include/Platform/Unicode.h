@@ -59,9 +59,6 @@ std::weak_ordering quickStandardCompare(std::string_view a, std::string_view b);
 // A byte string whose byte order is standardCompare's order; comparing keys
 // is much cheaper than comparing names when one list is sorted.
 std::string standardSortKey(std::string_view text);
-// Appends standardSortKey(text) to `out`: for building many keys into one
-// buffer without an allocation per key.
-void appendStandardSortKey(std::string_view text, std::string& out);
 
 // Whether `text` is well-formed UTF-8.
 bool isValidUTF8(std::string_view text);
