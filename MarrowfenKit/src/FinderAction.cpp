@@ -1,0 +1,29 @@
+#include "MarrowfenKit/FinderAction.h"
+
+namespace MarrowfenKit {
+
+std::string_view rawValue(FinderAction action) {
+    switch (action) {
+        case FinderAction::newFile: return "newFile";
+        case FinderAction::myTemplates: return "myTemplates";
+        case FinderAction::cut: return "cut";
+        case FinderAction::pasteHere: return "pasteHere";
+        case FinderAction::copyPath: return "copyPath";
+        case FinderAction::openTerminal: return "openTerminal";
+        case FinderAction::unblock: return "unblock";
+        case FinderAction::folderSize: return "folderSize";
+        case FinderAction::rename: return "rename";
+        case FinderAction::goTo: return "goTo";
+        case FinderAction::sendTo: return "sendTo";
+    }
+    return {};
+}
+
+std::optional<FinderAction> finderActionFromRawValue(std::string_view text) {
+    for (FinderAction action : allFinderActions) {
+        if (rawValue(action) == text) return action;
+    }
+    return std::nullopt;
+}
+
+}  // namespace MarrowfenKit
