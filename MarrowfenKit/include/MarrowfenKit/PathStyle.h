@@ -31,6 +31,7 @@ inline constexpr std::array<PathStyle, 5> allPathStyles = {
 // The case name, e.g. "fileURL"; also the style's id and its text in the
 // settings file and in commands.
 std::string_view rawValue(PathStyle style);
+inline std::string_view id(PathStyle style) { return rawValue(style); }
 // The text shown in menus and the settings.
 std::string_view title(PathStyle style);
 // The style whose case name equals `text` exactly (letter case matters).

@@ -1,0 +1,40 @@
+#include "MarrowfenKit/ConfigFile.h"
+
+#include "PrettyJson.h"
+#include "Platform/FileSystem.h"
+#include "Platform/Json.h"
+#include "Platform/UserFolders.h"
+
+namespace MarrowfenKit::ConfigFile {
+
+Platform::FileURL standardURL(const Platform::FileURL& home) {
+    return home.appending(".config").appending("Marrowfen").appending("config.json");
+}
+
+Platform::FileURL standardURL() { return standardURL(Platform::UserFolders::home()); }
+
+MarrowfenConfig load(const Platform::FileURL& url) {
+    std::string data;
+    try {
+        data = Platform::FileSystem::readFile(url);
+    } catch (...) {
+        return MarrowfenConfig();
+    }
+    return decode(data);
+}
+
+MarrowfenConfig decode(std::string_view data) {
+    auto json = Platform::Json::parse(data);
+    if (!json) return MarrowfenConfig();
+    return marrowfenConfigFromJson(*json).value_or(MarrowfenConfig());
+}
+
+std::string encode(const MarrowfenConfig& config) { return PrettyJson::text(toJson(config)); }
+
+void save(const MarrowfenConfig& config, const Platform::FileURL& url) {
+    Platform::FileSystem::createDirectories(url.deletingLastPathComponent());
+    std::string document = encode(config);
+    Platform::FileSystem::writeFileAtomically(url, document);
+}
+
+}  // namespace MarrowfenKit::ConfigFile

@@ -1,0 +1,32 @@
+#include "MarrowfenKit/TerminalApp.h"
+
+namespace MarrowfenKit {
+
+std::string_view rawValue(TerminalApp app) {
+    switch (app) {
+        case TerminalApp::terminal: return "com.apple.Terminal";
+        case TerminalApp::iTerm: return "com.googlecode.iterm2";
+        case TerminalApp::ghostty: return "com.mitchellh.ghostty";
+        case TerminalApp::warp: return "dev.warp.Warp-Stable";
+    }
+    return {};
+}
+
+std::string_view title(TerminalApp app) {
+    switch (app) {
+        case TerminalApp::terminal: return "Terminal";
+        case TerminalApp::iTerm: return "iTerm";
+        case TerminalApp::ghostty: return "Ghostty";
+        case TerminalApp::warp: return "Warp";
+    }
+    return {};
+}
+
+std::optional<TerminalApp> terminalAppFromRawValue(std::string_view text) {
+    for (TerminalApp app : allTerminalApps) {
+        if (rawValue(app) == text) return app;
+    }
+    return std::nullopt;
+}
+
+}  // namespace MarrowfenKit

@@ -1,0 +1,227 @@
+#include "MarrowfenKit/ConfigFile.h"
+#include "MarrowfenKit/MarrowfenConfig.h"
+#include "MarrowfenKit/TerminalApp.h"
+
+#include "Platform/FileSystem.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <system_error>
+
+using MarrowfenKit::MarrowfenConfig;
+using MarrowfenKit::PathStyle;
+using MarrowfenKit::RenameRule;
+using MarrowfenKit::TerminalApp;
+namespace ConfigFile = MarrowfenKit::ConfigFile;
+
+namespace {
+
+const char* const defaultDocument = R"({
+  "cutPaste" : true,
+  "goToShortcut" : true,
+  "lastRule" : {
+    "caseChange" : "keep",
+    "digits" : 2,
+    "find" : "",
+    "matchCase" : false,
+    "numbering" : "off",
+    "replace" : "",
+    "replaceAll" : true,
+    "scope" : "name",
+    "separator" : " ",
+    "start" : 1,
+    "step" : 1,
+    "useRegex" : false
+  },
+  "onboardingDone" : false,
+  "pathStyle" : "posix",
+  "renameNewFiles" : true,
+  "sendToFavorites" : [],
+  "sendToMoves" : false,
+  "showCutHUD" : true,
+  "terminal" : "com.apple.Terminal"
+})";
+
+// Every key set to a valid value different from its default, in JSON; the
+// tolerance cases below spoil one key of it at a time.
+const char* const validMembers =
+    R"("cutPaste": false, "goToShortcut": false, "showCutHUD": false, "renameNewFiles": false,)"
+    R"("terminal": "dev.warp.Warp-Stable", "pathStyle": "quoted", "onboardingDone": true,)"
+    R"("lastRule": {"numbering": "suffix", "digits": 4}, "sendToFavorites": ["/a", "/b c"],)"
+    R"("sendToMoves": true)";
+
+MarrowfenConfig validConfig() {
+    MarrowfenConfig config;
+    config.cutPaste = config.goToShortcut = config.showCutHUD = config.renameNewFiles = false;
+    config.terminal = TerminalApp::warp;
+    config.pathStyle = PathStyle::quoted;
+    config.onboardingDone = true;
+    config.lastRule.numbering = RenameRule::Numbering::suffix;
+    config.lastRule.digits = 4;
+    config.sendToFavorites = {"/a", "/b c"};
+    config.sendToMoves = true;
+    return config;
+}
+
+// The valid document with one key set to `json`.
+std::string withMember(const char* key, const char* json) {
+    auto document = Platform::Json::Value::parse("{" + std::string(validMembers) + "}");
+    document[key] = Platform::Json::Value::parse(json);
+    return document.dump();
+}
+
+std::string validDocument() { return "{" + std::string(validMembers) + "}"; }
+
+}  // namespace
+
+TEST(TerminalApp, IdentifiersAndTitles) {
+    struct Case {
+        TerminalApp app;
+        const char* identifier;
+        const char* title;
+    } cases[] = {
+        {TerminalApp::terminal, "com.apple.Terminal", "Terminal"},
+        {TerminalApp::iTerm, "com.googlecode.iterm2", "iTerm"},
+        {TerminalApp::ghostty, "com.mitchellh.ghostty", "Ghostty"},
+        {TerminalApp::warp, "dev.warp.Warp-Stable", "Warp"},
+    };
+    ASSERT_EQ(MarrowfenKit::allTerminalApps.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(MarrowfenKit::allTerminalApps[i], cases[i].app);
+        EXPECT_EQ(MarrowfenKit::rawValue(cases[i].app), cases[i].identifier);
+        EXPECT_EQ(MarrowfenKit::id(cases[i].app), cases[i].identifier);
+        EXPECT_EQ(MarrowfenKit::title(cases[i].app), cases[i].title);
+        EXPECT_EQ(MarrowfenKit::terminalAppFromRawValue(cases[i].identifier), cases[i].app);
+    }
+    EXPECT_FALSE(MarrowfenKit::terminalAppFromRawValue("com.apple.terminal"));
+    EXPECT_FALSE(MarrowfenKit::terminalAppFromRawValue("Terminal"));
+}
+
+TEST(ConfigFile, WritesTheDocumentSortedAndPretty) {
+    EXPECT_EQ(ConfigFile::encode(MarrowfenConfig()), defaultDocument);
+
+    MarrowfenConfig config;
+    config.sendToFavorites = {"/Users/me/Dröp \"box\"", "C:\\x\ty"};
+    config.lastRule.find = "a/b";
+    config.lastRule.start = -5;
+    std::string text = ConfigFile::encode(config);
+    EXPECT_NE(text.find("  \"sendToFavorites\" : [\n"
+                        "    \"\\/Users\\/me\\/Dröp \\\"box\\\"\",\n"
+                        "    \"C:\\\\x\\ty\"\n"
+                        "  ],\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("    \"find\" : \"a\\/b\",\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("    \"start\" : -5,\n"), std::string::npos) << text;
+    EXPECT_EQ(ConfigFile::decode(text), config);
+}
+
+TEST(ConfigFile, RefusesToWriteTextThatIsNotUTF8) {
+    MarrowfenConfig config;
+    config.sendToFavorites = {"/bad\xff name"};
+    EXPECT_THROW(ConfigFile::encode(config), std::system_error);
+}
+
+TEST(ConfigFile, ReadsEachKeyTolerantly) {
+    struct Case {
+        const char* name;
+        std::string document;
+        std::function<void(MarrowfenConfig&)> expected;  // applied to validConfig(); null: all defaults
+    };
+    auto keep = [](MarrowfenConfig&) {};
+    const Case cases[] = {
+        {"all valid", validDocument(), keep},
+        {"unknown keys ignored", withMember("extra", R"([1, {"x": null}])"), keep},
+        {"only cutPaste", R"({"cutPaste": false})",
+         [](MarrowfenConfig& c) { c = MarrowfenConfig(); c.cutPaste = false; }},
+        {"null keeps defaults",
+         R"({"cutPaste": null, "terminal": null, "pathStyle": null, "lastRule": null, "sendToFavorites": null})",
+         [](MarrowfenConfig& c) { c = MarrowfenConfig(); }},
+        {"escaped and plain slashes", R"({"sendToFavorites": ["\/x\/y", "/z"]})",
+         [](MarrowfenConfig& c) { c = MarrowfenConfig(); c.sendToFavorites = {"/x/y", "/z"}; }},
+        {"unknown terminal", withMember("terminal", R"("org.example.Term")"),
+         [](MarrowfenConfig& c) { c.terminal = TerminalApp::terminal; }},
+        {"terminal number", withMember("terminal", R"(3)"),
+         [](MarrowfenConfig& c) { c.terminal = TerminalApp::terminal; }},
+        {"pathStyle other case", withMember("pathStyle", R"("Quoted")"),
+         [](MarrowfenConfig& c) { c.pathStyle = PathStyle::posix; }},
+        {"pathStyle title", withMember("pathStyle", R"("Path")"),
+         [](MarrowfenConfig& c) { c.pathStyle = PathStyle::posix; }},
+        {"lastRule string", withMember("lastRule", R"("rule")"),
+         [](MarrowfenConfig& c) { c.lastRule = RenameRule(); }},
+        {"lastRule bad field", withMember("lastRule", R"({"digits": 3, "start": "1"})"),
+         [](MarrowfenConfig& c) { c.lastRule = RenameRule(); }},
+        {"favourites with a number", withMember("sendToFavorites", R"(["/a", 1])"),
+         [](MarrowfenConfig& c) { c.sendToFavorites.clear(); }},
+        {"favourites not a list", withMember("sendToFavorites", R"("/a")"),
+         [](MarrowfenConfig& c) { c.sendToFavorites.clear(); }},
+        // A Boolean key of another type spoils the whole document.
+        {"cutPaste number", withMember("cutPaste", R"(1)"), nullptr},
+        {"cutPaste string", withMember("cutPaste", R"("true")"), nullptr},
+        {"goToShortcut number", withMember("goToShortcut", R"(0)"), nullptr},
+        {"showCutHUD list", withMember("showCutHUD", R"([])"), nullptr},
+        {"renameNewFiles object", withMember("renameNewFiles", R"({})"), nullptr},
+        {"onboardingDone string", withMember("onboardingDone", R"("yes")"), nullptr},
+        {"sendToMoves number", withMember("sendToMoves", R"(1.0)"), nullptr},
+        // Documents that are no settings at all.
+        {"empty", "", nullptr},
+        {"malformed", R"({"cutPaste": false,)", nullptr},
+        {"array", R"([{"cutPaste": false}])", nullptr},
+        {"string", R"("cutPaste")", nullptr},
+        {"two documents", R"({"cutPaste": false} {})", nullptr},
+        {"not UTF-8", "{\"sendToFavorites\": [\"/a\xff\"], \"cutPaste\": false}", nullptr},
+    };
+    for (const auto& c : cases) {
+        MarrowfenConfig expected;
+        if (c.expected) {
+            expected = validConfig();
+            c.expected(expected);
+        }
+        EXPECT_EQ(ConfigFile::decode(c.document), expected) << c.name;
+    }
+}
+
+TEST(ConfigFile, SavesAndLoads) {
+    TestSupport::TempDir home;
+    auto url = ConfigFile::standardURL(home.url());
+    EXPECT_EQ(url.path(), home.path() + "/.config/Marrowfen/config.json");
+
+    // No file: defaults. Saving creates the whole folder chain.
+    EXPECT_EQ(ConfigFile::load(url), MarrowfenConfig());
+    ConfigFile::save(MarrowfenConfig(), url);
+    EXPECT_EQ(Platform::FileSystem::readFile(url), defaultDocument);
+    EXPECT_EQ(ConfigFile::load(url), MarrowfenConfig());
+
+    // Saving again replaces the file; an extra key is read past and dropped.
+    Platform::FileSystem::removeItem(url);
+    Platform::FileSystem::createFile(url, withMember("future", R"(true)"));
+    MarrowfenConfig loaded = ConfigFile::load(url);
+    EXPECT_EQ(loaded, validConfig());
+    ConfigFile::save(loaded, url);
+    EXPECT_EQ(ConfigFile::load(url), validConfig());
+    EXPECT_EQ(Platform::FileSystem::readFile(url).find("future"), std::string::npos);
+
+    // A folder where the file should be reads as defaults.
+    EXPECT_EQ(ConfigFile::load(home.url()), MarrowfenConfig());
+}
+
+TEST(ConfigFile, FailedSavesThrowAndChangeNothing) {
+    TestSupport::TempDir dir;
+    // The folder cannot be created below a regular file.
+    auto blocker = dir.file("home");
+    auto url = ConfigFile::standardURL(blocker);
+    EXPECT_THROW(ConfigFile::save(MarrowfenConfig(), url), std::system_error);
+    EXPECT_FALSE(Platform::FileSystem::existsNoFollow(url));
+
+    // Text that cannot be encoded leaves the old file as it was.
+    auto good = ConfigFile::standardURL(dir.url());
+    MarrowfenConfig config;
+    config.onboardingDone = true;
+    ConfigFile::save(config, good);
+    std::string before = Platform::FileSystem::readFile(good);
+    config.sendToFavorites = {"\xc0\xaf"};
+    EXPECT_THROW(ConfigFile::save(config, good), std::system_error);
+    EXPECT_EQ(Platform::FileSystem::readFile(good), before);
+}
