@@ -109,8 +109,7 @@ std::vector<KindredEntry> KindredList::visible(const std::vector<KindredEntry>& 
 void KindredList::refresh(MainThreadPoster post, std::function<void()> done) {
     if (!config_.allowsNetwork) return;
     std::weak_ptr<KindredList*> anchor = anchor_;
-    Detail::RefreshQueue::shared().submit([loader = loader_, anchor, post = std::move(post),
-                                           done = std::move(done)]() mutable {
+    auto job = [loader = loader_, anchor, post = std::move(post), done]() mutable {
         auto feed = loader.refreshIfDue();
         post([feed = std::move(feed), anchor, done = std::move(done)] {
             if (feed) {
@@ -119,7 +118,13 @@ void KindredList::refresh(MainThreadPoster post, std::function<void()> done) {
             }
             if (done) done();
         });
-    });
+    };
+    try {
+        Detail::RefreshQueue::shared().submit(std::move(job));
+    } catch (...) {
+        // No thread for the refresh: it ends at once with nothing new.
+        if (done) done();
+    }
 }
 
 namespace KindredNetwork {

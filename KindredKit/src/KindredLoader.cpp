@@ -183,12 +183,12 @@ std::optional<KindredFeed> KindredLoader::cachedFeed() const {
 
 std::optional<KindredFeed> KindredLoader::bundledFeed() const {
     if (!bundled) return std::nullopt;
-    auto bytes = bundled();
-    if (!bytes) return std::nullopt;
     try {
+        auto bytes = bundled();
+        if (!bytes) return std::nullopt;
         return KindredValidator::decode(*bytes, hosts);
-    } catch (const KindredError&) {
-        return std::nullopt;
+    } catch (...) {
+        return std::nullopt;  // an unreadable or invalid copy is no copy
     }
 }
 
