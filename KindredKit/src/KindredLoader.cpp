@@ -133,6 +133,16 @@ std::optional<std::string> KindredLoader::bundledData() {
 
 HTTPTransport KindredLoader::urlSessionTransport() { return CurlTransport(); }
 
+KindredLoader KindredLoader::standard(std::optional<std::string_view> bundleIdentifier) {
+    return KindredLoader{
+        defaultFeedURL(),
+        defaultCacheDirectory(bundleIdentifier),
+        bundledData,
+        [] { return std::chrono::time_point_cast<KindredDate::duration>(std::chrono::system_clock::now()); },
+        urlSessionTransport(),
+    };
+}
+
 bool KindredLoader::isAcceptableHeaderValue(std::string_view value) {
     if (value.empty() || value.size() > 200) return false;
     for (char c : value) {

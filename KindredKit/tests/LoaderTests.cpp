@@ -1,16 +1,16 @@
 #include "KindredKit/KindredLoader.h"
 #include "KindredKit/KindredValidator.h"
 #include "FakeTransport.h"
+#include "FileSizeLimit.h"
 #include "Platform/FileSystem.h"
 #include "Platform/Json.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 using namespace KindredKit;
@@ -169,25 +169,26 @@ TEST_F(LoaderTest, AFeedThatCannotBeStoredIsStillAnswered) {
 }
 
 TEST_F(LoaderTest, CacheWriteFailureKeepsTheOldFileAndValidators) {
-    // Root writes anywhere, so the refresh runs in a child as "nobody",
-    // for whom the cache folder is read-only.
     writeCache(feedA);
-    KindredLoader::Meta old{"\"v1\"", "Tue, 01 Dec 2026 10:00:00 GMT", clock.now() - std::chrono::duration<double>(86400)};
+    const KindredLoader::Meta old{"\"v1\"", "Tue, 01 Dec 2026 10:00:00 GMT",
+                                  clock.now() - std::chrono::duration<double>(86400)};
     make().writeMeta(old);
-    ::chmod(dir.path().c_str(), 0755);
     fake.answer(200, feedB, {{"ETag", "\"v2\""}});
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
-        auto result = make().refreshIfDue();
-        ::_exit(result == decodeFeed(feedB) ? 0 : 1);
+    ASSERT_GT(feedB.size(), 200u);
+    std::optional<KindredFeed> result;
+    {
+        FileSizeLimit limit(200);  // the stamp fits, the new feed does not
+        ASSERT_TRUE(limit.active());
+        result = make().refreshIfDue();
     }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(result, decodeFeed(feedB));
     EXPECT_EQ(cacheBytes(), feedA);
-    EXPECT_EQ(make().readMeta(), old);
+    EXPECT_EQ(make().readMeta(), (KindredLoader::Meta{old.etag, old.lastModified, clock.now()}));
+    // No partial file is left behind.
+    std::vector<std::string> names;
+    for (const auto& item : std::filesystem::directory_iterator(cache.path())) names.push_back(item.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"kindred.json", "kindred.meta.json"}));
 }
 
 TEST_F(LoaderTest, RefreshesStartedTogetherMakeOneRequest) {
@@ -227,13 +228,16 @@ TEST(KindredLoaderDefaults, CacheFolderAndShippedFeed) {
     for (const char* unsafe : {"../evil", "..", "a/b", ""}) {
         EXPECT_EQ(KindredLoader::defaultCacheDirectory(unsafe).path(), "/tmp/halvane-cache-test/KindredKit/Kindred");
     }
+    auto standard = KindredLoader::standard("com.brindlemoor.Halvane");
+    EXPECT_EQ(standard.cacheDirectory.path(), "/tmp/halvane-cache-test/com.brindlemoor.Halvane/Kindred");
+    EXPECT_EQ(standard.feedURL, "https://brindlemoor.example/mac/kindred.json");
+    EXPECT_EQ(standard.hosts, KindredHosts::standard());
+    const std::chrono::duration<double> skew = standard.now() - std::chrono::system_clock::now();
+    EXPECT_LT(std::abs(skew.count()), 60.0);
     ::unsetenv("XDG_CACHE_HOME");
-    EXPECT_EQ(KindredLoader::defaultFeedURL(), "https://brindlemoor.example/mac/kindred.json");
 
     // The copy in the resource bundle is a valid feed with the shipped hosts.
-    KindredLoader shipped{KindredLoader::defaultFeedURL(), Platform::FileURL("/nonexistent"), KindredLoader::bundledData,
-                          {}, {}};
-    auto bundled = shipped.bundledFeed();
+    auto bundled = standard.bundledFeed();
     ASSERT_TRUE(bundled);
     EXPECT_GE(bundled->apps.size(), 1u);
     EXPECT_EQ(kindredSource("bundled"), KindredSource::bundled);

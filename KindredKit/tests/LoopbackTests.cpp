@@ -5,15 +5,13 @@
 #include "KindredKit/KindredLoader.h"
 #include "KindredKit/KindredValidator.h"
 #include "FakeTransport.h"
+#include "FileSizeLimit.h"
 #include "LoopbackServer.h"
 #include "Platform/FileSystem.h"
 #include "Platform/Json.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace KindredKit;
 using namespace KindredTests;
@@ -197,27 +195,23 @@ TEST_F(LoopbackTest, UntrustedServersAndHTTPAreRefused) {
 }
 
 TEST_F(LoopbackTest, WriteFailuresKeepTheOldCache) {
-    // Root writes anywhere: the refresh runs in a child as "nobody", for
-    // whom the cache folder is read-only.
     fs::createDirectories(cache);
     fs::writeFileAtomically(cache.appending("kindred.json"), feedA);
     const KindredLoader::Meta old{"\"v1\"", lastModified, clock.now() - std::chrono::duration<double>(86400)};
     loader().writeMeta(old);
-    ::chmod(dir.path().c_str(), 0755);
     serve(feedWithValidators(feedB, "\"v2\""));
-    auto loader = this->loader();
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
-        ::_exit(loader.refreshIfDue() == decodeFeed(feedB) ? 0 : 1);
+    ASSERT_GT(feedB.size(), 200u);
+    std::optional<KindredFeed> result;
+    {
+        FileSizeLimit limit(200);  // the stamp fits, the new feed does not
+        ASSERT_TRUE(limit.active());
+        result = loader().refreshIfDue();
     }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_EQ(server.seen().size(), 1u);
+    EXPECT_EQ(result, decodeFeed(feedB));
+    ASSERT_EQ(server.seen().size(), 1u);
+    EXPECT_EQ(server.seen()[0].headers.find("If-None-Match")->second, "\"v1\"");
     EXPECT_EQ(cacheBytes(), feedA);
-    EXPECT_EQ(this->loader().readMeta(), old);
+    EXPECT_EQ(loader().readMeta(), (KindredLoader::Meta{old.etag, old.lastModified, clock.now()}));
 }
 
 TEST_F(LoopbackTest, AListFallsBackToTheBundledCopyAndTakesTheNetworkFeed) {

@@ -60,6 +60,11 @@ struct KindredLoader {
     // The libcurl transport with the system's certificates.
     static HTTPTransport urlSessionTransport();
 
+    // The loader a list view uses: defaultFeedURL(), the default cache
+    // folder for the host's bundle identifier, bundledData, the system clock
+    // and urlSessionTransport().
+    static KindredLoader standard(std::optional<std::string_view> bundleIdentifier = std::nullopt);
+
     std::string feedURL;
     Platform::FileURL cacheDirectory;
     std::function<std::optional<std::string>()> bundled;
