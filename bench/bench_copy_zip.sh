@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Times the library's copier and zipper against `cp -r` and `zip -qr` on the
+# Times the library's copier and zipper against `cp -r` (and `cp -a`, which
+# keeps modes, times and attributes as our copies do) and `zip -qr` on the
 # same trees, in one run: a tree of many small files and a tree of a few
 # large ones. Each command runs RUNS times (default 5), alternating, on a
 # warm cache; the median wall and CPU times are printed.
@@ -91,14 +92,17 @@ for tree in small large; do
   files=$(find "$src" -type f | wc -l)
   bytes=$(du -sb "$src" | cut -f1)
   echo "tree $tree: $files files, $((bytes / 1048576)) MiB"
-  ours_copy=""; cp_copy=""; ours_zip=""; zip_zip=""
+  ours_copy=""; cp_copy=""; cpa_copy=""; ours_zip=""; zip_zip=""
   for _ in $(seq "$runs"); do
     ours_copy+="$(run_timed "$work/out" "$driver" copy "$src" "$work/out")"$'\n'
     cp_copy+="$(run_timed "$work/out" cp -r "$src" "$work/out/Tree")"$'\n'
+    cpa_copy+="$(run_timed "$work/out" cp -a "$src" "$work/out/Tree")"$'\n'
     ours_zip+="$(run_timed "$work/out" "$driver" zip "$src" "$work/out")"$'\n'
     zip_zip+="$(run_timed "$work/out" bash -c 'cd "$1" && zip -qr "$2" Tree' _ "$work/$tree" "$work/out/Tree.zip")"$'\n'
   done
   report "copy $tree" "cp -r" "${ours_copy%$'\n'}" "${cp_copy%$'\n'}"
+  # cp -a keeps modes, times and attributes as our copies do; cp -r does not.
+  report "copy $tree" "cp -a" "${ours_copy%$'\n'}" "${cpa_copy%$'\n'}"
   report "zip $tree" "zip -qr" "${ours_zip%$'\n'}" "${zip_zip%$'\n'}"
   # The archives hold the same files.
   rm -rf "$work/out"; mkdir -p "$work/out"

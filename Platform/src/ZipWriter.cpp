@@ -40,7 +40,7 @@ class Writer {
 public:
     Writer(int fd, const std::string& archivePath, const struct stat& archiveStat)
         : archive_(archive_write_new()), entry_(archive_entry_new()), archivePath_(archivePath),
-          archiveDevice_(archiveStat.st_dev), archiveInode_(archiveStat.st_ino), buffer_(1 << 20) {
+          archiveDevice_(archiveStat.st_dev), archiveInode_(archiveStat.st_ino) {
         if (archive_write_set_format_zip(archive_) != ARCHIVE_OK ||
             archive_write_set_options(archive_, "zip:hdrcharset=UTF-8") != ARCHIVE_OK ||
             archive_write_open_fd(archive_, fd) != ARCHIVE_OK) {
@@ -145,6 +145,12 @@ private:
     }
 
     void copyData(int fd, off_t size, const std::string& path) {
+        // The read buffer is made at the first file, once the compressor's
+        // state is allocated, and is small enough to come from the heap: it
+        // then sits above that state, so the state freed after each entry is
+        // reused by the next one instead of going back to the system and
+        // being faulted in and zeroed again for every file.
+        if (buffer_.empty()) buffer_.resize(120 * 1024);
         off_t left = size;
         while (left > 0) {
             ssize_t n = ::read(fd, buffer_.data(), std::min<off_t>(left, static_cast<off_t>(buffer_.size())));
