@@ -412,11 +412,14 @@ void writeFileAtomically(const FileURL& url, std::string_view contents, unsigned
 }
 
 std::string readFile(const FileURL& url) {
-    Fd in(::open(url.path().c_str(), O_RDONLY | O_CLOEXEC));
+    // Opened non-blocking so a FIFO at the path cannot hang the caller; it is
+    // refused below like every other item that is not a regular file.
+    Fd in(::open(url.path().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (!in) throwError(errno, "Couldn't open", url);
     struct stat st;
     if (::fstat(in.get(), &st) != 0) throwError(errno, "Couldn't read", url);
     if (!S_ISREG(st.st_mode)) throwError(S_ISDIR(st.st_mode) ? EISDIR : EINVAL, "Couldn't read", url);
+    ::fcntl(in.get(), F_SETFL, 0);
     std::string out;
     out.reserve(static_cast<size_t>(st.st_size));
     char buffer[65536];

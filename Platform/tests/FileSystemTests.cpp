@@ -106,6 +106,13 @@ TEST(FileSystem, CreateFileIsExclusive) {
     EXPECT_EQ(errorOf([&] { fs::createDirectory(f); }), EEXIST);
 }
 
+TEST(FileSystem, ReadFileRefusesFIFOsWithoutBlocking) {
+    TestSupport::TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "pipe").path().c_str(), 0600), 0);
+    EXPECT_EQ(errorOf([&] { fs::readFile(dir / "pipe"); }), EINVAL);
+    EXPECT_EQ(errorOf([&] { fs::readFile(dir.url()); }), EISDIR);
+}
+
 TEST(FileSystem, AtomicWriteReplacesOwnFile) {
     TestSupport::TempDir dir;
     auto f = dir.file("config.json", "old");
