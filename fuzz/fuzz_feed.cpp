@@ -21,7 +21,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (auto parts = splitURL(bytes)) {
         if (parts->string() != bytes) std::abort();
     }
-    if (KindredValidator::isAllowedLink(bytes) && bytes.find_first_of("?#@ ") != std::string_view::npos) std::abort();
+    if (KindredValidator::isAllowedLink(bytes)) {
+        auto parts = splitURL(bytes);
+        if (!parts || parts->scheme != "https" || parts->user || parts->port || parts->query || parts->fragment ||
+            bytes.find_first_of("?# ") != std::string_view::npos) {
+            std::abort();
+        }
+    }
 
     try {
         const KindredFeed feed = KindredValidator::decode(bytes);
