@@ -1,0 +1,118 @@
+// marrowfen-sync-host: plays the file manager's part for the extension.
+// Reads one JSON request per line on standard input and writes one JSON
+// answer per line on standard output, until standard input ends. Commands go
+// to the application over the command channel. See README.md.
+//
+//   marrowfen-sync-host [--socket <path>] [--application <path>]
+//
+// --socket replaces the standard socket path and --application the program
+// started when nobody listens (fixed when the host is built).
+
+#include "MarrowfenSync/HostSession.h"
+#include "Platform/CommandChannel.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+#ifndef HALVANE_APPLICATION_PATH
+#error "HALVANE_APPLICATION_PATH must name the application program"
+#endif
+
+namespace {
+
+namespace cc = Platform::CommandChannel;
+
+std::string deliveryWord(cc::SendResult result) {
+    switch (result) {
+    case cc::SendResult::delivered:
+        return "delivered";
+    case cc::SendResult::noListener:
+        return "noListener";
+    case cc::SendResult::refusedPeer:
+        return "refusedPeer";
+    case cc::SendResult::failed:
+        break;
+    }
+    return "failed";
+}
+
+bool writeLine(const std::string& line) {
+    std::string out = line + '\n';
+    size_t done = 0;
+    while (done < out.size()) {
+        ssize_t n = ::write(STDOUT_FILENO, out.data() + done, out.size() - done);
+        if (n < 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+int usage() {
+    std::fputs("usage: marrowfen-sync-host [--socket <path>] [--application <path>]\n", stderr);
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    cc::SendOptions options;
+    options.applicationPath = HALVANE_APPLICATION_PATH;
+    for (int i = 1; i < argc; ++i) {
+        if (i + 1 >= argc || argv[i + 1][0] != '/') return usage();
+        if (std::strcmp(argv[i], "--socket") == 0) {
+            options.socketPath = Platform::FileURL(argv[++i]);
+        } else if (std::strcmp(argv[i], "--application") == 0) {
+            options.applicationPath = argv[++i];
+        } else {
+            return usage();
+        }
+    }
+
+    MarrowfenSync::HostSession session([&options](const std::string& url, bool activates) {
+        return deliveryWord(cc::send({url, activates}, options));
+    });
+
+    // Lines are read in chunks so that a line of any length is answered:
+    // one over the limit is skipped up to its line feed.
+    std::string line;
+    bool skipping = false;
+    char buffer[1 << 16];
+    for (;;) {
+        ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        if (n == 0) break;
+        std::string_view chunk(buffer, static_cast<size_t>(n));
+        while (!chunk.empty()) {
+            auto end = chunk.find('\n');
+            auto piece = chunk.substr(0, end);
+            if (!skipping) {
+                line.append(piece);
+                if (line.size() > MarrowfenSync::HostSession::maxRequestBytes) {
+                    line.clear();
+                    line.shrink_to_fit();
+                    skipping = true;
+                }
+            }
+            if (end == std::string_view::npos) break;
+            chunk.remove_prefix(end + 1);
+            std::string answer = skipping ? MarrowfenSync::HostSession::tooLongAnswer() : session.answer(line);
+            if (!line.empty() || skipping) {
+                if (!writeLine(answer)) return 1;
+            }
+            line.clear();
+            skipping = false;
+        }
+    }
+    // A last request without its line feed is answered too.
+    if (skipping) {
+        writeLine(MarrowfenSync::HostSession::tooLongAnswer());
+    } else if (!line.empty()) {
+        writeLine(session.answer(line));
+    }
+    return 0;
+}
