@@ -94,7 +94,7 @@ MenuItem FinderSync::sendToMenu() {
     auto config = MarrowfenKit::ConfigFile::load(MarrowfenKit::ConfigFile::standardURL(home));
     auto rows = MarrowfenKit::SendTo::entries(home, MarrowfenKit::SendTo::favoriteFolders(config.sendToFavorites),
                                               environment_.volumes());
-    if (rows.size() > maxSendToEntries) rows.resize(maxSendToEntries);
+    if (rows.size() > maxSendToEntries) rows.erase(rows.begin() + maxSendToEntries, rows.end());
     sendToEntries_ = std::move(rows);
 
     Menu submenu{"Send To", {}};

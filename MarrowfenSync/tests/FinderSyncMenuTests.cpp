@@ -136,7 +136,8 @@ TEST(FinderSyncMenu, NewFileSubmenuWithAndWithoutOfficeTemplates) {
     };
     for (bool office : {true, false}) {
         SyncTest::Sync sync(office);
-        const auto& newFile = itemTitled(sync.finderSync->menu(MenuKind::contextualMenuForContainer), "New File");
+        auto menu = sync.finderSync->menu(MenuKind::contextualMenuForContainer);
+        const auto& newFile = itemTitled(menu, "New File");
         ASSERT_TRUE(newFile.submenu);
         EXPECT_FALSE(newFile.hasAction);
         EXPECT_EQ(newFile.submenu->title, "New File");
@@ -146,7 +147,8 @@ TEST(FinderSyncMenu, NewFileSubmenuWithAndWithoutOfficeTemplates) {
 
 TEST(FinderSyncMenu, CopyAsPathSubmenu) {
     SyncTest::Sync sync;
-    const auto& copyPath = itemTitled(sync.finderSync->menu(MenuKind::contextualMenuForContainer), "Copy as Path");
+    auto menu = sync.finderSync->menu(MenuKind::contextualMenuForContainer);
+    const auto& copyPath = itemTitled(menu, "Copy as Path");
     ASSERT_TRUE(copyPath.submenu);
     EXPECT_EQ(copyPath.submenu->title, "Copy as Path");
     EXPECT_EQ(describe(*copyPath.submenu), (Lines{"Path #300", "Path from ~ #301", "Path for Terminal (quoted) #302",
@@ -209,7 +211,8 @@ TEST(FinderSyncMenu, SendToSubmenuFromSettingsAndVolumes) {
         SyncTest::Sync sync;
         c.setUp(sync);
         sync.select({"/srv/a.txt"});
-        const auto& sendTo = itemTitled(sync.finderSync->menu(MenuKind::contextualMenuForItems), "Send To");
+        auto menu = sync.finderSync->menu(MenuKind::contextualMenuForItems);
+        const auto& sendTo = itemTitled(menu, "Send To");
         ASSERT_TRUE(sendTo.submenu) << c.name;
         EXPECT_FALSE(sendTo.hasAction);
         EXPECT_EQ(sendTo.submenu->title, "Send To");
@@ -227,7 +230,8 @@ TEST(FinderSyncMenu, SendToKeepsAtMostFourHundredRows) {
     sync.saveSettings(config);
     sync.select({"/srv/a.txt"});
 
-    const auto& sendTo = itemTitled(sync.finderSync->menu(MenuKind::contextualMenuForItems), "Send To");
+    auto menu = sync.finderSync->menu(MenuKind::contextualMenuForItems);
+    const auto& sendTo = itemTitled(menu, "Send To");
     ASSERT_TRUE(sendTo.submenu);
     std::vector<int> tags;
     for (const auto& item : sendTo.submenu->items) {
