@@ -169,7 +169,10 @@ TEST(HostEndToEnd, AHostOfAnotherUserIsRefused) {
 TEST(HostEndToEnd, GivesUpWhenNobodyListens) {
     TestSupport::TempDir dir;
     auto marker = dir / "started";
-    auto stub = dir.file("app-stub", "#!/bin/sh\necho started >> '" + marker.path() + "'\n");
+    // A stand-in for the application that notes its start and talks on its
+    // standard streams, which must not reach the host's answers.
+    auto stub = dir.file("app-stub", "#!/bin/sh\necho started >> '" + marker.path() +
+                                         "'\necho noise\necho noise >&2\n");
     ::chmod(stub.path().c_str(), 0755);
     Host host({"--socket", (dir / "command.sock").path(), "--application", stub.path()});
 

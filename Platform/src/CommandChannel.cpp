@@ -9,13 +9,17 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <spawn.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <utility>
+
+extern char** environ;
 
 namespace Platform::CommandChannel {
 
@@ -117,6 +121,33 @@ bool writeAll(int fd, std::string_view data) {
         }
         data.remove_prefix(static_cast<size_t>(n));
     }
+    return true;
+}
+
+// Starts the application in a session of its own with its standard streams
+// on /dev/null: it outlives the sender and must not write into whatever the
+// sender's streams are connected to. A helper thread reaps it.
+bool launchApplication(const std::string& path) {
+    if (!Process::isExecutable(path)) return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+    char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
+    pid_t pid = 0;
+    int rc = ::posix_spawn(&pid, path.c_str(), &actions, &attributes, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    if (rc != 0) return false;
+    std::thread([pid] {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
     return true;
 }
 
@@ -350,8 +381,7 @@ SendResult send(const Message& message, const SendOptions& options) {
     };
 
     if (auto result = attempt()) return *result;
-    if (options.applicationPath.empty() || !Process::isExecutable(options.applicationPath) ||
-        !Process::launchDetached(options.applicationPath, {})) {
+    if (options.applicationPath.empty() || !launchApplication(options.applicationPath)) {
         return SendResult::noListener;
     }
     auto until = Clock::now() + options.retryFor;

@@ -117,7 +117,8 @@ private:
 struct SendOptions {
     // Where the application listens; standardSocketPath() when empty.
     std::optional<FileURL> socketPath;
-    // The program to start when nobody listens; nothing is started when empty.
+    // The program to start when nobody listens (in a session of its own, its
+    // standard streams on /dev/null); nothing is started when empty.
     std::string applicationPath;
     // How long to keep trying after starting it.
     std::chrono::milliseconds retryFor = std::chrono::seconds(5);
