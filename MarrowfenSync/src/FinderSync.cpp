@@ -119,7 +119,7 @@ std::optional<SendEntry> FinderSync::sendEntry(int tag) const {
     return sendToEntries_[index];
 }
 
-void FinderSync::run(int senderTag) {
+void FinderSync::run(int tag) {
     auto target = controller_.targetedURL();
     auto selection = controller_.selectedItemURLs().value_or(std::vector<FileURL>{});
     const auto& templates = builtInTemplates();
@@ -130,7 +130,6 @@ void FinderSync::run(int senderTag) {
     std::optional<std::string> option;
     std::vector<FileURL> items;
     bool alternate = false;
-    const int tag = senderTag;
 
     if (tag >= newFileTag && tag < newFileTag + templateCount) {
         action = FinderAction::newFile;
@@ -142,7 +141,8 @@ void FinderSync::run(int senderTag) {
         items = selection;
     } else if (tag >= copyPathTag && tag < copyPathTag + styleCount) {
         action = FinderAction::copyPath;
-        option = std::string(MarrowfenKit::rawValue(MarrowfenKit::allPathStyles[static_cast<std::size_t>(tag - copyPathTag)]));
+        auto style = MarrowfenKit::allPathStyles[static_cast<std::size_t>(tag - copyPathTag)];
+        option = std::string(MarrowfenKit::rawValue(style));
         items = selection;
     } else if (tag >= openTerminalTag && tag <= goToTag) {
         static constexpr FinderAction actions[] = {FinderAction::openTerminal, FinderAction::unblock,

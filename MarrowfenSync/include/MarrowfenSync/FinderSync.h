@@ -104,10 +104,10 @@ public:
     // the last built submenu.
     std::optional<MarrowfenKit::SendEntry> sendEntry(int tag) const;
 
-    // The action of every command item: sends the command of `senderTag`.
+    // The action of every command item: sends the command of the chosen item's `tag`.
     // Tags that stand for nothing, and Send To without a row or without a
     // selection, send nothing.
-    void run(int senderTag);
+    void run(int tag);
 
     const std::vector<MarrowfenKit::FileTemplate>& builtInTemplates();
     const std::vector<MarrowfenKit::SendEntry>& sendToEntries() const { return sendToEntries_; }
