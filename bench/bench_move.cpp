@@ -6,7 +6,7 @@
 #include "Platform/FileSystem.h"
 
 #include <benchmark/benchmark.h>
-#include <optional>
+#include <memory>
 
 #include "TempDir.h"
 
@@ -14,11 +14,11 @@ namespace {
 
 void MoveItemsSharingOneName(benchmark::State& state) {
     const auto count = static_cast<int>(state.range(0));
-    std::optional<TestSupport::TempDir> tree;
+    std::unique_ptr<TestSupport::TempDir> tree;
     for (auto _ : state) {
         state.PauseTiming();
         tree.reset();  // the previous round's files go away untimed
-        tree.emplace();
+        tree = std::make_unique<TestSupport::TempDir>();
         const auto& dir = *tree;
         auto dest = dir.folder("dest");
         std::vector<Platform::FileURL> items;

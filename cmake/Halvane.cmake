@@ -1,6 +1,11 @@
 # Shared build settings and the helpers every module's CMakeLists.txt uses.
 
 set(HALVANE_WARNINGS -Wall -Wextra)
+# GCC 12 reports impossible overlaps in inlined std::string concatenation at
+# -O2 (GCC bug 105651); the warning is wrong there and nowhere useful here.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  list(APPEND HALVANE_WARNINGS -Wno-restrict)
+endif()
 
 if(HALVANE_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
