@@ -1,9 +1,8 @@
 #include "MarrowfenKit/FileCopier.h"
 
-#include "MarrowfenKit/FileOpError.h"
+#include "ItemChecks.h"
 #include "MarrowfenKit/UniqueName.h"
 #include "Platform/FileSystem.h"
-#include "Platform/Unicode.h"
 
 #include <cerrno>
 #include <system_error>
@@ -15,28 +14,13 @@ using Platform::FileURL;
 
 namespace {
 
-// Whether `inner` is `outer` or lies below it, as text under canonical
-// equivalence.
-bool isSameOrInside(const std::string& inner, const std::string& outer) {
-    std::string a = Platform::Unicode::nfd(inner), b = Platform::Unicode::nfd(outer);
-    if (a == b || b == "/") return true;
-    return a.size() > b.size() && a.compare(0, b.size(), b) == 0 && a[b.size()] == '/';
-}
-
 // Anything at the path, a dangling link included, takes the name.
 bool taken(const FileURL& url) { return FileSystem::existsNoFollow(url); }
 
 }  // namespace
 
 Result copy(const std::vector<FileURL>& items, const FileURL& folder) {
-    if (!FileSystem::isDirectory(folder)) throw FileOpError::notAFolder(folder.path());
-    const FileURL resolvedFolder = folder.standardized().resolvingSymlinks();
-    for (const FileURL& item : items) {
-        if (!FileSystem::exists(item)) throw FileOpError::missing(item.path());
-        if (isSameOrInside(resolvedFolder.path(), item.standardized().resolvingSymlinks().path())) {
-            throw FileOpError::intoItself(item.path());
-        }
-    }
+    ItemChecks::checkItemsInto(items, folder);
 
     Result result;
     const FileURL destination = folder.standardized();

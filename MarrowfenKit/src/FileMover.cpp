@@ -1,9 +1,8 @@
 #include "MarrowfenKit/FileMover.h"
 
-#include "MarrowfenKit/FileOpError.h"
+#include "ItemChecks.h"
 #include "MarrowfenKit/UniqueName.h"
 #include "Platform/FileSystem.h"
-#include "Platform/Unicode.h"
 
 #include <cerrno>
 #include <system_error>
@@ -15,15 +14,6 @@ namespace fs = Platform::FileSystem;
 using Platform::FileURL;
 
 namespace {
-
-// Whether `inner` is `outer` or lies below it, comparing the paths as text
-// under canonical equivalence.
-bool isSameOrInside(const std::string& inner, const std::string& outer) {
-    std::string a = Platform::Unicode::nfd(inner), b = Platform::Unicode::nfd(outer);
-    if (a == b) return true;
-    if (b == "/") return true;
-    return a.size() > b.size() && a.compare(0, b.size(), b) == 0 && a[b.size()] == '/';
-}
 
 // Chooses free names in one folder for one batch. Numbers already found
 // taken for a name are not tried again, so a batch of many items that share
@@ -63,14 +53,7 @@ private:
 }  // namespace
 
 std::vector<Move> move(const std::vector<FileURL>& items, const FileURL& folder) {
-    if (!fs::isDirectory(folder)) throw FileOpError::notAFolder(folder.path());
-    const FileURL destination = folder.standardized().resolvingSymlinks();
-
-    for (const FileURL& item : items) {
-        if (!fs::exists(item)) throw FileOpError::missing(item.path());
-        const FileURL source = item.standardized().resolvingSymlinks();
-        if (isSameOrInside(destination.path(), source.path())) throw FileOpError::intoItself(item.path());
-    }
+    const FileURL destination = ItemChecks::checkItemsInto(items, folder);
 
     const FileURL folderLocation = folder.standardized();
     FreeNames names(folderLocation);
