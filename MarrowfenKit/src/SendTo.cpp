@@ -102,14 +102,7 @@ std::optional<SendEntry::Group> SendEntry::groupFromRawValue(int rawValue) {
 
 namespace SendTo {
 
-std::vector<VolumeInfo> liveVolumes() {
-    std::vector<VolumeInfo> out;
-    for (auto& v : Platform::Volumes::mounted()) {
-        out.push_back(VolumeInfo{std::move(v.url), std::move(v.name), v.isInternal, v.isRemovable, v.isEjectable,
-                                 v.isLocal, v.isReadOnly, v.isBrowsable});
-    }
-    return out;
-}
+std::vector<VolumeInfo> liveVolumes() { return Platform::Volumes::mounted(); }
 
 std::vector<FileURL> favoriteFolders(const std::vector<std::string>& paths) {
     std::vector<FileURL> urls;

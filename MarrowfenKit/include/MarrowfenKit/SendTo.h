@@ -6,6 +6,7 @@
 // tests read the file system at each call.
 
 #include "Platform/FileURL.h"
+#include "Platform/Volumes.h"
 
 #include <cstddef>
 #include <functional>
@@ -70,19 +71,10 @@ struct SendEntry {
     friend bool operator==(const SendEntry&, const SendEntry&) = default;
 };
 
-// One mounted volume; a flag is absent when the system did not say.
-struct VolumeInfo {
-    Platform::FileURL url;  // the mount point
-    std::string name;
-    std::optional<bool> isInternal;
-    std::optional<bool> isRemovable;
-    std::optional<bool> isEjectable;
-    std::optional<bool> isLocal;
-    std::optional<bool> isReadOnly;
-    std::optional<bool> isBrowsable;
-
-    friend bool operator==(const VolumeInfo&, const VolumeInfo&) = default;
-};
+// One mounted volume: its mount point, its name and what the system says
+// of it (a flag is absent when the system did not say); equal and hashed
+// over all eight fields.
+using VolumeInfo = Platform::Volumes::Volume;
 
 namespace SendTo {
 
@@ -155,17 +147,5 @@ struct std::hash<MarrowfenKit::SendEntry> {
         h = h * 31 + std::hash<std::string>{}(entry.title);
         h = h * 31 + std::hash<std::string>{}(entry.symbol);
         return h * 31 + static_cast<size_t>(entry.group);
-    }
-};
-
-template <>
-struct std::hash<MarrowfenKit::VolumeInfo> {
-    size_t operator()(const MarrowfenKit::VolumeInfo& volume) const noexcept {
-        size_t h = std::hash<Platform::FileURL>{}(volume.url) * 31 + std::hash<std::string>{}(volume.name);
-        for (const auto* flag : {&volume.isInternal, &volume.isRemovable, &volume.isEjectable, &volume.isLocal,
-                                 &volume.isReadOnly, &volume.isBrowsable}) {
-            h = h * 3 + (flag->has_value() ? (**flag ? 2 : 1) : 0);
-        }
-        return h;
     }
 };

@@ -33,7 +33,8 @@ std::vector<MountEntry> parseMountInfo(std::string_view text);
 bool isHidden(const MountEntry& entry);
 
 // What the system knows of one volume; a flag is absent when it cannot be
-// told (no block device behind the mount, for instance).
+// told (no block device behind the mount, for instance). Equal when every
+// field is equal.
 struct Volume {
     FileURL url;       // the mount point
     std::string name;  // the mount point's last component ("/" for the root)
@@ -43,6 +44,8 @@ struct Volume {
     std::optional<bool> isLocal;
     std::optional<bool> isReadOnly;
     std::optional<bool> isBrowsable;
+
+    friend bool operator==(const Volume&, const Volume&) = default;
 };
 
 // The visible volumes of a mountinfo text, in mount order. A mount point
@@ -63,3 +66,15 @@ std::vector<FileURL> driveRoots();
 std::vector<FileURL> driveRoots(std::string_view userName);
 
 }  // namespace Platform::Volumes
+
+template <>
+struct std::hash<Platform::Volumes::Volume> {
+    size_t operator()(const Platform::Volumes::Volume& volume) const noexcept {
+        size_t h = std::hash<Platform::FileURL>{}(volume.url) * 31 + std::hash<std::string>{}(volume.name);
+        for (const auto* flag : {&volume.isInternal, &volume.isRemovable, &volume.isEjectable, &volume.isLocal,
+                                 &volume.isReadOnly, &volume.isBrowsable}) {
+            h = h * 3 + (flag->has_value() ? (**flag ? 2 : 1) : 0);
+        }
+        return h;
+    }
+};
