@@ -150,8 +150,11 @@ void copyBytes(int in, int out, off_t size, const std::string& path) {
 }
 
 // Copies the entry `name` of folder `fromDir` to the new entry `name` of
-// `toDir`; `path` is the source's path for messages.
-void copyEntry(int fromDir, const char* fromName, int toDir, const char* toName, const std::string& path);
+// `toDir`; `path` is the source's path for messages. `created`, when given,
+// is set once the new entry exists, so that a failure knows whether there
+// is a partial copy of ours to remove.
+void copyEntry(int fromDir, const char* fromName, int toDir, const char* toName, const std::string& path,
+               bool* created = nullptr);
 
 void copyFolderContents(int from, int to, const std::string& path) {
     int dupFd = ::dup(from);
@@ -175,7 +178,8 @@ void copyFolderContents(int from, int to, const std::string& path) {
     if (errno != 0) fail(errno, "Couldn't read the folder", path);
 }
 
-void copyEntry(int fromDir, const char* fromName, int toDir, const char* toName, const std::string& path) {
+void copyEntry(int fromDir, const char* fromName, int toDir, const char* toName, const std::string& path,
+               bool* created) {
     struct stat st;
     if (::fstatat(fromDir, fromName, &st, AT_SYMLINK_NOFOLLOW) != 0) fail(errno, "Couldn't read", path);
     mode_t perms = st.st_mode & 07777;
@@ -184,6 +188,7 @@ void copyEntry(int fromDir, const char* fromName, int toDir, const char* toName,
         Fd in(::openat(fromDir, fromName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (!in) fail(errno, "Couldn't open", path);
         if (::mkdirat(toDir, toName, 0700) != 0) fail(errno, "Couldn't create the copy of", path);
+        if (created) *created = true;
         Fd out(::openat(toDir, toName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (!out) fail(errno, "Couldn't open the copy of", path);
         copyFolderContents(in.get(), out.get(), path);
@@ -197,6 +202,7 @@ void copyEntry(int fromDir, const char* fromName, int toDir, const char* toName,
         if (!in) fail(errno, "Couldn't open", path);
         Fd out(::openat(toDir, toName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (!out) fail(errno, "Couldn't create the copy of", path);
+        if (created) *created = true;
         copyBytes(in.get(), out.get(), st.st_size, path);
         copyUserXattrs(in.get(), out.get(), path);
         if (::fchmod(out.get(), perms) != 0) fail(errno, "Couldn't copy the permissions of", path);
@@ -209,6 +215,7 @@ void copyEntry(int fromDir, const char* fromName, int toDir, const char* toName,
         if (n < 0) fail(errno, "Couldn't read the link", path);
         target.resize(static_cast<size_t>(n));
         if (::symlinkat(target.c_str(), toDir, toName) != 0) fail(errno, "Couldn't create the copy of", path);
+        if (created) *created = true;
         const struct timespec times[2] = {st.st_atim, st.st_mtim};
         ::utimensat(toDir, toName, times, AT_SYMLINK_NOFOLLOW);
         return;
@@ -216,16 +223,21 @@ void copyEntry(int fromDir, const char* fromName, int toDir, const char* toName,
     default:
         // FIFOs, sockets and device nodes are recreated, never opened.
         if (::mknodat(toDir, toName, st.st_mode, st.st_rdev) != 0) fail(errno, "Couldn't create the copy of", path);
+        if (created) *created = true;
         return;
     }
 }
 
-// Removes the entry `name` of folder `dir` and everything below it.
-void removeEntry(int dir, const char* name, const std::string& path) {
+// Removes the entry `name` of folder `dir` and everything below it. With
+// `ownCopy` the tree is a partial copy of ours: each folder is made
+// writable before it is emptied, so that a read-only folder copied with its
+// mode goes too.
+void removeEntry(int dir, const char* name, const std::string& path, bool ownCopy = false) {
     if (::unlinkat(dir, name, 0) == 0) return;
     if (errno != EISDIR && errno != EPERM) fail(errno, "Couldn't remove", path);
     Fd folder(::openat(dir, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!folder) fail(errno, "Couldn't remove", path);
+    if (ownCopy) ::fchmod(folder.get(), 0700);
     {
         int dupFd = ::dup(folder.get());
         DIR* d = dupFd < 0 ? nullptr : ::fdopendir(dupFd);
@@ -241,7 +253,7 @@ void removeEntry(int dir, const char* name, const std::string& path) {
         while (struct dirent* entry = ::readdir(d)) {
             const char* child = entry->d_name;
             if (child[0] == '.' && (child[1] == 0 || (child[1] == '.' && child[2] == 0))) continue;
-            removeEntry(folder.get(), child, join(path, child));
+            removeEntry(folder.get(), child, join(path, child), ownCopy);
             errno = 0;
         }
         if (errno != 0) fail(errno, "Couldn't remove", path);
@@ -342,15 +354,15 @@ void copyItem(const FileURL& from, const FileURL& to) {
     if (::fstatat(toDir.get(), toName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
         throwError(EEXIST, "Couldn't copy to", to);
     }
+    bool created = false;
     try {
-        copyEntry(fromDir.get(), fromName.c_str(), toDir.get(), toName.c_str(), source);
+        copyEntry(fromDir.get(), fromName.c_str(), toDir.get(), toName.c_str(), source, &created);
     } catch (const WalkError& e) {
-        // The top item was created by us (exclusively) unless creating it is
-        // what failed with EEXIST; only then is it someone else's.
-        bool ours = !(e.error == EEXIST && e.path == source);
-        if (ours) {
+        // Only a top item that we created (exclusively) is ours to remove;
+        // when creating it failed, whatever is there belongs to someone else.
+        if (created) {
             try {
-                removeEntry(toDir.get(), toName.c_str(), target);
+                removeEntry(toDir.get(), toName.c_str(), target, true);
             } catch (const WalkError&) {
             }
         }

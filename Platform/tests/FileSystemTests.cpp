@@ -88,6 +88,36 @@ TEST(FileSystem, FailedCopyLeavesNoPartialCopy) {
     EXPECT_EQ(fs::readFile(dir / "src/b/c.txt"), "c");
 }
 
+TEST(FileSystem, FailedCopyRemovesReadOnlyFoldersItCopied) {
+    // A read-only folder copied before the failure is part of the partial
+    // copy and goes with it. Which of "a" and "b" is copied first depends on
+    // the file system, so both arrangements run: in one of them the
+    // read-only folder is done when the unreadable one fails.
+    TestSupport::TempDir dir;
+    ::chmod(dir.path().c_str(), 0777);
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        const std::string src = "src" + std::to_string(run), copy = "copy" + std::to_string(run);
+        const std::string readOnly = run == 0 ? "a" : "b", locked = run == 0 ? "b" : "a";
+        dir.file(src + "/" + readOnly + "/f.txt", "f");
+        auto lockedFolder = dir.folder(src + "/" + locked);
+        ::chmod((dir / src).path().c_str(), 0755);
+        ::chmod((dir / (src + "/" + readOnly)).path().c_str(), 0555);
+        ::chmod(lockedFolder.path().c_str(), 0);
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+            int code = errorOf([&] { fs::copyItem(dir / src, dir / copy); });
+            ::_exit(code == EACCES && !fs::existsNoFollow(dir / copy) ? 0 : 1);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_FALSE(fs::existsNoFollow(dir / copy));
+    }
+}
+
 TEST(FileSystem, RemoveNeverFollowsLinksOutOfTheTree) {
     TestSupport::TempDir dir;
     auto outside = dir.file("outside/keep.txt", "keep");
