@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <sys/stat.h>
 #include <system_error>
 
@@ -61,29 +62,62 @@ std::string validUTF8(const std::string& bytes) {
     return out;
 }
 
+// Whether `path` is one of `items` or lies inside one (links resolved).
+bool insideAnItem(const FileURL& path, const std::vector<std::string>& items) {
+    const std::string resolved = path.standardized().resolvingSymlinks().path();
+    for (const auto& item : items) {
+        if (item == "/" || resolved == item ||
+            (resolved.size() > item.size() && resolved.compare(0, item.size(), item) == 0 &&
+             resolved[item.size()] == '/')) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // A new, empty temporary folder on the volume of `folder`, so that the
 // finished archive is moved into place by a rename: in the system's
 // temporary folder or the user's cache folder when one of them lies on that
-// volume, else a hidden folder inside `folder` itself.
-FileURL makeTemporaryFolder(const FileURL& folder) {
+// volume, else a hidden folder in `folder` or the nearest folder above it on
+// that volume. Never inside one of the items: they would be copied into
+// themselves and zipped with the temporary folder in them. When no folder
+// on that volume will do, the system's temporary folder serves and the
+// final move copies the archive across.
+FileURL makeTemporaryFolder(const FileURL& folder, const std::vector<FileURL>& items) {
     struct stat target;
     if (::stat(folder.path().c_str(), &target) != 0) FileSystem::throwError(errno, "Couldn't open", folder);
-    std::vector<std::string> candidates;
-    std::error_code ignored;
-    std::string temporary = std::filesystem::temp_directory_path(ignored).string();
-    if (!temporary.empty()) candidates.push_back(temporary);
-    candidates.push_back(Platform::UserFolders::cache().path());
-    for (const auto& candidate : candidates) {
+    std::vector<std::string> itemPaths;
+    for (const auto& item : items) itemPaths.push_back(item.standardized().resolvingSymlinks().path());
+    int error = 0;  // the first refusal to make the folder
+    auto tryIn = [&](const FileURL& candidate, bool sameVolume) -> std::optional<FileURL> {
         struct stat st;
-        if (::stat(candidate.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_dev != target.st_dev) continue;
-        std::string pattern = (candidate == "/" ? "" : candidate) + "/.marrowfen-zip-XXXXXX";
-        if (::mkdtemp(pattern.data()) != nullptr) return FileURL(pattern);
+        if (::stat(candidate.path().c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+        if ((sameVolume && st.st_dev != target.st_dev) || insideAnItem(candidate, itemPaths)) return std::nullopt;
+        std::string pattern = (candidate.path() == "/" ? "" : candidate.path()) + "/.marrowfen-zip-XXXXXX";
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            if (error == 0) error = errno;
+            return std::nullopt;
+        }
+        return FileURL(pattern);
+    };
+
+    std::error_code ignored;
+    const FileURL temporary(std::filesystem::temp_directory_path(ignored).string());
+    if (!temporary.path().empty()) {
+        if (auto made = tryIn(temporary, true)) return *made;
     }
-    std::string pattern = (folder.path() == "/" ? "" : folder.path()) + "/.marrowfen-zip-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        FileSystem::throwError(errno, "Couldn't create a temporary folder in", folder);
+    if (auto made = tryIn(Platform::UserFolders::cache(), true)) return *made;
+    for (FileURL candidate = folder.standardized().resolvingSymlinks();;
+         candidate = candidate.deletingLastPathComponent()) {
+        struct stat st;
+        if (::stat(candidate.path().c_str(), &st) != 0 || st.st_dev != target.st_dev) break;
+        if (auto made = tryIn(candidate, true)) return *made;
+        if (candidate.path() == "/") break;
     }
-    return FileURL(pattern);
+    if (!temporary.path().empty()) {
+        if (auto made = tryIn(temporary, false)) return *made;
+    }
+    FileSystem::throwError(error != 0 ? error : EACCES, "Couldn't create a temporary folder in", folder);
 }
 
 // Removes the temporary folder with everything in it when it goes out of
@@ -136,7 +170,7 @@ FileURL zip(const std::vector<FileURL>& items, const FileURL& folder, const Ditt
     // meantime, the final move fails rather than replace it.
     const FileURL destination = SendTo::zipDestination(items, folder, taken);
 
-    TemporaryFolder temporary(makeTemporaryFolder(folder));
+    TemporaryFolder temporary(makeTemporaryFolder(folder, items));
     const FileURL archive = temporary.url().appending("out.zip");
     if (items.size() == 1) {
         runDitto(SendTo::dittoArguments(items.front(), archive, true), runner);

@@ -206,3 +206,60 @@ TEST_F(ZipperTest, NameTakenMeanwhileIsNeverReplaced) {
     EXPECT_EQ(FileSystem::readFile(out.appending("Notes.zip")), "arrived meanwhile");
     EXPECT_TRUE(temporaryFolderEmpty());
 }
+
+TEST_F(ZipperTest, TemporaryFolderNeverLiesInsideAnItem) {
+    // The temporary folder is on another volume and the cache folder lies
+    // inside the zipped folder "top", as does the archive's folder: an item
+    // must neither be copied into itself nor carry the temporary folder into
+    // the archive.
+    std::string pattern = "/dev/shm/halvane-zip-test-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) GTEST_SKIP() << "no second volume";
+    struct Remover {
+        FileURL url;
+        ~Remover() { FileSystem::removeItem(url); }
+    } other{FileURL(pattern)};
+    struct stat here, there;
+    if (::stat(dir.path().c_str(), &here) != 0 || ::stat(other.url.path().c_str(), &there) != 0 ||
+        here.st_dev == there.st_dev) {
+        GTEST_SKIP() << "no second volume";
+    }
+    auto top = dir.folder("top");
+    auto cache = dir.folder("top/cache");
+    auto file = dir.file("top/sub/b.txt", "b");
+    auto sub = file.deletingLastPathComponent();
+    const char* oldCache = std::getenv("XDG_CACHE_HOME");
+    std::optional<std::string> savedCache = oldCache ? std::optional<std::string>(oldCache) : std::nullopt;
+    ::setenv("TMPDIR", other.url.path().c_str(), 1);
+    ::setenv("XDG_CACHE_HOME", cache.path().c_str(), 1);
+
+    struct Case {
+        std::vector<FileURL> items;
+        std::vector<std::string> entries;
+    };
+    const Case cases[] = {
+        {{file, top}, {"b.txt", "top/", "top/cache/", "top/sub/", "top/sub/b.txt"}},
+        {{top}, {"top/", "top/cache/", "top/sub/", "top/sub/Archive.zip", "top/sub/b.txt"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.items.size());
+        try {
+            auto archive = Zipper::zip(c.items, sub, recording());
+            EXPECT_EQ(names(TestSupport::readZip(archive.path())), c.entries);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what();
+        }
+    }
+    for (const auto& folder : {dir.url(), top, cache, sub}) {
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+            EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << entry.path();
+        }
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(cache.path()));
+    EXPECT_TRUE(std::filesystem::is_empty(other.url.path()));
+
+    if (savedCache) {
+        ::setenv("XDG_CACHE_HOME", savedCache->c_str(), 1);
+    } else {
+        ::unsetenv("XDG_CACHE_HOME");
+    }
+}
