@@ -201,6 +201,12 @@ TEST(FileCreator, Failures) {
     FileTemplate gone{"user:gone", "gone", "gone", "doc.badge.plus", FileTemplate::Source::file(dir / "gone")};
     EXPECT_THROW(MarrowfenKit::FileCreator::create(gone, dir.url()), std::system_error);
     EXPECT_FALSE(FileSystem::existsNoFollow(dir / "plain.txt/Untitled.txt"));
+    // A folder template is never copied into itself.
+    auto project = dir.folder("Templates/Project/Sub");
+    auto inside = Catalog::template_("user:Project", dir / "Templates", std::nullopt);
+    ASSERT_TRUE(inside);
+    EXPECT_THROW(MarrowfenKit::FileCreator::create(*inside, project), std::system_error);
+    EXPECT_FALSE(FileSystem::existsNoFollow(project.appending("Project")));
 }
 
 TEST(TemplateCatalog, BlankOfficeDocumentsAreCompletePackages) {

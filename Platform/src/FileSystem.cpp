@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -271,6 +272,21 @@ std::system_error toSystemError(const WalkError& e) {
     return std::system_error(e.error, std::generic_category(), e.what + " “" + e.path + "”");
 }
 
+// Whether the folder `inner` is `outer` or lies below it, links resolved.
+bool isSameOrInside(const std::string& inner, const std::string& outer) {
+    char* a = ::realpath(inner.c_str(), nullptr);
+    char* b = ::realpath(outer.c_str(), nullptr);
+    bool inside = false;
+    if (a != nullptr && b != nullptr) {
+        std::string in(a), out(b);
+        inside = out == "/" || in == out || (in.size() > out.size() && in.compare(0, out.size(), out) == 0 &&
+                                              in[out.size()] == '/');
+    }
+    std::free(a);
+    std::free(b);
+    return inside;
+}
+
 bool statFollow(const FileURL& url, struct stat& st) { return ::stat(url.path().c_str(), &st) == 0; }
 
 }  // namespace
@@ -350,6 +366,9 @@ void copyItem(const FileURL& from, const FileURL& to) {
     struct stat st;
     if (::fstatat(fromDir.get(), fromName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
         throwError(errno, "Couldn't read", from);
+    }
+    if (S_ISDIR(st.st_mode) && isSameOrInside(parentPath(target), source)) {
+        throwError(EINVAL, "Couldn't copy a folder into itself:", from);
     }
     if (::fstatat(toDir.get(), toName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
         throwError(EEXIST, "Couldn't copy to", to);

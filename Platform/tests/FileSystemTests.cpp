@@ -54,6 +54,14 @@ TEST(FileSystem, CopyKeepsTreeLinksModesAndNeverMerges) {
     ASSERT_EQ(::lstat((dir / "copy/pipe").path().c_str(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
 
+    // A folder is never copied into itself: that copy would never end.
+    dir.folder("src/sub/inner");
+    ASSERT_EQ(::symlink((dir / "src/sub").path().c_str(), (dir / "toSub").path().c_str()), 0);
+    for (const char* into : {"src/copy", "src/sub/inner/copy", "toSub/copy"}) {
+        EXPECT_EQ(errorOf([&] { fs::copyItem(dir / "src", dir / into); }), EINVAL) << into;
+        EXPECT_FALSE(fs::existsNoFollow(dir / into)) << into;
+    }
+
     // An existing destination is refused and left as it was.
     dir.file("other/keep.txt", "keep");
     EXPECT_EQ(errorOf([&] { fs::copyItem(dir / "src", dir / "other"); }), EEXIST);

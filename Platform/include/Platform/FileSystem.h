@@ -38,7 +38,8 @@ void moveItem(const FileURL& from, const FileURL& to);
 // Copies an item and everything below it to `to`, which must not exist.
 // Keeps modes, access and modification times and user extended attributes;
 // copies links as links, recreates FIFOs and device nodes without opening
-// them. On failure the partial copy is removed and the error thrown.
+// them. A folder is never copied into itself or below itself (EINVAL). On
+// failure the partial copy is removed and the error thrown.
 void copyItem(const FileURL& from, const FileURL& to);
 
 // Removes an item and, for a folder, everything below it, never following a
