@@ -35,6 +35,28 @@ private:
     int fd_;
 };
 
+// The names in a folder (without "." and ".."), in byte order.
+std::vector<std::string> sortedNames(int folder, const std::string& path) {
+    int dupFd = ::dup(folder);
+    DIR* d = dupFd < 0 ? nullptr : ::fdopendir(dupFd);
+    if (d == nullptr) {
+        if (dupFd >= 0) ::close(dupFd);
+        fail(errno, "Couldn't open", path);
+    }
+    std::unique_ptr<DIR, int (*)(DIR*)> closer(d, ::closedir);
+    std::vector<std::string> names;
+    errno = 0;
+    while (struct dirent* entry = ::readdir(d)) {
+        const char* n = entry->d_name;
+        if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
+        names.emplace_back(n);
+        errno = 0;
+    }
+    if (errno != 0) fail(errno, "Couldn't read the folder", path);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 // One archive being written to an open descriptor.
 class Writer {
 public:
@@ -107,27 +129,6 @@ private:
                                 std::string(text ? text : "Couldn't write the archive") + " “" + path + "”");
     }
 
-    static std::vector<std::string> sortedNames(int folder, const std::string& path) {
-        int dupFd = ::dup(folder);
-        DIR* d = dupFd < 0 ? nullptr : ::fdopendir(dupFd);
-        if (d == nullptr) {
-            if (dupFd >= 0) ::close(dupFd);
-            fail(errno, "Couldn't open", path);
-        }
-        std::unique_ptr<DIR, int (*)(DIR*)> closer(d, ::closedir);
-        std::vector<std::string> names;
-        errno = 0;
-        while (struct dirent* entry = ::readdir(d)) {
-            const char* n = entry->d_name;
-            if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
-            names.emplace_back(n);
-            errno = 0;
-        }
-        if (errno != 0) fail(errno, "Couldn't read the folder", path);
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
     void header(const std::string& entryName, const struct stat& st, unsigned type, const std::string& path,
                 const std::string* linkTarget = nullptr) {
         archive_entry_clear(entry_);
@@ -194,20 +195,7 @@ void write(const FileURL& source, const FileURL& archive, bool keepParent) {
         } else {
             Fd folder(::openat(dir.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
             if (folder.get() < 0) fail(errno, "Couldn't open", from.path());
-            int dupFd = ::dup(folder.get());
-            DIR* d = dupFd < 0 ? nullptr : ::fdopendir(dupFd);
-            if (d == nullptr) {
-                if (dupFd >= 0) ::close(dupFd);
-                fail(errno, "Couldn't open", from.path());
-            }
-            std::vector<std::string> names;
-            while (struct dirent* entry = ::readdir(d)) {
-                const char* n = entry->d_name;
-                if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
-                names.emplace_back(n);
-            }
-            ::closedir(d);
-            std::sort(names.begin(), names.end());
+            const auto names = sortedNames(folder.get(), from.path());
             for (const auto& child : names) {
                 writer.add(folder.get(), child.c_str(), child, from.path() + "/" + child);
             }
