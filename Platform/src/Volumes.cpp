@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <dirent.h>
 #include <fstream>
 #include <pwd.h>
 #include <sstream>
@@ -98,6 +99,24 @@ std::optional<std::string> readSmallFile(const std::string& path) {
     return text;
 }
 
+// The name of the one entry of a folder; none when it is missing, empty or
+// holds more than one.
+std::optional<std::string> onlyEntry(const std::string& folder) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return std::nullopt;
+    std::optional<std::string> only;
+    int count = 0;
+    while (struct dirent* entry = ::readdir(dir)) {
+        const char* n = entry->d_name;
+        if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
+        if (++count > 1) break;
+        only = n;
+    }
+    ::closedir(dir);
+    if (count != 1) return std::nullopt;
+    return only;
+}
+
 // Removable, ejectable and internal, from the block device's sysfs entry.
 void readDeviceFlags(const MountEntry& entry, const std::string& sysRoot, Volume& volume) {
     if (entry.major == 0) return;  // no block device behind it
@@ -106,6 +125,16 @@ void readDeviceFlags(const MountEntry& entry, const std::string& sysRoot, Volume
     if (real == nullptr) return;
     std::string device(real);
     std::free(real);
+    // A device-mapper device (an unlocked encrypted volume, a logical
+    // volume) stands on one device: its flags are those of that device.
+    for (int depth = 0; depth < 8; ++depth) {
+        auto below = onlyEntry(device + "/slaves");
+        if (!below) break;
+        char* next = ::realpath((device + "/slaves/" + *below).c_str(), nullptr);
+        if (next == nullptr) break;
+        device = next;
+        std::free(next);
+    }
     // A partition's flags are those of its disk, the folder above it.
     std::string disk = device;
     if (::access((device + "/partition").c_str(), F_OK) == 0) {

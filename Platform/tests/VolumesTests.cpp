@@ -107,3 +107,24 @@ TEST(Volumes, DriveRoots) {
     EXPECT_EQ(roots[2].path(), "/run/media/ann");
     EXPECT_EQ(Volumes::driveRoots("../x").size(), 1u);
 }
+
+TEST(Volumes, EncryptedDriveTakesTheFlagsOfTheDiskBelowIt) {
+    // An unlocked encrypted USB stick is a device-mapper device whose one
+    // "slave" is the stick's partition.
+    TestSupport::TempDir sys;
+    sys.file("devices/pci0000:00/usb3/3-1/host7/block/sdc/removable", "0\n");
+    sys.file("devices/pci0000:00/usb3/3-1/host7/block/sdc/sdc1/partition", "1\n");
+    sys.file("devices/virtual/block/dm-0/removable", "0\n");
+    sys.folder("devices/virtual/block/dm-0/slaves");
+    ASSERT_EQ(::symlink("../../../../pci0000:00/usb3/3-1/host7/block/sdc/sdc1",
+                        (sys / "devices/virtual/block/dm-0/slaves/sdc1").path().c_str()),
+              0);
+    sys.folder("dev/block");
+    link(sys, "254:0", "../../devices/virtual/block/dm-0");
+
+    auto volumes = Volumes::volumes("60 28 254:0 / /media/ann/Secret rw - ext4 /dev/mapper/luks-1 rw\n", sys.path());
+    ASSERT_EQ(volumes.size(), 1u);
+    EXPECT_EQ(volumes[0].isInternal, false);
+    EXPECT_EQ(volumes[0].isEjectable, true);
+    EXPECT_EQ(volumes[0].isRemovable, false);
+}

@@ -52,7 +52,8 @@ struct Volume {
 // mounted over again is listed once, with what was mounted last. Read-only
 // state comes from statvfs when the mount point answers, else from the
 // mount options; removable, ejectable and internal come from the block
-// device's entry below `sysRoot` (normally "/sys").
+// device's entry below `sysRoot` (normally "/sys"), for a device-mapper
+// device (an encrypted drive) from the one device it stands on.
 std::vector<Volume> volumes(std::string_view mountInfo, const std::string& sysRoot = "/sys");
 
 // The volumes mounted now (reads /proc/self/mountinfo); empty when it
