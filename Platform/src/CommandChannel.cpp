@@ -88,6 +88,16 @@ bool ensurePrivateFolder(const FileURL& folder) {
     return true;
 }
 
+// Bounds a blocking connect on `fd` to `limit` (at least 1 ms: a zero
+// timeout would mean waiting for ever).
+void setConnectTimeout(int fd, milliseconds limit) {
+    limit = std::max(limit, milliseconds(1));
+    struct timeval value;
+    value.tv_sec = static_cast<time_t>(limit.count() / 1000);
+    value.tv_usec = static_cast<suseconds_t>((limit.count() % 1000) * 1000);
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &value, sizeof value);
+}
+
 enum class Connection { connected, nobody, refused, failed };
 
 // Connects to `path` and checks that the listener runs as this user.
@@ -96,11 +106,8 @@ Connection connectTo(const FileURL& path, milliseconds writeLimit, Descriptor& o
     if (!fillAddress(path, address)) return Connection::failed;
     Descriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (fd.get() < 0) return Connection::failed;
-    // Bounds both a connect to a full backlog and each stalled write.
-    struct timeval limit;
-    limit.tv_sec = static_cast<time_t>(writeLimit.count() / 1000);
-    limit.tv_usec = static_cast<suseconds_t>((writeLimit.count() % 1000) * 1000);
-    ::setsockopt(fd.get(), SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    // Bounds a connect to a full backlog.
+    setConnectTimeout(fd.get(), writeLimit);
     while (::connect(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
         if (errno == EINTR) continue;
         if (errno == ENOENT || errno == ECONNREFUSED || errno == EAGAIN) return Connection::nobody;
@@ -112,12 +119,21 @@ Connection connectTo(const FileURL& path, milliseconds writeLimit, Descriptor& o
     return Connection::connected;
 }
 
-bool writeAll(int fd, std::string_view data) {
+// Writes all of `data` before `deadline`. A listener that stops reading, or
+// reads so slowly that the line is not taken in time, ends the write.
+bool writeAll(int fd, std::string_view data, Clock::time_point deadline) {
+    // Non-blocking sends: a blocking one waits afresh for every piece it
+    // queues, so its own timeout bounds no whole line.
     while (!data.empty()) {
-        ssize_t n = ::send(fd, data.data(), data.size(), MSG_NOSIGNAL);
+        int left = remainingMilliseconds(deadline);
+        if (left == 0) return false;
+        ssize_t n = ::send(fd, data.data(), data.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n < 0) {
             if (errno == EINTR) continue;
-            return false;  // broken off, or stalled past the write limit
+            if (errno != EAGAIN && errno != EWOULDBLOCK) return false;  // broken off
+            struct pollfd p = {fd, POLLOUT, 0};
+            if (::poll(&p, 1, left) < 0 && errno != EINTR) return false;
+            continue;
         }
         data.remove_prefix(static_cast<size_t>(n));
     }
@@ -375,7 +391,7 @@ SendResult send(const Message& message, const SendOptions& options) {
         case Connection::connected:
             break;
         }
-        if (!writeAll(fd.get(), *line)) return SendResult::failed;
+        if (!writeAll(fd.get(), *line, Clock::now() + options.writeLimit)) return SendResult::failed;
         ::shutdown(fd.get(), SHUT_WR);
         return SendResult::delivered;
     };

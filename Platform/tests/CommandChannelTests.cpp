@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <future>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -122,6 +123,36 @@ TEST(CommandChannel, ALongCommandArrivesWhole) {
     ASSERT_EQ(received.status, cc::ReceiveStatus::received);
     EXPECT_EQ(received.message, message);
     EXPECT_EQ(received.peerUid, ::geteuid());
+}
+
+TEST(CommandChannel, ASendEndsWithinItsWriteLimitWhenTheListenerReadsSlowly) {
+    TestSupport::TempDir dir;
+    auto path = dir / "command.sock";
+    // A listener that keeps reading, a little at a time: no single write
+    // stalls long, but taking the whole line would take seconds.
+    int server = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.path().c_str());
+    ASSERT_EQ(::bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(server, 1), 0);
+    std::thread reader([server] {
+        struct pollfd p = {server, POLLIN, 0};
+        int connection = ::poll(&p, 1, 30'000) == 1 ? ::accept(server, nullptr, nullptr) : -1;
+        char buffer[16 * 1024];
+        auto until = std::chrono::steady_clock::now() + 30s;
+        while (connection >= 0 && std::chrono::steady_clock::now() < until) {
+            if (::read(connection, buffer, sizeof buffer) <= 0) break;
+            std::this_thread::sleep_for(10ms);
+        }
+        if (connection >= 0) ::close(connection);
+    });
+
+    auto options = sendingTo(path);
+    options.writeLimit = 200ms;
+    EXPECT_EQ(cc::send({longURL(20000), false}, options), cc::SendResult::failed);
+    reader.join();
+    ::close(server);
 }
 
 TEST(CommandChannel, RefusesIncompleteOrForeignLines) {

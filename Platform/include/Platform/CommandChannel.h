@@ -122,7 +122,8 @@ struct SendOptions {
     std::string applicationPath;
     // How long to keep trying after starting it.
     std::chrono::milliseconds retryFor = std::chrono::seconds(5);
-    // How long one write of the line may stall before the send is given up.
+    // How long writing the whole line may take before the send is given up;
+    // it also bounds each connect to a listener too busy to accept.
     std::chrono::milliseconds writeLimit = std::chrono::seconds(10);
 };
 
