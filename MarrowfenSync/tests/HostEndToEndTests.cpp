@@ -10,11 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <future>
 #include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace cc = Platform::CommandChannel;
@@ -49,21 +52,39 @@ public:
         ::close(out[1]);
         input_ = in[1];
         output_ = out[0];
+        // Writing to a host that died fails the request instead of the test process.
+        ::signal(SIGPIPE, SIG_IGN);
+        ::fcntl(input_, F_SETFL, O_NONBLOCK);
     }
     Host(const Host&) = delete;
     Host& operator=(const Host&) = delete;
     ~Host() {
         ::close(input_);
         ::close(output_);
+        // The host ends with its input; one that does not is killed, so that
+        // a fault in it fails the test instead of holding it.
         int status = 0;
-        ::waitpid(pid_, &status, 0);
+        pid_t ended = 0;
+        for (int i = 0; i < 3000 && (ended = ::waitpid(pid_, &status, WNOHANG)) == 0; ++i) {
+            std::this_thread::sleep_for(10ms);
+        }
+        if (ended == 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, &status, 0);
+        }
     }
 
-    // Writes one request and reads its one-line answer.
+    // Writes one request and reads its one-line answer; null when the host
+    // takes neither within a minute.
     Json ask(const Json& request) {
         std::string line = request.dump() + "\n";
         for (size_t done = 0; done < line.size();) {
             ssize_t n = ::write(input_, line.data() + done, line.size() - done);
+            if (n < 0 && errno == EAGAIN) {
+                struct pollfd p = {input_, POLLOUT, 0};
+                if (::poll(&p, 1, 60'000) <= 0) return nullptr;
+                continue;
+            }
             if (n <= 0) return nullptr;
             done += static_cast<size_t>(n);
         }
