@@ -8,11 +8,19 @@ namespace MarrowfenKit::ItemChecks {
 
 namespace {
 
-// Whether `inner` is `outer` or lies below it.
+bool isSameOrBelow(const std::string& inner, const std::string& outer) {
+    if (inner == outer || outer == "/") return true;
+    return inner.size() > outer.size() && inner.compare(0, outer.size(), outer) == 0 && inner[outer.size()] == '/';
+}
+
+// Whether `inner` is `outer` or lies below it: byte for byte, as the file
+// system nests them, or under canonical equivalence. The byte test comes
+// first because normalizing replaces bytes that are not UTF-8, and only in a
+// text that needs normalizing, so a name such as "caf\xE9" need not stay a
+// prefix of the normalized path below it.
 bool isSameOrInside(const std::string& inner, const std::string& outer) {
-    std::string a = Platform::Unicode::nfd(inner), b = Platform::Unicode::nfd(outer);
-    if (a == b || b == "/") return true;
-    return a.size() > b.size() && a.compare(0, b.size(), b) == 0 && a[b.size()] == '/';
+    if (isSameOrBelow(inner, outer)) return true;
+    return isSameOrBelow(Platform::Unicode::nfd(inner), Platform::Unicode::nfd(outer));
 }
 
 }  // namespace

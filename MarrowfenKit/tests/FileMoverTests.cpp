@@ -89,6 +89,21 @@ TEST_F(FileMoverTest, ChecksRunBeforeAnyMove) {
     EXPECT_EQ(fileOpErrorOf([&] { FileMover::move({a, dir / "tree"}, tree); }),
               FileOpError::intoItself((dir / "tree").path()));
     EXPECT_EQ(fileOpErrorOf([&] { FileMover::move({dest}, dest); }), FileOpError::intoItself(dest.path()));
+    // Into a folder below the item: with a name that is not UTF-8 above a
+    // precomposed one, and with the item named in decomposed form.
+    struct Nested {
+        const char* item;
+        const char* folder;
+    } nested[] = {
+        {"caf\xE9", "caf\xE9/R\xC3\xA9sum\xC3\xA9"},
+        {"Cafe\xCC\x81", "Caf\xC3\xA9/sub"},
+    };
+    for (const auto& n : nested) {
+        auto item = dir.folder(n.item);
+        auto below = dir.folder(n.folder);
+        EXPECT_EQ(fileOpErrorOf([&] { FileMover::move({item}, below); }), FileOpError::intoItself(item.path()))
+            << n.folder;
+    }
     // A link to a folder is a folder; a dangling link is missing.
     ASSERT_EQ(::symlink(dest.path().c_str(), (dir / "destlink").path().c_str()), 0);
     ASSERT_EQ(::symlink("/nonexistent", (dir / "dangling").path().c_str()), 0);
