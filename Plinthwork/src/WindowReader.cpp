@@ -104,8 +104,9 @@ void guardsWindowClose(QWidget* view) {
 
 QUndoStack* undoManager(const QWidget* widget) {
     for (const QWidget* w = widget; w != nullptr; w = w->parentWidget()) {
+        // Held weakly: a manager freed while set reads as none.
         const QVariant value = w->property(undoManagerProperty);
-        if (value.isValid()) return qobject_cast<QUndoStack*>(value.value<QObject*>());
+        if (value.isValid()) return value.value<QPointer<QUndoStack>>().data();
     }
     return nullptr;
 }
@@ -113,7 +114,7 @@ QUndoStack* undoManager(const QWidget* widget) {
 void setUndoManager(QWidget* widget, QUndoStack* manager) {
     requireMainThread("setUndoManager");
     if (widget == nullptr) return;
-    widget->setProperty(undoManagerProperty, QVariant::fromValue<QObject*>(manager));
+    widget->setProperty(undoManagerProperty, QVariant::fromValue(QPointer<QUndoStack>(manager)));
     for (QWidget* child : widget->findChildren<QWidget*>()) {
         if (dynamic_cast<UndoManagerProbe*>(child) != nullptr) {
             QEvent changed(undoManagerChanged);

@@ -235,6 +235,14 @@ private slots:
         window.hide();
         window.show();
         QCOMPARE(reports.size(), qsizetype(3));
+
+        // A manager freed while still set is gone, never read again.
+        auto* doomed = new QUndoStack;
+        setUndoManager(view, doomed);
+        delete doomed;
+        QCOMPARE(undoManager(view), nullptr);
+        setUndoManager(&window, &first);
+        QCOMPARE(reports, (QList<QUndoStack*>{nullptr, &first, &second, doomed, nullptr}));
     }
 };
 

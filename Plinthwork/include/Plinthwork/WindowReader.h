@@ -47,6 +47,7 @@ void guardsWindowClose(QWidget* view);
 
 // The undo manager that a widget's surroundings give it: the one set with
 // setUndoManager on the nearest of the widget and its ancestors, or nullptr.
+// The widget holds it weakly: once freed it reads as nullptr.
 QUndoStack* undoManager(const QWidget* widget);
 void setUndoManager(QWidget* widget, QUndoStack* manager);
 
