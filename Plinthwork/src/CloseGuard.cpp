@@ -21,8 +21,10 @@ bool hasCloseButton(const QWidget* window) {
     return true;
 }
 
+// Held weakly, so a freed guard reads as none and a later guard made at its
+// address is not mistaken for it.
 QObject* routedGuard(const QObject* window) {
-    return window->property(routedProperty).value<QObject*>();
+    return window->property(routedProperty).value<QPointer<QObject>>().data();
 }
 
 }  // namespace
@@ -45,7 +47,7 @@ void CloseGuard::install(QWidget* window) {
     QObject* current = routedGuard(window);
     if (current == this) return;
     if (current != nullptr) window->removeEventFilter(current);
-    window->setProperty(routedProperty, QVariant::fromValue<QObject*>(this));
+    window->setProperty(routedProperty, QVariant::fromValue(QPointer<QObject>(this)));
     window->installEventFilter(this);
 }
 

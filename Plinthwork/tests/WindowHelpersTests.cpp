@@ -8,7 +8,9 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <cstddef>
 #include <memory>
+#include <new>
 
 using namespace Plinthwork;
 
@@ -180,6 +182,23 @@ private slots:
         QCOMPARE(guard.main.data(), &bare);
         QVERIFY(bare.close());
         QCOMPARE(asked, 2);
+    }
+
+    // A guard made where a freed one lived is a different guard to the
+    // windows that guard routed.
+    void aNewGuardAtAFreedGuardsAddress() {
+        QWidget window;
+        window.show();
+        alignas(CloseGuard) std::byte storage[sizeof(CloseGuard)];
+        auto* freed = new (storage) CloseGuard;
+        freed->install(&window);
+        freed->~CloseGuard();
+
+        auto* guard = new (storage) CloseGuard;
+        guard->shouldClose = [] { return false; };
+        guard->install(&window);
+        QVERIFY(!window.close());
+        guard->~CloseGuard();
     }
 
     void windowReaderReportsItsWindow() {
