@@ -70,6 +70,29 @@ TEST(FolderSize, MeasuresTheExamples) {
              return d / "top";
          },
          1, 0, 0, static_cast<std::int64_t>(std::string("no-such-target").size())},
+        // A link given as the item: existence and folder-ness follow it, the
+        // sizes of a link to a file are the link's own.
+        {"dangling link as the item is missing",
+         [](const TempDir& d) {
+             EXPECT_EQ(::symlink("no-such-target", (d / "dangling").path().c_str()), 0);
+             return d / "dangling";
+         },
+         0, 0, 1, 0},
+        {"link to a file as the item is the link itself",
+         [](const TempDir& d) {
+             d.file("target.txt", "hello");
+             EXPECT_EQ(::symlink("target.txt", (d / "alias").path().c_str()), 0);
+             return d / "alias";
+         },
+         1, 0, 0, static_cast<std::int64_t>(std::string("target.txt").size())},
+        {"link to a folder as the item is walked",
+         [](const TempDir& d) {
+             d.file("real/sub/a", "12");
+             d.file("real/b", "345");
+             EXPECT_EQ(::symlink("real", (d / "alias").path().c_str()), 0);
+             return d / "alias";
+         },
+         2, 1, 0, 5},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
