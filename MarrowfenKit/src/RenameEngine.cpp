@@ -446,7 +446,7 @@ std::string expandTemplate(std::string_view replacementTemplate,
                 number = longer;
                 ++j;
             }
-            if (number <= groupCount && groups[number]) out.append(*groups[number]);
+            if (number < groups.size() && groups[number]) out.append(*groups[number]);
             i = j;
             continue;
         }

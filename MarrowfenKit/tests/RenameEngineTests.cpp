@@ -118,6 +118,9 @@ TEST(RenameEngine, PadAndNameProblems) {
     EXPECT_EQ(RenameEngine::pad(-7, 3), "-007");
     EXPECT_EQ(RenameEngine::pad(INT64_MIN, 1), "-9223372036854775808");
 
+    // Without any groups, not even the whole match, a group number inserts nothing.
+    EXPECT_EQ(RenameEngine::expandTemplate("<$0$1\\$>", {}), "<$>");
+
     struct Case {
         std::string name;
         std::optional<std::string> problem;
