@@ -67,6 +67,21 @@ icu::StringPiece piece(std::string_view text) {
     return icu::StringPiece(text.data(), static_cast<int32_t>(text.size()));
 }
 
+// Full case mapping in the root locale, worked on the UTF-8 text directly:
+// bytes that are not valid UTF-8 are copied unchanged, so a name's stray
+// bytes survive a change of letter case.
+std::string mappedCase(std::string_view text, bool upper) {
+    std::string out;
+    icu::StringByteSink<std::string> sink(&out, static_cast<int32_t>(text.size()));
+    UErrorCode status = U_ZERO_ERROR;
+    if (upper) {
+        icu::CaseMap::utf8ToUpper("", 0, piece(text), sink, nullptr, status);
+    } else {
+        icu::CaseMap::utf8ToLower("", 0, piece(text), sink, nullptr, status);
+    }
+    return U_SUCCESS(status) ? out : std::string(text);
+}
+
 struct NameParts {
     std::string base;
     std::string extension;  // empty: none
@@ -157,12 +172,12 @@ public:
         switch (rule_.caseChange) {
             case CaseChange::keep: break;
             case CaseChange::lower:
-                parts.base = Platform::Unicode::lowercased(parts.base);
-                if (wholeOrExt) parts.extension = Platform::Unicode::lowercased(parts.extension);
+                parts.base = mappedCase(parts.base, false);
+                if (wholeOrExt) parts.extension = mappedCase(parts.extension, false);
                 break;
             case CaseChange::upper:
-                parts.base = Platform::Unicode::uppercased(parts.base);
-                if (wholeOrExt) parts.extension = Platform::Unicode::uppercased(parts.extension);
+                parts.base = mappedCase(parts.base, true);
+                if (wholeOrExt) parts.extension = mappedCase(parts.extension, true);
                 break;
             case CaseChange::title: parts.base = titleCased(parts.base); break;
             case CaseChange::sentence: parts.base = sentenceCased(parts.base); break;
@@ -226,57 +241,54 @@ private:
         return out;
     }
 
-    // Calls visit(text, start, end) for each user-perceived character of `text`.
+    // Calls visit(start, end) with the byte range of each user-perceived
+    // character of the UTF-8 `text`; false when characters cannot be told apart.
     template <class Visit>
-    void forEachCharacter(const icu::UnicodeString& text, const Visit& visit) {
+    bool forEachCharacter(std::string_view text, const Visit& visit) {
+        UErrorCode status = U_ZERO_ERROR;
         if (!characters_) {
-            UErrorCode status = U_ZERO_ERROR;
             characters_.reset(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
             if (U_FAILURE(status)) characters_.reset();
         }
-        if (!characters_) return;
-        characters_->setText(text);
+        if (!characters_) return false;
+        characterText_.reset(
+            utext_openUTF8(characterText_.release(), text.data(), static_cast<int64_t>(text.size()), &status));
+        if (U_SUCCESS(status)) characters_->setText(characterText_.get(), status);
+        if (U_FAILURE(status)) return false;
         int32_t start = characters_->first();
         for (int32_t end = characters_->next(); end != icu::BreakIterator::DONE; start = end, end = characters_->next()) {
-            visit(start, end);
+            visit(static_cast<size_t>(start), static_cast<size_t>(end));
         }
+        // The iterator keeps a reference to the text; let go of it before the text goes.
         characters_->setText(noInput_);
+        return true;
     }
 
-    static std::string utf8(const icu::UnicodeString& text) {
+    std::string titleCased(std::string_view base) {
         std::string out;
-        text.toUTF8String(out);
-        return out;
-    }
-
-    std::string titleCased(const std::string& base) {
-        const icu::UnicodeString text = icu::UnicodeString::fromUTF8(piece(base));
-        icu::UnicodeString out;
+        out.reserve(base.size());
         bool newWord = true;
-        forEachCharacter(text, [&](int32_t start, int32_t end) {
-            icu::UnicodeString character(text, start, end - start);
-            if (end - start == 1 && (text[start] == u' ' || text[start] == u'-' || text[start] == u'_' ||
-                                     text[start] == u'.')) {
+        const bool split = forEachCharacter(base, [&](size_t start, size_t end) {
+            const std::string_view character = base.substr(start, end - start);
+            if (character == " " || character == "-" || character == "_" || character == ".") {
+                out += character;
                 newWord = true;
             } else {
-                newWord ? character.toUpper(icu::Locale::getRoot()) : character.toLower(icu::Locale::getRoot());
+                out += mappedCase(character, newWord);
                 newWord = false;
             }
-            out += character;
         });
-        return utf8(out);
+        return split ? out : std::string(base);
     }
 
-    std::string sentenceCased(const std::string& base) {
-        icu::UnicodeString text = icu::UnicodeString::fromUTF8(piece(base));
-        int32_t firstEnd = 0;
-        forEachCharacter(text, [&](int32_t start, int32_t end) {
-            if (start == 0) firstEnd = end;
-        });
-        icu::UnicodeString first(text, 0, firstEnd), rest(text, firstEnd);
-        first.toUpper(icu::Locale::getRoot());
-        rest.toLower(icu::Locale::getRoot());
-        return utf8(first + rest);
+    std::string sentenceCased(std::string_view base) {
+        size_t firstEnd = 0;
+        if (!forEachCharacter(base, [&](size_t start, size_t end) {
+                if (start == 0) firstEnd = end;
+            })) {
+            return std::string(base);
+        }
+        return mappedCase(base.substr(0, firstEnd), true) + mappedCase(base.substr(firstEnd), false);
     }
 
     const RenameRule& rule_;
@@ -285,7 +297,8 @@ private:
     const icu::UnicodeString noInput_;
     std::unique_ptr<UText, UTextClose> input_;  // reopened over each text
     std::unique_ptr<icu::RegexMatcher> matcher_;
-    std::unique_ptr<icu::BreakIterator> characters_;  // made on first use
+    std::unique_ptr<UText, UTextClose> characterText_;  // reopened over each text split into characters
+    std::unique_ptr<icu::BreakIterator> characters_;     // made on first use
     std::int64_t steps_ = 0;  // steps taken by long matches so far
 };
 

@@ -81,6 +81,14 @@ TEST(RenameEngine, NewNames) {
         {"123abc ß.txt", rule().change(CaseChange::title), "123abc SS.txt"},
         {decomposedElan + ".txt", rule().change(CaseChange::title), "E\xCC\x81lan Vital.txt"},
         {"hELLO wORLD.TXT", rule().change(CaseChange::sentence), "Hello world.TXT"},
+        // Alpha with a combining ypogegrammeni is one character; in upper case the mark becomes a capital iota.
+        {"\u03B1\u0345\u03B2\u0393.txt", rule().change(CaseChange::sentence), "\u0391\u0399\u03B2\u03B3.txt"},
+        {"\u03B1\u0345\u0392 \u03B1\u0345.txt", rule().change(CaseChange::title), "\u0391\u0399\u03B2 \u0391\u0399.txt"},
+        // Bytes that are not UTF-8 come through a change of letter case as they were.
+        {"Caf\xE9 BAR.TXT", rule().change(CaseChange::lower).scope(Scope::whole), "caf\xE9 bar.txt"},
+        {"caf\xE9 bar.txt", rule().change(CaseChange::upper), "CAF\xE9 BAR.txt"},
+        {"caf\xE9 bar.txt", rule().change(CaseChange::title), "Caf\xE9 Bar.txt"},
+        {"\xE9" "CAF BAR.txt", rule().change(CaseChange::sentence), "\xE9" "caf bar.txt"},
         {"archive.tar.gz", rule().find(".tar.gz", ".zip").scope(Scope::whole), "archive.zip"},
         {"archive.tar.gz", rule().find(".tar.gz", ".ZIP").scope(Scope::whole).change(CaseChange::lower), "archive.zip"},
         {"notes.md", rule().find("^$", "txt").regex().scope(Scope::ext), "notes.md"},
