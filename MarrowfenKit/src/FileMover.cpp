@@ -15,6 +15,33 @@ using Platform::FileURL;
 
 namespace {
 
+// Moves `item` to `target` as the platform's move does (a rename, or across
+// file systems a complete copy and then the source removed). Returns false,
+// having changed nothing, when something holds the name (a dangling link, or
+// an item that appeared since the test), so that the next name is tried. Any
+// other failure is thrown: an EEXIST from below the item (a file system that
+// folds case refusing "a" beside "A") or an ENOTEMPTY from removing the
+// source would otherwise send the search on and copy the item again and
+// again.
+bool moveTo(const FileURL& item, const FileURL& target) {
+    try {
+        fs::renameNoReplace(item, target);
+        return true;
+    } catch (const std::system_error& e) {
+        const int error = e.code().value();
+        if (error == EEXIST || error == ENOTEMPTY) return false;
+        if (error != EXDEV) throw;
+    }
+    try {
+        fs::copyItem(item, target);  // removes its partial copy itself when it fails
+    } catch (const std::system_error& e) {
+        if (e.code().value() == EEXIST && fs::existsNoFollow(target)) return false;
+        throw;
+    }
+    fs::removeItem(item);  // on failure the complete copy stays and the error is thrown
+    return true;
+}
+
 // Chooses free names in one folder for one batch. Numbers already found
 // taken for a name are not tried again, so a batch of many items that share
 // one name stays linear instead of testing 2, 3, ... anew for each item.
@@ -31,16 +58,7 @@ public:
         bool plain = true;
         while (true) {
             if (!plain) target = folder_.appending(UniqueName::numberedName(name, isDirectory, next++));
-            if (!fs::exists(target)) {
-                try {
-                    fs::moveItem(item, target);
-                    return target;
-                } catch (const std::system_error& e) {
-                    // Something (a dangling link, or an item that appeared
-                    // since the test) holds the name: never replace it.
-                    if (e.code().value() != EEXIST && e.code().value() != ENOTEMPTY) throw;
-                }
-            }
+            if (!fs::exists(target) && moveTo(item, target)) return target;
             plain = false;
         }
     }

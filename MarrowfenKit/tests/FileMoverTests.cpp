@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <set>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "TempDir.h"
@@ -177,4 +178,37 @@ TEST_F(FileMoverTest, ManyItemsSharingOneNameGetDistinctNames) {
     EXPECT_EQ(targets.size(), items.size());
     EXPECT_EQ(moves[0].to, dest.appending("same.txt"));
     EXPECT_EQ(moves[29].to, dest.appending("same 30.txt"));
+}
+
+TEST_F(FileMoverTest, AcrossVolumesTakenNamesAreSkippedAndNothingIsLeftBehind) {
+    std::string pattern = "/dev/shm/halvane-move-test-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) GTEST_SKIP() << "no second volume";
+    struct Remover {
+        FileURL url;
+        ~Remover() { fs::removeItem(url); }
+    } other{FileURL(pattern)};
+    struct stat here, there;
+    if (::stat(dir.path().c_str(), &here) != 0 || ::stat(pattern.c_str(), &there) != 0 ||
+        here.st_dev == there.st_dev) {
+        GTEST_SKIP() << "no second volume";
+    }
+    const FileURL dest = other.url;
+    // Dangling links hold the plain names: the existence test calls them
+    // free, the copy refuses them, and the next names are used.
+    ASSERT_EQ(::symlink("/nonexistent", dest.appending("a.txt").path().c_str()), 0);
+    ASSERT_EQ(::symlink("/nonexistent", dest.appending("Photos").path().c_str()), 0);
+    auto file = dir.file("a.txt", "a");
+    auto folder = dir.folder("Photos");
+    dir.file("Photos/p.jpg", "p");
+
+    auto moves = FileMover::move({file, folder}, dest);
+    std::vector<Move> expected = {{file, dest.appending("a 2.txt")}, {folder, dest.appending("Photos 2")}};
+    EXPECT_EQ(moves, expected);
+    EXPECT_EQ(fs::readFile(dest.appending("a 2.txt")), "a");
+    EXPECT_EQ(fs::readFile(dest.appending("Photos 2/p.jpg")), "p");
+    EXPECT_FALSE(fs::existsNoFollow(file));
+    EXPECT_FALSE(fs::existsNoFollow(folder));
+    EXPECT_TRUE(fs::isSymbolicLink(dest.appending("a.txt")));
+    EXPECT_TRUE(fs::isSymbolicLink(dest.appending("Photos")));
+    EXPECT_FALSE(fs::existsNoFollow(dest.appending("a 3.txt")));
 }
