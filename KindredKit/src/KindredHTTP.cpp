@@ -1,5 +1,6 @@
 #include "KindredKit/KindredHTTP.h"
 
+#include "CurlSetUp.h"
 #include "KindredKit/KindredURL.h"
 
 #include <curl/curl.h>
@@ -77,9 +78,13 @@ void appendList(std::unique_ptr<curl_slist, ListDeleter>& list, const std::strin
 
 }  // namespace
 
+void Detail::setUpCurl() {
+    static std::once_flag done;
+    std::call_once(done, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
 HTTPResponse CurlTransport::operator()(const HTTPRequest& request) const {
-    static std::once_flag initialized;
-    std::call_once(initialized, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    Detail::setUpCurl();
 
     std::unique_ptr<CURL, EasyDeleter> handle(curl_easy_init());
     if (!handle) throw TransportError(TransportError::Kind::failed, "cannot start a transfer");

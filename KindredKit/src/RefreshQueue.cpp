@@ -1,6 +1,17 @@
 #include "RefreshQueue.h"
 
+#include "CurlSetUp.h"
+
 namespace KindredKit::Detail {
+
+RefreshQueue::RefreshQueue() {
+    // Exit handlers run in the reverse order of their registration. The TLS
+    // library registers its clean-up when libcurl is first set up; doing
+    // that here, before this queue exists, makes the clean-up run after the
+    // destructor below has joined the refresh thread, never under a
+    // transfer that is still running.
+    setUpCurl();
+}
 
 RefreshQueue& RefreshQueue::shared() {
     static RefreshQueue queue;

@@ -24,7 +24,7 @@ public:
     ~RefreshQueue();
 
 private:
-    RefreshQueue() = default;
+    RefreshQueue();
     void run();
 
     std::mutex lock_;

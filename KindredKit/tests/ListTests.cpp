@@ -1,6 +1,7 @@
 #include "KindredKit/KindredList.h"
 #include "FakeTransport.h"
 #include "Platform/FileSystem.h"
+#include "Platform/Process.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -184,6 +185,14 @@ TEST_F(ListTest, ARefreshThatOutlivesItsListStillKeepsTheFeed) {
     EXPECT_EQ(KindredList::memory()->feed.apps[0].id, "fresh");
     KindredList next(config(), make(), true);
     EXPECT_EQ(next.source(), KindredSource::cache);
+}
+
+TEST_F(ListTest, ExitDuringAnHTTPSRefreshIsClean) {
+    // The probe exits while its refresh thread is inside a TLS handshake;
+    // under the sanitizers a clean-up that ran under the transfer fails it.
+    auto result = Platform::Process::run(KINDRED_EXIT_PROBE, {cache.path()});
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->exitStatus, 0) << result->standardError;
 }
 
 TEST_F(ListTest, ObserversHearRealChangesOnly) {
