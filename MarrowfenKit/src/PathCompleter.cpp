@@ -92,6 +92,13 @@ private:
 PathCompletion PathCompleter::complete(std::string_view text, const std::optional<Platform::FileURL>& base) const {
     std::string expanded = PathInput::expand(text, base, home);
     if (expanded.empty()) expanded = (base ? base->path() : home) + "/";
+    // "~" and "$HOME" alone name the home folder itself: list its contents,
+    // as "~/" does. Split at the last "/" they would list the home folder's
+    // parent, and a chosen row would then complete to "~/<home name>/",
+    // which is a different folder.
+    if (const std::string typed = TypedPath::unwrap(text); typed == "~" || typed == "$HOME") {
+        if (!expanded.ends_with('/')) expanded += '/';
+    }
     const std::size_t slash = expanded.rfind('/');
     std::string folderText = slash == std::string::npos ? std::string() : expanded.substr(0, slash + 1);
     std::string prefix = slash == std::string::npos ? expanded : expanded.substr(slash + 1);
@@ -182,7 +189,7 @@ bool PathCompleter::isPackage(std::string_view pathOrName) {
 
 std::string PathCompleter::replacingLastComponent(std::string_view text, std::string_view name) {
     const std::string unwrapped = TypedPath::unwrap(text);
-    if (unwrapped == "~") return "~/" + std::string(name);
+    if (unwrapped == "~" || unwrapped == "$HOME") return unwrapped + "/" + std::string(name);
     const std::size_t slash = unwrapped.rfind('/');
     if (slash == std::string::npos) return std::string(name);
     return unwrapped.substr(0, slash + 1) + std::string(name);

@@ -91,6 +91,7 @@ TEST(PathCompleter, ReplacingLastComponent) {
         {"~/Doc", "Documents/", "~/Documents/"},
         {"Doc", "Documents/", "Documents/"},
         {"$HOME/Do", "Downloads/", "$HOME/Downloads/"},
+        {" $HOME ", "Downloads/", "$HOME/Downloads/"},
         {" '~/My Do' ", "My Documents/", "~/My Documents/"},
         {"/tmp/my\\ fo", "my folder/", "/tmp/my folder/"},
         {"file:///tmp/a", "abc", "file:///tmp/abc"},
@@ -172,12 +173,18 @@ TEST(PathCompleter, CompletesInTheHomeFolder) {
         EXPECT_EQ(result.folder, home.dir.url());
     }
 
-    // Nothing typed lists the home folder without its hidden names.
-    auto all = completer.complete("", std::nullopt);
-    EXPECT_EQ(all.prefix, "");
-    EXPECT_EQ(all.matches.size(), 7u);
-    for (const auto& entry : all.matches) EXPECT_FALSE(entry.name.starts_with(".")) << entry.name;
-    EXPECT_EQ(all.matches.front(), PathEntry("Documents", true));
+    // Nothing typed, "~" and "$HOME" all list the home folder itself,
+    // without its hidden names; a chosen row then stays inside it.
+    for (const char* text : {"", "~", "$HOME", " ~ "}) {
+        SCOPED_TRACE(text);
+        auto all = completer.complete(text, std::nullopt);
+        EXPECT_EQ(all.folder, home.dir.url());
+        EXPECT_EQ(all.prefix, "");
+        EXPECT_EQ(all.matches.size(), 7u);
+        for (const auto& entry : all.matches) EXPECT_FALSE(entry.name.starts_with(".")) << entry.name;
+        EXPECT_EQ(all.matches.front(), PathEntry("Documents", true));
+        EXPECT_EQ(all.completed, std::nullopt);
+    }
 }
 
 TEST(PathCompleter, MissingFolderAndRelativeText) {

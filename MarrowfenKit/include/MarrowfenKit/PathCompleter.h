@@ -43,7 +43,8 @@ struct PathCompleter {
     PathCompleter(std::string home, int limit) : home(std::move(home)), limit(limit) {}
 
     // Lists the folder part of the expanded text (the home folder, or the
-    // base, when nothing is typed) and keeps the names that begin with the
+    // base, when nothing is typed; the home folder for "~" and "$HOME"
+    // alone) and keeps the names that begin with the
     // last component, ignoring case and diacritics; hidden names only when
     // that component begins with ".". Folders (links followed, packages not)
     // come first, then the file manager's name order; names that order the
@@ -60,7 +61,8 @@ struct PathCompleter {
     static bool isPackage(std::string_view pathOrName);
 
     // The typed text (trimmed, unquoted or unescaped) with its last
-    // component replaced by `name`; "~" alone becomes "~/<name>". The typed
+    // component replaced by `name`; "~" or "$HOME" alone becomes
+    // "~/<name>" or "$HOME/<name>". The typed
     // folder part ("~/", "$HOME/", a file URL, a relative path) is kept.
     static std::string replacingLastComponent(std::string_view text, std::string_view name);
 };
