@@ -20,6 +20,7 @@ using namespace KindredKit;
 
 int main(int argc, char** argv) {
     if (argc != 2) return 2;
+    ::alarm(30);  // a probe that hangs ends, and fails, within 30 s
 
     // A server that takes connections into its backlog and never answers.
     const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
