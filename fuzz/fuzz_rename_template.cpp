@@ -33,6 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     rule.scope = static_cast<MarrowfenKit::RenameRule::Scope>(size % 3);
     rule.matchCase = (size & 4) != 0;
     rule.replaceAll = (size & 8) != 0;
+    // Case changes split the name into characters over its raw bytes.
+    rule.caseChange = static_cast<MarrowfenKit::RenameRule::CaseChange>((size >> 4) % 5);
     try {
         auto newName = MarrowfenKit::RenameEngine::newName(name, 0, rule, false);
         (void)MarrowfenKit::RenameEngine::nameProblem(newName);
