@@ -98,7 +98,9 @@ void setConnectTimeout(int fd, milliseconds limit) {
     ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &value, sizeof value);
 }
 
-enum class Connection { connected, nobody, refused, failed };
+// busy: a listener is there but accepted nothing within the limit (its
+// queue is full); it is neither a leftover nor a reason to start another.
+enum class Connection { connected, nobody, busy, refused, failed };
 
 // Connects to `path` and checks that the listener runs as this user.
 Connection connectTo(const FileURL& path, milliseconds writeLimit, Descriptor& out) {
@@ -110,7 +112,8 @@ Connection connectTo(const FileURL& path, milliseconds writeLimit, Descriptor& o
     setConnectTimeout(fd.get(), writeLimit);
     while (::connect(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
         if (errno == EINTR) continue;
-        if (errno == ENOENT || errno == ECONNREFUSED || errno == EAGAIN) return Connection::nobody;
+        if (errno == ENOENT || errno == ECONNREFUSED) return Connection::nobody;
+        if (errno == EAGAIN) return Connection::busy;
         return Connection::failed;
     }
     auto uid = peerUid(fd.get());
@@ -295,7 +298,7 @@ std::optional<Listener> Listener::open(const FileURL& socketPath, ListenError* e
         if (!S_ISSOCK(st.st_mode)) return fail(ListenError::unavailable);
         Descriptor probe;
         auto answer = connectTo(socketPath, milliseconds(1000), probe);
-        if (answer == Connection::connected || answer == Connection::refused) {
+        if (answer == Connection::connected || answer == Connection::busy || answer == Connection::refused) {
             return fail(ListenError::alreadyRunning);
         }
         if (::unlink(socketPath.path().c_str()) != 0 && errno != ENOENT) return fail(ListenError::unavailable);
@@ -386,6 +389,7 @@ SendResult send(const Message& message, const SendOptions& options) {
             return std::nullopt;
         case Connection::refused:
             return SendResult::refusedPeer;
+        case Connection::busy:
         case Connection::failed:
             return SendResult::failed;
         case Connection::connected:

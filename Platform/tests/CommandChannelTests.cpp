@@ -205,6 +205,38 @@ TEST(CommandChannel, OneListenerPerSocketAndLeftoversAreReplaced) {
     EXPECT_EQ(Platform::FileSystem::readFile(plain), "keep");
 }
 
+TEST(CommandChannel, AListenerTooBusyToAcceptIsNoLeftover) {
+    TestSupport::TempDir dir;
+    auto path = dir / "command.sock";
+    auto marker = dir / "started";
+    auto stub = writeStubApplication(dir, marker);
+    // A live listener that accepts nothing, its queue full with one waiting
+    // connection: a connect to it times out.
+    int busy = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.path().c_str());
+    ASSERT_EQ(::bind(busy, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(busy, 0), 0);
+    int waiting = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    ASSERT_EQ(::connect(waiting, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+
+    // Its socket is not taken over...
+    cc::ListenError error{};
+    EXPECT_FALSE(cc::Listener::open(path, &error));
+    EXPECT_EQ(error, cc::ListenError::alreadyRunning);
+    EXPECT_TRUE(Platform::FileSystem::existsNoFollow(path));
+
+    // ...and a sender does not start a second application for it.
+    auto options = sendingTo(path, stub.path(), 300ms);
+    options.writeLimit = 100ms;
+    EXPECT_EQ(cc::send({"marrowfen://run?action=cut", false}, options), cc::SendResult::failed);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_FALSE(Platform::FileSystem::exists(marker));
+    ::close(waiting);
+    ::close(busy);
+}
+
 TEST(CommandChannel, NeitherEndTalksToAnotherUser) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to run a child as another user";
     TestSupport::TempDir dir;
