@@ -42,13 +42,35 @@ private:
     std::optional<std::string> old_;
 };
 
-// A raw client that writes whatever bytes it is given, unchecked.
-void rawWrite(const FileURL& socket, const std::string& bytes) {
-    int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+sockaddr_un addressOf(const FileURL& socket) {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socket.path().c_str());
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+    return address;
+}
+
+bool connectRaw(int fd, const FileURL& socket) {
+    auto address = addressOf(socket);
+    return ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+}
+
+// A plain socket bound at `socket`, not our listener: listening with
+// `backlog`, or, when it is negative, left unlistened; -1 when it fails.
+int rawSocket(const FileURL& socket, int backlog) {
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    auto address = addressOf(socket);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        (backlog >= 0 && ::listen(fd, backlog) != 0)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// A raw client that writes whatever bytes it is given, unchecked.
+void rawWrite(const FileURL& socket, const std::string& bytes) {
+    int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (connectRaw(fd, socket)) {
         size_t done = 0;
         while (done < bytes.size()) {
             ssize_t n = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
@@ -130,12 +152,8 @@ TEST(CommandChannel, ASendEndsWithinItsWriteLimitWhenTheListenerReadsSlowly) {
     auto path = dir / "command.sock";
     // A listener that keeps reading, a little at a time: no single write
     // stalls long, but taking the whole line would take seconds.
-    int server = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.path().c_str());
-    ASSERT_EQ(::bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(server, 1), 0);
+    int server = rawSocket(path, 1);
+    ASSERT_GE(server, 0);
     std::thread reader([server] {
         struct pollfd p = {server, POLLIN, 0};
         int connection = ::poll(&p, 1, 30'000) == 1 ? ::accept(server, nullptr, nullptr) : -1;
@@ -189,11 +207,8 @@ TEST(CommandChannel, OneListenerPerSocketAndLeftoversAreReplaced) {
     EXPECT_FALSE(Platform::FileSystem::existsNoFollow(path));
 
     // A socket left behind by a program that ended without cleaning up.
-    int stale = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.path().c_str());
-    ASSERT_EQ(::bind(stale, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    int stale = rawSocket(path, -1);
+    ASSERT_GE(stale, 0);
     ::close(stale);
     EXPECT_TRUE(cc::Listener::open(path));
 
@@ -212,14 +227,10 @@ TEST(CommandChannel, AListenerTooBusyToAcceptIsNoLeftover) {
     auto stub = writeStubApplication(dir, marker);
     // A live listener that accepts nothing, its queue full with one waiting
     // connection: a connect to it times out.
-    int busy = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.path().c_str());
-    ASSERT_EQ(::bind(busy, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(busy, 0), 0);
+    int busy = rawSocket(path, 0);
+    ASSERT_GE(busy, 0);
     int waiting = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    ASSERT_EQ(::connect(waiting, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_TRUE(connectRaw(waiting, path));
 
     // Its socket is not taken over...
     cc::ListenError error{};
