@@ -212,12 +212,23 @@ TEST(CommandChannel, OneListenerPerSocketAndLeftoversAreReplaced) {
     ::close(stale);
     EXPECT_TRUE(cc::Listener::open(path));
 
-    // A file that is not a socket is never removed.
+    // A file that is not a socket is never removed, nor is a symbolic link,
+    // even one that leads to a leftover socket.
     auto plain = dir.file("plain.sock", "keep");
-    cc::ListenError error{};
-    EXPECT_FALSE(cc::Listener::open(plain, &error));
-    EXPECT_EQ(error, cc::ListenError::unavailable);
+    auto leftover = dir / "leftover.sock";
+    int leftoverSocket = rawSocket(leftover, -1);
+    ASSERT_GE(leftoverSocket, 0);
+    ::close(leftoverSocket);
+    auto link = dir / "link.sock";
+    ASSERT_EQ(::symlink(leftover.path().c_str(), link.path().c_str()), 0);
+    for (const auto& kept : {plain, link}) {
+        cc::ListenError error{};
+        EXPECT_FALSE(cc::Listener::open(kept, &error)) << kept.path();
+        EXPECT_EQ(error, cc::ListenError::unavailable);
+    }
     EXPECT_EQ(Platform::FileSystem::readFile(plain), "keep");
+    EXPECT_TRUE(Platform::FileSystem::isSymbolicLink(link));
+    EXPECT_TRUE(Platform::FileSystem::existsNoFollow(leftover));
 }
 
 TEST(CommandChannel, AListenerTooBusyToAcceptIsNoLeftover) {
