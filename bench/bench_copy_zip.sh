@@ -11,10 +11,10 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 runs=${RUNS:-5}
 bin=$("$root/bench/build")
 driver="$bin/bench_copy_zip"
-if ! command -v zip >/dev/null; then
-  echo "Installing zip for the comparison" >&2
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends zip >/dev/null
-fi
+# The zip comparison needs the zip tool; without it only the copies are
+# compared (this script installs nothing: scripts/setup is the one installer).
+have_zip=0
+if command -v zip >/dev/null; then have_zip=1; else echo "zip is not installed: no zip comparison" >&2; fi
 
 work=${1:-$(mktemp -d /tmp/bench-copy-zip-XXXXXX)}
 mkdir -p "$work"
@@ -97,17 +97,19 @@ for tree in small large; do
     ours_copy+="$(run_timed "$work/out" "$driver" copy "$src" "$work/out")"$'\n'
     cp_copy+="$(run_timed "$work/out" cp -r "$src" "$work/out/Tree")"$'\n'
     cpa_copy+="$(run_timed "$work/out" cp -a "$src" "$work/out/Tree")"$'\n'
-    ours_zip+="$(run_timed "$work/out" "$driver" zip "$src" "$work/out")"$'\n'
-    zip_zip+="$(run_timed "$work/out" bash -c 'cd "$1" && zip -qr "$2" Tree' _ "$work/$tree" "$work/out/Tree.zip")"$'\n'
+    if ((have_zip)); then
+      ours_zip+="$(run_timed "$work/out" "$driver" zip "$src" "$work/out")"$'\n'
+      zip_zip+="$(run_timed "$work/out" bash -c 'cd "$1" && zip -qr "$2" Tree' _ "$work/$tree" "$work/out/Tree.zip")"$'\n'
+    fi
   done
   report "copy $tree" "cp -r" "${ours_copy%$'\n'}" "${cp_copy%$'\n'}"
   # cp -a keeps modes, times and attributes as our copies do; cp -r does not.
   report "copy $tree" "cp -a" "${ours_copy%$'\n'}" "${cpa_copy%$'\n'}"
-  report "zip $tree" "zip -qr" "${ours_zip%$'\n'}" "${zip_zip%$'\n'}"
+  if ((have_zip)); then report "zip $tree" "zip -qr" "${ours_zip%$'\n'}" "${zip_zip%$'\n'}"; fi
   # The archives hold the same files.
   rm -rf "$work/out"; mkdir -p "$work/out"
   "$driver" zip "$src" "$work/out" >/dev/null
-  ours_count=$(unzip -Z1 "$work/out/Tree.zip" | grep -vc '/$')
+  ours_count=$(python3 -c 'import sys, zipfile; print(sum(not n.endswith("/") for n in zipfile.ZipFile(sys.argv[1]).namelist()))' "$work/out/Tree.zip")
   echo "  archive check: $ours_count files in ours, $files in the tree"
   rm -rf "$work/out"
 done
