@@ -33,10 +33,11 @@ const std::string hostPath = std::string(HALVANE_BINARY_DIR) + "/bin/marrowfen-s
 // optionally running as another user.
 class Host {
 public:
-    explicit Host(const std::vector<std::string>& arguments, std::optional<uid_t> runAs = std::nullopt) {
+    explicit Host(const std::vector<std::string>& arguments, std::optional<uid_t> runAs = std::nullopt,
+                  const std::string& executable = hostPath) {
         int in[2], out[2];
         if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) std::abort();
-        std::vector<char*> argv{const_cast<char*>(hostPath.c_str())};
+        std::vector<char*> argv{const_cast<char*>(executable.c_str())};
         for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
         pid_ = ::fork();
@@ -45,7 +46,7 @@ public:
             ::dup2(in[0], STDIN_FILENO);
             ::dup2(out[1], STDOUT_FILENO);
             if (runAs && (::setgid(*runAs) != 0 || ::setuid(*runAs) != 0)) ::_exit(126);
-            ::execv(hostPath.c_str(), argv.data());
+            ::execv(executable.c_str(), argv.data());
             ::_exit(127);
         }
         ::close(in[0]);
@@ -177,7 +178,16 @@ TEST(HostEndToEnd, AHostOfAnotherUserIsRefused) {
     ASSERT_TRUE(listener);
     ::chmod(socket.path().c_str(), 0666);  // reachable, so that the user check is what refuses
 
-    Host host({"--socket", socket.path(), "--application", (dir / "missing").path()}, 65534);
+    // The other user may not reach the build tree (a clone under a private
+    // home folder), so the host runs from a copy in the open test folder,
+    // with the resource bundle it looks for beside it.
+    auto hostCopy = dir / "marrowfen-sync-host";
+    const FileURL builtHost(hostPath);
+    Platform::FileSystem::copyItem(builtHost, hostCopy);
+    Platform::FileSystem::copyItem(builtHost.deletingLastPathComponent().appending("MarrowfenKit_MarrowfenKit"),
+                                   dir / "MarrowfenKit_MarrowfenKit");
+
+    Host host({"--socket", socket.path(), "--application", (dir / "missing").path()}, 65534, hostCopy.path());
     auto received = std::async(std::launch::async, [&] { return listener->receive(60s); });
     auto run = host.ask({{"request", "run"}, {"tag", 200}, {"selection", Json::array({"/srv/a"})}});
     auto message = received.get();
