@@ -19,11 +19,4 @@ std::string_view rawValue(FinderAction action) {
     return {};
 }
 
-std::optional<FinderAction> finderActionFromRawValue(std::string_view text) {
-    for (FinderAction action : allFinderActions) {
-        if (rawValue(action) == text) return action;
-    }
-    return std::nullopt;
-}
-
 }  // namespace MarrowfenKit

@@ -26,13 +26,6 @@ std::string_view title(PathStyle style) {
     return {};
 }
 
-std::optional<PathStyle> pathStyleFromRawValue(std::string_view text) {
-    for (PathStyle style : allPathStyles) {
-        if (rawValue(style) == text) return style;
-    }
-    return std::nullopt;
-}
-
 std::string format(PathStyle style, const Platform::FileURL& url, std::string_view home) {
     if (style == PathStyle::name) return url.lastPathComponent();
     Platform::FileURL standard = url.standardized();

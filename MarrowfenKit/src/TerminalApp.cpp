@@ -22,11 +22,4 @@ std::string_view title(TerminalApp app) {
     return {};
 }
 
-std::optional<TerminalApp> terminalAppFromRawValue(std::string_view text) {
-    for (TerminalApp app : allTerminalApps) {
-        if (rawValue(app) == text) return app;
-    }
-    return std::nullopt;
-}
-
 }  // namespace MarrowfenKit

@@ -2,6 +2,7 @@
 // The eleven actions of the file manager's context menus. Each is sent in a
 // command by its raw value, which is the case name.
 
+#include "MarrowfenKit/CaseNames.h"
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -31,11 +32,15 @@ inline constexpr std::array<FinderAction, 11> allFinderActions = {
     FinderAction::unblock,      FinderAction::folderSize,  FinderAction::rename,
     FinderAction::goTo,         FinderAction::sendTo,
 };
+template <>
+constexpr auto allCases<FinderAction>() {
+    return allFinderActions;
+}
 
 // The case name, e.g. "pasteHere".
 std::string_view rawValue(FinderAction action);
 // The action whose case name equals `text` exactly (letter case matters).
-std::optional<FinderAction> finderActionFromRawValue(std::string_view text);
+inline std::optional<FinderAction> finderActionFromRawValue(std::string_view text) { return fromRawValue<FinderAction>(text); }
 
 }  // namespace MarrowfenKit
 

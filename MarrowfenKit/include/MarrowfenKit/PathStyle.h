@@ -3,6 +3,7 @@
 // text helpers behind them: a path relative to the home folder ("~/...") and
 // a text quoted for a POSIX shell.
 
+#include "MarrowfenKit/CaseNames.h"
 #include "Platform/FileURL.h"
 
 #include <array>
@@ -27,6 +28,10 @@ enum class PathStyle : std::uint8_t {
 inline constexpr std::array<PathStyle, 5> allPathStyles = {
     PathStyle::posix, PathStyle::tilde, PathStyle::quoted, PathStyle::fileURL, PathStyle::name,
 };
+template <>
+constexpr auto allCases<PathStyle>() {
+    return allPathStyles;
+}
 
 // The case name, e.g. "fileURL"; also the style's id and its text in the
 // settings file and in commands.
@@ -35,7 +40,7 @@ inline std::string_view id(PathStyle style) { return rawValue(style); }
 // The text shown in menus and the settings.
 std::string_view title(PathStyle style);
 // The style whose case name equals `text` exactly (letter case matters).
-std::optional<PathStyle> pathStyleFromRawValue(std::string_view text);
+inline std::optional<PathStyle> pathStyleFromRawValue(std::string_view text) { return fromRawValue<PathStyle>(text); }
 
 // One item's text in the style. `home` (the home folder's path) is used only
 // by `tilde`; the `fileURL` style asks the file system whether the item is a

@@ -4,6 +4,7 @@
 // numbering. The rename engine turns a rule into new names; the settings
 // file keeps the last rule under "lastRule".
 
+#include "MarrowfenKit/CaseNames.h"
 #include "Platform/Json.h"
 
 #include <array>
@@ -53,9 +54,6 @@ std::string_view title(RenameRule::Scope value);       // "Name only", ...
 std::string_view title(RenameRule::CaseChange value);  // "Keep", "lowercase", ...
 std::string_view title(RenameRule::Numbering value);   // "None", ...
 
-// Every case of an option enumeration, in order.
-template <class Option>
-constexpr auto allCases();
 template <>
 constexpr auto allCases<RenameRule::Scope>() {
     using enum RenameRule::Scope;
@@ -70,15 +68,6 @@ template <>
 constexpr auto allCases<RenameRule::Numbering>() {
     using enum RenameRule::Numbering;
     return std::array{off, prefix, suffix};
-}
-
-// The case whose raw value is exactly `text` (letter case included).
-template <class Option>
-std::optional<Option> fromRawValue(std::string_view text) {
-    for (Option option : allCases<Option>()) {
-        if (rawValue(option) == text) return option;
-    }
-    return std::nullopt;
 }
 
 // The rule as one JSON object with all twelve fields under their own names,

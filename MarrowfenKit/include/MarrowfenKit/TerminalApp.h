@@ -2,6 +2,7 @@
 // The terminal applications that Open Terminal Here can use, identified by
 // their bundle identifiers (their raw value and id).
 
+#include "MarrowfenKit/CaseNames.h"
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -21,6 +22,10 @@ enum class TerminalApp : std::uint8_t {
 inline constexpr std::array<TerminalApp, 4> allTerminalApps = {
     TerminalApp::terminal, TerminalApp::iTerm, TerminalApp::ghostty, TerminalApp::warp,
 };
+template <>
+constexpr auto allCases<TerminalApp>() {
+    return allTerminalApps;
+}
 
 // The bundle identifier; also the id and the text in the settings file.
 std::string_view rawValue(TerminalApp app);
@@ -28,7 +33,7 @@ inline std::string_view id(TerminalApp app) { return rawValue(app); }
 // The name shown to the user: "Terminal", "iTerm", "Ghostty", "Warp".
 std::string_view title(TerminalApp app);
 // The terminal whose bundle identifier equals `text` exactly.
-std::optional<TerminalApp> terminalAppFromRawValue(std::string_view text);
+inline std::optional<TerminalApp> terminalAppFromRawValue(std::string_view text) { return fromRawValue<TerminalApp>(text); }
 
 }  // namespace MarrowfenKit
 
