@@ -157,13 +157,16 @@ void copyBytes(int in, int out, off_t size, const std::string& path) {
 void copyEntry(int fromDir, const char* fromName, int toDir, const char* toName, const std::string& path,
                bool* created = nullptr);
 
-void copyFolderContents(int from, int to, const std::string& path) {
-    int dupFd = ::dup(from);
-    if (dupFd < 0) fail(errno, "Couldn't open", path);
-    DIR* dir = ::fdopendir(dupFd);
+// Calls `visit` with each name in the folder open at `fd` ("." and ".."
+// left out); a failed listing is thrown with `what`.
+template <typename Visit>
+void forEachName(int fd, const std::string& path, const char* what, Visit visit) {
+    int dupFd = ::dup(fd);
+    DIR* dir = dupFd < 0 ? nullptr : ::fdopendir(dupFd);
     if (dir == nullptr) {
-        ::close(dupFd);
-        fail(errno, "Couldn't open", path);
+        int error = errno;
+        if (dupFd >= 0) ::close(dupFd);
+        fail(error, what, path);
     }
     struct DirCloser {
         DIR* dir;
@@ -172,11 +175,15 @@ void copyFolderContents(int from, int to, const std::string& path) {
     errno = 0;
     while (struct dirent* entry = ::readdir(dir)) {
         const char* name = entry->d_name;
-        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
-        copyEntry(from, name, to, name, join(path, name));
+        if (!(name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))) visit(name);
         errno = 0;
     }
-    if (errno != 0) fail(errno, "Couldn't read the folder", path);
+    if (errno != 0) fail(errno, what, path);
+}
+
+void copyFolderContents(int from, int to, const std::string& path) {
+    forEachName(from, path, "Couldn't read the folder",
+                [&](const char* name) { copyEntry(from, name, to, name, join(path, name)); });
 }
 
 void copyEntry(int fromDir, const char* fromName, int toDir, const char* toName, const std::string& path,
@@ -199,8 +206,13 @@ void copyEntry(int fromDir, const char* fromName, int toDir, const char* toName,
         return;
     }
     case S_IFREG: {
-        Fd in(::openat(fromDir, fromName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+        // O_NONBLOCK: should the item have become a FIFO since the test,
+        // opening it does not wait for a writer; the check below refuses it.
+        Fd in(::openat(fromDir, fromName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
         if (!in) fail(errno, "Couldn't open", path);
+        struct stat opened;
+        if (::fstat(in.get(), &opened) != 0) fail(errno, "Couldn't read", path);
+        if (!S_ISREG(opened.st_mode)) fail(EINVAL, "Couldn't copy", path);
         Fd out(::openat(toDir, toName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (!out) fail(errno, "Couldn't create the copy of", path);
         if (created) *created = true;
@@ -239,26 +251,9 @@ void removeEntry(int dir, const char* name, const std::string& path, bool ownCop
     Fd folder(::openat(dir, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!folder) fail(errno, "Couldn't remove", path);
     if (ownCopy) ::fchmod(folder.get(), 0700);
-    {
-        int dupFd = ::dup(folder.get());
-        DIR* d = dupFd < 0 ? nullptr : ::fdopendir(dupFd);
-        if (d == nullptr) {
-            if (dupFd >= 0) ::close(dupFd);
-            fail(errno, "Couldn't remove", path);
-        }
-        struct DirCloser {
-            DIR* dir;
-            ~DirCloser() { ::closedir(dir); }
-        } closer{d};
-        errno = 0;
-        while (struct dirent* entry = ::readdir(d)) {
-            const char* child = entry->d_name;
-            if (child[0] == '.' && (child[1] == 0 || (child[1] == '.' && child[2] == 0))) continue;
-            removeEntry(folder.get(), child, join(path, child), ownCopy);
-            errno = 0;
-        }
-        if (errno != 0) fail(errno, "Couldn't remove", path);
-    }
+    forEachName(folder.get(), path, "Couldn't remove", [&](const char* child) {
+        removeEntry(folder.get(), child, join(path, child), ownCopy);
+    });
     if (::unlinkat(dir, name, AT_REMOVEDIR) != 0) fail(errno, "Couldn't remove", path);
 }
 
