@@ -43,10 +43,3 @@ std::string_view rawValue(FinderAction action);
 inline std::optional<FinderAction> finderActionFromRawValue(std::string_view text) { return fromRawValue<FinderAction>(text); }
 
 }  // namespace MarrowfenKit
-
-template <>
-struct std::hash<MarrowfenKit::FinderAction> {
-    size_t operator()(MarrowfenKit::FinderAction action) const noexcept {
-        return std::hash<std::string_view>{}(MarrowfenKit::rawValue(action));
-    }
-};

@@ -60,10 +60,3 @@ std::string tildePath(std::string_view path, std::string_view home);
 std::string shellQuoted(std::string_view text);
 
 }  // namespace MarrowfenKit
-
-template <>
-struct std::hash<MarrowfenKit::PathStyle> {
-    size_t operator()(MarrowfenKit::PathStyle style) const noexcept {
-        return std::hash<std::string_view>{}(MarrowfenKit::rawValue(style));
-    }
-};

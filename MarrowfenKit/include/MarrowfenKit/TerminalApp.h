@@ -36,10 +36,3 @@ std::string_view title(TerminalApp app);
 inline std::optional<TerminalApp> terminalAppFromRawValue(std::string_view text) { return fromRawValue<TerminalApp>(text); }
 
 }  // namespace MarrowfenKit
-
-template <>
-struct std::hash<MarrowfenKit::TerminalApp> {
-    size_t operator()(MarrowfenKit::TerminalApp app) const noexcept {
-        return std::hash<std::string_view>{}(MarrowfenKit::rawValue(app));
-    }
-};
