@@ -33,6 +33,11 @@ FileURL cache() {
     return home().appending(".cache");
 }
 
+FileURL data() {
+    if (auto folder = absoluteEnvironmentPath("XDG_DATA_HOME")) return *folder;
+    return home().appending(".local/share");
+}
+
 std::optional<FileURL> runtime() { return absoluteEnvironmentPath("XDG_RUNTIME_DIR"); }
 
 }  // namespace Platform::UserFolders

@@ -10,6 +10,8 @@ namespace Platform::UserFolders {
 FileURL home();
 // $XDG_CACHE_HOME when it is an absolute path, else <home>/.cache.
 FileURL cache();
+// $XDG_DATA_HOME when it is an absolute path, else <home>/.local/share.
+FileURL data();
 // $XDG_RUNTIME_DIR when set to an absolute path; nullopt otherwise.
 std::optional<FileURL> runtime();
 
