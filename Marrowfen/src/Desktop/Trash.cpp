@@ -1,0 +1,43 @@
+#include "Marrowfen/Desktop/Trash.h"
+
+#include <QFile>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace Marrowfen {
+
+void SystemTrash::trash(const Platform::FileURL& url) {
+    const std::string& path = url.path();
+    const QString name = QFile::decodeName(QByteArray(path.data(), qsizetype(path.size())));
+    // Qt names files by QString: a path that does not come back byte for
+    // byte could name another file.
+    const QByteArray back = QFile::encodeName(name);
+    if (std::string(back.constData(), std::size_t(back.size())) != path) {
+        throw TrashError("“" + url.lastPathComponent() + "” can't be moved to the Trash: its name can't be handled.");
+    }
+    QFile file(name);
+    if (!file.exists() && !QFileInfo(name).isSymLink()) {
+        throw TrashError("“" + url.lastPathComponent() + "” isn't there any more.");
+    }
+    // Qt makes the home Trash inside the user's data folder but does not make
+    // that folder; without it Qt's Trash path comes out empty and the item
+    // lands in "files/" of the current folder instead.
+    const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (dataHome.isEmpty() || !QDir().mkpath(dataHome)) {
+        throw TrashError("“" + url.lastPathComponent() + "” couldn't be moved to the Trash: there is no data folder.");
+    }
+    if (!file.moveToTrash()) {
+        throw TrashError("“" + url.lastPathComponent() + "” couldn't be moved to the Trash: " +
+                         file.errorString().toStdString());
+    }
+}
+
+void FakeTrash::trash(const Platform::FileURL& url) {
+    if (failing.count(url.path()) != 0) {
+        throw TrashError("“" + url.lastPathComponent() + "” couldn't be moved to the Trash.");
+    }
+    trashed.push_back(url);
+}
+
+}  // namespace Marrowfen
