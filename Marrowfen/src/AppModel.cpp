@@ -58,6 +58,9 @@ void AppModel::saveNow() {
     if (!file) return;
     try {
         MarrowfenKit::ConfigFile::save(config.get(), *file);
+        // The file managers' menus that are written out (Dolphin's) show the
+        // Send To favourites of the settings just saved.
+        layers_.extensionRegistry.registerExtension();
     } catch (const std::exception& error) {
         notice(std::string("Couldn't save settings: ") + error.what());
     }
