@@ -23,14 +23,15 @@ public:
 
     ScopedEnvironment& set(const std::string& name, const std::string& value) { return change(name, value); }
     ScopedEnvironment& unset(const std::string& name) { return change(name, std::nullopt); }
-
-private:
+    // Sets `name` to `value`, or clears it when `value` is nullopt.
     ScopedEnvironment& change(const std::string& name, std::optional<std::string> value) {
         const char* old = std::getenv(name.c_str());
         saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
         apply(name, value);
         return *this;
     }
+
+private:
     static void apply(const std::string& name, const std::optional<std::string>& value) {
         if (value) {
             ::setenv(name.c_str(), value->c_str(), 1);

@@ -85,17 +85,11 @@ TEST(FileSystem, FailedCopyLeavesNoPartialCopy) {
     ::chmod((dir / "src").path().c_str(), 0755);
     ::chmod((dir / "src/a.txt").path().c_str(), 0644);
     ::chmod(locked.path().c_str(), 0);
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
-        int code = errorOf([&] { fs::copyItem(dir / "src", dir / "copy"); });
-        ::_exit(code == EACCES ? 0 : 1);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
+    int status = TestSupport::runAsOtherUser([&] {
+        return errorOf([&] { fs::copyItem(dir / "src", dir / "copy"); }) == EACCES ? 0 : 1;
+    });
     ::chmod(locked.path().c_str(), 0755);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(status, 0);
     EXPECT_FALSE(fs::existsNoFollow(dir / "copy"));
     EXPECT_EQ(fs::readFile(dir / "src/b/c.txt"), "c");
 }
@@ -116,16 +110,11 @@ TEST(FileSystem, FailedCopyRemovesReadOnlyFoldersItCopied) {
         ::chmod((dir / src).path().c_str(), 0755);
         ::chmod((dir / (src + "/" + readOnly)).path().c_str(), 0555);
         ::chmod(lockedFolder.path().c_str(), 0);
-        pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+        int status = TestSupport::runAsOtherUser([&] {
             int code = errorOf([&] { fs::copyItem(dir / src, dir / copy); });
-            ::_exit(code == EACCES && !fs::existsNoFollow(dir / copy) ? 0 : 1);
-        }
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+            return code == EACCES && !fs::existsNoFollow(dir / copy) ? 0 : 1;
+        });
+        EXPECT_EQ(status, 0);
         EXPECT_FALSE(fs::existsNoFollow(dir / copy));
     }
 }
