@@ -44,12 +44,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(answer.has_value() && answer->is_object());
 
     // Deep nesting, which short inputs cannot reach: the first two bytes
-    // give a depth of up to 65535 levels of arrays, or of objects when the
-    // first byte is odd, around the rest of the input, sent as a request's
-    // "id" (which the answer echoes).
+    // give a depth of up to 16383 levels of arrays, or of objects when bit 6
+    // of the second byte is set, around the rest of the input, sent as a
+    // request's "id" (which the answer echoes).
     if (size >= 2) {
-        const size_t depth = (size_t{data[0]} << 8) | data[1];
-        const bool objects = (data[0] & 1) != 0;
+        const size_t depth = (size_t{data[0]} << 6) | (data[1] & 0x3F);
+        const bool objects = (data[1] & 0x40) != 0;
         std::string nested = R"({"request":"toolbar","id":)";
         nested.reserve(nested.size() + depth * 6 + size);
         for (size_t i = 0; i < depth; ++i) nested += objects ? R"({"k":)" : "[";

@@ -141,6 +141,8 @@ TEST(ConfigFile, ReadsEachKeyTolerantly) {
     const Case cases[] = {
         {"all valid", validDocument(), keep},
         {"unknown keys ignored", withMember("extra", R"([1, {"x": null}])"), keep},
+        {"an unknown key nested too deep makes the file unreadable",
+         withMember("extra", std::string(100000, '[') + std::string(100000, ']')), nullptr},
         {"only cutPaste", R"({"cutPaste": false})",
          [](MarrowfenConfig& c) { c = MarrowfenConfig(); c.cutPaste = false; }},
         {"null keeps defaults",
