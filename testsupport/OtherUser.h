@@ -42,8 +42,6 @@ public:
         }
     }
 
-    bool started() const { return pid_ > 0 || finished_; }
-
     // Waits for the child and returns its exit status, or -1 when it was
     // killed by a signal or never started.
     int wait() {
