@@ -15,6 +15,7 @@
 
 #include "MarrowfenSync/HostSession.h"
 #include "MarrowfenSync/OneShot.h"
+#include "MarrowfenSync/RequestLines.h"
 #include "Platform/CommandChannel.h"
 
 #include <cstdio>
@@ -114,8 +115,10 @@ int main(int argc, char** argv) {
 
     // Lines are read in chunks so that a line of any length is answered:
     // one over the limit is skipped up to its line feed.
-    std::string line;
-    bool skipping = false;
+    MarrowfenSync::RequestLines lines(MarrowfenSync::HostSession::maxRequestBytes);
+    auto answer = [&session](std::optional<std::string_view> line) {
+        return writeLine(line ? session.answer(*line) : MarrowfenSync::HostSession::tooLongAnswer());
+    };
     char buffer[1 << 16];
     for (;;) {
         ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
@@ -124,33 +127,9 @@ int main(int argc, char** argv) {
             break;
         }
         if (n == 0) break;
-        std::string_view chunk(buffer, static_cast<size_t>(n));
-        while (!chunk.empty()) {
-            auto end = chunk.find('\n');
-            auto piece = chunk.substr(0, end);
-            if (!skipping) {
-                line.append(piece);
-                if (line.size() > MarrowfenSync::HostSession::maxRequestBytes) {
-                    line.clear();
-                    line.shrink_to_fit();
-                    skipping = true;
-                }
-            }
-            if (end == std::string_view::npos) break;
-            chunk.remove_prefix(end + 1);
-            std::string answer = skipping ? MarrowfenSync::HostSession::tooLongAnswer() : session.answer(line);
-            if (!line.empty() || skipping) {
-                if (!writeLine(answer)) return 1;
-            }
-            line.clear();
-            skipping = false;
-        }
+        if (!lines.feed(std::string_view(buffer, static_cast<size_t>(n)), answer)) return 1;
     }
     // A last request without its line feed is answered too.
-    if (skipping) {
-        writeLine(MarrowfenSync::HostSession::tooLongAnswer());
-    } else if (!line.empty()) {
-        writeLine(session.answer(line));
-    }
+    lines.finish(answer);
     return 0;
 }

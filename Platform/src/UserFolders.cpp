@@ -25,6 +25,9 @@ FileURL home() {
         result->pw_dir != nullptr && result->pw_dir[0] == '/') {
         return FileURL(result->pw_dir);
     }
+    // No entry in the user database (a container's arbitrary user id, a
+    // directory service that failed): the session's own idea of home.
+    if (auto folder = absoluteEnvironmentPath("HOME")) return *folder;
     return FileURL("/");
 }
 

@@ -6,7 +6,9 @@
 namespace Platform::UserFolders {
 
 // The home folder from the user database (getpwuid), not from $HOME, so
-// every process of the user finds the same one.
+// every process of the user finds the same one. Without an entry there (or
+// one without an absolute home), $HOME when it is an absolute path; "/"
+// only when there is neither.
 FileURL home();
 // $XDG_CACHE_HOME when it is an absolute path, else <home>/.cache.
 FileURL cache();
