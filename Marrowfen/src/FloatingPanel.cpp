@@ -34,7 +34,12 @@ void FloatingPanel::keepButtonsOutOfFocus() {
 void FloatingPanel::present() {
     keepButtonsOutOfFocus();
     if (layout() != nullptr) layout()->activate();
-    QSize size = content_->sizeHint();
+    // The content's preferred size within its own bounds (a fixed width
+    // counts even where the layout would ask for less).
+    QSize size = content_->sizeHint()
+                     .expandedTo(content_->minimumSizeHint())
+                     .expandedTo(content_->minimumSize())
+                     .boundedTo(content_->maximumSize());
     if (content_->hasHeightForWidth()) size.setHeight(content_->heightForWidth(size.width()));
     if (!size.isValid()) size = this->size();
 
