@@ -12,7 +12,8 @@ GoToState::GoToState(std::string home, Scheduler& scheduler) : home_(std::move(h
 
 void GoToState::setText(std::string text) {
     if (text == text_.get()) return;
-    text_.set(std::move(text));
+    // Known to differ: stored and announced without comparing again.
+    text_.modify([&](std::string& current) { current = std::move(text); });
     error_.set(std::nullopt);
     pendingRefresh_ = scheduler_.after(refreshDelay, [this] { refresh(); });
 }
