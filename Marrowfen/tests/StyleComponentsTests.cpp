@@ -134,6 +134,11 @@ private slots:
         for (std::string_view name : names) {
             QVERIFY2(visiblePixels(Symbols::pixmap(name, Qt::black, 24)) > 20, name.data());
         }
+        // The panels' own symbols are all drawn, none falls back.
+        for (const char* name : {"folder", "folder.fill", "doc", "exclamationmark.triangle.fill", "scissors",
+                                 "xmark.circle.fill", "internaldrive"}) {
+            QVERIFY2(Symbols::has(name), name);
+        }
         QVERIFY(!Symbols::has("no.such.symbol"));
         QVERIFY(visiblePixels(Symbols::pixmap("no.such.symbol", Qt::black, 24)) > 20);
         // Drawn in the colour asked for.
