@@ -30,8 +30,9 @@ PanelServices& PanelServices::real() {
         });
         auto* sizePanel = new SizePanel(layers.pasteboard, screens);
         // At quit the measurements stop; the wait for them is bounded.
-        QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, sizePanel,
-                         [sizePanel] { sizePanel->stopAll(); });
+        if (QCoreApplication* app = QCoreApplication::instance()) {
+            QObject::connect(app, &QCoreApplication::aboutToQuit, sizePanel, [sizePanel] { sizePanel->stopAll(); });
+        }
         return new PanelServices{*goTo, *cutHUD, *sizePanel};
     }();
     return *services;

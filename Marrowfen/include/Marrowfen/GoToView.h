@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
 // moc cannot read <concepts>, which the observable values include, and
 // needs none of these to see the class.

@@ -67,7 +67,7 @@ QWidget* divider(QWidget* parent = nullptr);
 void paintRoundedPanel(QPainter& painter, const QRectF& rect, double radius, const QColor& fill,
                        const QColor& outline);
 
-// Corner radii and outline colour of the floating panels.
+// The corner radius of the floating panels and the go-to panel.
 inline constexpr double panelCornerRadius = 14;
 
 }  // namespace Marrowfen::Style
