@@ -112,7 +112,7 @@ public:
     }
 
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
-        return {GoToView::width, GoToView::rowHeight};
+        return {1, GoToView::rowHeight};  // rows take the width of the list
     }
 };
 

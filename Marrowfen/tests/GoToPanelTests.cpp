@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QScrollBar>
 #include <QtTest>
 
 #include <unistd.h>
@@ -221,6 +222,17 @@ private slots:
         // An empty folder: no list section.
         f.settle();
         QVERIFY(f.panel.view()->listSection()->isHidden());
+
+        // Twenty rows: Up from nothing selects the last and scrolls to it.
+        for (int i = 0; i < 20; ++i) f.home.file("Documents/file " + std::to_string(10 + i));
+        f.state().setText("~/Documents/f");
+        f.settle();
+        QCOMPARE(list->height(), GoToView::maxListHeight);
+        QCOMPARE(list->verticalScrollBar()->value(), 0);
+        f.key(Qt::Key_Up);
+        QCOMPARE(f.state().selected(), std::optional<int>(19));
+        QVERIFY(list->verticalScrollBar()->value() > 0);
+        QVERIFY(list->viewport()->rect().contains(list->visualRect(list->model()->index(19, 0))));
     }
 
     void namesShowAsTyped() {
