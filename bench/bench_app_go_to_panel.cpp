@@ -119,13 +119,23 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    // Paired: the same letters, alternately alone and through the panel.
+    // Paired: the same letter alone and through the panel, which of the two
+    // goes first alternating from pair to pair.
     const MarrowfenKit::PathCompleter completer("/nonexistent-home", 60);
     Panel panel;
     std::vector<double> alone, throughPanel;
     for (std::size_t i = 0; i < 31; ++i) {
-        alone.push_back(millis([&] { benchmark::DoNotOptimize(completer.complete(typed(i), std::nullopt)); }));
-        throughPanel.push_back(millis([&] { benchmark::DoNotOptimize(panel.type(i)); }));
+        const auto measureAlone = [&] {
+            alone.push_back(millis([&] { benchmark::DoNotOptimize(completer.complete(typed(i), std::nullopt)); }));
+        };
+        const auto measurePanel = [&] { throughPanel.push_back(millis([&] { benchmark::DoNotOptimize(panel.type(i)); })); };
+        if (i % 2 == 0) {
+            measureAlone();
+            measurePanel();
+        } else {
+            measurePanel();
+            measureAlone();
+        }
     }
     const double a = median(alone), p = median(throughPanel);
     std::printf("one typed letter, 50,000 entries: completion alone %.2f ms, through the panel to its list %.2f ms, "
