@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
     KindredKit::setUpHTTP();
     // SIGTERM, SIGINT and SIGHUP wait on a pipe from now on; the event loop
     // turns them into the Quit.
-    const int signals = Platform::QuitSignals::watch();
+    const int signalPipe = Platform::QuitSignals::watch();
 
     Channel::ListenError listenError{};
     auto listener = Channel::Listener::openStandard(&listenError);
@@ -108,9 +108,9 @@ int main(int argc, char** argv) {
         SceneFactories::standard(), [] { Updater::shared().checkForUpdates(); }, [] { QApplication::quit(); });
 
     // SIGTERM, SIGINT and SIGHUP take the same way out as Quit.
-    QSocketNotifier signalWatch(signals, QSocketNotifier::Read);
-    QObject::connect(&signalWatch, &QSocketNotifier::activated, &shell, [&shell, signals] {
-        if (!Platform::QuitSignals::take(signals).empty()) shell.quit();
+    QSocketNotifier signalWatch(signalPipe, QSocketNotifier::Read);
+    QObject::connect(&signalWatch, &QSocketNotifier::activated, &shell, [&shell, signalPipe] {
+        if (!Platform::QuitSignals::take(signalPipe).empty()) shell.quit();
     });
     // A quit that the desktop asks for (the session ends) too.
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &shell, [&shell] { shell.quit(); });

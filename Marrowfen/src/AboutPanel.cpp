@@ -21,9 +21,9 @@ QString aboutCredits(const NetworkUse& network) {
         network.updateFeed
             ? QStringLiteral("It connects only to check for updates, and to download the list of the maker’s other "
                              "apps when you open it, at most once a day, the same file for everyone; ")
-            : QStringLiteral("This build checks for updates nowhere, and downloads the list of the maker’s other "
-                             "apps only when you point it at a list and open it, at most once a day, the same file "
-                             "for everyone; ");
+            : QStringLiteral("This build has no update feed, so it never checks for updates; it downloads the "
+                             "list of the maker’s other apps only from a feed you set, when you open the list, at "
+                             "most once a day, the same file for everyone; ");
     const QString privacy = QStringLiteral("Halvane acts only on the files you point it at, on this Mac. ") + requests +
                             QStringLiteral("your files and folder names are never sent.");
     return features + u'\n' + privacy + u'\n';

@@ -43,7 +43,7 @@ QString AppCommands::undoTitle(const AppModel& model) {
 Plinthwork::Commands AppCommands::body() const {
     // The items capture `self`, a copy of these commands; the model and the
     // layers they name outlive every menu.
-    const AppCommands self = *this;
+    AppCommands self = *this;
     Plinthwork::Commands commands;
 
     commands.append(CommandEdit{CommandEdit::Kind::replace, Placement::appInfo,

@@ -17,10 +17,12 @@ void AlertUpdatePrompts::inform(const QString& title, const QString& message) {
 UpdatePrompts::Answer AlertUpdatePrompts::offer(const QString& title, const QString& message,
                                                 const QString& acceptButton, const QString& declineButton) {
     activation_.activate();
+    // The alert's first button is its default and also what a dismissal
+    // answers, so declining comes first: nothing opens unless chosen.
     const int chosen = alerts_.run(Alert{title.toStdString(), message.toStdString(),
-                                         {acceptButton.toStdString(), declineButton.toStdString()},
+                                         {declineButton.toStdString(), acceptButton.toStdString()},
                                          Alert::Style::informational});
-    return chosen == 0 ? Answer::accept : Answer::decline;
+    return chosen == 1 ? Answer::accept : Answer::decline;
 }
 
 void AlertUpdatePrompts::openPage(const std::string& url) {

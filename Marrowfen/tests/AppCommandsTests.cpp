@@ -44,7 +44,7 @@ QStringList describe(const QMenu& menu) {
             items << QStringLiteral("-");
         } else {
             items << action->text() + u'|' + action->shortcut().toString(QKeySequence::PortableText) + u'|' +
-                         (action->isEnabled() ? u"on" : u"off");
+                         (action->isEnabled() ? QStringLiteral("on") : QStringLiteral("off"));
         }
     }
     return items;

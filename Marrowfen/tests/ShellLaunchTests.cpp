@@ -40,6 +40,10 @@ private slots:
         shell.fakes.commands.deliver({"https://elsewhere.example/", false});  // not a command: dropped
         shell.fakes.commands.deliver({copyPathURL("/b"), false});
         QVERIFY(shell.log.empty());
+        // The scenes stored their opener when made; the label's task stores
+        // it again.
+        QVERIFY(shell.fakes.windowOpener.stored);
+        shell.fakes.windowOpener.stored = false;
 
         shell.app->launch(copyPathURL("/launch"));
         QCOMPARE(shell.log, (std::vector<std::string>{"start model", "start updater", "perform " + copyPathURL("/launch"),

@@ -278,7 +278,7 @@ private slots:
         QTest::newRow("version with words") << R"({"version": "2.0 beta", "page": "https://e.org"})" << false;
         QTest::newRow("empty version") << R"({"version": "", "page": "https://e.org"})" << false;
         QTest::newRow("page over http") << R"({"version": "2", "page": "http://example.org"})" << false;
-        QTest::newRow("page a script") << R"({"version": "2", "page": "javascript:alert(1)"})" << false;
+        QTest::newRow("page a script") << R"x({"version": "2", "page": "javascript:alert(1)"})x" << false;
         QTest::newRow("page missing") << R"({"version": "2"})" << false;
         QTest::newRow("not an object") << R"(["2", "https://e.org"])" << false;
         QTest::newRow("not JSON") << "version=2" << false;
