@@ -25,7 +25,9 @@ for run in range(runs):
     home, runtime, target = (os.path.join(base, n) for n in ("home", "runtime", "target"))
     for folder in (home, runtime, target):
         os.makedirs(folder, mode=0o700)
-    env = dict(os.environ, QT_QPA_PLATFORM="offscreen", XDG_RUNTIME_DIR=runtime, LANG="C.UTF-8")
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen", XDG_RUNTIME_DIR=runtime, LANG="C.UTF-8", HOME=home,
+               XDG_CONFIG_HOME=home + "/.config", XDG_DATA_HOME=home + "/.local/share",
+               XDG_CACHE_HOME=home + "/.cache")
     url = "marrowfen://run?action=newFile&option=txt&target=" + target
     made = os.path.join(target, "Untitled.txt")
     start = time.monotonic()

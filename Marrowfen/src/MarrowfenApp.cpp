@@ -5,6 +5,7 @@
 #include "Marrowfen/Desktop/Layers.h"
 #include "Marrowfen/SceneContent.h"
 
+#include <QCursor>
 #include <QTimer>
 
 namespace Marrowfen {
@@ -40,6 +41,10 @@ MarrowfenApp::MarrowfenApp(AppModel& model, Layers& layers, CommandReceiver& com
                                             [this] { quit(); }});
     }
     tray_.setContextMenu(&trayMenu_);
+    // A plain click opens the menu too, as a menu-bar item's does.
+    connect(&tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger) trayMenu_.popup(QCursor::pos());
+    });
     refreshLabel();
     watches_.push_back(model_.cut.observe([this](const auto&) { refreshLabel(); }));
     watches_.push_back(model_.trusted.observe([this](const auto&) { refreshLabel(); }));

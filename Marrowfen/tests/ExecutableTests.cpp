@@ -15,11 +15,17 @@ namespace {
 const QString program = QStringLiteral(HALVANE_BINARY_DIR "/bin/marrowfen");
 
 // An environment for one application of its own: offscreen, a private
-// runtime folder (so its own command socket), the test's home.
-QProcessEnvironment ownEnvironment(const TestSupport::TempDir& runtime) {
+// runtime folder (so its own command socket), and the desktop's folders
+// inside the test's home, so that nothing it does reaches the real one.
+QProcessEnvironment ownEnvironment(const TestSupport::TempDir& runtime, const TestSupport::TempDir& home) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.path()));
+    const QString homePath = QString::fromStdString(home.path());
+    environment.insert("HOME", homePath);
+    environment.insert("XDG_CONFIG_HOME", homePath + "/.config");
+    environment.insert("XDG_DATA_HOME", homePath + "/.local/share");
+    environment.insert("XDG_CACHE_HOME", homePath + "/.cache");
     environment.insert("LANG", "C.UTF-8");
     return environment;
 }
@@ -41,7 +47,7 @@ private slots:
         const QString homeOption = "--test-home=" + QString::fromStdString(home.path());
 
         QProcess first;
-        first.setProcessEnvironment(ownEnvironment(runtime));
+        first.setProcessEnvironment(ownEnvironment(runtime, home));
         first.start(program, {homeOption});
         QVERIFY(first.waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(socketPath(runtime)), 20000);
@@ -49,7 +55,7 @@ private slots:
         for (const QStringList& arguments :
              {QStringList{homeOption, "marrowfen://run?action=copyPath&item=/tmp"}, QStringList{homeOption}}) {
             QProcess second;
-            second.setProcessEnvironment(ownEnvironment(runtime));
+            second.setProcessEnvironment(ownEnvironment(runtime, home));
             second.start(program, arguments);
             QVERIFY(second.waitForFinished(20000));
             QCOMPARE(second.exitStatus(), QProcess::NormalExit);
@@ -78,7 +84,7 @@ private slots:
         QFETCH(QString, platform);
         QFETCH(QString, display);
         TestSupport::TempDir runtime, home;
-        QProcessEnvironment environment = ownEnvironment(runtime);
+        QProcessEnvironment environment = ownEnvironment(runtime, home);
         for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) environment.remove(name);
         if (!platform.isEmpty()) environment.insert("QT_QPA_PLATFORM", platform);
         if (!display.isEmpty()) environment.insert("DISPLAY", display);
