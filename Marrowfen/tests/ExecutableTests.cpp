@@ -52,10 +52,15 @@ private slots:
         QVERIFY(first.waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(socketPath(runtime)), 20000);
 
-        for (const QStringList& arguments :
-             {QStringList{homeOption, "marrowfen://run?action=copyPath&item=/tmp"}, QStringList{homeOption}}) {
+        // The second start needs no display: who runs is settled first.
+        QProcessEnvironment noDisplay = ownEnvironment(runtime, home);
+        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) noDisplay.remove(name);
+        for (const auto& [arguments, environment] :
+             {std::pair{QStringList{homeOption, "marrowfen://run?action=copyPath&item=/tmp"},
+                        ownEnvironment(runtime, home)},
+              std::pair{QStringList{homeOption}, noDisplay}}) {
             QProcess second;
-            second.setProcessEnvironment(ownEnvironment(runtime, home));
+            second.setProcessEnvironment(environment);
             second.start(program, arguments);
             QVERIFY(second.waitForFinished(20000));
             QCOMPARE(second.exitStatus(), QProcess::NormalExit);
