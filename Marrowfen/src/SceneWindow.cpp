@@ -42,7 +42,9 @@ void SceneWindow::setMenus(const Plinthwork::MenuBarModel& menus) {
 void SceneWindow::present() {
     if (!presented_) {
         presented_ = true;
-        resize(spec_.defaultSize.expandedTo(minimumSizeHint()));
+        // The default size is the content's; the menu bar comes on top.
+        const int menuHeight = menuBar()->isNativeMenuBar() ? 0 : menuBar()->sizeHint().height();
+        resize(QSize(spec_.defaultSize.width(), spec_.defaultSize.height() + menuHeight).expandedTo(minimumSizeHint()));
     }
     show();
     raise();

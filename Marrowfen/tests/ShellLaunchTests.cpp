@@ -4,6 +4,7 @@
 #include "ShellFixture.h"
 
 #include <QDialog>
+#include <QMenuBar>
 #include <QSystemTrayIcon>
 #include <QtTest>
 
@@ -169,6 +170,29 @@ private slots:
         QVERIFY(main->isVisible());
         shell.fakes.scheduler.advance(std::chrono::seconds(1));
         QCOMPARE(shell.fakes.activation.policy(), ActivationPolicy::regular);
+    }
+
+    void scenesTitlesAndSizes() {
+        ShellFixture shell;
+        shell.app->openWindow("main");
+        shell.app->openWindow("rename");
+        struct Expected {
+            std::string id;
+            QString title;
+            QSize minimum, initial;
+        };
+        for (const auto& expected : {Expected{"main", "Halvane", {780, 560}, {920, 660}},
+                                     Expected{"rename", "Batch Rename", {820, 520}, {980, 640}}}) {
+            SceneWindow* window = shell.app->window(expected.id);
+            QVERIFY(window);
+            QCOMPARE(window->windowTitle(), expected.title);
+            QCOMPARE(window->content()->minimumSize(), expected.minimum);
+            QCOMPARE(window->centralWidget()->size(), expected.initial);
+            // Closing keeps the window for the next opening.
+            window->close();
+            shell.app->openWindow(expected.id);
+            QCOMPARE(shell.app->window(expected.id), window);
+        }
     }
 
     void frontmostOtherApp() {
