@@ -1,0 +1,267 @@
+#include "TestRegistry.h"
+
+#include "RenameModelFixture.h"
+#include "TempDir.h"
+
+#include "MarrowfenKit/ConfigFile.h"
+
+#include <QtTest>
+
+#include <algorithm>
+#include <filesystem>
+
+using namespace Marrowfen;
+using MarrowfenKit::FileChange;
+using MarrowfenKit::Move;
+using MarrowfenKit::RenameRule;
+using Platform::FileURL;
+using Status = MarrowfenKit::RenameRow::Status;
+using TestSupport::RenameFixture;
+using Names = std::vector<std::string>;
+
+namespace {
+
+Names onDisk(const TestSupport::TempDir& dir) {
+    Names names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void upperCase(RenameRule& rule) { rule.caseChange = RenameRule::CaseChange::upper; }
+
+}  // namespace
+
+class RenameModelTests : public QObject {
+    Q_OBJECT
+
+private slots:
+    void ruleChangesRefreshOnceAfterThePauseAndSaveOnce() {
+        TestSupport::TempDir dir;
+        const FileURL settings = dir / "config.json";
+        RenameFixture f(settings);
+        f.rename().urls.set({FileURL("/data/a.txt")});
+        int previews = 0, lastRuleWrites = 0;
+        auto previewWatch = f.rename().preview.observe([&](const auto&) { ++previews; });
+        auto configWatch = f.app->config.observe([&](const auto&) { ++lastRuleWrites; });
+
+        // An equal rule: nothing scheduled, nothing written.
+        f.rename().rule.set(RenameRule());
+        QVERIFY(!f.rename().isRefreshPending());
+        QCOMPARE(lastRuleWrites, 0);
+
+        f.editRule([](RenameRule& r) { r.find = "a"; });
+        f.advance(50);
+        f.editRule([](RenameRule& r) { r.replace = "b"; });
+        f.advance(50);
+        f.editRule([](RenameRule& r) { r.replace = "bc"; });
+        QCOMPARE(lastRuleWrites, 3);
+        QCOMPARE(f.app->config.get().lastRule.replace, std::string("bc"));
+        f.advance(119);
+        QCOMPARE(previews, 0);
+        f.advance(1);
+        QCOMPARE(previews, 1);
+        QCOMPARE(f.rename().preview.get().rows.at(0).newName, std::string("bc.txt"));
+
+        // The settings are written once, 0.4 s after the last change.
+        f.advance(279);
+        QVERIFY(!Platform::FileSystem::exists(settings));
+        f.advance(1);
+        QCOMPARE(MarrowfenKit::ConfigFile::load(settings).lastRule, f.rename().rule.get());
+        f.advance(2000);
+        QCOMPARE(previews, 1);
+    }
+
+    void modelDestroyedWithARefreshPending() {
+        RenameFixture f;
+        f.editRule([](RenameRule& r) { r.find = "x"; });
+        QVERIFY(f.rename().isRefreshPending());
+        f.app.reset();
+        f.advance(1000);  // the refresh must not run on the freed model
+        QCOMPARE(f.fakes.scheduler.pendingCount(), 0);
+    }
+
+    void addAndRemove() {
+        RenameFixture f;
+        int previews = 0;
+        auto watch = f.rename().preview.observe([&](const auto&) { ++previews; });
+        f.rename().add({FileURL("/d/a"), FileURL("/d/./b"), FileURL("/d/a"), FileURL("/d/x/../c")});
+        QCOMPARE(f.listedNames(), (Names{"a", "b", "c"}));
+        QCOMPARE(f.rename().urls.get()[1].path(), std::string("/d/b"));
+        QCOMPARE(previews, 1);
+        f.rename().add({FileURL("/d/c"), FileURL("/d/b/"), FileURL("/d/e")});
+        QCOMPARE(f.listedNames(), (Names{"a", "b", "c", "e"}));
+        QCOMPARE(f.rename().preview.get().rows.size(), size_t(4));
+
+        f.rename().remove({1, 3, 7, -1});
+        QCOMPARE(f.listedNames(), (Names{"a", "c"}));
+        f.rename().remove({0, 1});
+        QVERIFY(f.rename().urls.get().empty());
+        QVERIFY(f.rename().preview.get().rows.empty());
+    }
+
+    void sortedByNameIsStableAndNumeric() {
+        std::vector<FileURL> urls{FileURL("/x/file10"), FileURL("/y/File2"), FileURL("/x/file2"), FileURL("/a/b")};
+        std::stable_sort(urls.begin(), urls.end(), RenameModel::sortedByName);
+        QCOMPARE(urls[0].path(), std::string("/a/b"));
+        QCOMPARE(urls[1].path(), std::string("/y/File2"));  // equal names keep their order
+        QCOMPARE(urls[2].path(), std::string("/x/file2"));
+        QCOMPARE(urls[3].path(), std::string("/x/file10"));
+    }
+
+    void applyThenUndoThroughTheApplication() {
+        TestSupport::TempDir dir;
+        RenameFixture f;
+        f.rename().add({dir.file("a.txt"), dir.file("b.txt"), dir.file("keep.TXT")});
+        f.editRule([](RenameRule& r) { r.find = ".txt"; r.replace = "-1.txt"; r.scope = RenameRule::Scope::whole; r.matchCase = true; });
+        f.advance(120);
+        QVERIFY(f.rename().preview.get().canApply());
+
+        f.rename().apply();
+        QVERIFY(f.app->fileWorkRunning.get());
+        QCOMPARE(onDisk(dir), (Names{"a.txt", "b.txt", "keep.TXT"}));  // not before the queue runs it
+        f.settle();
+        QVERIFY(!f.app->fileWorkRunning.get());
+        QCOMPARE(onDisk(dir), (Names{"a-1.txt", "b-1.txt", "keep.TXT"}));
+        QCOMPARE(f.app->undo.get().last()->title, std::string("Rename 2 Items"));
+        QCOMPARE(f.app->undo.get().last()->change,
+                 FileChange::renamed({Move(dir / "a.txt", dir / "a-1.txt"), Move(dir / "b.txt", dir / "b-1.txt")}));
+        QCOMPARE(f.rename().message.get(), std::optional<std::string>("Renamed 2 items."));
+        QCOMPARE(f.listedNames(), (Names{"a-1.txt", "b-1.txt", "keep.TXT"}));
+        QCOMPARE(f.rename().preview.get().rows[0].newName, std::string("a-1-1.txt"));
+        QVERIFY(f.rename().canUndo());
+
+        f.app->undoLast();
+        f.settle();
+        QCOMPARE(onDisk(dir), (Names{"a.txt", "b.txt", "keep.TXT"}));
+        QCOMPARE(f.listedNames(), (Names{"a.txt", "b.txt", "keep.TXT"}));
+        QCOMPARE(f.rename().message.get(), std::optional<std::string>("Put the old names back."));
+        QVERIFY(f.rename().lastMoves.get().empty());
+        QVERIFY(!f.rename().canUndo());
+    }
+
+    void oneItemReadsSingular() {
+        TestSupport::TempDir dir;
+        RenameFixture f;
+        f.rename().add({dir.file("a.txt")});
+        f.editRule(upperCase);
+        f.rename().refreshPreview();
+        f.rename().apply();
+        f.settle();
+        QCOMPARE(onDisk(dir), (Names{"A.txt"}));
+        QCOMPARE(f.app->undo.get().last()->title, std::string("Rename 1 Item"));
+        QCOMPARE(f.rename().message.get(), std::optional<std::string>("Renamed 1 item."));
+    }
+
+    void laterEntriesAndHandDeletionsLeaveTheRenameAlone() {
+        TestSupport::TempDir dir;
+        RenameFixture f;
+        f.rename().add({dir.file("a.txt"), dir.file("b.txt")});
+        f.editRule(upperCase);
+        f.rename().refreshPreview();
+        f.rename().apply();
+        f.settle();
+        const auto renamedList = f.rename().urls.get();
+
+        // Another entry after the rename: no undo of it from the window.
+        f.app->record("New File", FileChange::created({dir / "new.txt"}));
+        QVERIFY(!f.rename().canUndo());
+        // Undoing that entry keeps the list, the rename and the message.
+        f.app->undoLast();
+        f.settle();
+        QCOMPARE(f.rename().urls.get(), renamedList);
+        QCOMPARE(f.rename().message.get(), std::optional<std::string>("Renamed 2 items."));
+        QVERIFY(f.rename().canUndo());
+
+        // The first renamed file deleted by hand, then an unrelated undo: the
+        // rename's entry is still in the log, so the list stays as it is.
+        f.app->record("New File", FileChange::created({dir / "other.txt"}));
+        Platform::FileSystem::removeItem(dir / "A.txt");
+        f.app->undoLast();
+        f.settle();
+        QCOMPARE(f.rename().urls.get(), renamedList);
+        QCOMPARE(f.rename().lastMoves.get().size(), size_t(2));
+        QCOMPARE(f.rename().message.get(), std::optional<std::string>("Renamed 2 items."));
+    }
+
+    void refusalsChangeNothing() {
+        TestSupport::TempDir dir;
+        RenameFixture f;
+        f.rename().add({dir.file("a.txt"), dir.file("b.txt")});
+
+        // A problem row.
+        f.editRule([](RenameRule& r) { r.find = "b"; r.replace = "a"; });
+        f.advance(120);
+        QCOMPARE(f.rename().preview.get().problemCount(), 1);
+        f.rename().apply();
+        f.settle();
+        QCOMPARE(f.rename().message.get(), std::optional<std::string>("1 name has a problem; fix it first."));
+
+        // A pattern error.
+        f.editRule([](RenameRule& r) { r.find = "(unclosed"; r.useRegex = true; });
+        f.advance(120);
+        const auto error = f.rename().preview.get().patternError;
+        QVERIFY(error);
+        f.rename().apply();
+        f.settle();
+        QCOMPARE(f.rename().message.get(), error);
+
+        QCOMPARE(onDisk(dir), (Names{"a.txt", "b.txt"}));
+        QVERIFY(f.app->undo.get().entries.empty());
+        QVERIFY(f.rename().lastMoves.get().empty());
+    }
+
+    void targetThatAppearsAfterThePreview() {
+        TestSupport::TempDir dir;
+        RenameFixture f;
+        f.rename().add({dir.file("a.txt", "a"), dir.file("b.txt", "b")});
+        f.editRule([](RenameRule& r) { r.find = ".txt"; r.replace = "x.txt"; r.scope = RenameRule::Scope::whole; });
+        f.rename().refreshPreview();
+        QVERIFY(f.rename().preview.get().canApply());
+        dir.file("bx.txt", "in the way");
+        f.rename().apply();
+        f.settle();
+        QCOMPARE(f.rename().message.get(), std::optional<std::string>("“bx.txt” is already there."));
+        QCOMPARE(onDisk(dir), (Names{"a.txt", "b.txt", "bx.txt"}));
+        QVERIFY(f.app->undo.get().entries.empty());
+        // The refreshed preview shows the clash.
+        QCOMPARE(f.rename().preview.get().rows[1].status, Status::problem("A file with this name is already there"));
+    }
+
+    void caseOnlyChangeBesideAnUnlistedNameInOtherCase() {
+        TestSupport::TempDir dir;
+        RenameFixture f;
+        dir.file("A.txt");
+        f.rename().add({dir.file("a.txt")});
+        f.editRule(upperCase);
+        f.rename().refreshPreview();
+        QCOMPARE(f.rename().preview.get().rows[0].status, Status::problem("A file with this name is already there"));
+        QVERIFY(!f.rename().preview.get().canApply());
+    }
+
+    void applyWaitsForRunningFileWork() {
+        TestSupport::TempDir dir;
+        RenameFixture f;
+        f.rename().add({dir.file("a.txt")});
+        f.editRule(upperCase);
+        f.rename().refreshPreview();
+        f.rename().apply();
+        f.rename().apply();  // pressed again while the first runs: ignored
+        f.settle();
+        QCOMPARE(f.app->undo.get().entries.size(), size_t(1));
+        QCOMPARE(onDisk(dir), (Names{"A.txt"}));
+    }
+
+    void finderSelectionReachesTheModel() {
+        RenameFixture f;
+        f.fakes.finder.selection = {FileURL("/d/b"), FileURL("/d/a")};
+        f.fakes.finder.deferAnswers = true;
+        f.rename().addFinderSelection(f.fakes.finder);
+        f.rename().add({FileURL("/d/c")});  // a drop while the answer is awaited
+        f.fakes.finder.releaseAnswers();
+        QCOMPARE(f.listedNames(), (Names{"c", "b", "a"}));
+    }
+};
+
+HALVANE_TEST_CLASS(RenameModelTests)
+#include "RenameModelTests.moc"
