@@ -1,15 +1,20 @@
 #include "Marrowfen/RenameRowsModel.h"
 
-#include <QApplication>
+#include "Marrowfen/Style.h"
+#include "Marrowfen/Symbols.h"
+
 #include <QColor>
 #include <QFont>
-#include <QPalette>
+#include <QIcon>
 
 namespace Marrowfen {
 
 using Case = MarrowfenKit::RenameRow::Status::Case;
 
-RenameRowsModel::RenameRowsModel(QObject* parent) : QAbstractTableModel(parent) {}
+RenameRowsModel::RenameRowsModel(QObject* parent)
+    : QAbstractTableModel(parent),
+      readyIcon_(Symbols::icon("checkmark.circle.fill", Style::colour(Style::Colour::green))),
+      problemIcon_(Symbols::icon("exclamationmark.triangle.fill", Style::colour(Style::Colour::orange))) {}
 
 void RenameRowsModel::setRows(std::vector<MarrowfenKit::RenameRow> rows) {
     const int before = static_cast<int>(rows_.size());
@@ -48,8 +53,6 @@ QVariant RenameRowsModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= static_cast<int>(rows_.size())) return {};
     const auto& row = rows_[static_cast<size_t>(index.row())];
     const Case status = row.status.statusCase();
-    const QPalette palette = QApplication::palette();
-    const QColor secondary = palette.color(QPalette::PlaceholderText);
 
     switch (role) {
         case Qt::DisplayRole:
@@ -62,25 +65,22 @@ QVariant RenameRowsModel::data(const QModelIndex& index, int role) const {
         case Qt::ToolTipRole:
             if (index.column() == Column::status && status == Case::problem) return statusText(row);
             return {};
+        case Qt::DecorationRole:
+            if (index.column() != Column::status || status == Case::unchanged) return {};
+            return status == Case::ok ? readyIcon_ : problemIcon_;
         case Qt::ForegroundRole:
             if (index.column() == Column::status) {
-                if (status == Case::ok) return QColor(0x28, 0xA7, 0x45);
-                if (status == Case::problem) return QColor(0xE8, 0x7A, 0x00);
+                if (status == Case::ok) return Style::colour(Style::Colour::green);
+                if (status == Case::problem) return Style::colour(Style::Colour::orange);
             }
-            if (status == Case::unchanged) return secondary;
+            if (status == Case::unchanged) return Style::colour(Style::Colour::secondary);
             return {};
-        case Qt::FontRole: {
-            QFont font = QApplication::font();
-            if (index.column() == Column::status) {
-                font.setPointSizeF(font.pointSizeF() * 0.85);
-                return font;
-            }
+        case Qt::FontRole:
+            if (index.column() == Column::status) return Style::font(Style::TextStyle::caption);
             if (index.column() == newName && status == Case::ok) {
-                font.setWeight(QFont::DemiBold);
-                return font;
+                return Style::withWeight(Style::font(Style::TextStyle::body), QFont::DemiBold);
             }
             return {};
-        }
         default: return {};
     }
 }

@@ -11,6 +11,7 @@
 #endif
 
 #include <QAbstractTableModel>
+#include <QIcon>
 
 #include <vector>
 
@@ -39,6 +40,8 @@ public:
 
 private:
     std::vector<MarrowfenKit::RenameRow> rows_;
+    QIcon readyIcon_;
+    QIcon problemIcon_;
 };
 
 }  // namespace Marrowfen
