@@ -92,8 +92,14 @@ RenameFileListPane::RenameFileListPane(AppModel& app, RenameModel& rename, OpenP
             Style::TextStyle::body, Style::Colour::secondary);
         hint->setWordWrap(true);
         hint->setAlignment(Qt::AlignHCenter);
-        hint->setMaximumWidth(360);
-        stack->addWidget(hint, 0, Qt::AlignHCenter);
+        hint->setFixedWidth(360);  // the pane is never narrower than 480
+        // Centred by stretches, not by an alignment, so that the layout
+        // asks the wrapped text for its height at that width.
+        auto* hintRow = new QHBoxLayout;
+        hintRow->addStretch(1);
+        hintRow->addWidget(hint);
+        hintRow->addStretch(1);
+        stack->addLayout(hintRow);
         stack->addStretch(1);
     }
     table_ = new QTableView;
@@ -148,6 +154,16 @@ RenameFileListPane::RenameFileListPane(AppModel& app, RenameModel& rename, OpenP
     undo_ = button(QStringLiteral("Undo Rename"), "arrow.uturn.backward");
     rename_ = button(QStringLiteral("Rename"));
     rename_->setDefault(true);
+    {
+        // The window's main action stands out: white on the accent colour
+        // while it can be pressed.
+        QPalette palette = rename_->palette();
+        for (auto group : {QPalette::Active, QPalette::Inactive}) {
+            palette.setColor(group, QPalette::Button, Style::colour(Style::Colour::accent));
+            palette.setColor(group, QPalette::ButtonText, Qt::white);
+        }
+        rename_->setPalette(palette);
+    }
     rename_->setObjectName(QStringLiteral("renameButton"));
     footer->addWidget(undo_, 0, Qt::AlignVCenter);
     footer->addWidget(rename_, 0, Qt::AlignVCenter);

@@ -145,7 +145,15 @@ RenameOptionsPane::RenameOptionsPane(RenameModel& rename, QWidget* parent) : QSc
     // Case.
     auto* caseCard = new Card(QStringLiteral("Case"), QStringLiteral("textformat"), accent);
     caseChange_ = picker<RenameRule::CaseChange>(QStringLiteral("Change case"));
-    caseCard->addContent(caseChange_);
+    {
+        // The picker's label is not shown; the accessible name carries it.
+        auto* row = new QWidget;
+        auto* layout = new QHBoxLayout(row);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(caseChange_);
+        layout->addStretch(1);
+        caseCard->addContent(row);
+    }
     stack->addWidget(caseCard);
 
     // Numbers.

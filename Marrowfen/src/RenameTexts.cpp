@@ -1,12 +1,16 @@
 #include "Marrowfen/RenameTexts.h"
 
 #include "MarrowfenKit/RenameEngine.h"
+#include "Platform/NumberText.h"
 
 namespace Marrowfen::RenameTexts {
 
 namespace {
 
-std::string decimal(std::int64_t n) { return std::to_string(n); }
+// Counts and values shown in the window: the user's digits and grouping.
+std::string decimal(std::int64_t n) { return Platform::NumberText::decimal(n); }
+// Numbers inside the model's own texts: plain decimal digits.
+std::string plain(std::int64_t n) { return std::to_string(n); }
 
 }  // namespace
 
@@ -44,11 +48,11 @@ std::string renameButtonTitle(std::int64_t changes) {
 }
 
 std::string undoTitle(std::int64_t renamed) {
-    return renamed == 1 ? "Rename 1 Item" : "Rename " + decimal(renamed) + " Items";
+    return renamed == 1 ? "Rename 1 Item" : "Rename " + plain(renamed) + " Items";
 }
 
 std::string renamedMessage(std::int64_t renamed) {
-    return renamed == 1 ? "Renamed 1 item." : "Renamed " + decimal(renamed) + " items.";
+    return renamed == 1 ? "Renamed 1 item." : "Renamed " + plain(renamed) + " items.";
 }
 
 }  // namespace Marrowfen::RenameTexts

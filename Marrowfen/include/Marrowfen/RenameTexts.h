@@ -2,6 +2,8 @@
 // The texts of the batch-rename window that depend on the model: counts,
 // titles, samples and the model's own messages. Plain functions, so that
 // the window and the model say the same thing and tests can read them.
+// Numbers in the window's texts use the user's digit grouping; those in the
+// model's texts (undo title, message) are plain decimal digits.
 
 #include "MarrowfenKit/RenameRule.h"
 
