@@ -36,6 +36,16 @@ class RenameModelTests : public QObject {
     Q_OBJECT
 
 private slots:
+    void startsEmptyWithTheDefaultRule() {
+        RenameFixture f;
+        QVERIFY(f.rename().urls.get().empty());
+        QCOMPARE(f.rename().rule.get(), RenameRule());
+        QVERIFY(f.rename().preview.get().rows.empty());
+        QVERIFY(f.rename().lastMoves.get().empty());
+        QVERIFY(!f.rename().message.get());
+        QVERIFY(!f.rename().isRefreshPending());
+    }
+
     void ruleChangesRefreshOnceAfterThePauseAndSaveOnce() {
         TestSupport::TempDir dir;
         const FileURL settings = dir / "config.json";
@@ -45,8 +55,9 @@ private slots:
         auto previewWatch = f.rename().preview.observe([&](const auto&) { ++previews; });
         auto configWatch = f.app->config.observe([&](const auto&) { ++lastRuleWrites; });
 
-        // An equal rule: nothing scheduled, nothing written.
+        // An equal rule, whole or edited in place: nothing scheduled, nothing written.
         f.rename().rule.set(RenameRule());
+        f.rename().rule.modify([](RenameRule& r) { r.find = ""; });
         QVERIFY(!f.rename().isRefreshPending());
         QCOMPARE(lastRuleWrites, 0);
 
@@ -138,6 +149,7 @@ private slots:
         QCOMPARE(f.rename().message.get(), std::optional<std::string>("Put the old names back."));
         QVERIFY(f.rename().lastMoves.get().empty());
         QVERIFY(!f.rename().canUndo());
+        QCOMPARE(f.app->lastNotice.get(), std::optional<std::string>("Undid Rename 2 Items."));
     }
 
     void oneItemReadsSingular() {
