@@ -24,6 +24,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace Marrowfen {
 
 namespace {
@@ -39,6 +41,14 @@ QPushButton* button(const QString& title, const char* symbol = nullptr) {
 
 void setTextIfDifferent(QLabel& label, const QString& value) {
     if (label.text() != value) label.setText(value);
+}
+
+// The number of rows that will be renamed (the preview's changes, without
+// building them).
+std::int64_t changeCount(const MarrowfenKit::RenamePreview& preview) {
+    return std::count_if(preview.rows.begin(), preview.rows.end(), [](const MarrowfenKit::RenameRow& row) {
+        return row.status.statusCase() == MarrowfenKit::RenameRow::Status::Case::ok;
+    });
 }
 
 void setForeground(QLabel& label, Style::Colour colour) {
@@ -237,7 +247,7 @@ void RenameFileListPane::showFiles() {
 
 void RenameFileListPane::showPreview() {
     rows_->setRows(model_.preview.get().rows);
-    const auto changes = static_cast<std::int64_t>(model_.preview.get().changes().size());
+    const std::int64_t changes = changeCount(model_.preview.get());
     const QString title = text(RenameTexts::renameButtonTitle(changes));
     if (rename_->text() != title) rename_->setText(title);
     showFooter();
@@ -252,7 +262,7 @@ void RenameFileListPane::showFooter() {
         setForeground(*status_, Style::Colour::secondary);
         statusSymbol_->hide();
     } else if (problems == 0) {
-        setTextIfDifferent(*status_, text(RenameTexts::changeCount(static_cast<std::int64_t>(preview.changes().size()))));
+        setTextIfDifferent(*status_, text(RenameTexts::changeCount(changeCount(preview))));
         setForeground(*status_, Style::Colour::secondary);
         statusSymbol_->hide();
     } else {

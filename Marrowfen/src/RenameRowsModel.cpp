@@ -16,27 +16,27 @@ RenameRowsModel::RenameRowsModel(QObject* parent)
       readyIcon_(Symbols::icon("checkmark.circle.fill", Style::colour(Style::Colour::green))),
       problemIcon_(Symbols::icon("exclamationmark.triangle.fill", Style::colour(Style::Colour::orange))) {}
 
-void RenameRowsModel::setRows(std::vector<MarrowfenKit::RenameRow> rows) {
-    const int before = static_cast<int>(rows_.size());
+void RenameRowsModel::setRows(const std::vector<MarrowfenKit::RenameRow>& rows) {
+    const int before = count_;
     const int after = static_cast<int>(rows.size());
     if (after < before) {
         beginRemoveRows({}, after, before - 1);
-        rows_ = std::move(rows);
+        rows_ = &rows;
+        count_ = after;
         endRemoveRows();
     } else if (after > before) {
         beginInsertRows({}, before, after - 1);
-        rows_ = std::move(rows);
+        rows_ = &rows;
+        count_ = after;
         endInsertRows();
     } else {
-        rows_ = std::move(rows);
+        rows_ = &rows;
     }
     const int kept = std::min(before, after);
     if (kept > 0) emit dataChanged(index(0, 0), index(kept - 1, columnTotal - 1));
 }
 
-int RenameRowsModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
-}
+int RenameRowsModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : count_; }
 
 int RenameRowsModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : columnTotal; }
 
@@ -50,8 +50,11 @@ QString RenameRowsModel::statusText(const MarrowfenKit::RenameRow& row) {
 }
 
 QVariant RenameRowsModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= static_cast<int>(rows_.size())) return {};
-    const auto& row = rows_[static_cast<size_t>(index.row())];
+    if (!index.isValid() || rows_ == nullptr || index.row() >= count_ ||
+        index.row() >= static_cast<int>(rows_->size())) {
+        return {};
+    }
+    const auto& row = (*rows_)[static_cast<size_t>(index.row())];
     const Case status = row.status.statusCase();
 
     switch (role) {

@@ -35,9 +35,9 @@ class RenameRowsModelTests : public QObject {
 
 private slots:
     void cellsShowNamesAndStatus() {
+        auto rows = rowsNamed({"a.txt", "b.txt", "c.txt"});
         RenameRowsModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        auto rows = rowsNamed({"a.txt", "b.txt", "c.txt"});
         rows[1].status = Status::unchanged();
         rows[2].status = Status::problem("Two files would be called this");
         model.setRows(rows);
@@ -59,23 +59,30 @@ private slots:
     }
 
     void newRowsKeepTheSelection() {
+        std::vector<RenameRow> preview;  // outlives the table model that reads it
         RenameRowsModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         QItemSelectionModel selection(&model);
-        model.setRows(rowsNamed({"a", "b", "c"}));
+        // The rows are read in place, as the window reads its model's preview.
+        preview = rowsNamed({"a", "b", "c"});
+        model.setRows(preview);
         selection.select(model.index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
         selection.select(model.index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
 
         QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
-        model.setRows(rowsNamed({"a", "b", "c"}, Status::unchanged()));  // a new rule
+        preview = rowsNamed({"a", "b", "c"}, Status::unchanged());  // a new rule
+        model.setRows(preview);
         QCOMPARE(selectedRows(selection), (QList<int>{1, 2}));
         QCOMPARE(model.index(1, 2).data().toString(), "no change");
-        model.setRows(rowsNamed({"a", "b", "c", "d", "e"}));  // an add
+        preview = rowsNamed({"a", "b", "c", "d", "e"});  // an add
+        model.setRows(preview);
         QCOMPARE(selectedRows(selection), (QList<int>{1, 2}));
         QCOMPARE(model.index(4, 0).data().toString(), "e");
-        model.setRows(rowsNamed({"a", "b"}));  // fewer rows drop only their own selection
+        preview = rowsNamed({"a", "b"});  // fewer rows drop only their own selection
+        model.setRows(preview);
         QCOMPARE(selectedRows(selection), (QList<int>{1}));
-        model.setRows({});
+        preview.clear();
+        model.setRows(preview);
         QCOMPARE(model.rowCount(), 0);
         QCOMPARE(resets.count(), 0);
     }

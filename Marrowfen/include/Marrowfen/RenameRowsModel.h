@@ -3,7 +3,8 @@
 // and the row's status. A new preview is taken in place (rows added or
 // removed at the end, the rest changed), never by a reset, so that the
 // table's selection survives a refresh: a row's id is its position, which a
-// new rule, an add or a rename do not change.
+// new rule, an add or a rename do not change. The rows are read where they
+// are stored (the rename model's preview), not copied.
 
 // moc of Qt 6.4 cannot parse the standard concepts header these pull in.
 #ifndef Q_MOC_RUN
@@ -26,9 +27,9 @@ public:
 
     explicit RenameRowsModel(QObject* parent = nullptr);
 
-    // Takes the rows of `preview`.
-    void setRows(std::vector<MarrowfenKit::RenameRow> rows);
-    const std::vector<MarrowfenKit::RenameRow>& rows() const { return rows_; }
+    // Shows `rows`, which must stay where they are until the next call (or
+    // until the model is gone); call again whenever they change.
+    void setRows(const std::vector<MarrowfenKit::RenameRow>& rows);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -39,7 +40,8 @@ public:
     static QString statusText(const MarrowfenKit::RenameRow& row);
 
 private:
-    std::vector<MarrowfenKit::RenameRow> rows_;
+    const std::vector<MarrowfenKit::RenameRow>* rows_ = nullptr;
+    int count_ = 0;  // the rows shown, which the views know of
     QIcon readyIcon_;
     QIcon problemIcon_;
 };
