@@ -14,6 +14,8 @@ using namespace Marrowfen;
 using Platform::FileURL;
 namespace FS = Platform::FileSystem;
 
+Q_DECLARE_METATYPE(WindowInfo)
+
 namespace {
 
 // A stand-in for the script host: records its arguments (NUL after each),
@@ -320,7 +322,6 @@ private slots:
     }
 };
 
-Q_DECLARE_METATYPE(WindowInfo)
 
 HALVANE_TEST_CLASS(FinderBridgeTests)
 #include "FinderBridgeTests.moc"
