@@ -61,7 +61,6 @@ void setForeground(QLabel& label, Style::Colour colour) {
 RenameFileListPane::RenameFileListPane(AppModel& app, RenameModel& rename, OpenPanel& openPanel, QWidget* parent)
     : QWidget(parent), app_(app), model_(rename), openPanel_(openPanel) {
     setObjectName(QStringLiteral("renameFileList"));
-    setMinimumWidth(480);
     setAcceptDrops(true);
 
     auto* column = new QVBoxLayout(this);
@@ -74,13 +73,26 @@ RenameFileListPane::RenameFileListPane(AppModel& app, RenameModel& rename, OpenP
     header->setSpacing(10);
     count_ = Style::label(QString(), Style::TextStyle::headline);
     count_->setObjectName(QStringLiteral("itemCount"));
+    // Room for counts into the tens of thousands, so the buttons never move
+    // into it.
+    count_->setMinimumWidth(count_->fontMetrics().horizontalAdvance(QStringLiteral("10,000 items")));
     header->addWidget(count_, 0, Qt::AlignVCenter);
     header->addStretch(1);
     addFinderSelection_ = button(QStringLiteral("Add Finder Selection"), "plus.rectangle.on.folder");
     addFiles_ = button(QStringLiteral("Add Files…"), "plus");
     remove_ = button(QStringLiteral("Remove"), "minus");
     clear_ = button(QStringLiteral("Clear"));
-    for (QPushButton* b : {addFinderSelection_, addFiles_, remove_, clear_}) header->addWidget(b, 0, Qt::AlignVCenter);
+    // At the pane's narrowest the buttons give up their spare padding rather
+    // than cut their titles; the pane is at least 480 wide, and wide enough
+    // for the header in this font.
+    int headerWidth = 2 * 10 + count_->minimumWidth();
+    for (QPushButton* b : {addFinderSelection_, addFiles_, remove_, clear_}) {
+        const int icon = b->icon().isNull() ? 0 : b->iconSize().width() + 4;
+        b->setMinimumWidth(b->fontMetrics().horizontalAdvance(b->text()) + icon + 12);
+        header->addWidget(b, 0, Qt::AlignVCenter);
+        headerWidth += 10 + b->minimumWidth();
+    }
+    setMinimumWidth(std::max(480, headerWidth));
     column->addLayout(header);
     column->addWidget(Style::divider());
 
