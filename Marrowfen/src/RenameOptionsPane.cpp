@@ -254,7 +254,14 @@ void RenameOptionsPane::showRule() {
         combo->setCurrentIndex(index);
     }
 
-    numberingControls_->setVisible(rule.numbering != RenameRule::Numbering::off);
+    const bool numbered = rule.numbering != RenameRule::Numbering::off;
+    if (numberingControls_->isHidden() == numbered) {
+        numberingControls_->setVisible(numbered);
+        // Lay the card and the column out again now, so the card shrinks or
+        // grows at once rather than after a round of posted layout requests.
+        numberingControls_->parentWidget()->layout()->activate();
+        widget()->layout()->activate();
+    }
     start_->display(rule.start, text(RenameTexts::startLabel(rule.start)));
     step_->display(rule.step, text(RenameTexts::stepLabel(rule.step)));
     digits_->display(rule.digits, text(RenameTexts::digitsLabel(rule.start, rule.digits)));
