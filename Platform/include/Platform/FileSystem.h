@@ -25,6 +25,10 @@ bool isDirectory(const FileURL& url);
 // Whether anything, a dangling link included, is at the path itself.
 bool existsNoFollow(const FileURL& url);
 bool isSymbolicLink(const FileURL& url);
+// Whether two paths hold one and the same item (same device and inode),
+// links not followed: on a file system that ignores letter case "a.txt" and
+// "A.txt" are one item, elsewhere two. False when either path holds nothing.
+bool isSameItem(const FileURL& a, const FileURL& b);
 
 // Renames within one file system; throws EEXIST when `to` is taken and EXDEV
 // across file systems.
