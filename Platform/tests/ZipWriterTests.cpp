@@ -1,3 +1,4 @@
+#include "Platform/Bundle.h"
 #include "Platform/FileSystem.h"
 #include "Platform/Process.h"
 #include "Platform/ZipWriter.h"
@@ -40,10 +41,13 @@ TEST(ZipWriter, RefusalsAndFailures) {
         {{"-c", "-k", (dir / "missing").path(), (dir / "a.zip").path()}, 1},
         {{"-c", "-k", source.path(), existing.path()}, 1},
     };
-    for (const auto& c : cases) {
-        auto result = ZipWriter::runArchiverArguments(c.arguments);
-        EXPECT_EQ(result.exitStatus, c.status) << c.arguments[2];
-        EXPECT_FALSE(result.standardError.empty());
+    // The same answers here and from the writer program.
+    for (auto run : {ZipWriter::runArchiverArguments, ZipWriter::runArchiverProgram}) {
+        for (const auto& c : cases) {
+            auto result = run(c.arguments);
+            EXPECT_EQ(result.exitStatus, c.status) << c.arguments[2];
+            EXPECT_FALSE(result.standardError.empty());
+        }
     }
     EXPECT_EQ(Platform::FileSystem::readFile(existing), "keep");
     // A failed write leaves no partial archive.
@@ -118,6 +122,8 @@ private:
 TEST(ZipWriter, NamesKeepTheirBytesAndEveryReaderOpensTheArchive) {
     // A Latin-1 name is not UTF-8: stored as it is, without the UTF-8 flag,
     // in either locale, by the writer here and by the writer program.
+    ASSERT_TRUE(Platform::Process::isExecutable(
+        (Platform::Bundle::executableFolder() / ZipWriter::programName).string()));
     TestSupport::TempDir dir;
     const std::string text = "a line of text that deflates well, a line of text that deflates well\n";
     const std::string random = noise(64 * 1024);
