@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <clocale>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
@@ -64,28 +63,6 @@ std::vector<std::string> sortedNames(int folder, const std::string& path) {
     if (errno != 0) fail(errno, "Couldn't read the folder", path);
     std::sort(names.begin(), names.end());
     return names;
-}
-
-// Whether deflating `data` could hardly shrink it: its bytes are spread
-// almost evenly over all 256 values (an entropy above 7.9 bits a byte,
-// corrected for the sample's size), which is what compressed and encrypted
-// data look like. Deflate then saves at most about 1 %, usually nothing.
-bool incompressible(const char* data, size_t size) {
-    if (size < 256) return false;  // too few bytes to tell; deflating them is cheap
-    size_t counts[256] = {};
-    for (size_t i = 0; i < size; ++i) ++counts[static_cast<unsigned char>(data[i])];
-    double bits = 0;
-    int seen = 0;
-    const double n = static_cast<double>(size);
-    for (size_t count : counts) {
-        if (count == 0) continue;
-        ++seen;
-        const double p = static_cast<double>(count) / n;
-        bits -= p * std::log2(p);
-    }
-    // A sample underestimates the entropy by about (values seen - 1) / (2 n ln 2).
-    bits += (seen - 1) / (2 * n * std::log(2.0));
-    return bits > 7.9;
 }
 
 // A character-type locale of its own, freed with it.
@@ -218,42 +195,18 @@ private:
         if (archive_write_finish_entry(archive_.get()) != ARCHIVE_OK) libraryFailure(path);
     }
 
-    // Reads up to `wanted` bytes into the buffer; fewer only at the end of
-    // the file, which is an error here: the file is shorter than it was.
-    size_t readChunk(int fd, size_t wanted, const std::string& path) {
-        size_t got = 0;
-        while (got < wanted) {
-            ssize_t n = ::read(fd, buffer_.data() + got, wanted - got);
+    void addFile(int fd, const std::string& entryName, const struct stat& st, const std::string& path) {
+        header(entryName, st, AE_IFREG, path);
+        if (buffer_.empty()) buffer_.resize(bufferSize);
+        for (off_t left = st.st_size; left > 0;) {
+            ssize_t n = ::read(fd, buffer_.data(), static_cast<size_t>(std::min(left, bufferSize)));
             if (n < 0) {
                 if (errno == EINTR) continue;
                 fail(errno, "Couldn't read", path);
             }
             if (n == 0) fail(EIO, "The file changed while it was read:", path);
-            got += static_cast<size_t>(n);
-        }
-        return got;
-    }
-
-    // Adds a regular file. Its first chunk is read before the header: when
-    // it shows data that deflating cannot shrink (already compressed
-    // formats, random bytes), the file is stored instead, as other zip
-    // tools store what does not get smaller, without spending the time to
-    // find out.
-    void addFile(int fd, const std::string& entryName, const struct stat& st, const std::string& path) {
-        if (buffer_.empty()) buffer_.resize(bufferSize);
-        auto chunkSize = [&](off_t left) { return static_cast<size_t>(std::min<off_t>(left, bufferSize)); };
-        off_t left = st.st_size;
-        size_t first = readChunk(fd, chunkSize(left), path);
-        int chosen = first > 0 && incompressible(buffer_.data(), first)
-                         ? archive_write_zip_set_compression_store(archive_.get())
-                         : archive_write_zip_set_compression_deflate(archive_.get());
-        if (chosen != ARCHIVE_OK) libraryFailure(path);
-        header(entryName, st, AE_IFREG, path);
-        for (size_t n = first; n > 0; n = left > 0 ? readChunk(fd, chunkSize(left), path) : 0) {
-            if (archive_write_data(archive_.get(), buffer_.data(), n) != static_cast<la_ssize_t>(n)) {
-                libraryFailure(path);
-            }
-            left -= static_cast<off_t>(n);
+            if (archive_write_data(archive_.get(), buffer_.data(), static_cast<size_t>(n)) != n) libraryFailure(path);
+            left -= n;
         }
         finishEntry(path);
     }

@@ -139,7 +139,7 @@ TEST(ZipWriter, NamesKeepTheirBytesAndEveryReaderOpensTheArchive) {
     };
     const std::vector<Entry> expected = {
         {"caf\xC3\xA9.txt", true, 8}, {"d\xE9j\xE0/", false, 0},  {"d\xE9j\xE0/x.txt", false, 8},
-        {"na\xEFve.txt", false, 8},   {"photo.jpg", false, 0},
+        {"na\xEFve.txt", false, 8},   {"photo.jpg", false, 8},
     };
     std::vector<std::string> expectedListing;
     for (const auto& e : expected) {

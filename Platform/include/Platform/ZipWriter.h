@@ -15,10 +15,8 @@ namespace Platform::ZipWriter {
 // source's contents ("a.jpg", ...). A file source is stored under its own
 // name either way.
 //
-// Folders are stored as "name/", files deflated (or stored when their first
-// 128 KiB look like compressed or random data, which deflate cannot
-// shrink), symbolic links as links (never followed); Unix modes and
-// modification times are kept. Names are stored as the bytes they are:
+// Folders are stored as "name/", files deflated, symbolic links as links
+// (never followed); Unix modes and modification times are kept. Names are stored as the bytes they are:
 // flagged as UTF-8 when they are UTF-8 and not plain ASCII, unflagged
 // otherwise (a Latin-1 name stays Latin-1, and every reader still opens the
 // archive), whatever the process's locale. No extended attributes,
