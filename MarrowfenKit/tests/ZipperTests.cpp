@@ -306,13 +306,14 @@ TEST_F(ZipperTest, ReadOnlyFoldersCopiedForTheArchiveLeaveNothingBehind) {
     // Two items, one holding a read-only folder, zipped by an ordinary user
     // whose temporary folder cannot be used: the hidden staging folder is
     // made in the destination, and must go on success and on failure.
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to run a child as another user";
     dir.file("a/Docs/Locked/inside.txt", "inside");
     dir.file("a/Docs/Locked/Deeper/more.txt", "more");
     auto notes = dir.file("b/notes.txt", "notes");
     auto out = dir.folder("out");
     auto unusableTmp = dir.folder("root-only");
     chownTree(dir.path(), nobody);
-    ::lchown(unusableTmp.path().c_str(), 0, 0);
+    ASSERT_EQ(::lchown(unusableTmp.path().c_str(), 0, 0), 0);
     ASSERT_EQ(::chmod((dir / "a/Docs/Locked/Deeper").path().c_str(), 0555), 0);
     ASSERT_EQ(::chmod((dir / "a/Docs/Locked").path().c_str(), 0555), 0);
     const std::vector<FileURL> items = {dir / "a/Docs", notes};
