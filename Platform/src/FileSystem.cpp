@@ -502,6 +502,16 @@ void removeItem(const FileURL& url) {
     }
 }
 
+void removeOwnItem(const FileURL& url) {
+    const std::string& path = url.path();
+    try {
+        Fd dir = openParent(path);
+        removeEntry(dir.get(), baseName(path).c_str(), path, true);
+    } catch (const WalkError& e) {
+        throw toSystemError(e);
+    }
+}
+
 void createFile(const FileURL& url, std::string_view contents, unsigned mode) {
     Fd out(::open(url.path().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
     if (!out) throwError(errno, "Couldn't create", url);

@@ -82,6 +82,11 @@ void removeCopied(const FileURL& from, const CopiedItems& copied);
 // Removes an item and, for a folder, everything below it, never following a
 // link out of the tree. A missing item is an error (ENOENT).
 void removeItem(const FileURL& url);
+// Removes an item that this program made itself (a temporary folder, a
+// staging copy) and everything below it: each folder is made writable
+// before it is emptied, so that read-only folders copied with their modes
+// go too.
+void removeOwnItem(const FileURL& url);
 
 // Creates a file holding `contents`; throws EEXIST when the path is taken.
 // A file that cannot be written completely is removed again.
