@@ -119,10 +119,10 @@ const KeyEvent escape = key(KeyCode::escape, 0);
 
 // A tap over fake layers with the file manager frontmost, two files on disk
 // and every question to the running applications and the pasteboard in one
-// log. Pass `pasteboard` to use another pasteboard than the fake one.
+// log. Pass `pasteboard` or `bridge` to use another form than the fake one.
 struct Rig {
-    explicit Rig(Pasteboard* pasteboard = nullptr)
-        : loggingPasteboard(pasteboard ? *pasteboard : fakes.pasteboard, log) {
+    explicit Rig(Pasteboard* pasteboard = nullptr, FinderBridge* bridge = nullptr)
+        : loggingPasteboard(pasteboard ? *pasteboard : fakes.pasteboard, log), finderBridge(bridge ? *bridge : fakes.finder) {
         fakes.runningApps.front = finder;
         fakes.runningApps.apps = {finder};
         fakes.finder.finder = finder;
@@ -166,11 +166,12 @@ struct Rig {
     FakeLayers fakes;
     LoggingRunningApps runningApps{fakes.runningApps, log};
     LoggingPasteboard loggingPasteboard;
+    FinderBridge& finderBridge;
     Layers layers{fakes.scheduler,      fakes.executor,     loggingPasteboard, fakes.workspace,
                   fakes.alerts,         fakes.activation,   fakes.windowOpener, fakes.loginItems,
                   fakes.trash,          fakes.scripts,      runningApps,       fakes.accessibility,
                   fakes.extensionStatus, fakes.automationConsent, fakes.focus,  fakes.keyPoster,
-                  fakes.commands,       fakes.extensionRegistry, fakes.beep,   fakes.finder};
+                  fakes.commands,       fakes.extensionRegistry, fakes.beep,   finderBridge};
     FakePanelServices panels;
     AppModel model{layers, std::nullopt, panels.services()};
     FakeKeySource keys;
@@ -341,6 +342,45 @@ private slots:
         QVERIFY(!rig.model.lastNotice.get());
         QVERIFY(!rig.tap.machine.pending());
         QVERIFY(!rig.model.cut.get());
+    }
+
+    void keystrokesGoOutMarkedThroughTheDesktopBridge() {
+        FakeFocusInspector focus;
+        FakeKeyPoster poster;
+        FakeRunningApps apps;
+        FakeScriptRunner scripts;
+        DesktopFinderBridge bridge(scripts, apps, focus, poster);
+        Rig rig(nullptr, &bridge);
+        rig.pendingCut();
+        QVERIFY(rig.tap.handle(commandV));
+        using Phase = SyntheticKeyEvent::Phase;
+        const std::vector<FakeKeyPoster::Posted> moveHere{
+            {{9, Phase::down, 0x180000, syntheticEventMarker}, finderPID},
+            {{9, Phase::up, 0x180000, syntheticEventMarker}, finderPID},
+        };
+        QVERIFY(poster.posted == moveHere);
+        QCOMPARE(focus.asked, std::vector<pid_t>{finderPID});
+        QVERIFY(rig.model.lastNotice.get());
+
+        // A key-down that could not be made: no notice, the cut is gone anyway.
+        rig.model.lastNotice.set(std::nullopt);
+        rig.pendingCut();
+        poster.failing = {Phase::down};
+        QVERIFY(rig.tap.handle(commandV));
+        QVERIFY(!rig.model.lastNotice.get());
+        QVERIFY(!rig.tap.machine.pending());
+
+        // Command-X posts a marked Copy, which the tap itself lets through.
+        poster.failing.clear();
+        poster.posted.clear();
+        QVERIFY(rig.tap.handle(commandX));
+        QCOMPARE(poster.posted.at(0), (FakeKeyPoster::Posted{{8, Phase::down, 0x100000, syntheticEventMarker}, finderPID}));
+        KeyEvent echoed = key(KeyCode::c);
+        echoed.sourceUserData = poster.posted.at(0).event.userData;
+        const auto askedBefore = focus.asked.size();
+        QVERIFY(!rig.tap.handle(echoed));
+        QCOMPARE(focus.asked.size(), askedBefore);  // passed before any question
+        QVERIFY(rig.tap.machine.awaitingCopy());
     }
 
     void pasteAfterAnOutsideChangeIsAPlainPaste() {
