@@ -4,6 +4,7 @@
 #include "Marrowfen/SceneContent.h"
 
 #include "Marrowfen/AppModel.h"
+#include "Marrowfen/RenameView.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -30,8 +31,10 @@ QWidget* makeMainView(AppModel&) {
     return placeholder(QStringLiteral("mainView"), QStringLiteral("Halvane"));
 }
 
-QWidget* makeRenameView(AppModel&) {
-    return placeholder(QStringLiteral("renameView"), QStringLiteral("Batch Rename"));
+QWidget* makeRenameView(AppModel& model) {
+    auto* view = new RenameView(model, model.rename);
+    view->setObjectName(QStringLiteral("renameView"));
+    return view;
 }
 
 void fillTrayMenu(QMenu& menu, AppModel&, const TrayMenuActions& actions) {
