@@ -157,6 +157,7 @@ void SendToSettings::refresh() {
     if (favorites_ != nullptr) {
         listHolder_->removeWidget(favorites_);
         favorites_->hide();
+        favorites_->setParent(nullptr);
         favorites_->deleteLater();
     }
     if (shown_.empty()) {

@@ -182,8 +182,11 @@ void SetupView::rebuild() {
 
     auto* layout = static_cast<QVBoxLayout*>(this->layout());
     if (content_ != nullptr) {
+        // Out of the tree at once; deleted once the event that led here
+        // (perhaps a click inside it) is over.
         layout->removeWidget(content_);
         content_->hide();
+        content_->setParent(nullptr);
         content_->deleteLater();
     }
     content_ = content;

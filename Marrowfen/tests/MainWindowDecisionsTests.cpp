@@ -214,10 +214,10 @@ private slots:
                                        << QStringList() << "~/Desktop/untitled.txt, ~/Desktop/untitled 2.txt";
         QTest::newRow("outside home") << 0 << QStringList{"/srv/data/new.txt", "/home/me"} << QStringList()
                                       << "/srv/data/new.txt, ~";
-        QTest::newRow("unblocks: names only") << 3 << QStringList{"/home/me/Downloads/a.dmg", "/tmp/b.zip", "/c/<b>x</b>", "/d/e"}
-                                              << QStringList() << "a.dmg, b.zip, <b>x</b>";
-        QTest::newRow("markup stays text") << 2 << QStringList{"/home/me/<b>x</b>"} << QStringList{"/home/me/<i>y</i>"}
-                                           << "<b>x</b> → <i>y</i>";
+        QTest::newRow("unblocks: names only") << 3 << QStringList{"/home/me/Downloads/a.dmg", "/tmp/b.zip", "/c/<b>x&amp;", "/d/e"}
+                                              << QStringList() << "a.dmg, b.zip, <b>x&amp;";
+        QTest::newRow("markup stays text") << 2 << QStringList{"/home/me/<b>x"} << QStringList{"/home/me/<i>y&lt;"}
+                                           << "<b>x → <i>y&lt;";
         for (int kind = 0; kind < 4; ++kind) {
             QTest::addRow("empty %d", kind) << kind << QStringList() << QStringList() << QString();
         }

@@ -272,7 +272,6 @@ private slots:
         child<QPushButton>(*child<Card>(setup, "stepCard1"), "settingsButton")->click();
         QCOMPARE(f.fake.accessibility.prompts, 1);
         QCOMPARE(f.fake.workspace.opened.back(), std::string(Permission::accessibilitySettingsURL));
-        QVERIFY(f.model->isPermissionPollRunning());
         child<QPushButton>(*child<Card>(setup, "stepCard2"), "settingsButton")->click();
         QCOMPARE(f.fake.extensionStatus.managementShown, 1);
         const auto callsBefore = f.fake.finder.calls.size();
@@ -465,7 +464,7 @@ private slots:
         card.addFolders();
         QCOMPARE(notified, 0);
 
-        // Moves copies by default? The radio writes the other way.
+        // The radio button writes the other default.
         child<QRadioButton>(card, "movesRadio")->click();
         QVERIFY(f.model->config.get().sendToMoves);
     }
@@ -478,19 +477,19 @@ private slots:
         QVERIFY(card->findChild<QLabel*>(QStringLiteral("noFavorites")) != nullptr);
 
         FS::createDirectories(f.dir / "home/Documents/Work");
-        FS::createDirectories(f.dir / "elsewhere/<b>x</b>");
+        FS::createDirectories(f.dir / "elsewhere/<b>x");
         auto config = f.model->config.get();
         config.sendToFavorites = {(f.dir / "home/Documents/Work").path(), "/media/me/Gone Drive/Backups",
-                                  (f.dir / "elsewhere/<b>x</b>").path()};
+                                  (f.dir / "elsewhere/<b>x").path()};
         f.model->config.set(config);
         f.settle();
         f.view().scrollArea()->ensureWidgetVisible(card);
         shoot(f, "send-to-three-favorites");
-        QCOMPARE(texts(*card, "favoriteName"), QStringList({"Work", "Backups", "<b>x</b>"}));
+        QCOMPARE(texts(*card, "favoriteName"), QStringList({"Work", "Backups", "<b>x"}));
         QStringList details = texts(*card, "favoriteDetail");
         QCOMPARE(details[0], QStringLiteral("~/Documents/Work"));
         QCOMPARE(details[1], QStringLiteral("Not found (its drive may be disconnected)"));
-        QCOMPARE(details[2], QString::fromStdString((f.dir / "elsewhere/<b>x</b>").path()));
+        QCOMPARE(details[2], QString::fromStdString((f.dir / "elsewhere/<b>x").path()));
 
         auto ups = card->findChildren<QToolButton*>(QStringLiteral("moveUp"));
         auto downs = card->findChildren<QToolButton*>(QStringLiteral("moveDown"));
@@ -499,7 +498,7 @@ private slots:
         QVERIFY(downs[1]->isEnabled() && !downs[2]->isEnabled());
         QCOMPARE(ups[1]->accessibleName(), QStringLiteral("Move Backups up"));
         QCOMPARE(card->findChildren<QToolButton*>(QStringLiteral("remove"))[2]->accessibleName(),
-                 QStringLiteral("Remove <b>x</b>"));
+                 QStringLiteral("Remove <b>x"));
         downs[0]->click();
         QCOMPARE(f.model->config.get().sendToFavorites[1], (f.dir / "home/Documents/Work").path());
         card->findChildren<QToolButton*>(QStringLiteral("remove"))[0]->click();

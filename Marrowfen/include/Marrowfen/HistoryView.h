@@ -4,14 +4,17 @@
 // the newest through AppModel::undoLast. Its shortcut, Ctrl+Alt+Z, belongs
 // to the menu bar's Undo File Change item (one registration per window).
 
+// moc cannot read <concepts>, which the observable values and the time
+// headers include, and needs none of these to see the class.
+#ifndef Q_MOC_RUN
+#include "Platform/FileURL.h"
 #include "Marrowfen/Observable.h"
 #include "MarrowfenKit/UndoLog.h"
-#include "Platform/FileURL.h"
+#include <chrono>
+#endif
 
 #include <QString>
 #include <QWidget>
-
-#include <chrono>
 
 class QPushButton;
 
@@ -19,10 +22,12 @@ namespace Marrowfen {
 
 class AppModel;
 
+#ifndef Q_MOC_RUN
 // The symbol of a change's row.
 QString historySymbol(MarrowfenKit::FileChange::Case changeCase);
 // An entry's time of day in the system locale's short time format.
 QString historyTime(std::chrono::system_clock::time_point date);
+#endif
 
 class HistoryView : public QWidget {
     Q_OBJECT

@@ -9,10 +9,8 @@
 
 #include "Marrowfen/AboutPanel.h"
 #include "Marrowfen/Desktop/WindowOpener.h"
-#include "Marrowfen/Observable.h"
 #include "Marrowfen/Pane.h"
 #include "Marrowfen/SettingsView.h"
-#include "Platform/FileURL.h"
 
 #include <QString>
 #include <QWidget>
@@ -22,6 +20,13 @@
 
 class QListWidget;
 class QScrollArea;
+
+// moc cannot read <concepts>, which the observable values include, and
+// needs none of these to see the class.
+#ifndef Q_MOC_RUN
+#include "Platform/FileURL.h"
+#include "Marrowfen/Observable.h"
+#endif
 
 namespace Marrowfen {
 

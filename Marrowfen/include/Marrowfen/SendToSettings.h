@@ -6,8 +6,6 @@
 //
 // The list edits are plain functions, tested without widgets.
 
-#include "Marrowfen/Observable.h"
-#include "Platform/FileURL.h"
 
 #include <QString>
 #include <QWidget>
@@ -18,6 +16,13 @@ class QVBoxLayout;
 #include <optional>
 #include <string>
 #include <vector>
+
+// moc cannot read <concepts>, which the observable values include, and
+// needs none of these to see the class.
+#ifndef Q_MOC_RUN
+#include "Platform/FileURL.h"
+#include "Marrowfen/Observable.h"
+#endif
 
 namespace Marrowfen {
 

@@ -7,9 +7,7 @@
 // nothing. The pane keeps no copy of the settings; it redraws from the
 // model's observers.
 
-#include "Marrowfen/Observable.h"
 #include "MarrowfenKit/TerminalApp.h"
-#include "Platform/FileURL.h"
 
 #include <QString>
 #include <QWidget>
@@ -18,6 +16,13 @@
 
 class QCheckBox;
 class QComboBox;
+
+// moc cannot read <concepts>, which the observable values include, and
+// needs none of these to see the class.
+#ifndef Q_MOC_RUN
+#include "Platform/FileURL.h"
+#include "Marrowfen/Observable.h"
+#endif
 
 namespace Marrowfen {
 

@@ -10,7 +10,6 @@
 // with no button and counts as done, so the pane never asks for something
 // that cannot be granted here.
 
-#include "Marrowfen/Observable.h"
 #include "Marrowfen/Permission.h"
 
 #include <QString>
@@ -20,6 +19,12 @@
 #include <functional>
 #include <optional>
 #include <vector>
+
+// moc cannot read <concepts>, which the observable values include, and
+// needs none of these to see the class.
+#ifndef Q_MOC_RUN
+#include "Marrowfen/Observable.h"
+#endif
 
 namespace Marrowfen {
 
