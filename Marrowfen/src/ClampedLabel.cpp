@@ -44,7 +44,9 @@ QStringList ClampedLabel::linesFor(int width) const {
 
 int ClampedLabel::heightForWidth(int width) const {
     const int count = std::max<qsizetype>(1, linesFor(width).size());
-    return count * QFontMetrics(font()).lineSpacing();
+    // One pixel more, so marks that hang below the descent (an underscore
+    // in small type) are not cut off.
+    return count * QFontMetrics(font()).lineSpacing() + 1;
 }
 
 QSize ClampedLabel::sizeHint() const {
@@ -58,7 +60,7 @@ QSize ClampedLabel::sizeHint() const {
 
 QSize ClampedLabel::minimumSizeHint() const {
     const QFontMetrics metrics(font());
-    return QSize(std::min(sizeHint().width(), metrics.averageCharWidth() * 8), metrics.lineSpacing());
+    return QSize(std::min(sizeHint().width(), metrics.averageCharWidth() * 8), metrics.lineSpacing() + 1);
 }
 
 void ClampedLabel::paintEvent(QPaintEvent*) {

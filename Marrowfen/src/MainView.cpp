@@ -104,8 +104,16 @@ MainView::MainView(AppModel& model, MainViewServices services, QWidget* parent)
     sidebar_->setFrameShape(QFrame::NoFrame);
     sidebar_->setSpacing(2);
     for (Pane pane : allPanes) {
-        auto* item = new QListWidgetItem(Symbols::icon(paneSymbol(pane).toStdString(), Style::colour(Style::Colour::accent)),
-                                         paneTitle(pane), sidebar_);
+        // The symbol in the accent colour, and in the selection's text
+        // colour on the selected row.
+        const std::string symbol = paneSymbol(pane).toStdString();
+        QIcon icon;
+        for (int size : {16, 32}) {
+            icon.addPixmap(Symbols::pixmap(symbol, Style::colour(Style::Colour::accent), size), QIcon::Normal);
+            icon.addPixmap(Symbols::pixmap(symbol, sidebar_->palette().color(QPalette::HighlightedText), size),
+                           QIcon::Selected);
+        }
+        auto* item = new QListWidgetItem(icon, paneTitle(pane), sidebar_);
         item->setData(paneRole, static_cast<int>(pane));
         item->setData(Qt::AccessibleTextRole, paneTitle(pane));
     }
@@ -228,7 +236,9 @@ void MainView::refreshNotice() {
 
 void MainView::onAppear() {
     model_.layers().windowOpener.store(services_.openWindow);
-    model_.layers().activation.setPolicy(ActivationPolicy::regular);
+    // Already regular when the window was opened through the opener.
+    AppActivation& activation = model_.layers().activation;
+    if (activation.policy() != ActivationPolicy::regular) activation.setPolicy(ActivationPolicy::regular);
     model_.refreshPermissions();
 }
 

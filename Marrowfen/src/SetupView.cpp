@@ -204,6 +204,8 @@ QWidget* SetupView::header(const SetupState& state) {
     icon->setFixedSize(iconSize, iconSize);
     icon->setScaledContents(true);
     icon->setAccessibleName(QString());
+    // Without an application icon (none installed) no empty square is left.
+    icon->setVisible(!QApplication::windowIcon().isNull());
     row->addWidget(icon, 0, Qt::AlignVCenter);
     auto* titles = new QVBoxLayout();
     titles->setSpacing(4);
