@@ -597,6 +597,8 @@ private slots:
         const int x = rows[0]->findChild<ClampedLabel*>()->x();
         QCOMPARE(x, HelpView::keyColumnWidth + HelpView::rowSpacing);
         QCOMPARE(rows[5]->findChild<ClampedLabel*>()->x(), x);
+        f.view().scrollArea()->ensureWidgetVisible(f.pane<HelpView>()->findChild<Card*>(QStringLiteral("privacyCard")));
+        shoot(f, "help-privacy");
         QVERIFY(helpPrivacyText(NetworkUse{}).contains(QStringLiteral("brindlemoor.example")));
         QVERIFY(helpPrivacyText(NetworkUse{true}).contains(QStringLiteral("update checks")));
     }
