@@ -190,6 +190,8 @@ private slots:
         for (int i = 0; i < 51; ++i) f.model->record("New File", FileChange::created({f.dir / "x"}));
         QCOMPARE(f.view().badgeCount(Pane::history), 50);
         QCOMPARE(f.view().sidebar()->item(2)->data(Qt::UserRole + 1).toInt(), 50);
+        select(f, Pane::history);
+        QCOMPARE(f.pane<HistoryView>()->findChildren<QWidget*>(QStringLiteral("historyRow")).size(), 50);
         QCOMPARE(f.view().badgeCount(Pane::settings), 0);
         QCOMPARE(f.view().badgeCount(Pane::help), 0);
     }
@@ -542,6 +544,11 @@ private slots:
         QCOMPARE(f.fake.trash.trashed, std::vector<FileURL>{c});
         QCOMPARE(f.pane<HistoryView>()->undoButton()->text(), QStringLiteral("Undo New File b"));
         QCOMPARE(f.model->lastNotice.get().value_or(""), std::string("Undid New File c."));
+        f.pane<HistoryView>()->undoButton()->click();
+        f.fake.executor.drain();
+        f.settle();
+        QCOMPARE(f.pane<HistoryView>()->undoButton()->text(), QStringLiteral("Undo New File a"));
+        QCOMPARE(f.pane<HistoryView>()->findChildren<QWidget*>(QStringLiteral("historyRow")).size(), 1);
     }
 
     // One Ctrl+Alt+Z in the window undoes exactly one entry: the shortcut
