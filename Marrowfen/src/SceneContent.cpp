@@ -4,7 +4,15 @@
 #include "Marrowfen/SceneContent.h"
 
 #include "Marrowfen/AppModel.h"
+#include "Marrowfen/Desktop/FolderPicker.h"
+#include "Marrowfen/Desktop/Layers.h"
+#include "Marrowfen/KeyTap.h"
+#include "Marrowfen/MainView.h"
 #include "Marrowfen/RenameView.h"
+#include "Platform/UserFolders.h"
+#include "Plinthwork/Plinthset.h"
+
+#include <QStandardPaths>
 
 #include <QLabel>
 #include <QMenu>
@@ -27,8 +35,45 @@ QWidget* placeholder(const QString& objectName, const QString& text) {
 
 }  // namespace
 
-QWidget* makeMainView(AppModel&) {
-    return placeholder(QStringLiteral("mainView"), QStringLiteral("Halvane"));
+// Whether a terminal's program is on $PATH, looked up at every call.
+// TEMPORARY: the terminal launcher's own lookup replaces this when it lands.
+bool terminalOnPath(MarrowfenKit::TerminalApp app) {
+    QStringList programs;
+    switch (app) {
+    case MarrowfenKit::TerminalApp::terminal:
+        programs = {QStringLiteral("x-terminal-emulator"), QStringLiteral("gnome-terminal"), QStringLiteral("konsole"),
+                    QStringLiteral("xfce4-terminal"), QStringLiteral("xterm")};
+        break;
+    case MarrowfenKit::TerminalApp::iTerm: break;  // no program on this system
+    case MarrowfenKit::TerminalApp::ghostty: programs = {QStringLiteral("ghostty")}; break;
+    case MarrowfenKit::TerminalApp::warp: programs = {QStringLiteral("warp-terminal")}; break;
+    }
+    for (const QString& program : programs) {
+        if (!QStandardPaths::findExecutable(program).isEmpty()) return true;
+    }
+    return false;
+}
+
+QWidget* makeMainView(AppModel& model) {
+    static SystemFolderPicker folderPicker;
+    return new MainView(model, MainViewServices{
+                                   model.layers().windowOpener.action(),
+                                   folderPicker,
+                                   terminalOnPath,
+                                   Platform::UserFolders::home(),
+                                   NetworkUse{},
+                                   [&model] { return model.keyTap() != nullptr && model.keyTap()->start(); },
+                                   [] { Plinthwork::CloseWindowAction::performClose.run(); },
+                                   [&model] { return makeKindredFooter(model); },
+                               });
+}
+
+QWidget* makeKindredFooter(AppModel&) {
+    // TEMPORARY: the footer that leads to the maker's other applications
+    // takes this place when it lands.
+    auto* footer = placeholder(QStringLiteral("kindredFooter"), QString());
+    footer->setFixedHeight(1);
+    return footer;
 }
 
 QWidget* makeRenameView(AppModel& model) {

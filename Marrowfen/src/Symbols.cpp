@@ -176,6 +176,13 @@ void drawMinusCircle(QPainter& p, const QColor& c) {
     strokePath(p, circle(), c);
     drawMinus(p, c);
 }
+void drawChevronDown(QPainter& p, const QColor& c) {
+    QPainterPath path;
+    path.moveTo(6, 9);
+    path.lineTo(12, 15);
+    path.lineTo(18, 9);
+    strokePath(p, path, c);
+}
 void drawChevronUp(QPainter& p, const QColor& c) {
     QPainterPath path;
     path.moveTo(6, 15);
@@ -210,9 +217,12 @@ constexpr std::array table = {
     Entry{"arrow.right.doc.on.clipboard", nullptr, "\u2398"},
     Entry{"arrow.up.forward.app", nullptr, "\u2197"},
     Entry{"arrow.uturn.backward", nullptr, "\u21B6"},
+    Entry{"arrow.uturn.backward.circle", nullptr, "\u21BA"},
     Entry{"character.cursor.ibeam", nullptr, "A|"},
+    Entry{"checklist", nullptr, "\u2611"},
     Entry{"checkmark.circle", drawCheckmarkCircle, nullptr},
     Entry{"checkmark.circle.fill", drawCheckmarkCircleFill, nullptr},
+    Entry{"chevron.down", drawChevronDown, nullptr},
     Entry{"chevron.up", drawChevronUp, nullptr},
     Entry{"circle.dashed", drawCircleDashed, nullptr},
     Entry{"clock", drawClock, nullptr},

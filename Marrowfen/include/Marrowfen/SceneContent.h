@@ -25,6 +25,9 @@ struct TrayMenuActions {
 
 // The content of the window "main", reading the model.
 QWidget* makeMainView(AppModel& model);
+// The footer at the end of How to Use that leads to the maker's other
+// applications.
+QWidget* makeKindredFooter(AppModel& model);
 // The content of the window "rename", reading the model and its rename model.
 QWidget* makeRenameView(AppModel& model);
 // Fills the tray item's menu.

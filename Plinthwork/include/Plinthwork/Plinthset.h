@@ -30,6 +30,11 @@ public:
     // asked to close.
     static const CloseWindowAction guarded;
 
+    // Runs the action now.
+    void run() const {
+        if (run_) run_();
+    }
+
 private:
     friend class Plinthset;
     std::function<void()> run_;

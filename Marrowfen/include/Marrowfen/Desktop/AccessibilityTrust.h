@@ -11,6 +11,9 @@ public:
     virtual bool isTrusted() const = 0;
     // Whether this system has the permission at all.
     virtual bool isAvailable() const = 0;
+    // Asks the system to show its own prompt for the permission while it is
+    // not granted. Nothing here: Linux has no such prompt.
+    virtual void prompt() {}
 };
 
 class SystemAccessibilityTrust final : public AccessibilityTrust {
@@ -23,8 +26,10 @@ class FakeAccessibilityTrust final : public AccessibilityTrust {
 public:
     bool isTrusted() const override { return trusted; }
     bool isAvailable() const override { return available; }
+    void prompt() override { ++prompts; }
 
     bool trusted = false;
+    int prompts = 0;
     bool available = true;
 };
 

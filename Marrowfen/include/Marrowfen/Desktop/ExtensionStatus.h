@@ -17,6 +17,9 @@ public:
     virtual bool isEnabled() const = 0;
     // Whether this system has a file manager the extension works in.
     virtual bool isAvailable() const = 0;
+    // Brings up the system's settings where the user switches extensions on.
+    // Nothing here: the file managers have no such settings page.
+    virtual void showManagementInterface() {}
 };
 
 // Available when one of the file managers' programs is installed (looked up
@@ -38,8 +41,10 @@ class FakeExtensionStatus final : public ExtensionStatus {
 public:
     bool isEnabled() const override { return enabled; }
     bool isAvailable() const override { return available; }
+    void showManagementInterface() override { ++managementShown; }
 
     bool enabled = false;
+    int managementShown = 0;
     bool available = true;
 };
 

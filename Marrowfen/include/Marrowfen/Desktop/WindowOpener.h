@@ -19,6 +19,8 @@ public:
     virtual ~WindowOpener() = default;
     virtual void store(Action action) = 0;
     virtual bool hasOpener() const = 0;
+    // The stored action (empty when none is stored).
+    virtual Action action() const = 0;
     // Opens the window through the stored action; nothing when none is stored.
     virtual void open(const std::string& windowId) = 0;
 };
@@ -28,6 +30,7 @@ class StoredWindowOpener final : public WindowOpener {
 public:
     void store(Action action) override { action_ = std::move(action); }
     bool hasOpener() const override { return static_cast<bool>(action_); }
+    Action action() const override { return action_; }
     void open(const std::string& windowId) override {
         if (action_) action_(windowId);
     }
@@ -43,8 +46,10 @@ public:
     void store(Action action) override {
         action_ = std::move(action);
         stored = true;
+        ++stores;
     }
     bool hasOpener() const override { return stored; }
+    Action action() const override { return action_; }
     void open(const std::string& windowId) override {
         if (!stored) return;
         opened.push_back(windowId);
@@ -53,6 +58,7 @@ public:
 
     std::vector<std::string> opened;
     bool stored = true;
+    int stores = 0;
 
 private:
     Action action_;

@@ -1,0 +1,48 @@
+#pragma once
+// The folder panel: asks the user for one or more folders. The real panel is
+// a modal file dialog of our own drawing (never the desktop's) that chooses
+// folders only, several at once; tests use the scripted fake.
+
+#include "Platform/FileURL.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+class QWidget;
+
+namespace Marrowfen {
+
+class FolderPicker {
+public:
+    virtual ~FolderPicker() = default;
+    // Runs the panel modally over `parent`, with `prompt` on the accept
+    // button and `message` above the list. The chosen folders, in the
+    // panel's order, when the user accepts; nothing when cancelled.
+    virtual std::optional<std::vector<Platform::FileURL>> chooseFolders(QWidget* parent, const std::string& prompt,
+                                                                        const std::string& message) = 0;
+};
+
+class SystemFolderPicker final : public FolderPicker {
+public:
+    std::optional<std::vector<Platform::FileURL>> chooseFolders(QWidget* parent, const std::string& prompt,
+                                                                const std::string& message) override;
+};
+
+// Gives `answer` and logs each run's texts.
+class FakeFolderPicker final : public FolderPicker {
+public:
+    std::optional<std::vector<Platform::FileURL>> chooseFolders(QWidget*, const std::string& prompt,
+                                                                const std::string& message) override {
+        ++runs;
+        lastPrompt = prompt;
+        lastMessage = message;
+        return answer;
+    }
+    std::optional<std::vector<Platform::FileURL>> answer;
+    int runs = 0;
+    std::string lastPrompt;
+    std::string lastMessage;
+};
+
+}  // namespace Marrowfen

@@ -1,0 +1,122 @@
+#pragma once
+// The Setup pane of the main window: the permission checklist. One card per
+// permission (Accessibility with its key watcher, the file-manager
+// extension, the optional control of the file manager), a card about the
+// protected folders, and "Done", which ends onboarding.
+//
+// What each card shows is decided by the plain functions below from the
+// model's values, so it is tested without widgets. A permission that this
+// system lacks gets a grey card reading "Not available on this system."
+// with no button and counts as done, so the pane never asks for something
+// that cannot be granted here.
+
+#include "Marrowfen/Permission.h"
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+// moc cannot read <concepts>, which the observable values include, and
+// needs none of these to see the class.
+#ifndef Q_MOC_RUN
+#include "Marrowfen/Observable.h"
+#endif
+
+namespace Marrowfen {
+
+class AppModel;
+
+// The model's values the pane reads.
+struct SetupState {
+    bool trusted = false;
+    bool tapRunning = false;
+    bool extensionEnabled = false;
+    Permission::Automation automation = Permission::Automation::unknown;
+    bool onboardingDone = false;
+    bool accessibilityAvailable = true;
+    bool extensionAvailable = true;
+    bool automationAvailable = true;
+
+    static SetupState of(const AppModel& model);
+};
+
+// How one step's card looks.
+enum class StepLook { done, notDone, unavailable };
+
+struct SetupStep {
+    int number = 1;  // 1, 2 or 3
+    QString title;
+    QString symbol;
+    StepLook look = StepLook::notDone;
+    QString statusText;                 // "On", "Not on yet", "Not available on this system."
+    QString statusAccessibilityLabel;   // "<title>: on" / "…: not on yet"
+    QString description;
+    QStringList instructions;           // empty unless not done
+    std::optional<QString> buttonTitle; // only while not done
+    bool keyWatcherWarning = false;     // step 1 only: trusted without the key tap
+
+    bool isDone() const { return look != StepLook::notDone; }
+};
+
+// The step (1, 2 or 3) for these values.
+SetupStep setupStep(int number, const SetupState& state);
+// Accessibility with the key tap and the extension are on (or missing
+// here); control of the file manager does not count.
+bool setupIsAllSet(const SetupState& state);
+// "Halvane is ready" or "Set up Halvane".
+QString setupTitle(const SetupState& state);
+// Whether the "Done" button shows.
+bool setupShowsDone(const SetupState& state);
+// The sidebar badge of Setup: Accessibility trust and the extension that
+// are missing and exist here (0, 1 or 2).
+int setupBadge(const SetupState& state);
+
+// What the pane's actions reach outside the model.
+struct SetupActions {
+    // Starts the key tap; true when it runs.
+    std::function<bool()> startKeyTap;
+    // Closes the window the "Done" button was clicked in.
+    std::function<void()> closeWindow;
+};
+
+class SetupView : public QWidget {
+    Q_OBJECT
+
+public:
+    SetupView(AppModel& model, SetupActions actions, QWidget* parent = nullptr);
+    ~SetupView() override;
+
+    bool isAllSet() const;
+    void openAccessibilitySettings();
+    void openExtensionSettings();
+    void allowFinderControl();
+    void retryKeyTap();
+    void finish();
+
+    // Layout values.
+    static constexpr int spacing = 18;
+    static constexpr int iconSize = 64;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void rebuild();
+    QWidget* header(const SetupState& state);
+    QWidget* stepCard(const SetupStep& step);
+    QWidget* statusBadge(const SetupStep& step);
+    QWidget* stepRow(int index, const QString& instruction);
+    QWidget* keyWatcherWarning();
+    void runStepAction(int number);
+
+    AppModel& model_;
+    SetupActions actions_;
+    std::vector<Subscription> watches_;
+    QWidget* content_ = nullptr;
+};
+
+}  // namespace Marrowfen

@@ -1,0 +1,197 @@
+#include "Marrowfen/SettingsView.h"
+
+#include "Marrowfen/AppModel.h"
+#include "Marrowfen/Card.h"
+#include "Marrowfen/ClampedLabel.h"
+#include "Marrowfen/Desktop/Layers.h"
+#include "Marrowfen/PaneHeader.h"
+#include "Marrowfen/SendToSettings.h"
+#include "Marrowfen/Style.h"
+#include "MarrowfenKit/PathStyle.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+namespace Marrowfen {
+
+using MarrowfenKit::PathStyle;
+using MarrowfenKit::TerminalApp;
+
+QString terminalItemTitle(TerminalApp app, bool installed) {
+    QString text = QString::fromUtf8(MarrowfenKit::title(app).data(), qsizetype(MarrowfenKit::title(app).size()));
+    if (!installed) text += QStringLiteral(" (not installed)");
+    return text;
+}
+
+namespace {
+
+// A pop-up picker that redraws its items' titles each time it opens.
+class RefreshingComboBox final : public QComboBox {
+public:
+    std::function<void()> beforePopup;
+
+    void showPopup() override {
+        if (beforePopup) beforePopup();
+        QComboBox::showPopup();
+    }
+};
+
+QCheckBox* makeSwitch(const QString& text, const char* objectName) {
+    auto* box = new QCheckBox(text);
+    box->setObjectName(QString::fromLatin1(objectName));
+    return box;
+}
+
+QWidget* labelledPicker(const QString& label, QComboBox* picker) {
+    auto* holder = new QWidget();
+    auto* row = new QHBoxLayout(holder);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* text = Style::label(label, Style::TextStyle::body);
+    row->addWidget(text);
+    row->addWidget(picker, 1);
+    holder->setMaximumWidth(SettingsView::pickerMaximumWidth);
+    return holder;
+}
+
+QLabel* caption(const QString& text) {
+    auto* label = Style::label(text, Style::TextStyle::caption, Style::Colour::secondary);
+    label->setWordWrap(true);
+    return label;
+}
+
+}  // namespace
+
+template <class Edit>
+void SettingsView::edit(Edit&& change) {
+    auto config = model_.config.get();
+    change(config);
+    model_.config.set(std::move(config));  // an equal value writes nothing
+}
+
+SettingsView::SettingsView(AppModel& model, FolderPicker& picker, TerminalLookup isInstalled, Platform::FileURL home,
+                           QWidget* parent)
+    : QWidget(parent), model_(model), isInstalled_(std::move(isInstalled)) {
+    setObjectName(QStringLiteral("settingsView"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(18);
+    column->addWidget(new PaneHeader(QStringLiteral("Settings"), QStringLiteral("Saved as you change them.")));
+    const QColor accent = Style::colour(Style::Colour::accent);
+
+    auto* keys = new Card(QStringLiteral("Keys in Finder"), QStringLiteral("keyboard"), accent);
+    cutPaste_ = makeSwitch(QStringLiteral("⌘X cuts, ⌘V moves (true Cut and Paste)"), "cutPaste");
+    showCutHUD_ = makeSwitch(QStringLiteral("Show a reminder while files are cut"), "showCutHUD");
+    goToShortcut_ =
+        makeSwitch(QStringLiteral("⌘L opens Go to Path (Finder's own Make Alias stays in its File menu)"), "goToShortcut");
+    keys->addContent(cutPaste_);
+    keys->addContent(showCutHUD_);
+    keys->addContent(goToShortcut_);
+    keys->addContent(caption(QStringLiteral("These only work in Finder, and never while you're typing a name or searching.")));
+    column->addWidget(keys);
+
+    auto* newFile = new Card(QStringLiteral("New File"), QStringLiteral("doc.badge.plus"), accent);
+    renameNewFiles_ = makeSwitch(QStringLiteral("Start renaming a new file right away"), "renameNewFiles");
+    newFile->addContent(renameNewFiles_);
+    auto* templatesRow = new QWidget();
+    auto* templates = new QHBoxLayout(templatesRow);
+    templates->setContentsMargins(0, 0, 0, 0);
+    templates->addWidget(new ClampedLabel(QStringLiteral("Your own templates: any file you put in the Templates folder "
+                                                         "shows under New File › From My Templates."),
+                                          2),
+                         1);
+    auto* openTemplates = new QPushButton(QStringLiteral("Open Templates Folder"));
+    openTemplates->setObjectName(QStringLiteral("openTemplatesFolder"));
+    connect(openTemplates, &QPushButton::clicked, this, [this] { model_.openTemplatesFolder(); });
+    templates->addWidget(openTemplates, 0, Qt::AlignVCenter);
+    newFile->addContent(templatesRow);
+    column->addWidget(newFile);
+
+    column->addWidget(new SendToSettings(model_, picker, std::move(home), this));
+
+    auto* paths = new Card(QStringLiteral("Copy as Path and Terminal"), QStringLiteral("apple.terminal"), accent);
+    auto* terminal = new RefreshingComboBox();
+    terminal->beforePopup = [this] { refreshTerminalTitles(); };
+    terminal_ = terminal;
+    terminal_->setObjectName(QStringLiteral("terminalPicker"));
+    for (TerminalApp app : MarrowfenKit::allTerminalApps) terminal_->addItem(QString(), static_cast<int>(app));
+    pathStyle_ = new QComboBox();
+    pathStyle_->setObjectName(QStringLiteral("pathStylePicker"));
+    for (PathStyle style : MarrowfenKit::allPathStyles) {
+        const auto title = MarrowfenKit::title(style);
+        pathStyle_->addItem(QString::fromUtf8(title.data(), qsizetype(title.size())), static_cast<int>(style));
+    }
+    paths->addContent(labelledPicker(QStringLiteral("Open Terminal Here uses"), terminal_));
+    paths->addContent(labelledPicker(QStringLiteral("Menu bar Copy as Path uses"), pathStyle_));
+    column->addWidget(paths);
+
+    auto* general = new Card(QStringLiteral("General"), QStringLiteral("gearshape"), accent);
+    openAtLogin_ = makeSwitch(QStringLiteral("Open at Login"), "openAtLogin");
+    general->addContent(openAtLogin_);
+    auto* lives = new ClampedLabel(QStringLiteral("Halvane lives in the menu bar; quitting it turns Cut and Paste and ⌘L "
+                                                  "off. The Finder menu reopens it when needed."),
+                                   2);
+    lives->setFont(Style::font(Style::TextStyle::caption));
+    lives->setColour(Style::colour(Style::Colour::secondary));
+    general->addContent(lives);
+    column->addWidget(general);
+
+    connect(cutPaste_, &QCheckBox::toggled, this, [this](bool on) { edit([on](auto& c) { c.cutPaste = on; }); });
+    connect(showCutHUD_, &QCheckBox::toggled, this, [this](bool on) { edit([on](auto& c) { c.showCutHUD = on; }); });
+    connect(goToShortcut_, &QCheckBox::toggled, this,
+            [this](bool on) { edit([on](auto& c) { c.goToShortcut = on; }); });
+    connect(renameNewFiles_, &QCheckBox::toggled, this,
+            [this](bool on) { edit([on](auto& c) { c.renameNewFiles = on; }); });
+    connect(terminal_, &QComboBox::activated, this, [this](int index) {
+        const auto app = static_cast<TerminalApp>(terminal_->itemData(index).toInt());
+        edit([app](auto& c) { c.terminal = app; });
+    });
+    connect(pathStyle_, &QComboBox::activated, this, [this](int index) {
+        const auto style = static_cast<PathStyle>(pathStyle_->itemData(index).toInt());
+        edit([style](auto& c) { c.pathStyle = style; });
+    });
+    connect(openAtLogin_, &QCheckBox::clicked, this, [this](bool on) {
+        model_.setOpenAtLogin(on);
+        refresh();  // the service's real status, also after a refusal
+    });
+
+    watch_ = model_.config.observe([this](const auto&) { refresh(); });
+    refresh();
+}
+
+SettingsView::~SettingsView() = default;
+
+bool SettingsView::isInstalled(TerminalApp app) const { return isInstalled_ ? isInstalled_(app) : false; }
+
+void SettingsView::refreshTerminalTitles() {
+    for (int i = 0; i < terminal_->count(); ++i) {
+        const auto app = static_cast<TerminalApp>(terminal_->itemData(i).toInt());
+        terminal_->setItemText(i, terminalItemTitle(app, isInstalled(app)));
+    }
+}
+
+void SettingsView::refresh() {
+    const auto& config = model_.config.get();
+    const QSignalBlocker b1(cutPaste_), b2(showCutHUD_), b3(goToShortcut_), b4(renameNewFiles_), b5(terminal_),
+        b6(pathStyle_), b7(openAtLogin_);
+    cutPaste_->setChecked(config.cutPaste);
+    showCutHUD_->setChecked(config.showCutHUD);
+    showCutHUD_->setEnabled(config.cutPaste);
+    goToShortcut_->setChecked(config.goToShortcut);
+    renameNewFiles_->setChecked(config.renameNewFiles);
+    refreshTerminalTitles();
+    terminal_->setCurrentIndex(terminal_->findData(static_cast<int>(config.terminal)));
+    pathStyle_->setCurrentIndex(pathStyle_->findData(static_cast<int>(config.pathStyle)));
+    openAtLogin_->setChecked(model_.layers().loginItems.status() == LoginItems::Status::enabled);
+}
+
+void SettingsView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    refresh();
+}
+
+}  // namespace Marrowfen

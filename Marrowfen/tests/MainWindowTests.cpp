@@ -1,0 +1,623 @@
+// The main window and its panes as widgets, over fake layers and a
+// temporary settings folder: selection, appearance on every showing,
+// badges, the notice bar, the Setup actions, the settings controls with the
+// debounced save, the Send To favourites end to end, Open at Login, the
+// undo history; and a screenshot of every pane.
+
+#include "AppTestSupport.h"
+#include "Screenshot.h"
+#include "TempDir.h"
+#include "TestRegistry.h"
+
+#include "Marrowfen/AppCommands.h"
+#include "Marrowfen/AppModel.h"
+#include "Marrowfen/Card.h"
+#include "Marrowfen/ClampedLabel.h"
+#include "Marrowfen/Desktop/FolderPicker.h"
+#include "Marrowfen/HelpView.h"
+#include "Marrowfen/HistoryView.h"
+#include "Marrowfen/MainView.h"
+#include "Marrowfen/SceneWindow.h"
+#include "Marrowfen/SendToSettings.h"
+#include "Marrowfen/SettingsView.h"
+#include "Marrowfen/SetupView.h"
+#include "MarrowfenKit/ConfigFile.h"
+#include "MarrowfenKit/SendTo.h"
+#include "Platform/FileSystem.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QtTest>
+
+#include <memory>
+
+using namespace Marrowfen;
+using namespace std::chrono_literals;
+using MarrowfenKit::FileChange;
+using MarrowfenKit::Move;
+using MarrowfenKit::QuarantineRecord;
+using Platform::FileURL;
+using Automation = Permission::Automation;
+namespace FS = Platform::FileSystem;
+
+namespace {
+
+struct Fixture {
+    explicit Fixture(LoginItems* loginItems = nullptr)
+        : layers{fake.scheduler,    fake.executor,     fake.pasteboard, fake.workspace,
+                 fake.alerts,       fake.activation,   fake.windowOpener,
+                 loginItems != nullptr ? *loginItems : fake.loginItems,
+                 fake.trash,        fake.scripts,      fake.runningApps, fake.accessibility,
+                 fake.extensionStatus, fake.automationConsent, fake.focus, fake.keyPoster,
+                 fake.commands,     fake.extensionRegistry, fake.beep, fake.finder} {}
+
+    // The window's content, shown in a window of the main window's size.
+    MainView& view() {
+        if (!main) {
+            main = std::make_unique<MainView>(*model, services());
+            main->resize(780, 560);
+        }
+        return *main;
+    }
+
+    MainViewServices services() {
+        return MainViewServices{[this](const std::string& id) { opened.push_back(id); },
+                                picker,
+                                [this](MarrowfenKit::TerminalApp app) { return installed.count(app) > 0; },
+                                home,
+                                NetworkUse{},
+                                [this] { return tapStarts; },
+                                [this] { ++closes; },
+                                [] { return nullptr; }};
+    }
+
+    template <class T>
+    T* pane() {
+        return qobject_cast<T*>(view().paneView());
+    }
+
+    void settle() {
+        for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    }
+
+    TestSupport::TempDir dir;
+    FakeLayers fake;
+    FakePanelServices panels;
+    Layers layers;
+    FakeFolderPicker picker;
+    std::set<MarrowfenKit::TerminalApp> installed{MarrowfenKit::TerminalApp::terminal};
+    bool tapStarts = false;
+    int closes = 0;
+    std::vector<std::string> opened;
+    FileURL home = dir / "home";
+    FileURL settings = dir / "home/.config/Marrowfen/config.json";
+    std::unique_ptr<AppModel> model = std::make_unique<AppModel>(layers, settings, panels.services());
+    std::unique_ptr<MainView> main;
+};
+
+template <class T>
+T* child(QWidget& in, const char* name) {
+    T* found = in.findChild<T*>(QString::fromLatin1(name));
+    if (found == nullptr) qFatal("no child %s", name);
+    return found;
+}
+
+QStringList texts(QWidget& in, const char* name) {
+    QStringList result;
+    for (auto* label : in.findChildren<ClampedLabel*>(QString::fromLatin1(name))) result << label->text();
+    for (auto* label : in.findChildren<QLabel*>(QString::fromLatin1(name))) result << label->text();
+    return result;
+}
+
+// The pane of the fixture's view that is shown, as a screenshot.
+void shoot(Fixture& f, const char* name) {
+    f.view().show();
+    f.settle();
+    QVERIFY(!TestSupport::saveScreenshot(f.view(), QString::fromLatin1(name)).isEmpty());
+}
+
+void select(Fixture& f, Pane pane) {
+    f.model->pane.set(pane);
+    f.settle();
+}
+
+}  // namespace
+
+class MainWindowTests : public QObject {
+    Q_OBJECT
+
+private slots:
+    // --- The window ----------------------------------------------------
+
+    void selectionFollowsSidebarAndModel() {
+        Fixture f;
+        MainView& view = f.view();
+        QCOMPARE(view.sidebar()->count(), 4);
+        QCOMPARE(view.sidebar()->item(0)->text(), QStringLiteral("Setup"));
+        QCOMPARE(view.sidebar()->item(3)->text(), QStringLiteral("How to Use"));
+        QVERIFY(f.pane<SetupView>() != nullptr);
+
+        view.sidebar()->setCurrentRow(1);
+        QCOMPARE(f.model->pane.get(), Pane::settings);
+        QVERIFY(f.pane<SettingsView>() != nullptr);
+
+        f.model->pane.set(Pane::history);
+        QCOMPARE(view.sidebar()->currentRow(), 2);
+        QVERIFY(f.pane<HistoryView>() != nullptr);
+
+        // Clearing the selection keeps the pane and its row.
+        view.sidebar()->setCurrentRow(-1);
+        QCOMPARE(f.model->pane.get(), Pane::history);
+        QCOMPARE(view.sidebar()->currentRow(), 2);
+        QVERIFY(f.pane<HistoryView>() != nullptr);
+
+        f.model->pane.set(Pane::help);
+        QVERIFY(f.pane<HelpView>() != nullptr);
+    }
+
+    void everyShowingStoresOpenerSetsRegularAndRefreshes() {
+        Fixture f;
+        const int storesBefore = f.fake.windowOpener.stores;
+        f.view().show();
+        QCOMPARE(f.fake.windowOpener.stores, storesBefore + 1);
+        QVERIFY(!f.model->trusted.get());
+        QCOMPARE(f.view().badgeCount(Pane::overview), 2);
+
+        f.view().hide();
+        f.fake.accessibility.trusted = true;  // granted while the window was closed
+        f.fake.activation.setPolicy(ActivationPolicy::accessory);
+        f.view().show();
+        QCOMPARE(f.fake.windowOpener.stores, storesBefore + 2);
+        QCOMPARE(f.fake.activation.policy(), ActivationPolicy::regular);
+        QVERIFY(f.model->trusted.get());
+        QCOMPARE(f.view().badgeCount(Pane::overview), 1);
+        QCOMPARE(f.view().sidebar()->item(0)->data(Qt::UserRole + 1).toInt(), 1);
+
+        // The stored opener is the one the window was given.
+        f.fake.windowOpener.open("rename");
+        QCOMPARE(f.opened, std::vector<std::string>{"rename"});
+    }
+
+    void historyBadgeCountsEntriesUpToFifty() {
+        Fixture f;
+        QCOMPARE(f.view().badgeCount(Pane::history), 0);
+        for (int i = 0; i < 51; ++i) f.model->record("New File", FileChange::created({f.dir / "x"}));
+        QCOMPARE(f.view().badgeCount(Pane::history), 50);
+        QCOMPARE(f.view().sidebar()->item(2)->data(Qt::UserRole + 1).toInt(), 50);
+        select(f, Pane::history);
+        QCOMPARE(f.pane<HistoryView>()->findChildren<QWidget*>(QStringLiteral("historyRow")).size(), 50);
+        QCOMPARE(f.view().badgeCount(Pane::settings), 0);
+        QCOMPARE(f.view().badgeCount(Pane::help), 0);
+    }
+
+    void noticeShowsAndGoesEightSecondsLater() {
+        Fixture f;
+        f.view().show();
+        QVERIFY(f.view().noticeBar()->isHidden());
+        f.model->notice("Couldn't save settings: <b>disk</b> full");
+        QVERIFY(!f.view().noticeBar()->isHidden());
+        QCOMPARE(child<ClampedLabel>(f.view(), "noticeText")->text(),
+                 QStringLiteral("Couldn't save settings: <b>disk</b> full"));
+        f.fake.scheduler.advance(7999ms);
+        QVERIFY(!f.view().noticeBar()->isHidden());
+        f.fake.scheduler.advance(1ms);
+        QVERIFY(f.view().noticeBar()->isHidden());
+    }
+
+    void longNoticeIsCutToTwoLines() {
+        Fixture f;
+        select(f, Pane::help);
+        std::string text;
+        for (int i = 0; i < 12; ++i) text += "Undid Batch Rename of many files, mostly: a name was already taken. ";
+        f.model->notice(text);
+        shoot(f, "main-window-long-notice");
+        QCOMPARE(child<ClampedLabel>(f.view(), "noticeText")->lines().size(), 2);
+    }
+
+    void paneKeepsNineHundredInAWideColumn() {
+        Fixture f;
+        select(f, Pane::settings);
+        f.view().resize(780, 560);
+        shoot(f, "main-window-780x560");
+        QVERIFY(child<QWidget>(f.view(), "paddedPane")->width() <= MainView::paneMaximumWidth);
+        QCOMPARE(f.view().sidebar()->width() >= MainView::sidebarMinimumWidth, true);
+
+        f.view().resize(1400, 700);
+        shoot(f, "main-window-wide");
+        QWidget* padded = child<QWidget>(f.view(), "paddedPane");
+        QCOMPARE(padded->width(), MainView::paneMaximumWidth);
+        QCOMPARE(padded->x(), 0);
+        QCOMPARE(f.view().paneView()->width(), MainView::paneMaximumWidth - 2 * MainView::panePadding);
+    }
+
+    // --- Setup ---------------------------------------------------------
+
+    void setupAsThisSystemShowsIt() {
+        Fixture f;
+        f.fake.accessibility.available = false;
+        f.fake.automationConsent.available = false;
+        f.fake.extensionStatus.enabled = true;
+        shoot(f, "setup-linux");
+        SetupView& setup = *f.pane<SetupView>();
+        QVERIFY(setup.isAllSet());
+        QCOMPARE(child<QLabel>(setup, "setupTitle")->text(), QStringLiteral("Halvane is ready"));
+        QCOMPARE(f.view().badgeCount(Pane::overview), 0);
+        QWidget* first = child<Card>(setup, "stepCard1");
+        QCOMPARE(texts(*first, "statusText"), QStringList{"Not available on this system."});
+        QVERIFY(first->findChildren<QPushButton*>().isEmpty());
+        QCOMPARE(texts(*child<Card>(setup, "stepCard2"), "statusText"), QStringList{"On"});
+    }
+
+    void setupWithNothingGranted() {
+        Fixture f;
+        f.fake.automationConsent.available = true;
+        shoot(f, "setup-nothing-granted");
+        SetupView& setup = *f.pane<SetupView>();
+        QCOMPARE(child<QLabel>(setup, "setupTitle")->text(), QStringLiteral("Set up Halvane"));
+        for (const char* card : {"stepCard1", "stepCard2", "stepCard3"}) {
+            QWidget* c = child<Card>(setup, card);
+            QCOMPARE(c->findChildren<QWidget*>(QStringLiteral("stepRow")).size() >= 2, true);
+            QCOMPARE(child<QPushButton>(*c, "settingsButton")->isVisible(), true);
+        }
+        QCOMPARE(child<Card>(setup, "stepCard2")->accessibleName(), QStringLiteral("Step 2"));
+        QCOMPARE(child<QWidget>(*child<Card>(setup, "stepCard2"), "statusBadge")->accessibleName(),
+                 QStringLiteral("Finder extension: the right-click menu: not on yet"));
+        QVERIFY(child<QPushButton>(setup, "doneButton")->isVisible());
+
+        // The three buttons' actions.
+        child<QPushButton>(*child<Card>(setup, "stepCard1"), "settingsButton")->click();
+        QCOMPARE(f.fake.accessibility.prompts, 1);
+        QCOMPARE(f.fake.workspace.opened.back(), std::string(Permission::accessibilitySettingsURL));
+        child<QPushButton>(*child<Card>(setup, "stepCard2"), "settingsButton")->click();
+        QCOMPARE(f.fake.extensionStatus.managementShown, 1);
+        const auto callsBefore = f.fake.finder.calls.size();
+        child<QPushButton>(*child<Card>(setup, "stepCard3"), "settingsButton")->click();
+        QCOMPARE(f.fake.finder.calls.size(), callsBefore + 1);
+        QCOMPARE(f.fake.finder.calls.back(), std::string("frontFinderFolder"));
+    }
+
+    void trustedWithoutKeyTapWarnsAndRetries() {
+        Fixture f;
+        f.fake.accessibility.trusted = true;
+        shoot(f, "setup-trusted-no-key-tap");
+        SetupView* setup = f.pane<SetupView>();
+        QWidget* warning = child<QWidget>(*setup, "keyWatcherWarning");
+        QVERIFY(warning->isVisible());
+        QCOMPARE(f.view().badgeCount(Pane::overview), 1);  // the extension only
+
+        child<QPushButton>(*warning, "inputMonitoringButton")->click();
+        QCOMPARE(f.fake.workspace.opened.back(), std::string(Permission::inputMonitoringSettingsURL));
+        child<QPushButton>(*warning, "tryAgainButton")->click();
+        QVERIFY(!f.model->tapRunning.get());
+        f.tapStarts = true;
+        child<QPushButton>(*setup, "tryAgainButton")->click();
+        QVERIFY(f.model->tapRunning.get());
+        f.settle();
+        QVERIFY(setup->findChild<QWidget*>(QStringLiteral("keyWatcherWarning")) == nullptr ||
+                !setup->findChild<QWidget*>(QStringLiteral("keyWatcherWarning"))->isVisible());
+        QCOMPARE(texts(*child<Card>(*setup, "stepCard1"), "statusText"), QStringList{"On"});
+    }
+
+    void deniedControlOpensAutomationSettings() {
+        Fixture f;
+        f.view().show();
+        f.model->automation.set(Automation::denied);
+        f.fake.automationConsent.available = true;
+        shoot(f, "setup-finder-control-denied");
+        QWidget* card = child<Card>(*f.pane<SetupView>(), "stepCard3");
+        QCOMPARE(child<QPushButton>(*card, "settingsButton")->text(), QStringLiteral("Open Automation Settings"));
+        QCOMPARE(card->findChildren<QWidget*>(QStringLiteral("stepRow")).size(), 1);
+        child<QPushButton>(*card, "settingsButton")->click();
+        QCOMPARE(f.fake.workspace.opened.back(), std::string(Permission::automationSettingsURL));
+    }
+
+    void doneEndsOnboardingAndCloses() {
+        Fixture f;
+        f.fake.accessibility.trusted = true;
+        f.fake.extensionStatus.enabled = true;
+        f.tapStarts = true;
+        f.view().show();
+        f.model->tapRunning.set(true);
+        child<QPushButton>(*f.pane<SetupView>(), "doneButton")->click();
+        QVERIFY(f.model->config.get().onboardingDone);
+        QCOMPARE(f.closes, 1);
+        f.settle();
+        shoot(f, "setup-all-set");
+        QVERIFY(f.pane<SetupView>()->findChild<QPushButton*>(QStringLiteral("doneButton")) == nullptr);
+        f.fake.scheduler.advance(400ms);
+        QVERIFY(MarrowfenKit::ConfigFile::load(f.settings).onboardingDone);
+    }
+
+    // --- Settings ------------------------------------------------------
+
+    void reminderSwitchFollowsCutPasteAndKeepsItsValue() {
+        Fixture f;
+        select(f, Pane::settings);
+        SettingsView& settings = *f.pane<SettingsView>();
+        auto* cutPaste = child<QCheckBox>(settings, "cutPaste");
+        auto* reminder = child<QCheckBox>(settings, "showCutHUD");
+        reminder->click();  // off
+        QVERIFY(!f.model->config.get().showCutHUD);
+        reminder->click();  // on again
+        cutPaste->click();
+        QVERIFY(!f.model->config.get().cutPaste);
+        QVERIFY(!reminder->isEnabled());
+        QVERIFY(reminder->isChecked());
+        shoot(f, "settings-cut-paste-off");
+        cutPaste->click();
+        QVERIFY(reminder->isEnabled());
+        QVERIFY(reminder->isChecked());
+        QVERIFY(f.model->config.get().showCutHUD);
+    }
+
+    // Two changes 0.3 s apart write the file once, 0.4 s after the second.
+    void quickSwitchChangesSaveOnce() {
+        Fixture f;
+        select(f, Pane::settings);
+        auto* goTo = child<QCheckBox>(*f.pane<SettingsView>(), "goToShortcut");
+        goTo->click();
+        f.fake.scheduler.advance(300ms);
+        child<QCheckBox>(*f.pane<SettingsView>(), "renameNewFiles")->click();
+        f.fake.scheduler.advance(399ms);
+        QVERIFY(!FS::exists(f.settings));
+        f.fake.scheduler.advance(1ms);
+        QVERIFY(FS::exists(f.settings));
+        QCOMPARE(f.fake.extensionRegistry.registerCalls, 1);
+        const auto saved = MarrowfenKit::ConfigFile::load(f.settings);
+        QVERIFY(!saved.goToShortcut);
+        QVERIFY(!saved.renameNewFiles);
+        f.fake.scheduler.advance(5s);
+        QCOMPARE(f.fake.extensionRegistry.registerCalls, 1);
+    }
+
+    void pickersWriteOnlyChanges() {
+        Fixture f;
+        f.installed = {MarrowfenKit::TerminalApp::terminal, MarrowfenKit::TerminalApp::warp};
+        select(f, Pane::settings);
+        auto* terminal = child<QComboBox>(*f.pane<SettingsView>(), "terminalPicker");
+        QStringList items;
+        for (int i = 0; i < terminal->count(); ++i) items << terminal->itemText(i);
+        QCOMPARE(items, QStringList({"Terminal", "iTerm (not installed)", "Ghostty (not installed)", "Warp"}));
+        QVERIFY(terminal->parentWidget()->maximumWidth() <= SettingsView::pickerMaximumWidth);
+
+        int notified = 0;
+        Subscription s = f.model->config.observe([&](const auto&) { ++notified; });
+        emit terminal->activated(0);  // the item already chosen
+        QCOMPARE(notified, 0);
+        f.fake.scheduler.advance(1s);
+        QVERIFY(!FS::exists(f.settings));
+        emit terminal->activated(3);
+        QCOMPARE(f.model->config.get().terminal, MarrowfenKit::TerminalApp::warp);
+        auto* style = child<QComboBox>(*f.pane<SettingsView>(), "pathStylePicker");
+        emit style->activated(1);
+        QCOMPARE(f.model->config.get().pathStyle, MarrowfenKit::PathStyle::tilde);
+        QCOMPARE(notified, 2);
+
+        // A terminal installed later loses its suffix at the next drawing.
+        f.installed.insert(MarrowfenKit::TerminalApp::ghostty);
+        f.view().hide();
+        f.view().show();
+        QCOMPARE(terminal->itemText(2), QStringLiteral("Ghostty"));
+    }
+
+    void openAtLoginWritesAndRemovesTheAutostartEntry() {
+        TestSupport::TempDir config;
+        TestSupport::ScopedEnv xdg("XDG_CONFIG_HOME", config.path());
+        XdgLoginItems items("/usr/bin/marrowfen");
+        Fixture f(&items);
+        select(f, Pane::settings);
+        auto* login = child<QCheckBox>(*f.pane<SettingsView>(), "openAtLogin");
+        QVERIFY(!login->isChecked());
+        login->click();
+        QVERIFY(FS::exists(config / "autostart/marrowfen.desktop"));
+        QVERIFY(login->isChecked());
+        login->click();
+        QVERIFY(!FS::exists(config / "autostart/marrowfen.desktop"));
+        QVERIFY(!login->isChecked());
+    }
+
+    void refusedOpenAtLoginShowsTheNoticeAndTheRealState() {
+        Fixture f;
+        f.fake.loginItems.failure = "the autostart folder is a file";
+        select(f, Pane::settings);
+        auto* login = child<QCheckBox>(*f.pane<SettingsView>(), "openAtLogin");
+        login->click();
+        QCOMPARE(f.model->lastNotice.get().value_or(""),
+                 std::string("Couldn't change Open at Login: the autostart folder is a file"));
+        QVERIFY(!login->isChecked());
+    }
+
+    // --- Send To ----------------------------------------------------------
+
+    // Added in the card, saved after the debounce, and among the rows the
+    // extension builds from that file.
+    void favoriteReachesTheExtensionsMenu() {
+        Fixture f;
+        const FileURL projects = f.dir / "home/Projects";
+        FS::createDirectories(projects);
+        select(f, Pane::settings);
+        auto& card = *child<SendToSettings>(*f.pane<SettingsView>(), "sendToSettings");
+        f.picker.answer = std::vector<FileURL>{FileURL(projects.path() + "/./")};
+        child<QPushButton>(card, "addFolderButton")->click();
+        QCOMPARE(f.picker.lastPrompt, std::string("Add to Send To"));
+        QCOMPARE(f.picker.lastMessage, std::string("Choose folders to show in Finder's Send To menu."));
+        QVERIFY(!FS::exists(f.settings));
+        f.fake.scheduler.advance(400ms);
+        const auto saved = MarrowfenKit::ConfigFile::load(f.settings);
+        QCOMPARE(saved.sendToFavorites, std::vector<std::string>{projects.path()});
+        const auto rows = MarrowfenKit::SendTo::entries(
+            f.home, MarrowfenKit::SendTo::favoriteFolders(saved.sendToFavorites), {});
+        int found = 0;
+        for (const auto& row : rows) {
+            if (row.group == MarrowfenKit::SendEntry::Group::favorites && row.title == "Projects") ++found;
+        }
+        QCOMPARE(found, 1);
+
+        // Cancelling the panel changes nothing.
+        f.picker.answer.reset();
+        int notified = 0;
+        Subscription s = f.model->config.observe([&](const auto&) { ++notified; });
+        card.addFolders();
+        QCOMPARE(notified, 0);
+
+        // The radio button writes the other default.
+        child<QRadioButton>(card, "movesRadio")->click();
+        QVERIFY(f.model->config.get().sendToMoves);
+    }
+
+    void favoritesRowsButtonsAndScreenshots() {
+        Fixture f;
+        select(f, Pane::settings);
+        shoot(f, "send-to-empty");
+        auto* card = child<SendToSettings>(*f.pane<SettingsView>(), "sendToSettings");
+        QVERIFY(card->findChild<QLabel*>(QStringLiteral("noFavorites")) != nullptr);
+
+        FS::createDirectories(f.dir / "home/Documents/Work");
+        FS::createDirectories(f.dir / "elsewhere/<b>x");
+        auto config = f.model->config.get();
+        config.sendToFavorites = {(f.dir / "home/Documents/Work").path(), "/media/me/Gone Drive/Backups",
+                                  (f.dir / "elsewhere/<b>x").path()};
+        f.model->config.set(config);
+        f.settle();
+        f.view().scrollArea()->ensureWidgetVisible(card);
+        shoot(f, "send-to-three-favorites");
+        QCOMPARE(texts(*card, "favoriteName"), QStringList({"Work", "Backups", "<b>x"}));
+        QStringList details = texts(*card, "favoriteDetail");
+        QCOMPARE(details[0], QStringLiteral("~/Documents/Work"));
+        QCOMPARE(details[1], QStringLiteral("Not found (its drive may be disconnected)"));
+        QCOMPARE(details[2], QString::fromStdString((f.dir / "elsewhere/<b>x").path()));
+
+        auto ups = card->findChildren<QToolButton*>(QStringLiteral("moveUp"));
+        auto downs = card->findChildren<QToolButton*>(QStringLiteral("moveDown"));
+        QCOMPARE(ups.size(), 3);
+        QVERIFY(!ups[0]->isEnabled() && ups[1]->isEnabled());
+        QVERIFY(downs[1]->isEnabled() && !downs[2]->isEnabled());
+        QCOMPARE(ups[1]->accessibleName(), QStringLiteral("Move Backups up"));
+        QCOMPARE(card->findChildren<QToolButton*>(QStringLiteral("remove"))[2]->accessibleName(),
+                 QStringLiteral("Remove <b>x"));
+        downs[0]->click();
+        QCOMPARE(f.model->config.get().sendToFavorites[1], (f.dir / "home/Documents/Work").path());
+        card->findChildren<QToolButton*>(QStringLiteral("remove"))[0]->click();
+        QCOMPARE(f.model->config.get().sendToFavorites.size(), std::size_t{2});
+        card->remove(7);  // a stale row
+        card->move(2, -1);
+        QCOMPARE(f.model->config.get().sendToFavorites.size(), std::size_t{2});
+    }
+
+    // --- Undo History -------------------------------------------------------
+
+    void historyRowsButtonAndUndo() {
+        Fixture f;
+        select(f, Pane::history);
+        shoot(f, "history-empty");
+        QVERIFY(f.pane<HistoryView>()->findChild<Card*>(QStringLiteral("nothingYet")) != nullptr);
+        QVERIFY(f.pane<HistoryView>()->undoButton() == nullptr);
+
+        const FileURL a = f.dir.file("work/a.txt", "a");
+        const FileURL b = f.dir.file("work/b.txt", "b");
+        const FileURL c = f.dir.file("work/c.txt", "c");
+        f.model->record("New File a", FileChange::created({a}));
+        f.model->record("New File b", FileChange::created({b}));
+        f.model->record("New File c", FileChange::created({c}));
+        HistoryView& history = *f.pane<HistoryView>();
+        auto rows = history.findChildren<QWidget*>(QStringLiteral("historyRow"));
+        QCOMPARE(rows.size(), 3);
+        QStringList titles;
+        for (QWidget* row : rows) titles << child<QLabel>(*row, "historyTitle")->text();
+        QCOMPARE(titles, QStringList({"New File c", "New File b", "New File a"}));
+        QCOMPARE(child<QLabel>(*rows[0], "historyTitle")->font().weight(), QFont::DemiBold);
+        QCOMPARE(child<QLabel>(*rows[1], "historyTitle")->font().weight() < QFont::DemiBold, true);
+        QCOMPARE(rows[0]->property("shaded").toBool(), true);
+        QCOMPARE(rows[1]->property("shaded").toBool(), false);
+        QCOMPARE(rows[2]->property("shaded").toBool(), true);
+        QCOMPARE(history.undoButton()->text(), QStringLiteral("Undo New File c"));
+
+        history.undoButton()->click();
+        f.fake.executor.drain();
+        f.settle();
+        QCOMPARE(f.fake.trash.trashed, std::vector<FileURL>{c});
+        QCOMPARE(f.pane<HistoryView>()->undoButton()->text(), QStringLiteral("Undo New File b"));
+        QCOMPARE(f.model->lastNotice.get().value_or(""), std::string("Undid New File c."));
+        f.pane<HistoryView>()->undoButton()->click();
+        f.fake.executor.drain();
+        f.settle();
+        QCOMPARE(f.pane<HistoryView>()->undoButton()->text(), QStringLiteral("Undo New File a"));
+        QCOMPARE(f.pane<HistoryView>()->findChildren<QWidget*>(QStringLiteral("historyRow")).size(), 1);
+    }
+
+    // One Ctrl+Alt+Z in the window undoes exactly one entry: the shortcut
+    // is the menu bar's, and the pane's button adds none.
+    void oneShortcutPressUndoesOneEntry() {
+        Fixture f;
+        for (const char* name : {"x1", "x2", "x3"}) {
+            f.model->record(name, FileChange::created({f.dir.file(name, "x")}));
+        }
+        f.model->pane.set(Pane::history);
+        AppCommands commands(*f.model, f.fake.activation, f.fake.windowOpener, {});
+        auto* content = new MainView(*f.model, f.services());
+        SceneWindow window(SceneSpec::main(), content);
+        window.setMenus(commands.menuBar());
+        window.present();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTest::keyClick(&window, Qt::Key_Z, Qt::ControlModifier | Qt::AltModifier);
+        f.fake.executor.drain();
+        f.settle();
+        QCOMPARE(f.model->undo.get().entries.size(), std::size_t{2});
+        QCOMPARE(f.fake.trash.trashed.size(), std::size_t{1});
+    }
+
+    void historyWithOneEntryOfEachKind() {
+        Fixture f;
+        const FileURL home = f.home;
+        f.model->record("New Files", FileChange::created({home.appending("Desktop/untitled.txt"), home.appending("Desktop/untitled 2.txt")}));
+        f.model->record("Paste", FileChange::moved({Move(home.appending("a.txt"), home.appending("Documents/a.txt"))}));
+        f.model->record("Batch Rename", FileChange::renamed({Move(home.appending("IMG_1.jpg"), home.appending("Trip 1.jpg"))}));
+        f.model->record("Unblock <b>x</b>", FileChange::unquarantined({QuarantineRecord(home.appending("Downloads/x.dmg").path(), "q")}));
+        select(f, Pane::history);
+        shoot(f, "history-each-kind");
+        QStringList summaries = texts(*f.pane<HistoryView>(), "historySummary");
+        QCOMPARE(summaries, QStringList({"x.dmg", "IMG_1.jpg → Trip 1.jpg", "a.txt → ~/Documents",
+                                         "~/Desktop/untitled.txt, ~/Desktop/untitled 2.txt"}));
+        QCOMPARE(texts(*f.pane<HistoryView>(), "historyTitle").first(), QStringLiteral("Unblock <b>x</b>"));
+        const QString time = texts(*f.pane<HistoryView>(), "historyTime").first();
+        QCOMPARE(time, historyTime(f.model->undo.get().entries.back().date));
+        QVERIFY(!time.contains(QStringLiteral("2026")) && !time.isEmpty());
+    }
+
+    // --- How to Use -------------------------------------------------------
+
+    void helpCardsInOrderWithAlignedExplanations() {
+        Fixture f;
+        select(f, Pane::help);
+        shoot(f, "help");
+        QStringList titles;
+        for (Card* card : f.pane<HelpView>()->findChildren<Card*>()) titles << card->title();
+        QCOMPARE(titles, QStringList({"Cut and Paste", "The Finder menu", "Go to Path (⌘L)", "Batch Rename", "Privacy"}));
+        const auto rows = f.pane<HelpView>()->findChildren<QWidget*>(QStringLiteral("helpRow"));
+        QCOMPARE(rows.size(), 4 + 7 + 3 + 4);
+        const int x = rows[0]->findChild<ClampedLabel*>()->x();
+        QCOMPARE(x, HelpView::keyColumnWidth + HelpView::rowSpacing);
+        QCOMPARE(rows[5]->findChild<ClampedLabel*>()->x(), x);
+        f.view().scrollArea()->ensureWidgetVisible(f.pane<HelpView>()->findChild<Card*>(QStringLiteral("privacyCard")));
+        shoot(f, "help-privacy");
+        QVERIFY(helpPrivacyText(NetworkUse{}).contains(QStringLiteral("brindlemoor.example")));
+        QVERIFY(helpPrivacyText(NetworkUse{true}).contains(QStringLiteral("update checks")));
+    }
+
+    void settingsAndSetupScreenshots() {
+        Fixture f;
+        select(f, Pane::settings);
+        shoot(f, "settings");
+        select(f, Pane::overview);
+        shoot(f, "setup");
+    }
+};
+
+HALVANE_TEST_CLASS(MainWindowTests)
+#include "MainWindowTests.moc"
