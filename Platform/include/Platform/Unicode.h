@@ -63,4 +63,10 @@ std::string standardSortKey(std::string_view text);
 // Whether `text` is well-formed UTF-8.
 bool isValidUTF8(std::string_view text);
 
+// `bytes` decoded as UTF-8 and written back as well-formed UTF-8: each
+// maximal ill-formed subsequence (a stray or truncated byte sequence, an
+// overlong form, a surrogate, a value above U+10FFFF) becomes one U+FFFD.
+// Well-formed input comes back unchanged.
+std::string decodeUTF8Replacing(std::string_view bytes);
+
 }  // namespace Platform::Unicode

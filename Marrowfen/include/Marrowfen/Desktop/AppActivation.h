@@ -1,0 +1,50 @@
+#pragma once
+// The application's place among the desktop's applications: whether it shows
+// as a regular application (windows open) or only as its tray/menu item, and
+// bringing it to the front.
+
+#include <vector>
+
+namespace Marrowfen {
+
+enum class ActivationPolicy { regular, accessory };
+
+class AppActivation {
+public:
+    virtual ~AppActivation() = default;
+    virtual void setPolicy(ActivationPolicy policy) = 0;
+    virtual ActivationPolicy policy() const = 0;
+    // Brings the application's windows to the front and gives it focus.
+    virtual void activate() = 0;
+};
+
+// Linux has no activation policy: it is remembered only; activate() raises
+// and activates the application's visible top-level windows.
+class SystemAppActivation final : public AppActivation {
+public:
+    void setPolicy(ActivationPolicy policy) override { policy_ = policy; }
+    ActivationPolicy policy() const override { return policy_; }
+    void activate() override;
+
+private:
+    ActivationPolicy policy_ = ActivationPolicy::accessory;
+};
+
+class FakeAppActivation final : public AppActivation {
+public:
+    enum class Call { regular, accessory, activate };
+
+    void setPolicy(ActivationPolicy policy) override {
+        policy_ = policy;
+        calls.push_back(policy == ActivationPolicy::regular ? Call::regular : Call::accessory);
+    }
+    ActivationPolicy policy() const override { return policy_; }
+    void activate() override { calls.push_back(Call::activate); }
+
+    std::vector<Call> calls;
+
+private:
+    ActivationPolicy policy_ = ActivationPolicy::accessory;
+};
+
+}  // namespace Marrowfen

@@ -1,0 +1,49 @@
+#pragma once
+// Whether the application may control another application (the file manager)
+// through its script host, asked without prompting the user.
+//
+// Linux has no script host for the file manager: the target can never be
+// described, and the permission is not available.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Marrowfen {
+
+class AutomationConsent {
+public:
+    // The status codes of the answer.
+    static constexpr int allowedStatus = 0;
+    static constexpr int deniedStatus = -1743;     // event not permitted
+    static constexpr int notAskedStatus = -1744;   // would require the user's consent
+
+    virtual ~AutomationConsent() = default;
+    // The system's status for sending any event to the application with
+    // this identifier; nothing when the target cannot be described.
+    virtual std::optional<int> status(const std::string& bundleIdentifier) = 0;
+    // Whether this system has the permission at all.
+    virtual bool isAvailable() const = 0;
+};
+
+class SystemAutomationConsent final : public AutomationConsent {
+public:
+    std::optional<int> status(const std::string&) override { return std::nullopt; }
+    bool isAvailable() const override { return false; }
+};
+
+// Answers `answer`; logs each identifier asked.
+class FakeAutomationConsent final : public AutomationConsent {
+public:
+    std::optional<int> status(const std::string& bundleIdentifier) override {
+        asked.push_back(bundleIdentifier);
+        return answer;
+    }
+    bool isAvailable() const override { return available; }
+
+    std::optional<int> answer = allowedStatus;
+    bool available = true;
+    std::vector<std::string> asked;
+};
+
+}  // namespace Marrowfen

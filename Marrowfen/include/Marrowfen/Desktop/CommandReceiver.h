@@ -1,0 +1,57 @@
+#pragma once
+// Command URLs from the file-manager extension, handed to the UI thread.
+//
+// The handler runs on the UI thread, once per message, in arrival order.
+// Messages that arrive before a handler is set wait, in order, and are
+// handed over when it is set.
+
+#include "Platform/CommandChannel.h"
+
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <memory>
+
+namespace Marrowfen {
+
+class CommandReceiver {
+public:
+    using Handler = std::function<void(const Platform::CommandChannel::Message&)>;
+
+    virtual ~CommandReceiver() = default;
+    // Sets (or replaces) the handler; waiting messages go to it at once.
+    virtual void setHandler(Handler handler) = 0;
+};
+
+// A thread of its own loops Listener::receive with a short wait, so that
+// destroying the receiver ends it promptly (the destructor joins it). Until
+// a listener is attached it receives nothing. Make and use on the UI thread.
+class ChannelCommandReceiver final : public CommandReceiver {
+public:
+    explicit ChannelCommandReceiver(std::chrono::milliseconds pollWait = std::chrono::milliseconds(100));
+    ~ChannelCommandReceiver() override;
+
+    // Starts receiving on `listener` (once; a second call is ignored).
+    void attach(Platform::CommandChannel::Listener listener);
+    bool isAttached() const;
+
+    void setHandler(Handler handler) override;
+
+private:
+    struct State;
+    std::shared_ptr<State> state_;
+};
+
+// deliver() plays an arriving message (same waiting rule as the real one).
+class FakeCommandReceiver final : public CommandReceiver {
+public:
+    void setHandler(Handler handler) override;
+    void deliver(const Platform::CommandChannel::Message& message);
+    int waitingCount() const { return static_cast<int>(waiting_.size()); }
+
+private:
+    Handler handler_;
+    std::deque<Platform::CommandChannel::Message> waiting_;
+};
+
+}  // namespace Marrowfen

@@ -1,0 +1,95 @@
+#pragma once
+// Work off the UI thread, with its result handed back to the UI thread.
+//
+//     executor.run(context, [] { return measure(); },
+//                  [](Result r) { show(r); });
+//
+// `work` runs on a worker thread; `done` runs afterwards on the UI thread,
+// but only while `context` (a QObject living on the UI thread) still exists:
+// when the context is destroyed first, the result is dropped. Jobs may run
+// at the same time; the serial queue for changes to the user's files is
+// FileWork, built on this.
+//
+// ThreadExecutor is the application's (a thread pool); ManualExecutor queues
+// jobs until a test drains them, on the calling thread.
+
+#include <QObject>
+#include <QPointer>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <type_traits>
+#include <utility>
+
+namespace Marrowfen {
+
+class Executor {
+public:
+    // A job: runs on the worker, returns the continuation for the UI thread.
+    using Job = std::function<std::function<void()>()>;
+
+    virtual ~Executor() = default;
+
+    // Runs `job` off the UI thread, then its continuation on the UI thread
+    // when `context` still exists (a null context: the continuation is
+    // dropped). Call from the UI thread.
+    virtual void submit(QObject* context, Job job) = 0;
+
+    // `work()` off the UI thread, then `done(result)` on the UI thread.
+    template <class Work, class Done>
+    void run(QObject* context, Work work, Done done) {
+        using Result = std::invoke_result_t<Work&>;
+        if constexpr (std::is_void_v<Result>) {
+            submit(context, [work = std::move(work), done = std::move(done)]() mutable -> std::function<void()> {
+                work();
+                return [done = std::move(done)]() mutable { done(); };
+            });
+        } else {
+            submit(context, [work = std::move(work), done = std::move(done)]() mutable -> std::function<void()> {
+                auto result = std::make_shared<Result>(work());
+                return [done = std::move(done), result]() mutable { done(std::move(*result)); };
+            });
+        }
+    }
+};
+
+// Jobs on a thread pool of its own; continuations queued to the UI thread's
+// event loop. The destructor waits for running jobs (their continuations are
+// then dropped).
+class ThreadExecutor final : public Executor {
+public:
+    explicit ThreadExecutor(int maxThreads = 4);
+    ~ThreadExecutor() override;
+    void submit(QObject* context, Job job) override;
+    // Blocks until every submitted job's work has finished (not their
+    // continuations). For quitting and for tests.
+    void waitForIdle();
+
+private:
+    struct Pool;
+    std::unique_ptr<Pool> pool_;
+};
+
+// Holds jobs until drain(): each runs, work and continuation, on the calling
+// thread, in the order submitted.
+class ManualExecutor final : public Executor {
+public:
+    void submit(QObject* context, Job job) override;
+
+    // Runs every queued job, also those queued while draining; returns how
+    // many ran.
+    int drain();
+    // Runs the oldest queued job only; false when none was queued.
+    bool runOne();
+    int queuedCount() const { return static_cast<int>(queue_.size()); }
+
+private:
+    struct Queued {
+        QPointer<QObject> context;
+        Job job;
+    };
+    std::deque<Queued> queue_;
+};
+
+}  // namespace Marrowfen

@@ -1,0 +1,41 @@
+#pragma once
+// The role of another application's focused element (is a name being
+// edited?), asked with a messaging time-out. Linux cannot ask: no role.
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Marrowfen {
+
+class FocusInspector {
+public:
+    virtual ~FocusInspector() = default;
+    // The role text of the focused element of process `pid` ("AXTextField",
+    // ...); nothing when there is no focused element, it has no role, or
+    // the application did not answer within `timeout`.
+    virtual std::optional<std::string> focusedRole(pid_t pid, std::chrono::milliseconds timeout) = 0;
+};
+
+class SystemFocusInspector final : public FocusInspector {
+public:
+    std::optional<std::string> focusedRole(pid_t, std::chrono::milliseconds) override { return std::nullopt; }
+};
+
+class FakeFocusInspector final : public FocusInspector {
+public:
+    std::optional<std::string> focusedRole(pid_t pid, std::chrono::milliseconds timeout) override {
+        asked.push_back(pid);
+        lastTimeout = timeout;
+        return role;
+    }
+
+    std::optional<std::string> role;
+    std::vector<pid_t> asked;
+    std::chrono::milliseconds lastTimeout{0};
+};
+
+}  // namespace Marrowfen

@@ -1,0 +1,95 @@
+#pragma once
+// The bundle of desktop layers the application's objects are built over.
+//
+// Layers::real() gives the process-wide system forms, made on first use on
+// the UI thread and kept for the life of the process. FakeLayers owns one
+// fake of each, for tests: build a model with FakeLayers::layers(), drive
+// the clock with `scheduler.advance()` and the workers with
+// `executor.drain()`.
+
+#include "Marrowfen/Desktop/AccessibilityTrust.h"
+#include "Marrowfen/Desktop/AlertPresenter.h"
+#include "Marrowfen/Desktop/AppActivation.h"
+#include "Marrowfen/Desktop/AutomationConsent.h"
+#include "Marrowfen/Desktop/Beep.h"
+#include "Marrowfen/Desktop/CommandReceiver.h"
+#include "Marrowfen/Desktop/Executor.h"
+#include "Marrowfen/Desktop/ExtensionRegistry.h"
+#include "Marrowfen/Desktop/ExtensionStatus.h"
+#include "Marrowfen/Desktop/FocusInspector.h"
+#include "Marrowfen/Desktop/KeyPoster.h"
+#include "Marrowfen/Desktop/LoginItems.h"
+#include "Marrowfen/Desktop/Pasteboard.h"
+#include "Marrowfen/Desktop/RunningApps.h"
+#include "Marrowfen/Desktop/Scheduler.h"
+#include "Marrowfen/Desktop/ScriptRunner.h"
+#include "Marrowfen/Desktop/Trash.h"
+#include "Marrowfen/Desktop/WindowOpener.h"
+#include "Marrowfen/Desktop/Workspace.h"
+#include "Marrowfen/FinderBridge.h"
+
+namespace Marrowfen {
+
+struct Layers {
+    Scheduler& scheduler;
+    Executor& executor;
+    Pasteboard& pasteboard;
+    Workspace& workspace;
+    AlertPresenter& alerts;
+    AppActivation& activation;
+    WindowOpener& windowOpener;
+    LoginItems& loginItems;
+    Trash& trash;
+    ScriptRunner& scripts;
+    RunningApps& runningApps;
+    AccessibilityTrust& accessibility;
+    ExtensionStatus& extensionStatus;
+    AutomationConsent& automationConsent;
+    FocusInspector& focus;
+    KeyPoster& keyPoster;
+    CommandReceiver& commands;
+    ExtensionRegistry& extensionRegistry;
+    Beep& beep;
+    FinderBridge& finder;  // the bridge over the layers above
+
+    // The system forms, made on first use (on the UI thread, after the
+    // QApplication exists).
+    static Layers& real();
+    // The real command receiver, to attach the application's listener to.
+    static ChannelCommandReceiver& realCommandReceiver();
+};
+
+class FakeLayers {
+public:
+    FakeLayers();
+    FakeLayers(const FakeLayers&) = delete;
+    FakeLayers& operator=(const FakeLayers&) = delete;
+
+    Layers& layers() { return layers_; }
+
+    ManualScheduler scheduler;
+    ManualExecutor executor;
+    FakePasteboard pasteboard;
+    FakeWorkspace workspace;
+    FakeAlertPresenter alerts;
+    FakeAppActivation activation;
+    FakeWindowOpener windowOpener;
+    FakeLoginItems loginItems;
+    FakeTrash trash;
+    FakeScriptRunner scripts;
+    FakeRunningApps runningApps;
+    FakeAccessibilityTrust accessibility;
+    FakeExtensionStatus extensionStatus;
+    FakeAutomationConsent automationConsent;
+    FakeFocusInspector focus;
+    FakeKeyPoster keyPoster;
+    FakeCommandReceiver commands;
+    FakeExtensionRegistry extensionRegistry;
+    FakeBeep beep;
+    FakeFinderBridge finder;
+
+private:
+    Layers layers_;
+};
+
+}  // namespace Marrowfen

@@ -1,0 +1,73 @@
+#pragma once
+// Starting the application at login, as an XDG autostart entry
+// "$XDG_CONFIG_HOME/autostart/marrowfen.desktop" (~/.config when the
+// variable is unset or not absolute).
+
+#include "Platform/FileURL.h"
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace Marrowfen {
+
+// Why the login item could not be changed; what() is the text for the user.
+class LoginItemError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class LoginItems {
+public:
+    enum class Status { notRegistered, enabled };
+
+    virtual ~LoginItems() = default;
+    // Throws LoginItemError.
+    virtual void registerItem() = 0;
+    // Succeeds when there is nothing to remove. Throws LoginItemError.
+    virtual void unregisterItem() = 0;
+    virtual Status status() const = 0;
+};
+
+// The autostart entry for the executable at `executablePath` (this process's
+// executable when none is given).
+class XdgLoginItems final : public LoginItems {
+public:
+    explicit XdgLoginItems(std::optional<std::string> executablePath = std::nullopt);
+
+    void registerItem() override;
+    void unregisterItem() override;
+    Status status() const override;
+
+    // Where the entry lives, from the environment at the time of the call.
+    static Platform::FileURL entryURL();
+
+    // The entry's text for an executable. Throws LoginItemError for a path
+    // that is not UTF-8 (a desktop entry is UTF-8 text).
+    static std::string entryText(std::string_view executablePath);
+    // The Exec value for one program path: quoted and escaped by the
+    // desktop-entry rules (inside the quotes " ` $ \ get a backslash, then
+    // the value's own escapes for \ and line breaks, and "%" doubled).
+    static std::string execValue(std::string_view executablePath);
+
+private:
+    std::string executablePath_;
+};
+
+class FakeLoginItems final : public LoginItems {
+public:
+    void registerItem() override;
+    void unregisterItem() override;
+    Status status() const override { return status_; }
+
+    // When set, the next register/unregister throws LoginItemError(failure).
+    std::optional<std::string> failure;
+    int registerCalls = 0;
+    int unregisterCalls = 0;
+
+private:
+    Status status_ = Status::notRegistered;
+};
+
+}  // namespace Marrowfen

@@ -1,0 +1,86 @@
+#pragma once
+// The general pasteboard (the desktop's clipboard): plain text, file URLs,
+// and a change count.
+//
+// File URLs travel as "text/uri-list", one "file://" URL per line made and
+// read with FileURL's URL text, so names are carried as bytes (a name that is
+// not UTF-8 survives). changeCount() rises by exactly one for every write
+// made through this object and by at least one for every change made by
+// anyone else; a pending cut compares it to see whether the pasteboard
+// changed since.
+
+#include "Platform/FileURL.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QClipboard;
+
+namespace Marrowfen {
+
+class Pasteboard {
+public:
+    virtual ~Pasteboard() = default;
+
+    virtual std::int64_t changeCount() const = 0;
+    // Replaces the contents with `text` (UTF-8 expected; other bytes are
+    // stored as they are).
+    virtual void writeText(const std::string& text) = 0;
+    // The plain text on the pasteboard, if any.
+    virtual std::optional<std::string> text() const = 0;
+    // Replaces the contents with these file URLs, in order.
+    virtual void writeFileURLs(const std::vector<Platform::FileURL>& urls) = 0;
+    // The file URLs on the pasteboard, in order; empty when it holds none
+    // (lines that are not file URLs are skipped).
+    virtual std::vector<Platform::FileURL> fileURLs() const = 0;
+};
+
+// "text/uri-list" bytes for these URLs (CRLF after each line), and back.
+std::string uriListFromFileURLs(const std::vector<Platform::FileURL>& urls);
+std::vector<Platform::FileURL> fileURLsFromUriList(const std::string& uriList);
+
+// QClipboard's clipboard mode. Changes seen through QClipboard::dataChanged
+// that this object did not write count as outside changes. Use on the UI
+// thread.
+class SystemPasteboard final : public Pasteboard {
+public:
+    SystemPasteboard();
+    ~SystemPasteboard() override;
+
+    std::int64_t changeCount() const override;
+    void writeText(const std::string& text) override;
+    std::optional<std::string> text() const override;
+    void writeFileURLs(const std::vector<Platform::FileURL>& urls) override;
+    std::vector<Platform::FileURL> fileURLs() const override;
+
+private:
+    struct Watch;
+    std::unique_ptr<Watch> watch_;
+};
+
+// In memory. outsideChange() plays another program's write.
+class FakePasteboard final : public Pasteboard {
+public:
+    std::int64_t changeCount() const override { return count_; }
+    void writeText(const std::string& text) override;
+    std::optional<std::string> text() const override { return text_; }
+    void writeFileURLs(const std::vector<Platform::FileURL>& urls) override;
+    std::vector<Platform::FileURL> fileURLs() const override { return urls_; }
+
+    // Another program replaced the contents (with text, when given).
+    void outsideChange(std::optional<std::string> text = std::nullopt);
+    // Another program put these file URLs on the pasteboard.
+    void outsideFileURLs(std::vector<Platform::FileURL> urls);
+
+    int writeCount = 0;  // writes made through this object
+
+private:
+    std::int64_t count_ = 0;
+    std::optional<std::string> text_;
+    std::vector<Platform::FileURL> urls_;
+};
+
+}  // namespace Marrowfen

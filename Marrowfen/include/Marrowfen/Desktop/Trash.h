@@ -1,0 +1,42 @@
+#pragma once
+// Moving items to the desktop's Trash (the freedesktop.org Trash).
+
+#include "Platform/FileURL.h"
+
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace Marrowfen {
+
+// Why an item could not be trashed; what() is the text for the user.
+class TrashError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class Trash {
+public:
+    virtual ~Trash() = default;
+    // Moves the item to the Trash. Throws TrashError when it cannot.
+    virtual void trash(const Platform::FileURL& url) = 0;
+};
+
+// QFile::moveToTrash. A path that Qt's name conversion would change is
+// refused (it could name another file).
+class SystemTrash final : public Trash {
+public:
+    void trash(const Platform::FileURL& url) override;
+};
+
+// Records the items; those in `failing` throw TrashError.
+class FakeTrash final : public Trash {
+public:
+    void trash(const Platform::FileURL& url) override;
+
+    std::vector<Platform::FileURL> trashed;
+    std::set<std::string> failing;  // paths
+};
+
+}  // namespace Marrowfen

@@ -1,0 +1,58 @@
+#pragma once
+// Opening URLs and showing items in the file manager.
+//
+// URLs are passed on as their text, never as a path through QString or
+// QUrl: a file URL's text carries the name's bytes percent-encoded.
+
+#include "Platform/FileURL.h"
+
+#include <string>
+#include <vector>
+
+namespace Marrowfen {
+
+class Workspace {
+public:
+    virtual ~Workspace() = default;
+
+    // Opens the URL with the desktop's handler for it (a folder shows in the
+    // file manager). False when no opener could be started; whether the
+    // handler succeeded is not known.
+    virtual bool open(const std::string& urlText) = 0;
+    bool open(const Platform::FileURL& url) { return open(url.urlString()); }
+
+    // Shows the items selected in the file manager; where that cannot be
+    // done, opens their folders. Returns at once.
+    virtual void reveal(const std::vector<Platform::FileURL>& urls) = 0;
+};
+
+// xdg-open (found on PATH, started detached with the URL as its one
+// argument; text that starts with "-" is refused); reveal asks org.freedesktop.FileManager1.ShowItems on the
+// session bus, asynchronously with a time-out, and opens each distinct
+// parent folder with xdg-open when the call fails or times out.
+class SystemWorkspace final : public Workspace {
+public:
+    bool open(const std::string& urlText) override;
+    void reveal(const std::vector<Platform::FileURL>& urls) override;
+
+    // Time-out of the ShowItems call.
+    int revealTimeoutMs = 2000;
+    // The bus to call; empty: the session bus.
+    std::string busAddress;
+};
+
+// Records what was asked.
+class FakeWorkspace final : public Workspace {
+public:
+    bool open(const std::string& urlText) override {
+        opened.push_back(urlText);
+        return openSucceeds;
+    }
+    void reveal(const std::vector<Platform::FileURL>& urls) override { revealed.push_back(urls); }
+
+    std::vector<std::string> opened;
+    std::vector<std::vector<Platform::FileURL>> revealed;
+    bool openSucceeds = true;
+};
+
+}  // namespace Marrowfen

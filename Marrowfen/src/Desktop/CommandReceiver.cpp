@@ -1,0 +1,90 @@
+#include "Marrowfen/Desktop/CommandReceiver.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QObject>
+
+#include <atomic>
+#include <optional>
+#include <thread>
+
+namespace Marrowfen {
+
+using Platform::CommandChannel::Message;
+
+struct ChannelCommandReceiver::State {
+    std::chrono::milliseconds pollWait;
+    std::atomic<bool> stopping{false};
+    std::optional<Platform::CommandChannel::Listener> listener;
+    std::thread thread;
+    // UI thread only.
+    QObject inbox;  // messages are queued to it, so they die with the receiver
+    Handler handler;
+    std::deque<Message> waiting;
+
+    void hand(Message message) {
+        if (handler) {
+            handler(message);
+        } else {
+            waiting.push_back(std::move(message));
+        }
+    }
+};
+
+ChannelCommandReceiver::ChannelCommandReceiver(std::chrono::milliseconds pollWait)
+    : state_(std::make_shared<State>()) {
+    state_->pollWait = pollWait;
+}
+
+ChannelCommandReceiver::~ChannelCommandReceiver() {
+    state_->stopping = true;
+    if (state_->thread.joinable()) state_->thread.join();
+}
+
+void ChannelCommandReceiver::attach(Platform::CommandChannel::Listener listener) {
+    if (state_->listener) return;
+    state_->listener.emplace(std::move(listener));
+    State* state = state_.get();
+    state_->thread = std::thread([state] {
+        while (!state->stopping) {
+            auto received = state->listener->receive(state->pollWait);
+            if (received.status != Platform::CommandChannel::ReceiveStatus::received) continue;
+            // Queued to the inbox on the UI thread; dropped when the receiver
+            // is gone by then (the destructor joins this thread first, so
+            // `state` outlives the loop).
+            QMetaObject::invokeMethod(
+                &state->inbox, [state, message = std::move(received.message)]() mutable { state->hand(std::move(message)); },
+                Qt::QueuedConnection);
+        }
+    });
+}
+
+bool ChannelCommandReceiver::isAttached() const { return state_->listener.has_value(); }
+
+void ChannelCommandReceiver::setHandler(Handler handler) {
+    state_->handler = std::move(handler);
+    while (state_->handler && !state_->waiting.empty()) {
+        Message next = std::move(state_->waiting.front());
+        state_->waiting.pop_front();
+        state_->handler(next);
+    }
+}
+
+void FakeCommandReceiver::setHandler(Handler handler) {
+    handler_ = std::move(handler);
+    while (handler_ && !waiting_.empty()) {
+        Message next = std::move(waiting_.front());
+        waiting_.pop_front();
+        handler_(next);
+    }
+}
+
+void FakeCommandReceiver::deliver(const Message& message) {
+    if (handler_) {
+        handler_(message);
+    } else {
+        waiting_.push_back(message);
+    }
+}
+
+}  // namespace Marrowfen

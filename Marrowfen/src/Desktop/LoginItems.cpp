@@ -1,0 +1,99 @@
+#include "Marrowfen/Desktop/LoginItems.h"
+
+#include "Platform/FileSystem.h"
+#include "Platform/Unicode.h"
+#include "Platform/UserFolders.h"
+
+#include <cstdlib>
+#include <system_error>
+#include <utility>
+
+namespace Marrowfen {
+
+XdgLoginItems::XdgLoginItems(std::optional<std::string> executablePath) {
+    executablePath_ = executablePath ? std::move(*executablePath)
+                                     : Platform::FileURL("/proc/self/exe").resolvingSymlinks().path();
+}
+
+Platform::FileURL XdgLoginItems::entryURL() {
+    const char* configHome = std::getenv("XDG_CONFIG_HOME");
+    Platform::FileURL folder = (configHome && configHome[0] == '/')
+                                   ? Platform::FileURL(configHome)
+                                   : Platform::UserFolders::home().appending(".config");
+    return folder.appending("autostart").appending("marrowfen.desktop");
+}
+
+std::string XdgLoginItems::execValue(std::string_view executablePath) {
+    // The program as one quoted argument; inside the double quotes a
+    // backslash goes before each of these: " ` $ and the backslash itself.
+    std::string quoted = "\"";
+    for (const char c : executablePath) {
+        if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
+        quoted += c;
+    }
+    quoted += '"';
+    // Then the escapes of a string value (\\ \n \t \r), and "%" doubled,
+    // since field codes start with it.
+    std::string value;
+    for (const char c : quoted) {
+        switch (c) {
+        case '\\': value += "\\\\"; break;
+        case '\n': value += "\\n"; break;
+        case '\t': value += "\\t"; break;
+        case '\r': value += "\\r"; break;
+        case '%': value += "%%"; break;
+        default: value += c;
+        }
+    }
+    return value;
+}
+
+std::string XdgLoginItems::entryText(std::string_view executablePath) {
+    if (!Platform::Unicode::isValidUTF8(executablePath)) {
+        throw LoginItemError("The application's path isn't valid UTF-8.");
+    }
+    return "[Desktop Entry]\n"
+           "Type=Application\n"
+           "Name=Halvane\n"
+           "Exec=" + execValue(executablePath) + "\n"
+           "X-GNOME-Autostart-enabled=true\n";
+}
+
+void XdgLoginItems::registerItem() {
+    const std::string text = entryText(executablePath_);
+    const Platform::FileURL url = entryURL();
+    try {
+        Platform::FileSystem::createDirectories(url.deletingLastPathComponent());
+        Platform::FileSystem::writeFileAtomically(url, text);
+    } catch (const std::system_error& error) {
+        throw LoginItemError(error.code().message());
+    }
+}
+
+void XdgLoginItems::unregisterItem() {
+    const Platform::FileURL url = entryURL();
+    if (!Platform::FileSystem::existsNoFollow(url)) return;
+    try {
+        Platform::FileSystem::removeItem(url);
+    } catch (const std::system_error& error) {
+        if (error.code() != std::errc::no_such_file_or_directory) throw LoginItemError(error.code().message());
+    }
+}
+
+LoginItems::Status XdgLoginItems::status() const {
+    return Platform::FileSystem::existsNoFollow(entryURL()) ? Status::enabled : Status::notRegistered;
+}
+
+void FakeLoginItems::registerItem() {
+    ++registerCalls;
+    if (failure) throw LoginItemError(*std::exchange(failure, std::nullopt));
+    status_ = Status::enabled;
+}
+
+void FakeLoginItems::unregisterItem() {
+    ++unregisterCalls;
+    if (failure) throw LoginItemError(*std::exchange(failure, std::nullopt));
+    status_ = Status::notRegistered;
+}
+
+}  // namespace Marrowfen

@@ -1,0 +1,140 @@
+#include "Marrowfen/Desktop/Pasteboard.h"
+
+#include "Platform/Unicode.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+
+namespace Marrowfen {
+
+namespace {
+constexpr const char* uriListType = "text/uri-list";
+constexpr const char* utf8TextType = "text/plain;charset=utf-8";
+}  // namespace
+
+std::string uriListFromFileURLs(const std::vector<Platform::FileURL>& urls) {
+    std::string list;
+    for (const auto& url : urls) {
+        list += url.urlString();
+        list += "\r\n";
+    }
+    return list;
+}
+
+std::vector<Platform::FileURL> fileURLsFromUriList(const std::string& uriList) {
+    std::vector<Platform::FileURL> urls;
+    std::size_t start = 0;
+    while (start < uriList.size()) {
+        std::size_t end = uriList.find('\n', start);
+        if (end == std::string::npos) end = uriList.size();
+        std::string_view line(uriList.data() + start, end - start);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        // Comment lines start with "#".
+        if (!line.empty() && line.front() != '#') {
+            if (auto url = Platform::FileURL::fromURLString(line)) urls.push_back(std::move(*url));
+        }
+        start = end + 1;
+    }
+    return urls;
+}
+
+// --- SystemPasteboard -------------------------------------------------------
+
+struct SystemPasteboard::Watch {
+    QClipboard* clipboard = nullptr;
+    std::int64_t count = 0;
+    const QMimeData* written = nullptr;  // the data of our latest write while we own it
+    bool writing = false;
+    QMetaObject::Connection connection;
+
+    // Replaces the contents; counts one change.
+    void write(QMimeData* data) {
+        ++count;
+        writing = true;
+        clipboard->setMimeData(data, QClipboard::Clipboard);  // takes ownership
+        written = clipboard->mimeData(QClipboard::Clipboard);
+        writing = false;
+    }
+};
+
+SystemPasteboard::SystemPasteboard() : watch_(std::make_unique<Watch>()) {
+    watch_->clipboard = QGuiApplication::clipboard();
+    Watch* watch = watch_.get();
+    watch_->connection = QObject::connect(watch->clipboard, &QClipboard::dataChanged, [watch] {
+        if (watch->writing) return;
+        // The platform may report our own write again later (when it takes
+        // ownership); that is no outside change.
+        if (watch->written && watch->clipboard->ownsClipboard() &&
+            watch->clipboard->mimeData(QClipboard::Clipboard) == watch->written)
+            return;
+        watch->written = nullptr;
+        ++watch->count;
+    });
+}
+
+SystemPasteboard::~SystemPasteboard() { QObject::disconnect(watch_->connection); }
+
+std::int64_t SystemPasteboard::changeCount() const { return watch_->count; }
+
+void SystemPasteboard::writeText(const std::string& text) {
+    auto* data = new QMimeData;
+    if (Platform::Unicode::isValidUTF8(text)) data->setText(QString::fromUtf8(text.data(), qsizetype(text.size())));
+    data->setData(utf8TextType, QByteArray(text.data(), qsizetype(text.size())));
+    watch_->write(data);
+}
+
+std::optional<std::string> SystemPasteboard::text() const {
+    const QMimeData* data = watch_->clipboard->mimeData(QClipboard::Clipboard);
+    if (!data) return std::nullopt;
+    if (data->hasFormat(utf8TextType)) {
+        const QByteArray bytes = data->data(utf8TextType);
+        return std::string(bytes.constData(), std::size_t(bytes.size()));
+    }
+    if (data->hasText()) return data->text().toStdString();
+    return std::nullopt;
+}
+
+void SystemPasteboard::writeFileURLs(const std::vector<Platform::FileURL>& urls) {
+    auto* data = new QMimeData;
+    const std::string list = uriListFromFileURLs(urls);
+    data->setData(uriListType, QByteArray(list.data(), qsizetype(list.size())));
+    watch_->write(data);
+}
+
+std::vector<Platform::FileURL> SystemPasteboard::fileURLs() const {
+    const QMimeData* data = watch_->clipboard->mimeData(QClipboard::Clipboard);
+    if (!data || !data->hasFormat(uriListType)) return {};
+    const QByteArray bytes = data->data(uriListType);
+    return fileURLsFromUriList(std::string(bytes.constData(), std::size_t(bytes.size())));
+}
+
+// --- FakePasteboard ---------------------------------------------------------
+
+void FakePasteboard::writeText(const std::string& text) {
+    ++count_;
+    ++writeCount;
+    text_ = text;
+    urls_.clear();
+}
+
+void FakePasteboard::writeFileURLs(const std::vector<Platform::FileURL>& urls) {
+    ++count_;
+    ++writeCount;
+    text_.reset();
+    urls_ = urls;
+}
+
+void FakePasteboard::outsideChange(std::optional<std::string> text) {
+    ++count_;
+    text_ = std::move(text);
+    urls_.clear();
+}
+
+void FakePasteboard::outsideFileURLs(std::vector<Platform::FileURL> urls) {
+    ++count_;
+    text_.reset();
+    urls_ = std::move(urls);
+}
+
+}  // namespace Marrowfen

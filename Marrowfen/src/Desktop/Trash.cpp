@@ -1,0 +1,34 @@
+#include "Marrowfen/Desktop/Trash.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace Marrowfen {
+
+void SystemTrash::trash(const Platform::FileURL& url) {
+    const std::string& path = url.path();
+    const QString name = QFile::decodeName(QByteArray(path.data(), qsizetype(path.size())));
+    // Qt names files by QString: a path that does not come back byte for
+    // byte could name another file.
+    const QByteArray back = QFile::encodeName(name);
+    if (std::string(back.constData(), std::size_t(back.size())) != path) {
+        throw TrashError("“" + url.lastPathComponent() + "” can't be moved to the Trash: its name can't be handled.");
+    }
+    QFile file(name);
+    if (!file.exists() && !QFileInfo(name).isSymLink()) {
+        throw TrashError("“" + url.lastPathComponent() + "” isn't there any more.");
+    }
+    if (!file.moveToTrash()) {
+        throw TrashError("“" + url.lastPathComponent() + "” couldn't be moved to the Trash: " +
+                         file.errorString().toStdString());
+    }
+}
+
+void FakeTrash::trash(const Platform::FileURL& url) {
+    if (failing.count(url.path()) != 0) {
+        throw TrashError("“" + url.lastPathComponent() + "” couldn't be moved to the Trash.");
+    }
+    trashed.push_back(url);
+}
+
+}  // namespace Marrowfen

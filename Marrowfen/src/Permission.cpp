@@ -1,0 +1,48 @@
+#include "Marrowfen/Permission.h"
+
+#include "Marrowfen/Desktop/Layers.h"
+
+#include <QUrl>
+
+namespace Marrowfen::Permission {
+
+Automation automationFromStatus(std::optional<int> status) {
+    if (!status) return Automation::unknown;
+    switch (*status) {
+    case AutomationConsent::allowedStatus: return Automation::allowed;
+    case AutomationConsent::deniedStatus: return Automation::denied;
+    case AutomationConsent::notAskedStatus: return Automation::notAsked;
+    default: return Automation::unknown;
+    }
+}
+
+Automation automation(const RunningApps& apps, AutomationConsent& consent) {
+    const std::string finder(finderBundleIdentifier);
+    // Without a running file manager the system is not asked at all.
+    if (apps.withIdentifier(finder).empty()) return Automation::unknown;
+    return automationFromStatus(consent.status(finder));
+}
+
+Automation automation(Layers& layers) { return automation(layers.runningApps, layers.automationConsent); }
+
+void requestAutomation(FinderBridge& bridge) {
+    // The answer does not matter, so no context receives it.
+    bridge.frontFinderFolder(nullptr, [](std::optional<Platform::FileURL>) {});
+}
+
+void requestAutomation(Layers& layers) { requestAutomation(layers.finder); }
+
+void registerExtension(ExtensionRegistry& registry) { registry.registerExtension(); }
+
+void registerExtension(Layers& layers) { registerExtension(layers.extensionRegistry); }
+
+bool openSettings(Workspace& workspace, std::string_view urlText) {
+    const QUrl url(QString::fromUtf8(urlText.data(), qsizetype(urlText.size())), QUrl::StrictMode);
+    if (!url.isValid() || url.scheme().isEmpty()) return false;
+    workspace.open(std::string(urlText));
+    return true;
+}
+
+bool openSettings(Layers& layers, std::string_view urlText) { return openSettings(layers.workspace, urlText); }
+
+}  // namespace Marrowfen::Permission
