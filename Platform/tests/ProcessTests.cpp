@@ -83,9 +83,10 @@ TEST(Process, FailedDetachedStartThrowsItsReason) {
             EXPECT_NE(std::string(e.what()).find("Couldn't start “"), std::string::npos) << e.what();
         }
     };
-    expectError([] { P::launchDetached("/nonexistent/program", {}); }, ENOENT);
+    expectError([] { P::launchDetached("/nonexistent/program", {}, {}); }, ENOENT);
     auto plain = dir.file("plain", "#!/bin/sh\n");
-    expectError([&] { P::launchDetached(plain.path(), {}); }, EACCES);
+    expectError([&] { P::launchDetached(plain.path(), {}, {}); }, EACCES);
+    EXPECT_FALSE(P::launchDetached(plain.path(), {}));
     expectError([&] { P::launchDetached("/bin/true", {}, {.workingDirectory = (dir / "gone").path()}); }, ENOENT);
     expectError([&] { P::launchDetached("/bin/true", {}, {.workingDirectory = plain.path()}); }, ENOTDIR);
 }

@@ -4,7 +4,6 @@
 #include "Platform/Process.h"
 
 #include <algorithm>
-#include <system_error>
 
 namespace Marrowfen {
 
@@ -29,12 +28,7 @@ bool DesktopSharingServices::perform(SharingService service, const std::vector<P
     if (service != SharingService::composeEmail) return false;
     auto program = Platform::Process::findInPath("xdg-email");
     if (!program) return false;
-    try {
-        Platform::Process::launchDetached(*program, mailArguments(items));
-        return true;
-    } catch (const std::system_error&) {
-        return false;
-    }
+    return Platform::Process::launchDetached(*program, mailArguments(items));
 }
 
 }  // namespace Marrowfen
