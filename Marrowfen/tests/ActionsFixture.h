@@ -1,0 +1,67 @@
+#pragma once
+// A fresh Actions over fakes, for tests: fake layers and panels, a model
+// whose settings file lives in a temporary folder (so its templates folder
+// does too), the key tap, a temporary home folder, fake menus, terminals and
+// sharing, and dates written as "@<seconds since 1970>". File work runs when drain() is
+// called.
+
+#include "Marrowfen/Actions.h"
+#include "Marrowfen/AppModel.h"
+#include "Marrowfen/Desktop/Layers.h"
+#include "Marrowfen/Desktop/TerminalLauncher.h"
+#include "Marrowfen/KeyTap.h"
+#include "Marrowfen/PanelServices.h"
+#include "MarrowfenKit/UndoLog.h"
+#include "TempDir.h"
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace TestSupport {
+
+class ActionsFixture {
+public:
+    explicit ActionsFixture(bool withSettingsFile = true)
+        : home(dir.folder("home")),
+          model(fakes.layers(),
+                withSettingsFile ? std::optional(dir / "support/Marrowfen/config.json") : std::nullopt,
+                panels.services()),
+          keyTap(fakes.layers(), model, panels.services()),
+          actions(Marrowfen::ActionContext{
+              model, keyTap, fakes.layers(), panels.services(), menus, terminals, sharing, home, std::nullopt,
+              [](std::chrono::sys_seconds date) { return "@" + std::to_string(date.time_since_epoch().count()); }}) {}
+
+    // Runs the queued file work and its results.
+    int drain() { return fakes.executor.drain(); }
+
+    // The undo titles, oldest first.
+    std::vector<std::string> undoTitles() const {
+        std::vector<std::string> titles;
+        for (const auto& entry : model.undo.get().entries) titles.push_back(entry.title);
+        return titles;
+    }
+    const MarrowfenKit::FileChange& lastChange() const { return model.undo.get().entries.back().change; }
+    std::string notice() const { return model.lastNotice.get().value_or(""); }
+
+    // Makes these items the pending cut, as the context menu's Cut would.
+    void setPendingCut(std::vector<Platform::FileURL> items) {
+        keyTap.machine.cutFromMenu(std::move(items), fakes.pasteboard.changeCount());
+        keyTap.sync();
+    }
+
+    TempDir dir;
+    Platform::FileURL home;
+    Marrowfen::FakeLayers fakes;
+    Marrowfen::FakePanelServices panels;
+    Marrowfen::AppModel model;
+    Marrowfen::KeyTap keyTap;
+    Marrowfen::FakeMenuPresenter menus;
+    Marrowfen::FakeTerminalLauncher terminals;
+    Marrowfen::FakeSharingServices sharing;
+    Marrowfen::Actions actions;
+};
+
+}  // namespace TestSupport
