@@ -24,14 +24,22 @@ namespace TestSupport {
 
 class ActionsFixture {
 public:
-    explicit ActionsFixture(bool withSettingsFile = true)
+    // Whether the model has a settings file (and so a templates folder).
+    enum class Settings { file, none };
+    // Whether terminals and mail are the fakes or the system's (programs on $PATH).
+    enum class Launchers { fake, system };
+
+    explicit ActionsFixture(Settings settings = Settings::file, Launchers launchers = Launchers::fake)
         : home(dir.folder("home")),
           model(fakes.layers(),
-                withSettingsFile ? std::optional(dir / "support/Marrowfen/config.json") : std::nullopt,
+                settings == Settings::file ? std::optional(dir / "support/Marrowfen/config.json") : std::nullopt,
                 panels.services()),
           keyTap(fakes.layers(), model, panels.services()),
           actions(Marrowfen::ActionContext{
-              model, keyTap, fakes.layers(), panels.services(), menus, terminals, sharing, home, std::nullopt,
+              model, keyTap, fakes.layers(), panels.services(), menus,
+              launchers == Launchers::fake ? static_cast<Marrowfen::TerminalLauncher&>(terminals) : pathTerminals,
+              launchers == Launchers::fake ? static_cast<Marrowfen::SharingServices&>(sharing) : desktopSharing,
+              home, std::nullopt,
               [](std::chrono::sys_seconds date) { return "@" + std::to_string(date.time_since_epoch().count()); }}) {}
 
     // Runs the queued file work and its results.
@@ -45,6 +53,14 @@ public:
     }
     const MarrowfenKit::FileChange& lastChange() const { return model.undo.get().entries.back().change; }
     std::string notice() const { return model.lastNotice.get().value_or(""); }
+
+    // Runs the command as the application would.
+    void perform(MarrowfenKit::FinderAction action, std::optional<std::string> option = std::nullopt,
+                 std::optional<Platform::FileURL> target = std::nullopt, std::vector<Platform::FileURL> items = {},
+                 bool alternate = false) {
+        actions.perform(MarrowfenKit::FinderCommand(action, std::move(option), std::move(target), std::move(items),
+                                                    alternate));
+    }
 
     // Makes these items the pending cut, as the context menu's Cut would.
     void setPendingCut(std::vector<Platform::FileURL> items) {
@@ -61,6 +77,8 @@ public:
     Marrowfen::FakeMenuPresenter menus;
     Marrowfen::FakeTerminalLauncher terminals;
     Marrowfen::FakeSharingServices sharing;
+    Marrowfen::PathTerminalLauncher pathTerminals;
+    Marrowfen::DesktopSharingServices desktopSharing;
     Marrowfen::Actions actions;
 };
 
