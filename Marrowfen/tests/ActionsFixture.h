@@ -29,14 +29,17 @@ public:
     // Whether terminals and mail are the fakes or the system's (programs on $PATH).
     enum class Launchers { fake, system };
 
-    explicit ActionsFixture(Settings settings = Settings::file, Launchers launchers = Launchers::fake)
+    // `alerts` stands in for the fake alert presenter when given.
+    explicit ActionsFixture(Settings settings = Settings::file, Launchers launchers = Launchers::fake,
+                            Marrowfen::AlertPresenter* alerts = nullptr)
         : home(dir.folder("home")),
-          model(fakes.layers(),
+          layers(withAlerts(fakes.layers(), alerts ? *alerts : fakes.alerts)),
+          model(layers,
                 settings == Settings::file ? std::optional(dir / "support/Marrowfen/config.json") : std::nullopt,
                 panels.services()),
-          keyTap(fakes.layers(), model, panels.services()),
+          keyTap(layers, model, panels.services()),
           actions(Marrowfen::ActionContext{
-              model, keyTap, fakes.layers(), panels.services(), menus,
+              model, keyTap, layers, panels.services(), menus,
               launchers == Launchers::fake ? static_cast<Marrowfen::TerminalLauncher&>(terminals) : pathTerminals,
               launchers == Launchers::fake ? static_cast<Marrowfen::SharingServices&>(sharing) : desktopSharing,
               home, std::nullopt,
@@ -68,9 +71,18 @@ public:
         keyTap.sync();
     }
 
+    static Marrowfen::Layers withAlerts(Marrowfen::Layers& l, Marrowfen::AlertPresenter& alerts) {
+        return Marrowfen::Layers{l.scheduler,   l.executor,      l.pasteboard,      l.workspace,
+                                 alerts,        l.activation,    l.windowOpener,    l.loginItems,
+                                 l.trash,       l.scripts,       l.runningApps,     l.accessibility,
+                                 l.extensionStatus, l.automationConsent, l.focus,   l.keyPoster,
+                                 l.commands,    l.extensionRegistry, l.beep,        l.finder};
+    }
+
     TempDir dir;
     Platform::FileURL home;
     Marrowfen::FakeLayers fakes;
+    Marrowfen::Layers layers;  // the fakes, with the alerts given
     Marrowfen::FakePanelServices panels;
     Marrowfen::AppModel model;
     Marrowfen::KeyTap keyTap;

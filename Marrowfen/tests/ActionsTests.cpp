@@ -233,24 +233,12 @@ private slots:
     }
 
     void commandsWaitWhileAnAlertIsOpen() {
-        TestSupport::TempDir dir;
-        FakeLayers fakes;
-        FakePanelServices panels;
         InterruptingAlerts alerts;
-        Layers layers = fakes.layers();
-        Layers withAlerts{layers.scheduler,  layers.executor,    layers.pasteboard,        layers.workspace,
-                          alerts,            layers.activation,  layers.windowOpener,      layers.loginItems,
-                          layers.trash,      layers.scripts,     layers.runningApps,       layers.accessibility,
-                          layers.extensionStatus, layers.automationConsent, layers.focus, layers.keyPoster,
-                          layers.commands,   layers.extensionRegistry, layers.beep,        layers.finder};
-        AppModel model(withAlerts, std::nullopt, panels.services());
-        KeyTap tap(withAlerts, model, panels.services());
-        FakeMenuPresenter menus;
-        FakeTerminalLauncher terminals;
-        FakeSharingServices sharing;
-        Actions actions(ActionContext{model, tap, withAlerts, panels.services(), menus, terminals, sharing,
-                                      dir.url(), std::nullopt, [](auto) { return std::string(); }});
-
+        ActionsFixture f(ActionsFixture::Settings::none, ActionsFixture::Launchers::fake, &alerts);
+        auto& actions = f.actions;
+        auto& fakes = f.fakes;
+        auto& panels = f.panels;
+        auto& dir = f.dir;
         auto file = dir.file("a.txt");
         using MarrowfenKit::FinderCommand;
         alerts.whileOpen = [&] {
