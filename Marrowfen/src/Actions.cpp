@@ -303,6 +303,7 @@ void Actions::showRenameWindow(std::vector<FileURL> urls) {
 // --- Send To ---------------------------------------------------------------------------
 
 void Actions::sendTo(const SendTarget& target, const std::vector<FileURL>& items, bool alternate) {
+    if (items.empty()) return;  // nothing to send, and no folder to archive in
     const std::string label = Texts::itemLabel(items);
     switch (target.targetCase()) {
         case SendTarget::Case::zip: {
