@@ -47,7 +47,9 @@ void ChannelCommandReceiver::attach(Platform::CommandChannel::Listener listener)
     State* state = state_.get();
     state_->thread = std::thread([state] {
         while (!state->stopping) {
-            auto received = state->listener->receive(state->pollWait);
+            // A sender has a short while to deliver its line, so a stalled one
+            // cannot hold up closing for long.
+            auto received = state->listener->receive(state->pollWait, std::chrono::seconds(2));
             if (received.status != Platform::CommandChannel::ReceiveStatus::received) continue;
             // Queued to the inbox on the UI thread; dropped when the receiver
             // is gone by then (the destructor joins this thread first, so

@@ -94,7 +94,8 @@ std::optional<std::string> SystemPasteboard::text() const {
         const QByteArray bytes = data->data(utf8TextType);
         return std::string(bytes.constData(), std::size_t(bytes.size()));
     }
-    if (data->hasText()) return data->text().toStdString();
+    // Not hasText(): that also answers for a list of URLs.
+    if (data->hasFormat(QStringLiteral("text/plain"))) return data->text().toStdString();
     return std::nullopt;
 }
 

@@ -1,7 +1,9 @@
 #include "Marrowfen/Desktop/Trash.h"
 
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 namespace Marrowfen {
 
@@ -17,6 +19,13 @@ void SystemTrash::trash(const Platform::FileURL& url) {
     QFile file(name);
     if (!file.exists() && !QFileInfo(name).isSymLink()) {
         throw TrashError("“" + url.lastPathComponent() + "” isn't there any more.");
+    }
+    // Qt makes the home Trash inside the user's data folder but does not make
+    // that folder; without it Qt's Trash path comes out empty and the item
+    // lands in "files/" of the current folder instead.
+    const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (dataHome.isEmpty() || !QDir().mkpath(dataHome)) {
+        throw TrashError("“" + url.lastPathComponent() + "” couldn't be moved to the Trash: there is no data folder.");
     }
     if (!file.moveToTrash()) {
         throw TrashError("“" + url.lastPathComponent() + "” couldn't be moved to the Trash: " +

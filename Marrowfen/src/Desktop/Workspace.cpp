@@ -35,10 +35,11 @@ void SystemWorkspace::reveal(const std::vector<Platform::FileURL>& urls) {
         if (seen.insert(folder).second) folders.push_back(std::move(folder));
     }
 
+    // Qt keeps one connection per name: the name carries the address.
+    const QString address = QString::fromStdString(busAddress);
     QDBusConnection bus = busAddress.empty()
                               ? QDBusConnection::sessionBus()
-                              : QDBusConnection::connectToBus(QString::fromStdString(busAddress),
-                                                              QStringLiteral("marrowfen-workspace"));
+                              : QDBusConnection::connectToBus(address, QStringLiteral("marrowfen-workspace ") + address);
     auto openFolders = [this, folders] {
         for (const auto& folder : folders) open(folder);
     };

@@ -24,7 +24,8 @@ public:
 };
 
 // A thread of its own loops Listener::receive with a short wait, so that
-// destroying the receiver ends it promptly (the destructor joins it). Until
+// destroying the receiver ends it promptly (the destructor joins it; a
+// connected sender gets at most 2 s to deliver its line). Until
 // a listener is attached it receives nothing. Make and use on the UI thread.
 class ChannelCommandReceiver final : public CommandReceiver {
 public:

@@ -32,6 +32,7 @@ public:
 // parent folder with xdg-open when the call fails or times out.
 class SystemWorkspace final : public Workspace {
 public:
+    using Workspace::open;
     bool open(const std::string& urlText) override;
     void reveal(const std::vector<Platform::FileURL>& urls) override;
 
@@ -44,6 +45,7 @@ public:
 // Records what was asked.
 class FakeWorkspace final : public Workspace {
 public:
+    using Workspace::open;
     bool open(const std::string& urlText) override {
         opened.push_back(urlText);
         return openSucceeds;

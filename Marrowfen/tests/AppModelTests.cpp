@@ -1,0 +1,320 @@
+#include "AppTestSupport.h"
+#include "TempDir.h"
+#include "TestRegistry.h"
+
+#include "Marrowfen/AppModel.h"
+#include "MarrowfenKit/ConfigFile.h"
+#include "Platform/FileSystem.h"
+
+#include <QtTest>
+
+#include <memory>
+
+using namespace Marrowfen;
+using namespace std::chrono_literals;
+using MarrowfenKit::FileChange;
+using MarrowfenKit::MarrowfenConfig;
+using MarrowfenKit::UndoLog;
+using Platform::FileURL;
+namespace FS = Platform::FileSystem;
+
+namespace {
+
+struct Fixture {
+    TestSupport::TempDir dir;
+    FakeLayers fake;
+    FakePanelServices panels;
+    FileURL settings = dir / "Marrowfen/config.json";
+    std::unique_ptr<AppModel> model = std::make_unique<AppModel>(fake.layers(), settings, panels.services());
+
+    bool saved() const { return FS::exists(settings); }
+};
+
+MarrowfenConfig changed(bool cutPaste) {
+    MarrowfenConfig config;
+    config.cutPaste = cutPaste;
+    return config;
+}
+
+}  // namespace
+
+class AppModelTests : public QObject {
+    Q_OBJECT
+
+private slots:
+    void equalConfigNeitherNotifiesNorSaves() {
+        Fixture f;
+        int notified = 0;
+        Subscription s = f.model->config.observe([&](const MarrowfenConfig&) { ++notified; });
+        f.model->config.set(MarrowfenConfig());
+        f.fake.scheduler.advance(5s);
+        QCOMPARE(notified, 0);
+        QVERIFY(!f.saved());
+        QVERIFY(!f.model->isSavePending());
+    }
+
+    // Two changes 0.3 s apart save once, 0.4 s after the second.
+    void quickChangesSaveOnceAfterTheLast() {
+        Fixture f;
+        f.model->config.set(changed(false));
+        f.fake.scheduler.advance(300ms);
+        f.model->config.modify([](MarrowfenConfig& c) { c.goToShortcut = false; });
+        f.fake.scheduler.advance(399ms);  // 0.699 s: the first change's save never ran
+        QVERIFY(!f.saved());
+        f.fake.scheduler.advance(1ms);  // 0.7 s
+        QVERIFY(f.saved());
+        const MarrowfenConfig stored = MarrowfenKit::ConfigFile::load(f.settings);
+        QVERIFY(!stored.cutPaste);
+        QVERIFY(!stored.goToShortcut);
+        FS::removeItem(f.settings);
+        f.fake.scheduler.advance(10s);
+        QVERIFY(!f.saved());  // saved once only
+    }
+
+    void inPlaceEditToTheSameValueNotifiesButSavesNothing() {
+        Fixture f;
+        int notified = 0;
+        Subscription s = f.model->config.observe([&](const MarrowfenConfig&) { ++notified; });
+        f.model->config.modify([](MarrowfenConfig& c) { c.cutPaste = true; });  // the default already
+        QCOMPARE(notified, 1);
+        f.fake.scheduler.advance(5s);
+        QVERIFY(!f.saved());
+    }
+
+    // Notices at 0 and 5 s: the second replaces the first at once and is
+    // cleared 8 s after it was posted; the first timer clears nothing.
+    void newerNoticeCancelsTheOlderTimer() {
+        Fixture f;
+        AppModel& m = *f.model;
+        int notified = 0;
+        Subscription s = m.lastNotice.observe([&](const auto&) { ++notified; });
+        m.notice("one");
+        f.fake.scheduler.advance(5s);
+        m.notice("two");
+        QCOMPARE(m.lastNotice.get(), std::optional<std::string>("two"));
+        f.fake.scheduler.advance(7999ms);  // 12.999 s
+        QCOMPARE(m.lastNotice.get(), std::optional<std::string>("two"));
+        f.fake.scheduler.advance(1ms);  // 13 s
+        QCOMPARE(m.lastNotice.get(), std::optional<std::string>());
+        QCOMPARE(notified, 3);
+    }
+
+    void sameNoticeTwiceIsSilentAndRestartsTheTimer() {
+        Fixture f;
+        AppModel& m = *f.model;
+        int notified = 0;
+        Subscription s = m.lastNotice.observe([&](const auto&) { ++notified; });
+        m.notice("same");
+        f.fake.scheduler.advance(4s);
+        m.notice("same");
+        QCOMPARE(notified, 1);
+        f.fake.scheduler.advance(7999ms);
+        QVERIFY(m.lastNotice.get().has_value());
+        f.fake.scheduler.advance(1ms);
+        QVERIFY(!m.lastNotice.get().has_value());
+    }
+
+    // A save that fails shows the notice; the value stays and the next
+    // change tries again.
+    void failedSaveShowsANoticeAndTheNextChangeRetries() {
+        TestSupport::TempDir dir;
+        FakeLayers fake;
+        FakePanelServices panels;
+        const FileURL blocker = dir.file("blocker");  // a file where the folder should be
+        const FileURL settings = blocker.appending("config.json");
+        AppModel model(fake.layers(), settings, panels.services());
+        model.config.set(changed(false));
+        fake.scheduler.advance(400ms);
+        QVERIFY(model.lastNotice.get().has_value());
+        QVERIFY2(model.lastNotice.get()->starts_with("Couldn't save settings: "), model.lastNotice.get()->c_str());
+        QVERIFY(model.lastNotice.get()->size() > std::string("Couldn't save settings: ").size());
+        QVERIFY(!model.config.get().cutPaste);
+
+        FS::removeItem(blocker);
+        model.config.modify([](MarrowfenConfig& c) { c.showCutHUD = false; });
+        fake.scheduler.advance(400ms);
+        QVERIFY(FS::exists(settings));
+        const MarrowfenConfig stored = MarrowfenKit::ConfigFile::load(settings);
+        QVERIFY(!stored.cutPaste);
+        QVERIFY(!stored.showCutHUD);
+    }
+
+    void withoutASettingsFileNothingIsWrittenOrOpened() {
+        FakeLayers fake;
+        FakePanelServices panels;
+        AppModel model(fake.layers(), std::nullopt, panels.services());
+        model.config.set(changed(false));
+        fake.scheduler.advance(1s);
+        model.saveNow();
+        QVERIFY(!model.lastNotice.get().has_value());
+        model.openTemplatesFolder();
+        QVERIFY(fake.workspace.opened.empty());
+        QVERIFY(!model.templatesFolder());
+    }
+
+    // A model destroyed while its save, notice and rename timers wait is
+    // never touched by them (ASan), and nothing is written.
+    void modelGoneBeforeItsTimersIsNeverTouched() {
+        Fixture f;
+        f.model->config.set(changed(false));
+        f.model->notice("bye");
+        f.model->rename.rule.modify([](MarrowfenKit::RenameRule& r) { r.find = "x"; });
+        f.model->record("New File", FileChange::created({f.dir / "nothing"}));
+        f.model->undoLast();  // queued on the file work
+        f.model.reset();
+        f.fake.scheduler.advance(20s);
+        f.fake.executor.drain();
+        QVERIFY(!f.saved());
+    }
+
+    void undoOfAnEmptyLogDoesNothing() {
+        Fixture f;
+        int notified = 0;
+        Subscription s = f.model->undo.observe([&](const UndoLog&) { ++notified; });
+        f.model->undoLast();
+        QCOMPARE(notified, 0);
+        QCOMPARE(f.fake.executor.queuedCount(), 0);
+        QVERIFY(!f.model->lastNotice.get().has_value());
+        QVERIFY(!f.model->fileWorkRunning.get());
+    }
+
+    // Undo with the real Trash, under a private data folder.
+    void undoLastTrashesCreatedItemsAndReports() {
+        TestSupport::TempDir dir;
+        TestSupport::ScopedEnv dataHome("XDG_DATA_HOME", (dir / "data").path());
+        FakeLayers fake;
+        FakePanelServices panels;
+        SystemTrash trash;
+        Layers layers = TestSupport::layersWithTrash(fake, trash);
+        AppModel model(layers, dir / "settings/config.json", panels.services());
+
+        const FileURL a = dir.file("work/a.txt", "a");
+        const FileURL b = dir.file("work/b.txt", "b");
+        model.record("New Files", FileChange::created({a, b}));
+        model.undoLast();
+        QVERIFY(model.undo.get().entries.empty());  // off the log at once
+        QVERIFY(model.fileWorkRunning.get());
+        QVERIFY(FS::exists(a));  // nothing happens on the UI thread
+        fake.executor.drain();
+        QVERIFY(!model.fileWorkRunning.get());
+        QCOMPARE(model.lastNotice.get(), std::optional<std::string>("Undid New Files."));
+        QVERIFY(!FS::exists(a));
+        QVERIFY(!FS::exists(b));
+        // In the Trash of the data folder, which did not exist before.
+        QVERIFY(FS::exists(dir / "data/Trash/files/a.txt"));
+        QVERIFY(FS::exists(dir / "data/Trash/info/a.txt.trashinfo"));
+
+        // Three items that cannot be trashed: the notice names the first two.
+        const FileChange broken = FileChange::created({dir / "gone1", dir / "gone2", dir / "gone3"});
+        const std::vector<std::string> problems =
+            UndoLog::undo(broken, [&](const FileURL& url) { trash.trash(url); });
+        QCOMPARE(problems.size(), std::size_t(3));
+        model.record("Broken", broken);
+        model.undoLast();
+        fake.executor.drain();
+        QCOMPARE(model.lastNotice.get(),
+                 std::optional<std::string>("Undid Broken, mostly: " + problems[0] + " " + problems[1]));
+        QVERIFY(model.undo.get().entries.empty());  // gone although nothing was put back
+    }
+
+    void undoesRunInTheOrderAskedOnTheFileWork() {
+        Fixture f;
+        f.model->record("First", FileChange::created({f.dir.file("x")}));
+        f.model->record("Second", FileChange::created({f.dir.file("y")}));
+        std::vector<std::string> notices;
+        Subscription s = f.model->lastNotice.observe([&](const auto& n) {
+            if (n) notices.push_back(*n);
+        });
+        f.model->undoLast();
+        f.model->undoLast();
+        QVERIFY(f.model->undo.get().entries.empty());
+        f.fake.executor.drain();
+        const std::vector<std::string> expected{"Undid Second.", "Undid First."};
+        QCOMPARE(notices, expected);
+        QCOMPARE(f.fake.trash.trashed, (std::vector<FileURL>{f.dir / "y", f.dir / "x"}));
+    }
+
+    void templatesFolderIsMadeBesideTheSettingsAndOpened() {
+        Fixture f;
+        f.model->openTemplatesFolder();
+        const FileURL folder = f.dir / "Marrowfen/Templates";
+        QVERIFY(FS::isDirectory(folder));
+        f.model->openTemplatesFolder();  // exists already: opened again, no error
+        QCOMPARE(f.fake.workspace.opened, (std::vector<std::string>{folder.urlString(), folder.urlString()}));
+    }
+
+    void openAtLoginFailureBecomesANotice() {
+        Fixture f;
+        f.model->setOpenAtLogin(true);
+        QCOMPARE(f.fake.loginItems.status(), LoginItems::Status::enabled);
+        QVERIFY(!f.model->lastNotice.get());
+        f.fake.loginItems.failure = "No autostart folder.";
+        f.model->setOpenAtLogin(false);
+        QCOMPARE(f.model->lastNotice.get(), std::optional<std::string>("Couldn't change Open at Login: No autostart folder."));
+        QCOMPARE(f.fake.loginItems.unregisterCalls, 1);
+    }
+
+    // A permission this system lacks is nothing left to set up.
+    void permissionsAndWhatIsLeftToGrant_data() {
+        QTest::addColumn<bool>("accessibilityAvailable");
+        QTest::addColumn<bool>("trusted");
+        QTest::addColumn<bool>("extensionAvailable");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<bool>("automationAvailable");
+        QTest::addColumn<bool>("allowed");
+        QTest::addColumn<bool>("settled");
+        QTest::newRow("all granted") << true << true << true << true << true << true << true;
+        QTest::newRow("not trusted") << true << false << true << true << true << true << false;
+        QTest::newRow("extension off") << true << true << true << false << true << true << false;
+        QTest::newRow("automation not allowed") << true << true << true << true << true << false << false;
+        QTest::newRow("Linux: only the extension exists, on") << false << false << true << true << false << false << true;
+        QTest::newRow("Linux: only the extension exists, off") << false << false << true << false << false << false << false;
+        QTest::newRow("nothing exists") << false << false << false << false << false << false << true;
+    }
+    void permissionsAndWhatIsLeftToGrant() {
+        QFETCH(bool, accessibilityAvailable);
+        QFETCH(bool, trusted);
+        QFETCH(bool, extensionAvailable);
+        QFETCH(bool, enabled);
+        QFETCH(bool, automationAvailable);
+        QFETCH(bool, allowed);
+        QFETCH(bool, settled);
+        Fixture f;
+        f.fake.accessibility.available = accessibilityAvailable;
+        f.fake.accessibility.trusted = trusted;
+        f.fake.extensionStatus.available = extensionAvailable;
+        f.fake.extensionStatus.enabled = enabled;
+        f.fake.automationConsent.available = automationAvailable;
+        f.fake.automationConsent.answer = allowed ? AutomationConsent::allowedStatus : AutomationConsent::notAskedStatus;
+        f.fake.runningApps.apps = {RunningApp{321, std::string(finderBundleIdentifier), "Finder"}};
+        f.model->refreshPermissions();
+        QCOMPARE(f.model->trusted.get(), trusted);
+        QCOMPARE(f.model->extensionEnabled.get(), enabled);
+        QCOMPARE(f.model->automation.get(), allowed ? Permission::Automation::allowed : Permission::Automation::notAsked);
+        QCOMPARE(f.model->permissionsSettled(), settled);
+    }
+
+    // The real Linux layers: honest values, nothing granted, nothing asked.
+    void refreshOnTheSystemLayersIsHonest() {
+        FakePanelServices panels;
+        AppModel model(Layers::real(), std::nullopt, panels.services());
+        model.refreshPermissions();
+        QVERIFY(!model.trusted.get());
+        QVERIFY(!model.accessibilityAvailable.get());
+        QCOMPARE(model.automation.get(), Permission::Automation::unknown);
+        QVERIFY(!model.automationAvailable.get());
+        QVERIFY(!model.needsAccessibility());
+        QVERIFY(!model.needsAutomation());
+    }
+
+    void paneRawValues() {
+        QCOMPARE(paneFromRawValue("settings"), std::optional<Pane>(Pane::settings));
+        QCOMPARE(paneFromRawValue("Settings"), std::optional<Pane>());
+        QCOMPARE(paneFromRawValue(""), std::optional<Pane>());
+        for (Pane pane : allPanes) QCOMPARE(paneFromRawValue(rawValue(pane)), std::optional<Pane>(pane));
+        QCOMPARE(rawValue(allPanes.front()), std::string_view("overview"));
+    }
+};
+
+HALVANE_TEST_CLASS(AppModelTests)
+#include "AppModelTests.moc"

@@ -1,0 +1,81 @@
+// TestRegistry.h (Qt) first: moc stumbles on <concepts> reached before any Qt header.
+#include "TestRegistry.h"
+#include "AppTestSupport.h"
+#include "TempDir.h"
+
+#include "Marrowfen/Desktop/Layers.h"
+#include "Platform/FileSystem.h"
+
+#include <QtTest>
+
+using namespace Marrowfen;
+using Platform::FileURL;
+namespace FS = Platform::FileSystem;
+
+class DesktopLayersTests : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Qt names files by QString: a name that would not come back byte for
+    // byte is refused rather than risk trashing another file.
+    void trashRefusesANameQtCannotCarry() {
+        TestSupport::TempDir dir;
+        TestSupport::ScopedEnv dataHome("XDG_DATA_HOME", (dir / "data").path());
+        const FileURL latin1 = dir.file("caf\xE9.txt", "x");
+        const FileURL twin = dir.file("caf\xEF\xBF\xBD.txt", "y");  // what the name would decode to
+        SystemTrash trash;
+        QVERIFY_THROWS_EXCEPTION(TrashError, trash.trash(latin1));
+        QVERIFY(FS::exists(latin1));
+        QVERIFY(FS::exists(twin));
+        QVERIFY_THROWS_EXCEPTION(TrashError, trash.trash(dir / "missing"));
+        trash.trash(twin);  // a UTF-8 name goes
+        QVERIFY(!FS::exists(twin));
+    }
+
+    void windowsOpenThroughTheStoredOpenerOnly() {
+        FakeAppActivation activation;
+        StoredWindowOpener opener;
+        std::vector<std::string> opened;
+        openAppWindow("main", activation, opener);  // empty opener: nothing opens
+        QVERIFY(opened.empty());
+        opener.store([&](const std::string& id) { opened.push_back(id); });
+        openAppWindow("rename", activation, opener);
+        QCOMPARE(opened, (std::vector<std::string>{"rename"}));
+        using Call = FakeAppActivation::Call;
+        QCOMPARE(activation.calls, (std::vector<Call>{Call::regular, Call::activate, Call::regular, Call::activate}));
+        QCOMPARE(activation.policy(), ActivationPolicy::regular);
+    }
+
+    void scriptRunnerRunsItsFixedProgramOffTheQueue() {
+        ManualExecutor executor;
+        ProcessScriptRunner runner(executor, "/bin/echo");
+        QObject context;
+        std::optional<Platform::Process::Result> result;
+        runner.run({"-n", "a b"}, &context, [&](auto r) { result = r; });
+        QVERIFY(!result);  // nothing ran on the calling thread yet
+        executor.drain();
+        QVERIFY(result.has_value());
+        QCOMPARE(result->exitStatus, 0);
+        QCOMPARE(result->standardOutput, std::string("a b"));
+        QCOMPARE(ProcessScriptRunner(executor).executable(), std::string("/usr/bin/osascript"));
+    }
+
+    void systemLayersAreHonestAndTheRealBundleIsOne() {
+        Layers& real = Layers::real();
+        QCOMPARE(&Layers::real().pasteboard, &real.pasteboard);
+        QCOMPARE(static_cast<CommandReceiver*>(&Layers::realCommandReceiver()), &real.commands);
+        QVERIFY(real.runningApps.withIdentifier(std::string(finderBundleIdentifier)).empty());
+        QVERIFY(!real.runningApps.frontmost());
+        QVERIFY(!real.runningApps.windowList());
+        QVERIFY(real.runningApps.primaryScreenTop().has_value());
+        QVERIFY(!real.keyPoster.post({8, SyntheticKeyEvent::Phase::down, 0x100000, syntheticEventMarker}, 1));
+        QVERIFY(!real.focus.focusedRole(1, std::chrono::milliseconds(150)));
+
+        FakeLayers fake;
+        QCOMPARE(&fake.layers().scheduler, static_cast<Scheduler*>(&fake.scheduler));
+        QCOMPARE(&fake.layers().finder, static_cast<FinderBridge*>(&fake.finder));
+    }
+};
+
+HALVANE_TEST_CLASS(DesktopLayersTests)
+#include "DesktopLayersTests.moc"

@@ -1,0 +1,161 @@
+#include "TestRegistry.h"
+
+#include "Marrowfen/Desktop/Executor.h"
+#include "Marrowfen/FileWork.h"
+
+#include <QThread>
+#include <QtTest>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace Marrowfen;
+
+class ExecutorTests : public QObject {
+    Q_OBJECT
+
+private slots:
+    void threadExecutorWorksOffTheUIThreadAndAnswersOnIt() {
+        ThreadExecutor executor;
+        QObject context;
+        QThread* workThread = nullptr;
+        QThread* doneThread = nullptr;
+        int result = 0;
+        executor.run(
+            &context,
+            [&] {
+                workThread = QThread::currentThread();
+                return 42;
+            },
+            [&](int value) {
+                doneThread = QThread::currentThread();
+                result = value;
+            });
+        QTRY_COMPARE(result, 42);
+        QVERIFY(workThread != QThread::currentThread());
+        QCOMPARE(doneThread, QThread::currentThread());
+    }
+
+    void resultForAContextGoneMeanwhileIsDropped() {
+        ThreadExecutor executor;
+        auto context = std::make_unique<QObject>();
+        std::atomic<bool> release{false};
+        bool done = false;
+        executor.run(
+            context.get(),
+            [&] {
+                while (!release) std::this_thread::yield();
+            },
+            [&] { done = true; });
+        context.reset();
+        release = true;
+        executor.waitForIdle();
+        QTest::qWait(20);  // let a queued continuation run, if one was queued
+        QVERIFY(!done);
+    }
+
+    void manualExecutorRunsOnDrainInOrder() {
+        ManualExecutor executor;
+        QObject context;
+        auto gone = std::make_unique<QObject>();
+        std::vector<std::string> log;
+        executor.run(&context, [&] { log.push_back("work 1"); }, [&] { log.push_back("done 1"); });
+        executor.run(gone.get(), [&] { log.push_back("work 2"); }, [&] { log.push_back("done 2"); });
+        QCOMPARE(executor.queuedCount(), 2);
+        QVERIFY(log.empty());
+        gone.reset();
+        QCOMPARE(executor.drain(), 2);
+        const std::vector<std::string> expected{"work 1", "done 1", "work 2"};
+        QCOMPARE(log, expected);
+    }
+
+    // Jobs run one at a time in the order asked, each result comes back
+    // before the next job starts, and `running` covers exactly the busy time.
+    void fileWorkIsOneSerialQueue() {
+        ThreadExecutor executor(4);
+        FileWork work(executor);
+        QObject context;
+        std::vector<bool> runningSeen;
+        Subscription s = work.running.observe([&](const bool& now) { runningSeen.push_back(now); });
+
+        std::mutex mutex;
+        std::vector<std::string> log;
+        std::atomic<int> inside{0};
+        std::atomic<int> overlap{0};
+        for (int i = 0; i < 6; ++i) {
+            work.enqueue(
+                &context,
+                [&, i] {
+                    if (++inside > 1) ++overlap;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+                    {
+                        std::lock_guard lock(mutex);
+                        log.push_back("work " + std::to_string(i));
+                    }
+                    --inside;
+                    return i;
+                },
+                [&](int i) {
+                    std::lock_guard lock(mutex);
+                    log.push_back("done " + std::to_string(i));
+                });
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!work.running.get(), 10000);
+        QCOMPARE(overlap.load(), 0);
+        std::vector<std::string> expected;
+        for (int i = 0; i < 6; ++i) {
+            expected.push_back("work " + std::to_string(i));
+            expected.push_back("done " + std::to_string(i));
+        }
+        QCOMPARE(log, expected);
+        const std::vector<bool> flips{true, false};
+        QCOMPARE(runningSeen, flips);
+    }
+
+    void fileWorkKeepsGoingWhenAResultsContextIsGone() {
+        ManualExecutor executor;
+        FileWork work(executor);
+        auto gone = std::make_unique<QObject>();
+        QObject kept;
+        std::vector<std::string> log;
+        work.enqueue(gone.get(), [&] { log.push_back("work 1"); }, [&] { log.push_back("done 1"); });
+        work.enqueue(&kept, [&] { log.push_back("work 2"); }, [&] { log.push_back("done 2"); });
+        QCOMPARE(work.queuedCount(), 1);  // the first is with the executor
+        gone.reset();
+        executor.drain();
+        const std::vector<std::string> expected{"work 1", "work 2", "done 2"};
+        QCOMPARE(log, expected);
+        QVERIFY(!work.running.get());
+    }
+
+    // Quitting waits for the job that runs and drops the ones waiting.
+    void shutDownWaitsForTheRunningJobAndDropsTheRest() {
+        ThreadExecutor executor;
+        FileWork work(executor);
+        QObject context;
+        std::atomic<bool> started{false};
+        std::atomic<bool> finished{false};
+        std::atomic<int> laterRuns{0};
+        work.enqueue(&context, [&] {
+            started = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            finished = true;
+        }, [] {});
+        work.enqueue(&context, [&] { ++laterRuns; }, [] {});
+        work.enqueue(&context, [&] { ++laterRuns; }, [] {});
+        QTRY_VERIFY(started.load());
+        work.shutDown();
+        QVERIFY(finished.load());
+        work.enqueue(&context, [&] { ++laterRuns; }, [] {});
+        executor.waitForIdle();
+        QTest::qWait(20);
+        QCOMPARE(laterRuns.load(), 0);
+    }
+};
+
+HALVANE_TEST_CLASS(ExecutorTests)
+#include "ExecutorTests.moc"

@@ -1,0 +1,115 @@
+#include "AppTestSupport.h"
+#include "TestRegistry.h"
+
+#include "Marrowfen/Permission.h"
+
+#include <QtTest>
+
+using namespace Marrowfen;
+using Permission::Automation;
+
+Q_DECLARE_METATYPE(Automation)
+
+class PermissionTests : public QObject {
+    Q_OBJECT
+
+private slots:
+    void statuses_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<Automation>("state");
+        QTest::newRow("0") << 0 << Automation::allowed;
+        QTest::newRow("-1743") << -1743 << Automation::denied;
+        QTest::newRow("-1744") << -1744 << Automation::notAsked;
+        QTest::newRow("-600") << -600 << Automation::unknown;
+        QTest::newRow("1") << 1 << Automation::unknown;
+    }
+    void statuses() {
+        QFETCH(int, status);
+        QFETCH(Automation, state);
+        FakeLayers fake;
+        fake.runningApps.apps = {RunningApp{5, std::string(finderBundleIdentifier), "Finder"}};
+        fake.automationConsent.answer = status;
+        QCOMPARE(Permission::automation(fake.layers()), state);
+        QCOMPARE(fake.automationConsent.asked, (std::vector<std::string>{std::string(finderBundleIdentifier)}));
+    }
+
+    void noTargetIsUnknown() {
+        FakeLayers fake;
+        fake.runningApps.apps = {RunningApp{5, std::string(finderBundleIdentifier), "Finder"}};
+        fake.automationConsent.answer.reset();
+        QCOMPARE(Permission::automation(fake.layers()), Automation::unknown);
+    }
+
+    // Whatever was granted before: without a running file manager the
+    // system is not even asked.
+    void noFileManagerRunningIsUnknownWithoutAsking() {
+        FakeLayers fake;
+        fake.automationConsent.answer = AutomationConsent::allowedStatus;
+        fake.runningApps.apps = {RunningApp{9, std::string("org.example.other"), "Other"}};
+        QCOMPARE(Permission::automation(fake.layers()), Automation::unknown);
+        QVERIFY(fake.automationConsent.asked.empty());
+        QCOMPARE(Permission::automation(Layers::real()), Automation::unknown);
+    }
+
+    void requestAutomationAsksForTheFrontFolderOnce() {
+        FakeLayers fake;
+        Permission::requestAutomation(fake.layers());
+        QCOMPARE(fake.finder.calls, (std::vector<std::string>{"frontFinderFolder"}));
+    }
+
+    void requestAutomationThroughTheRealBridgeRunsTheFrontFolderScript() {
+        FakeLayers fake;
+        DesktopFinderBridge bridge(fake.scripts, fake.runningApps, fake.focus, fake.keyPoster);
+        Permission::requestAutomation(bridge);  // a failure (no answer) is ignored
+        QCOMPARE(fake.scripts.calls.size(), std::size_t(1));
+        QCOMPARE(fake.scripts.calls[0].size(), std::size_t(8));
+        QCOMPARE(fake.scripts.calls[0][1], std::string(R"(tell application "Finder")"));
+    }
+
+    void registrationGoesToTheRegistry() {
+        FakeLayers fake;
+        Permission::registerExtension(fake.layers());
+        QCOMPARE(fake.extensionRegistry.registerCalls, 1);
+        SystemExtensionRegistry().registerExtension();  // nothing to install yet: no effect, no failure
+    }
+
+    void openSettingsOpensOnlyURLs() {
+        FakeLayers fake;
+        QVERIFY(Permission::openSettings(fake.layers(), Permission::automationSettingsURL));
+        QVERIFY(!Permission::openSettings(fake.layers(), "no url at all"));
+        QVERIFY(!Permission::openSettings(fake.layers(), ""));
+        QCOMPARE(fake.workspace.opened, (std::vector<std::string>{std::string(Permission::automationSettingsURL)}));
+    }
+
+    void systemPermissionLayersAreHonest() {
+        SystemAccessibilityTrust trust;
+        SystemAutomationConsent consent;
+        QVERIFY(!trust.isTrusted());
+        QVERIFY(!trust.isAvailable());
+        QVERIFY(!consent.isAvailable());
+        QVERIFY(!consent.status(std::string(finderBundleIdentifier)));
+        // The extension exists where a supported file manager is installed.
+        TestSupport::ScopedEnv path("PATH", "/nonexistent");
+        SystemExtensionStatus none;
+        QVERIFY(!none.isAvailable());
+        QVERIFY(!none.isEnabled());
+    }
+
+    void extensionStatusFindsAFileManagerOnPath() {
+        QTemporaryDir bin;
+        QFile program(bin.filePath("dolphin"));
+        QVERIFY(program.open(QIODevice::WriteOnly));
+        program.write("#!/bin/sh\n");
+        program.close();
+        program.setPermissions(QFile::ExeOwner | QFile::ReadOwner);
+        TestSupport::ScopedEnv path("PATH", bin.path().toStdString());
+        SystemExtensionStatus notInstalled;
+        QVERIFY(notInstalled.isAvailable());
+        QVERIFY(!notInstalled.isEnabled());
+        SystemExtensionStatus installed({"nautilus", "dolphin"}, [] { return true; });
+        QVERIFY(installed.isEnabled());
+    }
+};
+
+HALVANE_TEST_CLASS(PermissionTests)
+#include "PermissionTests.moc"

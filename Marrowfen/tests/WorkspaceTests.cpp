@@ -1,0 +1,126 @@
+#include "AppTestSupport.h"
+#include "TempDir.h"
+#include "TestRegistry.h"
+
+#include "Marrowfen/Desktop/Workspace.h"
+#include "Platform/FileSystem.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QProcess>
+#include <QtTest>
+
+using namespace Marrowfen;
+using Platform::FileURL;
+namespace FS = Platform::FileSystem;
+
+// Plays the file manager's ShowItems service on the test's private bus.
+class FileManagerService : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
+
+public:
+    QStringList uris;
+    QString startupId;
+    int calls = 0;
+
+public slots:
+    void ShowItems(const QStringList& items, const QString& startup) {
+        uris = items;
+        startupId = startup;
+        ++calls;
+    }
+};
+
+namespace {
+
+// A session bus of our own, ended with the object.
+class PrivateBus {
+public:
+    PrivateBus() {
+        daemon_.start(QStringLiteral("dbus-daemon"),
+                      {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
+                       QStringLiteral("--print-address=1")});
+        if (daemon_.waitForStarted(5000) && daemon_.waitForReadyRead(5000)) {
+            address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
+        }
+    }
+    ~PrivateBus() {
+        daemon_.kill();
+        daemon_.waitForFinished(5000);
+    }
+    const QString& address() const { return address_; }
+
+private:
+    QProcess daemon_;
+    QString address_;
+};
+
+// An xdg-open on PATH that appends each argument it gets, one per line.
+struct OpenerStub {
+    TestSupport::TempDir dir;
+    FileURL log = dir / "opened";
+    TestSupport::ScopedEnv path{"PATH", dir.path()};
+
+    OpenerStub() {
+        FS::createFile(dir / "xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + log.path() + "'\n", 0755);
+    }
+    std::string opened() const { return FS::exists(log) ? FS::readFile(log) : std::string(); }
+};
+
+}  // namespace
+
+class WorkspaceTests : public QObject {
+    Q_OBJECT
+
+private slots:
+    void openHandsTheURLTextToXdgOpen() {
+        OpenerStub stub;
+        SystemWorkspace workspace;
+        const FileURL folder("/tmp/with space/caf\xE9");
+        QVERIFY(workspace.open(folder));
+        QVERIFY(workspace.open(std::string("https://example.org/?a=b&c")));
+        QVERIFY(!workspace.open(std::string("--help")));
+        QTRY_COMPARE(stub.opened(), "file:///tmp/with%20space/caf%E9\nhttps://example.org/?a=b&c\n");
+    }
+
+    void openWithoutAnOpenerFails() {
+        TestSupport::ScopedEnv path("PATH", "/nonexistent");
+        QVERIFY(!SystemWorkspace().open(std::string("file:///tmp")));
+    }
+
+    void revealReachesShowItemsWithTheExactURIs() {
+        PrivateBus bus;
+        QVERIFY2(!bus.address().isEmpty(), "dbus-daemon did not start");
+        QDBusConnection serviceBus = QDBusConnection::connectToBus(bus.address(), QStringLiteral("file-manager"));
+        FileManagerService service;
+        QVERIFY(serviceBus.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), &service,
+                                          QDBusConnection::ExportAllSlots));
+        QVERIFY(serviceBus.registerService(QStringLiteral("org.freedesktop.FileManager1")));
+
+        OpenerStub stub;
+        SystemWorkspace workspace;
+        workspace.busAddress = bus.address().toStdString();
+        workspace.reveal({FileURL("/tmp/a b/x.txt"), FileURL("/tmp/caf\xE9/y")});
+        QTRY_COMPARE(service.calls, 1);
+        QCOMPARE(service.uris, (QStringList{"file:///tmp/a%20b/x.txt", "file:///tmp/caf%E9/y"}));
+        QCOMPARE(service.startupId, QString());
+        QTest::qWait(50);
+        QCOMPARE(stub.opened(), std::string());  // no fallback
+        serviceBus.unregisterService(QStringLiteral("org.freedesktop.FileManager1"));
+        QDBusConnection::disconnectFromBus(QStringLiteral("file-manager"));
+    }
+
+    void revealWithoutAFileManagerOpensEachFolderOnce() {
+        PrivateBus bus;
+        QVERIFY2(!bus.address().isEmpty(), "dbus-daemon did not start");
+        OpenerStub stub;
+        SystemWorkspace workspace;
+        workspace.busAddress = bus.address().toStdString();
+        workspace.reveal({FileURL("/tmp/a b/x.txt"), FileURL("/tmp/a b/y.txt"), FileURL("/srv/z")});
+        QTRY_COMPARE_WITH_TIMEOUT(stub.opened(), std::string("file:///tmp/a%20b\nfile:///srv\n"), 10000);
+    }
+};
+
+HALVANE_TEST_CLASS(WorkspaceTests)
+#include "WorkspaceTests.moc"

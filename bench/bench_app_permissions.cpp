@@ -1,0 +1,37 @@
+// Reading the permissions on the real Linux layers: the main window calls it
+// each time it is shown and the poll every 2 s, on the UI thread, so it must
+// stay far below a frame (target: under 50 µs). It makes no bus call and
+// starts no process.
+
+#include "Marrowfen/AppModel.h"
+#include "Marrowfen/Desktop/Layers.h"
+#include "Marrowfen/PanelServices.h"
+
+#include <QApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+namespace {
+
+void refreshPermissionsOnTheSystemLayers(benchmark::State& state) {
+    Marrowfen::FakePanelServices panels;
+    Marrowfen::AppModel model(Marrowfen::Layers::real(), std::nullopt, panels.services());
+    for (auto _ : state) {
+        model.refreshPermissions();
+        benchmark::DoNotOptimize(model.automation.get());
+    }
+}
+BENCHMARK(refreshPermissionsOnTheSystemLayers)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
