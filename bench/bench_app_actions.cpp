@@ -5,7 +5,7 @@
 //
 //     QT_QPA_PLATFORM=offscreen bench_app_actions
 
-#include "ActionsFixture.h"
+#include "../Marrowfen/tests/ActionsFixture.h"
 #include "MarrowfenKit/Quarantine.h"
 
 #include <QApplication>
