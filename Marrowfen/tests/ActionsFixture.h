@@ -29,11 +29,11 @@ public:
     // Whether terminals and mail are the fakes or the system's (programs on $PATH).
     enum class Launchers { fake, system };
 
-    // `alerts` stands in for the fake alert presenter when given.
+    // `alerts` and `executor` stand in for the fake ones when given.
     explicit ActionsFixture(Settings settings = Settings::file, Launchers launchers = Launchers::fake,
-                            Marrowfen::AlertPresenter* alerts = nullptr)
+                            Marrowfen::AlertPresenter* alerts = nullptr, Marrowfen::Executor* executor = nullptr)
         : home(dir.folder("home")),
-          layers(withAlerts(fakes.layers(), alerts ? *alerts : fakes.alerts)),
+          layers(replacing(fakes.layers(), alerts ? *alerts : fakes.alerts, executor ? *executor : fakes.executor)),
           model(layers,
                 settings == Settings::file ? std::optional(dir / "support/Marrowfen/config.json") : std::nullopt,
                 panels.services()),
@@ -71,8 +71,9 @@ public:
         keyTap.sync();
     }
 
-    static Marrowfen::Layers withAlerts(Marrowfen::Layers& l, Marrowfen::AlertPresenter& alerts) {
-        return Marrowfen::Layers{l.scheduler,   l.executor,      l.pasteboard,      l.workspace,
+    static Marrowfen::Layers replacing(Marrowfen::Layers& l, Marrowfen::AlertPresenter& alerts,
+                                       Marrowfen::Executor& executor) {
+        return Marrowfen::Layers{l.scheduler,   executor,        l.pasteboard,      l.workspace,
                                  alerts,        l.activation,    l.windowOpener,    l.loginItems,
                                  l.trash,       l.scripts,       l.runningApps,     l.accessibility,
                                  l.extensionStatus, l.automationConsent, l.focus,   l.keyPoster,
@@ -82,7 +83,7 @@ public:
     TempDir dir;
     Platform::FileURL home;
     Marrowfen::FakeLayers fakes;
-    Marrowfen::Layers layers;  // the fakes, with the alerts given
+    Marrowfen::Layers layers;  // the fakes, with the alerts and executor given
     Marrowfen::FakePanelServices panels;
     Marrowfen::AppModel model;
     Marrowfen::KeyTap keyTap;

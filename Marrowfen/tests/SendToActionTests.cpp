@@ -142,6 +142,24 @@ private slots:
         QVERIFY(f.undoTitles().empty());
     }
 
+    void quittingNeverCutsACopyOffHalfWay() {
+        ThreadExecutor executor(2);
+        ActionsFixture f(ActionsFixture::Settings::file, ActionsFixture::Launchers::fake, nullptr, &executor);
+        auto desktop = f.dir.folder("home/Desktop");
+        std::vector<FileURL> items;
+        for (int i = 0; i < 300; ++i) items.push_back(f.dir.file("src/" + std::to_string(i), "x"));
+
+        f.perform(FinderAction::sendTo, "desktop", std::nullopt, items);
+        f.model.fileWork.shutDown();  // as at quit: waits for the copy under way
+        int copied = 0;
+        for (int i = 0; i < 300; ++i) copied += fs::exists(desktop.appending(std::to_string(i))) ? 1 : 0;
+        QVERIFY2(copied == 0 || copied == 300, std::to_string(copied).c_str());
+        // The result is dropped: nothing recorded or shown after quitting began.
+        QTest::qWait(50);
+        QVERIFY(f.undoTitles().empty());
+        QCOMPARE(f.notice(), std::string("Copying 300 items to Desktop…"));
+    }
+
     void mailAttachesFilesAndRefusesFolders() {
         TestSupport::StubPrograms stubs;
         stubs.add("xdg-email");
