@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -41,5 +42,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view line(reinterpret_cast<const char*>(data), size);
     auto answer = Platform::Json::parse(session.answer(line));
     check(answer.has_value() && answer->is_object());
+
+    // Deep nesting, which short inputs cannot reach: the first two bytes
+    // give a depth of up to 16383 levels of arrays, or of objects when bit 6
+    // of the second byte is set, around the rest of the input, sent as a
+    // request's "id" (which the answer echoes).
+    if (size >= 2) {
+        const size_t depth = (size_t{data[0]} << 6) | (data[1] & 0x3F);
+        const bool objects = (data[1] & 0x40) != 0;
+        std::string nested = R"({"request":"toolbar","id":)";
+        nested.reserve(nested.size() + depth * 6 + size);
+        for (size_t i = 0; i < depth; ++i) nested += objects ? R"({"k":)" : "[";
+        nested.append(line.substr(2));
+        for (size_t i = 0; i < depth; ++i) nested += objects ? '}' : ']';
+        nested += '}';
+        auto deepAnswer = Platform::Json::parse(session.answer(nested));
+        check(deepAnswer.has_value() && deepAnswer->is_object());
+    }
     return 0;
 }

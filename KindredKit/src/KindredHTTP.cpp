@@ -62,6 +62,13 @@ size_t readHeader(char* data, size_t size, size_t count, void* context) {
     return length;
 }
 
+// Ends the transfer (the callback's non-zero answer) once the request's
+// abandon flag is up.
+int checkAbandon(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    const auto* abandon = static_cast<const std::atomic<bool>*>(context);
+    return abandon->load() ? 1 : 0;
+}
+
 struct EasyDeleter {
     void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
 };
@@ -82,6 +89,8 @@ void Detail::setUpCurl() {
     static std::once_flag done;
     std::call_once(done, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
+
+void setUpHTTP() { Detail::setUpCurl(); }
 
 HTTPResponse CurlTransport::operator()(const HTTPRequest& request) const {
     Detail::setUpCurl();
@@ -104,7 +113,16 @@ HTTPResponse CurlTransport::operator()(const HTTPRequest& request) const {
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 16L);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    if (request.method == HTTPRequest::Method::head) {
+        curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+    } else {
+        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    }
+    if (request.abandon != nullptr) {
+        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, checkAbandon);
+        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(request.abandon));
+        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    }
     // The cookie engine stays off (no COOKIEFILE or COOKIEJAR), and nothing
     // is cached or stored on disk.
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.timeout.count()));

@@ -4,6 +4,7 @@
 #include "FileSizeLimit.h"
 #include "Platform/FileSystem.h"
 #include "Platform/Json.h"
+#include "ScopedEnvironment.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -221,7 +222,7 @@ TEST_F(LoaderTest, CurrentFallsBackFromCacheToBundle) {
 }
 
 TEST(KindredLoaderDefaults, CacheFolderAndShippedFeed) {
-    ::setenv("XDG_CACHE_HOME", "/tmp/halvane-cache-test", 1);
+    TestSupport::ScopedEnvironment environment("XDG_CACHE_HOME", "/tmp/halvane-cache-test");
     EXPECT_EQ(KindredLoader::defaultCacheDirectory().path(), "/tmp/halvane-cache-test/KindredKit/Kindred");
     EXPECT_EQ(KindredLoader::defaultCacheDirectory("com.brindlemoor.Halvane").path(),
               "/tmp/halvane-cache-test/com.brindlemoor.Halvane/Kindred");
@@ -234,7 +235,6 @@ TEST(KindredLoaderDefaults, CacheFolderAndShippedFeed) {
     EXPECT_EQ(standard.hosts, KindredHosts::standard());
     const std::chrono::duration<double> skew = standard.now() - std::chrono::system_clock::now();
     EXPECT_LT(std::abs(skew.count()), 60.0);
-    ::unsetenv("XDG_CACHE_HOME");
 
     // The copy in the resource bundle is a valid feed with the shipped hosts.
     auto bundled = standard.bundledFeed();

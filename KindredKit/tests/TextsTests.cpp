@@ -1,4 +1,5 @@
 #include "KindredKit/KindredTexts.h"
+#include "ScopedEnvironment.h"
 #include "TempDir.h"
 #include "TestFeeds.h"
 
@@ -50,15 +51,10 @@ TEST(KindredLanguage, UserLanguagesComeFromTheEnvironment) {
         {"", "", "", {}},
     };
     for (const auto& c : cases) {
-        ::setenv("LANGUAGE", c.language, 1);
-        ::setenv("LC_ALL", c.lcAll, 1);
-        ::unsetenv("LC_MESSAGES");
-        ::setenv("LANG", c.lang, 1);
+        TestSupport::ScopedEnvironment environment;
+        environment.set("LANGUAGE", c.language).set("LC_ALL", c.lcAll).unset("LC_MESSAGES").set("LANG", c.lang);
         EXPECT_EQ(KindredLanguage::preferredLanguagesFromEnvironment(), c.expected) << c.language << c.lcAll << c.lang;
     }
-    ::unsetenv("LANGUAGE");
-    ::unsetenv("LC_ALL");
-    ::setenv("LANG", "C.UTF-8", 1);
 }
 
 TEST(KindredTexts, EnglishSpanishAndMissingLanguages) {

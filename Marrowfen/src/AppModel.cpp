@@ -33,9 +33,39 @@ AppModel::AppModel(Layers& layers, std::optional<Platform::FileURL> settingsFile
 
 AppModel::~AppModel() = default;
 
+namespace {
+
+// The settings file shared() will use, until it has been made.
+struct SharedSettingsFile {
+    bool chosen = false;
+    bool made = false;
+    std::optional<Platform::FileURL> file;
+
+    static SharedSettingsFile& instance() {
+        static SharedSettingsFile choice;
+        return choice;
+    }
+};
+
+}  // namespace
+
+bool AppModel::useSettingsFile(std::optional<Platform::FileURL> settingsFile) {
+    auto& choice = SharedSettingsFile::instance();
+    if (choice.made) return false;
+    choice.chosen = true;
+    choice.file = std::move(settingsFile);
+    return true;
+}
+
 AppModel& AppModel::shared() {
     // Never destroyed: the model lives until the process ends.
-    static AppModel* model = new AppModel(Layers::real(), MarrowfenKit::ConfigFile::standardURL(), PanelServices::real());
+    static AppModel* model = [] {
+        auto& choice = SharedSettingsFile::instance();
+        choice.made = true;
+        return new AppModel(Layers::real(),
+                            choice.chosen ? choice.file : std::optional(MarrowfenKit::ConfigFile::standardURL()),
+                            PanelServices::real());
+    }();
     return *model;
 }
 
@@ -58,6 +88,9 @@ void AppModel::saveNow() {
     if (!file) return;
     try {
         MarrowfenKit::ConfigFile::save(config.get(), *file);
+        // The file managers' menus that are written out (Dolphin's) show the
+        // Send To favourites of the settings just saved.
+        layers_.extensionRegistry.registerExtension();
     } catch (const std::exception& error) {
         notice(std::string("Couldn't save settings: ") + error.what());
     }

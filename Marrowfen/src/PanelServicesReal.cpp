@@ -1,36 +1,41 @@
-// TEMPORARY: the panels' owner replaces this file with the application's
-// panels (the go-to panel, the cut display and the size panel). Until then
-// the real services do nothing.
+// The application's panels: the go-to panel, the cut display and the size
+// panel over the real desktop layers, made on first use (on the UI thread,
+// after the QApplication exists) and kept for the life of the process.
 
+#include "Marrowfen/CutHUD.h"
+#include "Marrowfen/Desktop/Layers.h"
+#include "Marrowfen/Desktop/Screens.h"
+#include "Marrowfen/GoToPanel.h"
+#include "Marrowfen/KeyTap.h"
 #include "Marrowfen/PanelServices.h"
+#include "Marrowfen/SizePanel.h"
+#include "Platform/UserFolders.h"
+
+#include <QCoreApplication>
 
 namespace Marrowfen {
 
-namespace {
-
-class NoGoToPanel final : public GoToPanelService {
-public:
-    void show(std::optional<Platform::FileURL>) override {}
-};
-
-class NoCutHUD final : public CutHUDService {
-public:
-    void update(const std::optional<MarrowfenKit::PendingCut>&, bool) override {}
-};
-
-class NoSizePanel final : public SizePanelService {
-public:
-    void show(std::vector<Platform::FileURL>) override {}
-};
-
-}  // namespace
-
 PanelServices& PanelServices::real() {
-    static NoGoToPanel goTo;
-    static NoCutHUD cutHUD;
-    static NoSizePanel sizePanel;
-    static PanelServices services{goTo, cutHUD, sizePanel};
-    return services;
+    static PanelServices* services = [] {
+        static QtScreens screens;
+        Layers& layers = Layers::real();
+        auto* goTo = new GoToPanel(layers, screens, Platform::UserFolders::home().path());
+        auto* cutHUD = new CutHUD(screens);
+        // Cancelling from the display empties the key tap's machine and lets
+        // the tap mirror that back, which hides the display.
+        cutHUD->setCancelHandler([] {
+            KeyTap& tap = KeyTap::shared();
+            tap.machine = MarrowfenKit::CutPasteMachine();
+            tap.sync();
+        });
+        auto* sizePanel = new SizePanel(layers.pasteboard, screens);
+        // At quit the measurements stop; the wait for them is bounded.
+        if (QCoreApplication* app = QCoreApplication::instance()) {
+            QObject::connect(app, &QCoreApplication::aboutToQuit, sizePanel, [sizePanel] { sizePanel->stopAll(); });
+        }
+        return new PanelServices{*goTo, *cutHUD, *sizePanel};
+    }();
+    return *services;
 }
 
 }  // namespace Marrowfen

@@ -205,15 +205,14 @@ private slots:
         QVERIFY(FS::exists(dir / "data/Trash/info/a.txt.trashinfo"));
 
         // Three items that cannot be trashed: the notice names the first two.
-        const FileChange broken = FileChange::created({dir / "gone1", dir / "gone2", dir / "gone3"});
-        const std::vector<std::string> problems =
-            UndoLog::undo(broken, [&](const FileURL& url) { trash.trash(url); });
-        QCOMPARE(problems.size(), std::size_t(3));
-        model.record("Broken", broken);
+        const FileURL latin1 = dir.file("work/caf\xE9.txt", "c");
+        model.record("Broken", FileChange::created({latin1, dir / "gone1", dir / "gone2"}));
         model.undoLast();
         fake.executor.drain();
         QCOMPARE(model.lastNotice.get(),
-                 std::optional<std::string>("Undid Broken, mostly: " + problems[0] + " " + problems[1]));
+                 std::optional<std::string>("Undid Broken, mostly: “caf\xE9.txt”: Its name can't be handed to the "
+                                            "Trash unchanged. “gone1” isn't there any more."));
+        QVERIFY(FS::exists(latin1));
         QVERIFY(model.undo.get().entries.empty());  // gone although nothing was put back
     }
 

@@ -70,7 +70,11 @@ private slots:
         FakeLayers fake;
         Permission::registerExtension(fake.layers());
         QCOMPARE(fake.extensionRegistry.registerCalls, 1);
-        SystemExtensionRegistry().registerExtension();  // nothing to install yet: no effect, no failure
+        // The system registry writes Dolphin's service menus (into a test
+        // folder here) and reports no failure.
+        QTemporaryDir data;
+        TestSupport::ScopedEnv dataHome("XDG_DATA_HOME", data.path().toStdString());
+        SystemExtensionRegistry().registerExtension();
     }
 
     void openSettingsOpensOnlyURLs() {

@@ -1,6 +1,7 @@
 #include "MarrowfenKit/FileMover.h"
 
 #include "ItemChecks.h"
+#include "MarrowfenKit/FileOpError.h"
 #include "MarrowfenKit/UniqueName.h"
 #include "Platform/FileSystem.h"
 
@@ -32,13 +33,16 @@ bool moveTo(const FileURL& item, const FileURL& target) {
         if (error == EEXIST || error == ENOTEMPTY) return false;
         if (error != EXDEV) throw;
     }
+    fs::CopiedItems copied;
     try {
-        fs::copyItem(item, target);  // removes its partial copy itself when it fails
+        copied = fs::copyItem(item, target);  // removes its partial copy itself when it fails
     } catch (const std::system_error& e) {
         if (e.code().value() == EEXIST && fs::existsNoFollow(target)) return false;
         throw;
     }
-    fs::removeItem(item);  // on failure the complete copy stays and the error is thrown
+    // Only what the copy read goes: whatever another program saves into
+    // the source meanwhile stays there, and the complete copy is kept.
+    fs::removeCopied(item, copied);
     return true;
 }
 
@@ -85,6 +89,9 @@ std::vector<Move> move(const std::vector<FileURL>& items, const FileURL& folder)
             FileURL target = names.moveIn(location, location.lastPathComponent(), isDirectory);
             done.emplace_back(location, std::move(target));
         } catch (...) {
+            // An item that vanished since the checks (another program, or an
+            // earlier item of the batch that held it) is reported as such.
+            const bool vanished = !fs::existsNoFollow(location);
             for (auto it = done.rbegin(); it != done.rend(); ++it) {
                 try {
                     fs::moveItem(it->to, it->from);
@@ -92,6 +99,7 @@ std::vector<Move> move(const std::vector<FileURL>& items, const FileURL& folder)
                     // Put back as much as possible; the first error is the one reported.
                 }
             }
+            if (vanished) throw FileOpError::missing(item.path());
             throw;
         }
     }

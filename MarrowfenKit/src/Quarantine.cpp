@@ -136,8 +136,11 @@ std::vector<QuarantineRecord> remove(const std::vector<FileURL>& from, bool recu
         if (!value) continue;
         if (int error = attributes.remove(url.path(), attribute); error != 0) {
             std::string reason = Platform::ExtendedAttributes::errorText(error);
-            restore(records, attributes);
-            throw FileOpError::failed("Couldn't unblock “" + url.lastPathComponent() + "”: " + reason + ".");
+            std::string text = "Couldn't unblock “" + url.lastPathComponent() + "”: " + reason + ".";
+            // Every item that could not be blocked again stays unblocked:
+            // each is named, not only the one that stopped the batch.
+            for (const auto& problem : restore(records, attributes)) text += " " + problem;
+            throw FileOpError::failed(text);
         }
         records.emplace_back(url.path(), std::move(*value));
     }

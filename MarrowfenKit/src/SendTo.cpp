@@ -168,11 +168,17 @@ std::vector<SendEntry> entries(const FileURL&, const std::vector<FileURL>& favor
         if (drive && !mounted.contains(drive->first + "/" + drive->second)) continue;
         kept.push_back(std::move(favorite));
     }
+    // Titles that read the same are counted as one name: precomposed and
+    // decomposed forms of a name are equal. Bytes that are not UTF-8 are
+    // compared as they are.
+    auto nameKey = [](const std::string& name) {
+        return Platform::Unicode::isValidUTF8(name) ? Platform::Unicode::nfd(name) : name;
+    };
     std::map<std::string, int> nameCounts;
-    for (const auto& favorite : kept) ++nameCounts[favorite.lastPathComponent()];
+    for (const auto& favorite : kept) ++nameCounts[nameKey(favorite.lastPathComponent())];
     for (const auto& favorite : kept) {
         std::string title = favorite.lastPathComponent();
-        if (nameCounts[title] > 1) {
+        if (nameCounts[nameKey(title)] > 1) {
             title += " (" + favorite.deletingLastPathComponent().lastPathComponent() + ")";
         }
         rows.push_back({SendTarget::folder(favorite), title, "folder", Group::favorites});

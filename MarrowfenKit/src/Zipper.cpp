@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <string_view>
+#include <utility>
 #include <sys/stat.h>
 #include <system_error>
 
@@ -139,6 +141,63 @@ private:
     FileURL url_;
 };
 
+// Our temporary paths in a message, replaced by the user's: a staged copy
+// (or anything inside it) by the item it was copied from, anything else of
+// the temporary folder (the archive being written) by the archive's
+// destination.
+class UserNames {
+public:
+    UserNames(const FileURL& temporary, const FileURL& destination)
+        : temporary_(temporary.path()), destination_(destination.path()) {}
+    void staged(const FileURL& copy, const FileURL& item) { staged_.emplace_back(copy.path(), item.path()); }
+
+    std::string apply(std::string text) const {
+        for (const auto& [copy, item] : staged_) replace(text, copy, item, Extent::prefix);
+        replace(text, temporary_, destination_, Extent::wholeQuote);
+        return text;
+    }
+
+private:
+    enum class Extent { prefix, wholeQuote };
+    static constexpr std::string_view open = "“", close = "”";
+
+    // Replaces each quoted path that is `path` or lies below it: only the
+    // `path` part (prefix), or the whole quoted path (wholeQuote).
+    static void replace(std::string& text, const std::string& path, const std::string& with, Extent extent) {
+        const std::string quoted = std::string(open) + path;
+        size_t at = text.find(quoted);
+        while (at != std::string::npos) {
+            size_t end = at + quoted.size();
+            const bool whole = text.compare(end, close.size(), close) == 0;
+            if (!whole && (end >= text.size() || text[end] != '/')) {
+                at = text.find(quoted, end);
+                continue;
+            }
+            if (extent == Extent::wholeQuote && !whole) {
+                size_t closing = text.find(close, end);
+                end = closing == std::string::npos ? text.size() : closing;
+            }
+            text.replace(at + open.size(), end - at - open.size(), with);
+            at = text.find(quoted, at + open.size() + with.size());
+        }
+    }
+
+    std::string temporary_;
+    std::string destination_;
+    std::vector<std::pair<std::string, std::string>> staged_;
+};
+
+// The text of a platform error without the errno's own text, which the
+// rebuilt error adds again.
+std::string whatWithoutReason(const std::system_error& error) {
+    std::string text = error.what();
+    const std::string reason = ": " + error.code().message();
+    if (text.size() >= reason.size() && text.compare(text.size() - reason.size(), reason.size(), reason) == 0) {
+        text.resize(text.size() - reason.size());
+    }
+    return text;
+}
+
 }  // namespace
 
 DittoOutcome runDittoProcess(const std::vector<std::string>& arguments) {
@@ -172,20 +231,31 @@ FileURL zip(const std::vector<FileURL>& items, const FileURL& folder, const Ditt
 
     TemporaryFolder temporary(makeTemporaryFolder(folder, items));
     const FileURL archive = temporary.url().appending("out.zip");
-    if (items.size() == 1) {
-        runDitto(SendTo::dittoArguments(items.front(), archive, true), runner);
-    } else {
-        const FileURL staging = temporary.url().appending("Archive");
-        FileSystem::createDirectory(staging);
-        for (const FileURL& item : items) {
-            const FileURL source = item.standardized();
-            const FileURL target = UniqueName::url(source.lastPathComponent(), staging,
-                                                   FileSystem::isDirectory(source), taken);
-            FileSystem::copyItem(source, target);
+    // Messages name the user's items and the archive's destination, never
+    // the temporary folder.
+    UserNames names(temporary.url(), destination);
+    try {
+        if (items.size() == 1) {
+            runDitto(SendTo::dittoArguments(items.front(), archive, true), runner);
+        } else {
+            const FileURL staging = temporary.url().appending("Archive");
+            FileSystem::createDirectory(staging);
+            for (const FileURL& item : items) {
+                const FileURL source = item.standardized();
+                const FileURL target = UniqueName::url(source.lastPathComponent(), staging,
+                                                       FileSystem::isDirectory(source), taken);
+                names.staged(target, source);
+                FileSystem::copyItem(source, target);
+            }
+            runDitto(SendTo::dittoArguments(staging, archive, false), runner);
         }
-        runDitto(SendTo::dittoArguments(staging, archive, false), runner);
+        FileSystem::moveItem(archive, destination);
+    } catch (const FileOpError& error) {
+        if (error.errorCase() != FileOpError::Case::failed) throw;
+        throw FileOpError::failed(names.apply(error.text()));
+    } catch (const std::system_error& error) {
+        throw std::system_error(error.code(), names.apply(whatWithoutReason(error)));
     }
-    FileSystem::moveItem(archive, destination);
     return destination;
 }
 

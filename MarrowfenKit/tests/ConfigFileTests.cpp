@@ -3,11 +3,18 @@
 #include "MarrowfenKit/TerminalApp.h"
 
 #include "Platform/FileSystem.h"
+#include "OtherUser.h"
 #include "TempDir.h"
+#include "Tmpfs.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fcntl.h>
+#include <filesystem>
 #include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <system_error>
 
 using MarrowfenKit::MarrowfenConfig;
@@ -134,6 +141,9 @@ TEST(ConfigFile, ReadsEachKeyTolerantly) {
     const Case cases[] = {
         {"all valid", validDocument(), keep},
         {"unknown keys ignored", withMember("extra", R"([1, {"x": null}])"), keep},
+        {"an unknown key nested too deep makes the file unreadable",
+         "{" + std::string(validMembers) + R"(, "extra": )" + std::string(100000, '[') + std::string(100000, ']') + "}",
+         nullptr},
         {"only cutPaste", R"({"cutPaste": false})",
          [](MarrowfenConfig& c) { c = MarrowfenConfig(); c.cutPaste = false; }},
         {"null keeps defaults",
@@ -224,4 +234,74 @@ TEST(ConfigFile, FailedSavesThrowAndChangeNothing) {
     config.sendToFavorites = {"\xc0\xaf"};
     EXPECT_THROW(ConfigFile::save(config, good), std::system_error);
     EXPECT_EQ(Platform::FileSystem::readFile(good), before);
+}
+
+TEST(ConfigFile, FailedAtomicSavesKeepTheOldFileAndLeaveNoTemporaryFile) {
+    HALVANE_MOUNT_TMPFS_OR_SKIP(volume, 64 << 10);
+    const std::string folderPath = volume.path() + "/.config/Marrowfen";
+    const auto url = ConfigFile::standardURL(volume.url());
+    MarrowfenConfig changed;
+    changed.onboardingDone = true;
+    auto listing = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folderPath)) names.push_back(entry.path().filename());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    struct Case {
+        const char* name;
+        // Sets the failure up; returns what undoes it.
+        std::function<std::function<void()>()> arrange;
+        bool asOtherUser;
+        int error;
+    } cases[] = {
+        {"a folder where the file goes",
+         [&] {
+             Platform::FileSystem::removeItem(url);
+             Platform::FileSystem::createDirectory(url);
+             Platform::FileSystem::createFile(url.appending("inside"), "kept");
+             return std::function<void()>([&] {
+                 Platform::FileSystem::removeItem(url);
+                 ConfigFile::save(MarrowfenConfig(), url);
+             });
+         },
+         false, EISDIR},
+        {"the volume is full",
+         [&] {
+             int fd = ::open((volume.path() + "/filler").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+             std::string block(4096, 'f');
+             while (::write(fd, block.data(), block.size()) > 0) {
+             }
+             ::close(fd);
+             return std::function<void()>([&] { ::unlink((volume.path() + "/filler").c_str()); });
+         },
+         false, ENOSPC},
+        {"the folder is read-only for the user",
+         [&] { return std::function<void()>([] {}); }, true, EACCES},
+    };
+    ConfigFile::save(MarrowfenConfig(), url);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto undo = c.arrange();
+        const auto before = listing();
+        const bool isFile = !Platform::FileSystem::isDirectory(url);
+        const std::string old = isFile ? Platform::FileSystem::readFile(url) : "";
+        int error = 0;
+        auto save = [&] {
+            try {
+                ConfigFile::save(changed, url);
+            } catch (const std::system_error& e) {
+                if (std::string(e.what()).find("“" + url.path() + "”") == std::string::npos) return -1;
+                return e.code().value();
+            }
+            return 0;
+        };
+        error = c.asOtherUser ? TestSupport::runAsOtherUser(save) : save();
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(listing(), before);
+        if (isFile) {
+            EXPECT_EQ(Platform::FileSystem::readFile(url), old);
+        }
+        undo();
+    }
 }

@@ -94,6 +94,9 @@ TEST(FileCopier, FailureStopsTheRunAndKeepsEarlierCopies) {
     ASSERT_TRUE(result.failure.has_value());
     EXPECT_TRUE(result.failure->starts_with("“" + longName + "”: ")) << *result.failure;
     EXPECT_NE(result.failure->find("File name too long"), std::string::npos) << *result.failure;
+    // The name that could not be made is the over-long free name, not the source.
+    EXPECT_NE(result.failure->find("“" + out.appending(longName + " 2").path() + "”"), std::string::npos)
+        << *result.failure;
     EXPECT_FALSE(FileSystem::existsNoFollow(out.appending("four")));
     EXPECT_FALSE(FileSystem::existsNoFollow(out.appending("five")));
     EXPECT_EQ(FileSystem::readFile(out.appending(longName)), "taken");

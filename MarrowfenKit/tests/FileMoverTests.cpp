@@ -9,6 +9,10 @@
 #include <unistd.h>
 
 #include "TempDir.h"
+#include "Tmpfs.h"
+
+#include <atomic>
+#include <thread>
 
 using MarrowfenKit::FileOpError;
 using MarrowfenKit::Move;
@@ -181,18 +185,8 @@ TEST_F(FileMoverTest, ManyItemsSharingOneNameGetDistinctNames) {
 }
 
 TEST_F(FileMoverTest, AcrossVolumesTakenNamesAreSkippedAndNothingIsLeftBehind) {
-    std::string pattern = "/dev/shm/halvane-move-test-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) GTEST_SKIP() << "no second volume";
-    struct Remover {
-        FileURL url;
-        ~Remover() { fs::removeItem(url); }
-    } other{FileURL(pattern)};
-    struct stat here, there;
-    if (::stat(dir.path().c_str(), &here) != 0 || ::stat(pattern.c_str(), &there) != 0 ||
-        here.st_dev == there.st_dev) {
-        GTEST_SKIP() << "no second volume";
-    }
-    const FileURL dest = other.url;
+    HALVANE_MOUNT_TMPFS_OR_SKIP(volume, 4 << 20);
+    const FileURL dest = volume.url();
     // Dangling links hold the plain names: the existence test calls them
     // free, the copy refuses them, and the next names are used.
     ASSERT_EQ(::symlink("/nonexistent", dest.appending("a.txt").path().c_str()), 0);
@@ -211,4 +205,108 @@ TEST_F(FileMoverTest, AcrossVolumesTakenNamesAreSkippedAndNothingIsLeftBehind) {
     EXPECT_TRUE(fs::isSymbolicLink(dest.appending("a.txt")));
     EXPECT_TRUE(fs::isSymbolicLink(dest.appending("Photos")));
     EXPECT_FALSE(fs::existsNoFollow(dest.appending("a 3.txt")));
+}
+
+TEST_F(FileMoverTest, AcrossVolumesFilesSavedIntoTheSourceDuringTheMoveAreKept) {
+    // Another program saves files into a folder while it moves to another
+    // volume. Only what the copy took may leave the source: every saved file
+    // ends up in the copy or stays in the source.
+    HALVANE_MOUNT_TMPFS_OR_SKIP(volume, 64 << 20);
+    auto project = dir.folder("Project");
+    for (int i = 0; i < 3000; ++i) dir.file("Project/f" + std::to_string(i), "x");
+    std::atomic<bool> stop{false};
+    std::vector<std::string> saved;
+    std::thread writer([&] {
+        for (int i = 0; !stop; ++i) {
+            std::string name = "saved" + std::to_string(i);
+            try {
+                fs::createFile(project.appending(name), name);
+                saved.push_back(name);
+            } catch (const std::system_error&) {
+                // The folder may be gone for a moment; nothing was saved then.
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+    });
+    std::string failure;
+    try {
+        FileMover::move({project}, volume.url());
+    } catch (const std::system_error& e) {
+        failure = e.what();
+    }
+    stop = true;
+    writer.join();
+
+    const FileURL copy = volume / "Project";
+    ASSERT_FALSE(saved.empty());
+    for (const auto& name : saved) {
+        const bool inSource = fs::existsNoFollow(project.appending(name));
+        const bool inCopy = fs::existsNoFollow(copy.appending(name));
+        EXPECT_TRUE(inSource || inCopy) << name << " was lost";
+        if (inSource) {
+            EXPECT_EQ(fs::readFile(project.appending(name)), name);
+        }
+    }
+    for (int i = 0; i < 3000; ++i) ASSERT_TRUE(fs::existsNoFollow(copy.appending("f" + std::to_string(i)))) << i;
+    if (fs::existsNoFollow(project)) {
+        EXPECT_NE(failure.find("couldn't remove it completely"), std::string::npos) << failure;
+    } else {
+        EXPECT_EQ(failure, "");
+    }
+}
+
+TEST_F(FileMoverTest, AcrossVolumesAFullVolumeMovesTheDoneItemsBack) {
+    HALVANE_MOUNT_TMPFS_OR_SKIP(volume, 1 << 20);
+    auto small = dir.file("small.txt", "small");
+    auto large = dir.folder("Large");
+    dir.file("Large/a.bin", std::string(512 << 10, 'a'));
+    dir.file("Large/b.bin", std::string(1 << 20, 'b'));
+    try {
+        FileMover::move({small, large}, volume.url());
+        FAIL() << "the volume should have filled up";
+    } catch (const std::system_error& e) {
+        EXPECT_EQ(e.code().value(), ENOSPC) << e.what();
+    }
+    EXPECT_EQ(fs::readFile(small), "small");
+    EXPECT_EQ(fs::readFile(dir / "Large/a.bin").size(), size_t{512} << 10);
+    EXPECT_EQ(fs::readFile(dir / "Large/b.bin").size(), size_t{1} << 20);
+    EXPECT_FALSE(fs::existsNoFollow(volume / "small.txt"));
+    EXPECT_FALSE(fs::existsNoFollow(volume / "Large"));
+}
+
+TEST_F(FileMoverTest, ErrorsNameTheItemsConcerned) {
+    HALVANE_MOUNT_TMPFS_OR_SKIP(volume, 1 << 20);
+    // A taken name whose free name "<base> 2.txt" is too long: the error
+    // names that free name, on one volume and across volumes.
+    const std::string longName = std::string(250, 'n') + ".txt";
+    const std::string freeName = std::string(250, 'n') + " 2.txt";
+    for (const FileURL& dest : {dir.folder("dest"), volume.url()}) {
+        SCOPED_TRACE(dest.path());
+        fs::createFile(dest.appending(longName), "taken");
+        auto item = dir.file("src/" + longName, "mine");
+        try {
+            FileMover::move({item}, dest);
+            ADD_FAILURE() << "the move should have failed";
+        } catch (const std::system_error& e) {
+            EXPECT_EQ(e.code().value(), ENAMETOOLONG);
+            EXPECT_NE(std::string(e.what()).find("“" + dest.appending(freeName).path() + "”"), std::string::npos)
+                << e.what();
+        }
+        EXPECT_EQ(fs::readFile(item), "mine");
+        fs::removeItem(item);
+    }
+    // An item that vanished during the batch (here inside a folder moved
+    // before it) "isn't there any more", and the folder is moved back.
+    auto folder = dir.file("Box/inner.txt", "inner").deletingLastPathComponent();
+    auto inner = folder.appending("inner.txt");
+    auto dest = dir.folder("dest2");
+    try {
+        FileMover::move({folder, inner}, dest);
+        ADD_FAILURE() << "the move should have failed";
+    } catch (const FileOpError& e) {
+        EXPECT_EQ(e, FileOpError::missing(inner.path()));
+        EXPECT_STREQ(e.what(), "“inner.txt” isn't there any more.");
+    }
+    EXPECT_EQ(fs::readFile(inner), "inner");
+    EXPECT_FALSE(fs::existsNoFollow(dest.appending("Box")));
 }

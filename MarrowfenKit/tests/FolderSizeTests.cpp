@@ -1,5 +1,6 @@
 #include "MarrowfenKit/FolderSize.h"
 
+#include "OtherUser.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -180,19 +181,14 @@ TEST(FolderSize, UnreadableFoldersAreCountedAndTheWalkGoesOn) {
     dir.folder("closed");
     ::chmod((dir / "top/b/locked").path().c_str(), 0);
     ::chmod((dir / "closed").path().c_str(), 0);
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+    int status = TestSupport::runAsOtherUser([&] {
         SizeResult tree = FolderSize::measure(dir / "top", never);
         SizeResult closed = FolderSize::measure(dir / "closed", never);
         bool ok = tree.files == 2 && tree.folders == 4 && tree.logical == 4 && tree.unreadable == 1 &&
                   closed.files == 0 && closed.folders == 0 && closed.unreadable == 1;
-        ::_exit(ok ? 0 : 1);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "exit status " << status;
+        return ok ? 0 : 1;
+    });
+    EXPECT_EQ(status, 0);
 }
 
 TEST(FolderSize, SummaryTexts) {

@@ -168,6 +168,29 @@ TEST(Quarantine, FailedRemovalPutsBackWhatWasRemoved) {
     EXPECT_EQ(attributeOf(b), "0083;65a1b2c4;Safari;");
 }
 
+TEST(Quarantine, FailedRemovalNamesEveryItemLeftUnblocked) {
+    // The third removal fails, and so does putting the attribute back on the
+    // first two: the error names both of them besides the one that failed.
+    TestSupport::TempDir dir;
+    if (!userAttributesWork(dir)) GTEST_SKIP() << "no user extended attributes here";
+    auto a = dir.file("a.dmg"), b = dir.file("b.dmg"), c = dir.file("c.dmg");
+    for (const auto& url : {a, b, c}) flag(url, "0083;65a1b2c3;Safari;");
+    struct NothingGoesBack : FailingRemoval {
+        NothingGoesBack() : FailingRemoval(3) {}
+        int set(const std::string&, std::string_view, std::string_view) const override { return EROFS; }
+    } attributes;
+    try {
+        Quarantine::remove({a, b, c}, false, attributes);
+        FAIL() << "expected a failure";
+    } catch (const FileOpError& error) {
+        EXPECT_EQ(error, FileOpError::failed("Couldn't unblock “c.dmg”: Input/output error. "
+                                             "Couldn't block “a.dmg” again: Read-only file system. "
+                                             "Couldn't block “b.dmg” again: Read-only file system."));
+    }
+    EXPECT_FALSE(attributeOf(a).has_value());
+    EXPECT_FALSE(attributeOf(b).has_value());
+}
+
 TEST(Quarantine, SetWritesTheTextOrThrows) {
     TestSupport::TempDir dir;
     if (!userAttributesWork(dir)) GTEST_SKIP() << "no user extended attributes here";

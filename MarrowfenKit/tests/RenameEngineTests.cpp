@@ -5,7 +5,11 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
+#include "MarrowfenKit/UndoLog.h"
+#include "OtherUser.h"
 #include "TempDir.h"
+
+#include <sys/stat.h>
 
 using MarrowfenKit::FileOpError;
 using MarrowfenKit::Move;
@@ -315,4 +319,94 @@ TEST(RenameEngine, PerformRollsBackWhenAMoveFails) {
     EXPECT_THROW(RenameEngine::perform({Move(a, dir / "x.txt"), Move(b, dir / "a.txt/b.txt")}), std::system_error);
     EXPECT_EQ(listing(dir.url()), (std::vector<std::string>{"a.txt", "b.txt"}));
     EXPECT_EQ(fs::readFile(b), "b");
+}
+
+TEST(RenameEngine, RollbackUndoesSwapsAndCycles) {
+    // The batch swaps p and q, then finds d.txt taken: both names must be
+    // back as they were. Undoing a rename that fails the same way too.
+    struct Case {
+        const char* name;
+        bool throughUndo;
+    } cases[] = {{"perform", false}, {"undo of a rename", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestSupport::TempDir dir;
+        auto p = dir.file("p.txt", "p"), q = dir.file("q.txt", "q"), r = dir.file("r.txt", "r");
+        auto cFile = dir.file("c.txt", "c");
+        dir.file("d.txt", "taken");
+        // A three-name cycle as well: r takes p's name through the others.
+        std::vector<Move> batch = {Move(p, q), Move(q, r), Move(r, p), Move(cFile, dir / "d.txt")};
+        std::string message;
+        if (c.throughUndo) {
+            std::vector<Move> recorded;
+            for (const auto& move : batch) recorded.push_back(move.reversed());
+            auto problems = MarrowfenKit::UndoLog::undo(MarrowfenKit::FileChange::renamed(recorded),
+                                                        [](const FileURL&) {});
+            ASSERT_EQ(problems.size(), 1u);
+            message = problems[0];
+        } else {
+            try {
+                RenameEngine::perform(batch);
+                ADD_FAILURE() << "the batch should fail";
+            } catch (const FileOpError& e) {
+                message = e.what();
+            }
+        }
+        EXPECT_EQ(message, "“d.txt” is already there.");
+        EXPECT_EQ(fs::readFile(p), "p");
+        EXPECT_EQ(fs::readFile(q), "q");
+        EXPECT_EQ(fs::readFile(r), "r");
+        EXPECT_EQ(fs::readFile(cFile), "c");
+        EXPECT_EQ(listing(dir.url()), (std::vector<std::string>{"c.txt", "d.txt", "p.txt", "q.txt", "r.txt"}));
+    }
+}
+
+TEST(RenameEngine, ErrorsNameTheUsersItemsAndWhatWasLeftBehind) {
+    TestSupport::TempDir dir;
+    // An item that vanished during the batch (inside a folder renamed before
+    // it): "isn't there any more", and the folder gets its name back.
+    auto box = dir.folder("Box");
+    auto inner = dir.file("Box/x.txt", "x");
+    try {
+        RenameEngine::perform({Move(box, dir / "Crate"), Move(inner, dir / "Box/y.txt")});
+        ADD_FAILURE() << "the batch should fail";
+    } catch (const FileOpError& e) {
+        EXPECT_STREQ(e.what(), "“x.txt” isn't there any more.");
+    }
+    EXPECT_EQ(listing(dir.url()), (std::vector<std::string>{"Box"}));
+    EXPECT_EQ(fs::readFile(inner), "x");
+
+    // A rollback that cannot put an item back (its folder is elsewhere at
+    // that moment) names the hidden name it was left under.
+    auto folder = dir.folder("Folder");
+    auto f = dir.file("Folder/f.txt", "f");
+    try {
+        RenameEngine::perform({Move(f, dir / "Folder/g.txt"), Move(folder, dir / "Renamed")});
+        ADD_FAILURE() << "the batch should fail";
+    } catch (const FileOpError& e) {
+        const std::string text = e.what();
+        EXPECT_NE(text.find("“f.txt” was left as “.marrowfen-"), std::string::npos) << text;
+        EXPECT_NE(text.find("” in “" + folder.path() + "”."), std::string::npos) << text;
+    }
+    auto left = listing(folder);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_TRUE(left[0].starts_with(".marrowfen-")) << left[0];
+
+    // A rename refused by a read-only folder names the user's item, not the
+    // temporary name. Run as another user: root is refused nothing.
+    ::chmod(dir.path().c_str(), 0755);
+    auto locked = dir.file("Locked/a.txt", "a");
+    int status = TestSupport::runAsOtherUser([&] {
+        try {
+            RenameEngine::perform({Move(locked, dir / "Locked/b.txt")});
+        } catch (const std::system_error& e) {
+            const std::string text = e.what();
+            bool good = e.code().value() == EACCES && text.find(".marrowfen-") == std::string::npos &&
+                        text.find("“" + locked.path() + "”") != std::string::npos;
+            return good ? 0 : 1;
+        }
+        return 2;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(fs::readFile(locked), "a");
 }

@@ -128,6 +128,29 @@ TEST(SendTo, FavouriteRowsTitlesAndUnmountedDrives) {
                                              "Volumes"}));
 }
 
+TEST(SendTo, FavouriteTitlesCompareNamesUnderCanonicalEquivalence) {
+    // "Café" precomposed and decomposed are one name, so both get their
+    // folder; bytes that are not UTF-8 are never folded into another name.
+    const std::string composed = "Caf\xC3\xA9", decomposed = "Cafe\xCC\x81";
+    struct Case {
+        const char* name;
+        std::vector<FileURL> favorites;
+        std::vector<std::string> titles;
+    } cases[] = {
+        {"precomposed and decomposed",
+         {FileURL("/Users/a/Work/" + composed), FileURL("/Users/a/Home/" + decomposed)},
+         {composed + " (Work)", decomposed + " (Home)"}},
+        {"two different invalid names",
+         {FileURL("/Users/a/Work/na\xEFve"), FileURL("/Users/a/Home/na\xEEve")},
+         {"na\xEFve", "na\xEEve"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto all = titles(SendTo::entries(FileURL("/home/ann"), c.favorites, {}, roots));
+        EXPECT_EQ(std::vector<std::string>(all.begin() + 6, all.end()), c.titles);
+    }
+}
+
 TEST(SendTo, ExternalDrivesFilterAndSort) {
     auto hidden = volume("/Volumes/Stick", ".hidden");
     auto nested = volume("/Volumes/a/b", "b");

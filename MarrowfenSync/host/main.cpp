@@ -4,16 +4,24 @@
 // to the application over the command channel. See README.md.
 //
 //   marrowfen-sync-host [--socket <path>] [--application <path>]
+//   marrowfen-sync-host [--socket <path>] [--application <path>]
+//                       --run <kind> <tag> [--option <text>] -- <path>...
 //
 // --socket replaces the standard socket path and --application the program
-// started when nobody listens (fixed when the host is built).
+// started when nobody listens (fixed when the host is built). The second
+// form runs one menu item and ends (OneShot.h): what Dolphin's service menus
+// start. It exits with 0 when the command was delivered, 1 when nothing was
+// delivered and 2 for wrong arguments; it writes nothing to standard output.
 
 #include "MarrowfenSync/HostSession.h"
+#include "MarrowfenSync/OneShot.h"
+#include "MarrowfenSync/RequestLines.h"
 #include "Platform/CommandChannel.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #ifndef HALVANE_APPLICATION_PATH
@@ -50,8 +58,36 @@ bool writeLine(const std::string& line) {
 }
 
 int usage() {
-    std::fputs("usage: marrowfen-sync-host [--socket <path>] [--application <path>]\n", stderr);
+    std::fputs("usage: marrowfen-sync-host [--socket <path>] [--application <path>]\n"
+               "       marrowfen-sync-host [--socket <path>] [--application <path>]\n"
+               "                           --run <kind> <tag> [--option <text>] -- <path>...\n",
+               stderr);
     return 2;
+}
+
+int runOneShot(const std::vector<std::string>& arguments, const cc::SendOptions& options) {
+    std::string error;
+    auto request = MarrowfenSync::OneShot::parse(arguments, error);
+    if (!request) {
+        std::fprintf(stderr, "marrowfen-sync-host: %s\n", error.c_str());
+        return usage();
+    }
+    auto result = MarrowfenSync::OneShot::run(
+        *request, [&options](const std::string& url, bool activates) { return cc::send({url, activates}, options); });
+    switch (result.outcome) {
+    case MarrowfenSync::OneShot::Outcome::nothingToSend:
+        std::fputs("marrowfen-sync-host: that item sends nothing\n", stderr);
+        return 1;
+    case MarrowfenSync::OneShot::Outcome::menuChanged:
+        std::fputs("marrowfen-sync-host: the menu has changed since it was written; nothing was sent\n", stderr);
+        return 1;
+    case MarrowfenSync::OneShot::Outcome::sent:
+        break;
+    }
+    if (result.delivery == cc::SendResult::delivered) return 0;
+    std::fprintf(stderr, "marrowfen-sync-host: the command was not delivered (%s)\n",
+                 deliveryWord(result.delivery).c_str());
+    return 1;
 }
 
 }  // namespace
@@ -60,6 +96,9 @@ int main(int argc, char** argv) {
     cc::SendOptions options;
     options.applicationPath = HALVANE_APPLICATION_PATH;
     for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--run") == 0) {
+            return runOneShot(std::vector<std::string>(argv + i + 1, argv + argc), options);
+        }
         if (i + 1 >= argc || argv[i + 1][0] != '/') return usage();
         if (std::strcmp(argv[i], "--socket") == 0) {
             options.socketPath = Platform::FileURL(argv[++i]);
@@ -76,8 +115,10 @@ int main(int argc, char** argv) {
 
     // Lines are read in chunks so that a line of any length is answered:
     // one over the limit is skipped up to its line feed.
-    std::string line;
-    bool skipping = false;
+    MarrowfenSync::RequestLines lines(MarrowfenSync::HostSession::maxRequestBytes);
+    auto answer = [&session](std::optional<std::string_view> line) {
+        return writeLine(line ? session.answer(*line) : MarrowfenSync::HostSession::tooLongAnswer());
+    };
     char buffer[1 << 16];
     for (;;) {
         ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
@@ -86,33 +127,9 @@ int main(int argc, char** argv) {
             break;
         }
         if (n == 0) break;
-        std::string_view chunk(buffer, static_cast<size_t>(n));
-        while (!chunk.empty()) {
-            auto end = chunk.find('\n');
-            auto piece = chunk.substr(0, end);
-            if (!skipping) {
-                line.append(piece);
-                if (line.size() > MarrowfenSync::HostSession::maxRequestBytes) {
-                    line.clear();
-                    line.shrink_to_fit();
-                    skipping = true;
-                }
-            }
-            if (end == std::string_view::npos) break;
-            chunk.remove_prefix(end + 1);
-            std::string answer = skipping ? MarrowfenSync::HostSession::tooLongAnswer() : session.answer(line);
-            if (!line.empty() || skipping) {
-                if (!writeLine(answer)) return 1;
-            }
-            line.clear();
-            skipping = false;
-        }
+        if (!lines.feed(std::string_view(buffer, static_cast<size_t>(n)), answer)) return 1;
     }
     // A last request without its line feed is answered too.
-    if (skipping) {
-        writeLine(MarrowfenSync::HostSession::tooLongAnswer());
-    } else if (!line.empty()) {
-        writeLine(session.answer(line));
-    }
+    lines.finish(answer);
     return 0;
 }

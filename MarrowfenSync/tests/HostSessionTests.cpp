@@ -65,6 +65,19 @@ TEST(HostSession, BadRequestsGetAnErrorAndSendNothing) {
     EXPECT_TRUE(s.delivered.empty());
 }
 
+TEST(HostSession, DeeplyNestedRequestsAreRefusedWhole) {
+    // An "id" is echoed back, so a deeply nested one would be copied and
+    // printed level by level; it is refused before that.
+    auto nested = [](int levels) {
+        return std::string(static_cast<size_t>(levels), '[') + std::string(static_cast<size_t>(levels), ']');
+    };
+    Session s;
+    EXPECT_EQ(s.session.answer(R"({"request":"toolbar","id":)" + nested(100000) + "}"),
+              R"({"error":"request must be one JSON object"})");
+    EXPECT_EQ(s.session.answer(R"({"request":"fly","id":)" + nested(63) + "}"),
+              R"({"id":)" + nested(63) + R"(,"error":"unknown request: fly"})");
+}
+
 TEST(HostSession, RunAnswersWhatWasSent) {
     Session s;
     EXPECT_EQ(s.session.answer(R"({"id":3,"request":"run","tag":404,"target":"/srv/a b"})"),

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -76,16 +77,46 @@ int remainingMilliseconds(Clock::time_point deadline) {
     return left > 1'000'000'000 ? 1'000'000'000 : static_cast<int>(left);
 }
 
+// Removes every entry of the folder open at `fd` that belongs to another
+// user: it can only be there because the folder was once open to others,
+// and a socket left there would hold the channel hostage.
+bool removeForeignEntries(int fd, const FileURL& folder) {
+    int listFd = ::dup(fd);
+    DIR* dir = listFd < 0 ? nullptr : ::fdopendir(listFd);
+    if (dir == nullptr) {
+        if (listFd >= 0) ::close(listFd);
+        return false;
+    }
+    std::vector<std::string> foreign;
+    while (struct dirent* entry = ::readdir(dir)) {
+        const char* name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+        struct stat st;
+        if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_uid != ::geteuid()) foreign.emplace_back(name);
+    }
+    ::closedir(dir);
+    for (const auto& name : foreign) {
+        try {
+            FileSystem::removeItem(folder.appending(name));
+        } catch (...) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Makes `folder` (whose parent exists) or checks it: a real folder of this
-// user with no group or other permissions.
+// user with no group or other permissions and nothing of another user in it.
 bool ensurePrivateFolder(const FileURL& folder) {
     if (::mkdir(folder.path().c_str(), 0700) != 0 && errno != EEXIST) return false;
     Descriptor fd(::open(folder.path().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (fd.get() < 0) return false;
     struct stat st;
     if (::fstat(fd.get(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return false;
+    // Once closed to others, whatever they left in it while it was open
+    // goes: they can put nothing new there.
     if ((st.st_mode & 077) != 0 && ::fchmod(fd.get(), 0700) != 0) return false;
-    return true;
+    return removeForeignEntries(fd.get(), folder);
 }
 
 // Bounds a blocking connect on `fd` to `limit` (at least 1 ms: a zero
@@ -401,7 +432,10 @@ SendResult send(const Message& message, const SendOptions& options) {
     };
 
     if (auto result = attempt()) return *result;
-    if (options.applicationPath.empty() || !launchApplication(options.applicationPath)) {
+    const bool launched = !options.applicationPath.empty() &&
+                          (options.launcher ? options.launcher(options.applicationPath)
+                                            : launchApplication(options.applicationPath));
+    if (!launched) {
         return SendResult::noListener;
     }
     auto until = Clock::now() + options.retryFor;

@@ -1,6 +1,7 @@
 #include "Platform/FileSystem.h"
 
 #include <algorithm>
+#include <climits>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,35 @@
 #include "Platform/Uuid.h"
 
 namespace Platform::FileSystem {
+
+struct CopiedItems::Node {
+    std::string name;
+    dev_t device = 0;
+    ino_t inode = 0;
+    mode_t kind = 0;  // the S_IFMT bits
+    off_t size = 0;
+    struct timespec modified {};
+    std::vector<Node> children;
+
+    void record(const char* entryName, const struct stat& st) {
+        name = entryName;
+        device = st.st_dev;
+        inode = st.st_ino;
+        kind = st.st_mode & S_IFMT;
+        size = st.st_size;
+        modified = st.st_mtim;
+    }
+    // Whether `st` is still the item that was copied: a file rewritten in
+    // place or replaced by a new one under the same name is not.
+    bool isSame(const struct stat& st) const {
+        if (st.st_dev != device || st.st_ino != inode || (st.st_mode & S_IFMT) != kind) return false;
+        if (kind != S_IFREG) return true;
+        return st.st_size == size && st.st_mtim.tv_sec == modified.tv_sec && st.st_mtim.tv_nsec == modified.tv_nsec;
+    }
+};
+
+CopiedItems::CopiedItems() = default;
+CopiedItems::CopiedItems(std::shared_ptr<const Node> root) : root_(std::move(root)) {}
 
 namespace {
 
@@ -153,9 +183,10 @@ void copyBytes(int in, int out, off_t size, const std::string& path) {
 // Copies the entry `name` of folder `fromDir` to the new entry `name` of
 // `toDir`; `path` is the source's path for messages. `created`, when given,
 // is set once the new entry exists, so that a failure knows whether there
-// is a partial copy of ours to remove.
+// is a partial copy of ours to remove. `node`, when given, records what was
+// read.
 void copyEntry(int fromDir, const char* fromName, int toDir, const char* toName, const std::string& path,
-               bool* created = nullptr);
+               bool* created, CopiedItems::Node* node);
 
 // Calls `visit` with each name in the folder open at `fd` ("." and ".."
 // left out); a failed listing is thrown with `what`.
@@ -181,13 +212,16 @@ void forEachName(int fd, const std::string& path, const char* what, Visit visit)
     if (errno != 0) fail(errno, what, path);
 }
 
-void copyFolderContents(int from, int to, const std::string& path) {
-    forEachName(from, path, "Couldn't read the folder",
-                [&](const char* name) { copyEntry(from, name, to, name, join(path, name)); });
+void copyFolderContents(int from, int to, const std::string& path, CopiedItems::Node* node) {
+    forEachName(from, path, "Couldn't read the folder", [&](const char* name) {
+        CopiedItems::Node* child = nullptr;
+        if (node) child = &node->children.emplace_back();
+        copyEntry(from, name, to, name, join(path, name), nullptr, child);
+    });
 }
 
 void copyEntry(int fromDir, const char* fromName, int toDir, const char* toName, const std::string& path,
-               bool* created) {
+               bool* created, CopiedItems::Node* node) {
     struct stat st;
     if (::fstatat(fromDir, fromName, &st, AT_SYMLINK_NOFOLLOW) != 0) fail(errno, "Couldn't read", path);
     mode_t perms = st.st_mode & 07777;
@@ -195,11 +229,16 @@ void copyEntry(int fromDir, const char* fromName, int toDir, const char* toName,
     case S_IFDIR: {
         Fd in(::openat(fromDir, fromName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (!in) fail(errno, "Couldn't open", path);
+        if (node) {
+            struct stat opened;
+            if (::fstat(in.get(), &opened) != 0) fail(errno, "Couldn't read", path);
+            node->record(fromName, opened);
+        }
         if (::mkdirat(toDir, toName, 0700) != 0) fail(errno, "Couldn't create the copy of", path);
         if (created) *created = true;
         Fd out(::openat(toDir, toName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (!out) fail(errno, "Couldn't open the copy of", path);
-        copyFolderContents(in.get(), out.get(), path);
+        copyFolderContents(in.get(), out.get(), path, node);
         copyUserXattrs(in.get(), out.get(), path);
         if (::fchmod(out.get(), perms) != 0) fail(errno, "Couldn't copy the permissions of", path);
         copyTimes(out.get(), st, path);
@@ -213,6 +252,7 @@ void copyEntry(int fromDir, const char* fromName, int toDir, const char* toName,
         struct stat opened;
         if (::fstat(in.get(), &opened) != 0) fail(errno, "Couldn't read", path);
         if (!S_ISREG(opened.st_mode)) fail(EINVAL, "Couldn't copy", path);
+        if (node) node->record(fromName, opened);
         Fd out(::openat(toDir, toName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (!out) fail(errno, "Couldn't create the copy of", path);
         if (created) *created = true;
@@ -229,6 +269,7 @@ void copyEntry(int fromDir, const char* fromName, int toDir, const char* toName,
         target.resize(static_cast<size_t>(n));
         if (::symlinkat(target.c_str(), toDir, toName) != 0) fail(errno, "Couldn't create the copy of", path);
         if (created) *created = true;
+        if (node) node->record(fromName, st);
         const struct timespec times[2] = {st.st_atim, st.st_mtim};
         ::utimensat(toDir, toName, times, AT_SYMLINK_NOFOLLOW);
         return;
@@ -237,6 +278,7 @@ void copyEntry(int fromDir, const char* fromName, int toDir, const char* toName,
         // FIFOs, sockets and device nodes are recreated, never opened.
         if (::mknodat(toDir, toName, st.st_mode, st.st_rdev) != 0) fail(errno, "Couldn't create the copy of", path);
         if (created) *created = true;
+        if (node) node->record(fromName, st);
         return;
     }
 }
@@ -255,6 +297,35 @@ void removeEntry(int dir, const char* name, const std::string& path, bool ownCop
         removeEntry(folder.get(), child, join(path, child), ownCopy);
     });
     if (::unlinkat(dir, name, AT_REMOVEDIR) != 0) fail(errno, "Couldn't remove", path);
+}
+
+// Removes what `node` lists of the entry `node.name` of folder `dir`, each
+// item only while it is still the one that was copied. Returns whether the
+// entry is gone; false when anything in it stayed.
+bool removeCopiedEntry(int dir, const CopiedItems::Node& node, const std::string& path) {
+    struct stat st;
+    if (::fstatat(dir, node.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT) return true;
+        fail(errno, "Couldn't remove", path);
+    }
+    if (!node.isSame(st)) return false;
+    if (S_ISDIR(st.st_mode)) {
+        Fd folder(::openat(dir, node.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!folder) fail(errno, "Couldn't remove", path);
+        struct stat opened;
+        if (::fstat(folder.get(), &opened) != 0 || !node.isSame(opened)) return false;
+        bool all = true;
+        for (const auto& child : node.children) {
+            if (!removeCopiedEntry(folder.get(), child, join(path, child.name.c_str()))) all = false;
+        }
+        if (!all) return false;
+        if (::unlinkat(dir, node.name.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT) return true;
+        // Something new inside: it stays, and so does this folder.
+        if (errno == ENOTEMPTY || errno == EEXIST) return false;
+        fail(errno, "Couldn't remove", path);
+    }
+    if (::unlinkat(dir, node.name.c_str(), 0) == 0 || errno == ENOENT) return true;
+    fail(errno, "Couldn't remove", path);
 }
 
 Fd openParent(const std::string& path) {
@@ -319,26 +390,38 @@ void renameNoReplace(const FileURL& from, const FileURL& to) {
     if (::renameat2(AT_FDCWD, from.path().c_str(), AT_FDCWD, to.path().c_str(), RENAME_NOREPLACE) == 0) return;
     int error = errno;
     if (error == EINVAL || error == ENOSYS) {
-        // A file system without RENAME_NOREPLACE: a hard link is an atomic
-        // no-replace step for files; folders fall back to test-then-rename.
-        struct stat st;
-        if (::lstat(from.path().c_str(), &st) != 0) throwError(errno, "Couldn't move", from);
-        if (!S_ISDIR(st.st_mode)) {
-            if (::link(from.path().c_str(), to.path().c_str()) == 0) {
-                ::unlink(from.path().c_str());
-                return;
-            }
-            error = errno;
-        } else if (::lstat(to.path().c_str(), &st) == 0) {
-            error = EEXIST;
-        } else if (::rename(from.path().c_str(), to.path().c_str()) == 0) {
-            return;
-        } else {
-            error = errno;
-        }
+        // A file system without RENAME_NOREPLACE.
+        renameNoReplaceFallback(from, to);
+        return;
     }
     throw std::system_error(error, std::generic_category(),
                             "Couldn't move “" + from.path() + "” to “" + to.path() + "”");
+}
+
+void renameNoReplaceFallback(const FileURL& from, const FileURL& to) {
+    const std::string& source = from.path();
+    const std::string& target = to.path();
+    auto failure = [&](int error) {
+        return std::system_error(error, std::generic_category(), "Couldn't move “" + source + "” to “" + target + "”");
+    };
+    struct stat st;
+    if (::lstat(source.c_str(), &st) != 0) throw failure(errno);
+    if (!S_ISDIR(st.st_mode)) {
+        // A hard link is an atomic no-replace step for anything but a folder.
+        if (::link(source.c_str(), target.c_str()) != 0) throw failure(errno);
+        ::unlink(source.c_str());
+        return;
+    }
+    // A folder renamed onto an empty folder replaces it. Claiming the name
+    // with an exclusive mkdir first means the only folder that can be
+    // replaced is the empty one made here.
+    if (::mkdir(target.c_str(), 0700) != 0) throw failure(errno);
+    if (::rename(source.c_str(), target.c_str()) == 0) return;
+    int error = errno;
+    // Something put into the claimed folder meanwhile makes it someone
+    // else's: then it stays (the rmdir fails) and the name counts as taken.
+    ::rmdir(target.c_str());
+    throw failure(error == ENOTEMPTY ? EEXIST : error);
 }
 
 void moveItem(const FileURL& from, const FileURL& to) {
@@ -348,11 +431,11 @@ void moveItem(const FileURL& from, const FileURL& to) {
     } catch (const std::system_error& e) {
         if (e.code().value() != EXDEV) throw;
     }
-    copyItem(from, to);  // removes its partial copy itself when it fails
-    removeItem(from);    // on failure the complete copy stays and the error is thrown
+    CopiedItems copied = copyItem(from, to);  // removes its partial copy itself when it fails
+    removeCopied(from, copied);               // on failure the complete copy stays and the error is thrown
 }
 
-void copyItem(const FileURL& from, const FileURL& to) {
+CopiedItems copyItem(const FileURL& from, const FileURL& to) {
     const std::string& source = from.path();
     const std::string& target = to.path();
     Fd fromDir, toDir;
@@ -370,12 +453,14 @@ void copyItem(const FileURL& from, const FileURL& to) {
     if (S_ISDIR(st.st_mode) && isSameOrInside(parentPath(target), source)) {
         throwError(EINVAL, "Couldn't copy a folder into itself:", from);
     }
+    if (toName.size() > NAME_MAX) throwError(ENAMETOOLONG, "Couldn't create", to);
     if (::fstatat(toDir.get(), toName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
         throwError(EEXIST, "Couldn't copy to", to);
     }
     bool created = false;
+    auto root = std::make_shared<CopiedItems::Node>();
     try {
-        copyEntry(fromDir.get(), fromName.c_str(), toDir.get(), toName.c_str(), source, &created);
+        copyEntry(fromDir.get(), fromName.c_str(), toDir.get(), toName.c_str(), source, &created, root.get());
     } catch (const WalkError& e) {
         // Only a top item that we created (exclusively) is ours to remove;
         // when creating it failed, whatever is there belongs to someone else.
@@ -386,6 +471,23 @@ void copyItem(const FileURL& from, const FileURL& to) {
             }
         }
         throw toSystemError(e);
+    }
+    return CopiedItems(std::move(root));
+}
+
+void removeCopied(const FileURL& from, const CopiedItems& copied) {
+    if (copied.root() == nullptr) return;
+    const std::string& path = from.path();
+    bool complete = false;
+    try {
+        Fd dir = openParent(path);
+        complete = removeCopiedEntry(dir.get(), *copied.root(), path);
+    } catch (const WalkError& e) {
+        throw toSystemError(e);
+    }
+    if (!complete) {
+        throw std::system_error(ENOTEMPTY, std::generic_category(),
+                                "Copied “" + path + "”, but couldn't remove it completely");
     }
 }
 
@@ -432,14 +534,23 @@ void createDirectories(const FileURL& url, unsigned mode) {
 void writeFileAtomically(const FileURL& url, std::string_view contents, unsigned mode) {
     FileURL temporary = url.deletingLastPathComponent().appending(
         "." + url.lastPathComponent() + "." + newUUIDString().substr(0, 8) + ".tmp");
-    createFile(temporary, contents, mode);
-    Fd fd(::open(temporary.path().c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd) ::fsync(fd.get());
-    if (::rename(temporary.path().c_str(), url.path().c_str()) != 0) {
-        int error = errno;
+    // Every failure names the file being saved, never the temporary one,
+    // and leaves the old file as it was and no temporary file behind.
+    try {
+        createFile(temporary, contents, mode);  // removes its partial file itself
+    } catch (const std::system_error& e) {
+        throwError(e.code().value(), "Couldn't save", url);
+    }
+    auto discard = [&](int error) {
         ::unlink(temporary.path().c_str());
         throwError(error, "Couldn't save", url);
+    };
+    {
+        Fd fd(::open(temporary.path().c_str(), O_RDONLY | O_CLOEXEC));
+        if (!fd) discard(errno);
+        if (::fsync(fd.get()) != 0 && errno != EINVAL) discard(errno);
     }
+    if (::rename(temporary.path().c_str(), url.path().c_str()) != 0) discard(errno);
 }
 
 std::string readFile(const FileURL& url) {

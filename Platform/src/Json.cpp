@@ -2,7 +2,37 @@
 
 namespace Platform::Json {
 
+namespace {
+
+// Whether the arrays and objects of `text` nest deeper than `limit`;
+// brackets inside strings do not count. Runs before the parser, so that
+// a deep document is refused without building it.
+bool nestsDeeperThan(std::string_view text, int limit) {
+    int depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') {
+                ++i;
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 std::optional<Value> parse(std::string_view text) {
+    if (nestsDeeperThan(text, maxDepth)) return std::nullopt;
     Value value = Value::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
     if (value.is_discarded()) return std::nullopt;
     return value;

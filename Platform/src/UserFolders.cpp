@@ -25,12 +25,20 @@ FileURL home() {
         result->pw_dir != nullptr && result->pw_dir[0] == '/') {
         return FileURL(result->pw_dir);
     }
+    // No entry in the user database (a container's arbitrary user id, a
+    // directory service that failed): the session's own idea of home.
+    if (auto folder = absoluteEnvironmentPath("HOME")) return *folder;
     return FileURL("/");
 }
 
 FileURL cache() {
     if (auto folder = absoluteEnvironmentPath("XDG_CACHE_HOME")) return *folder;
     return home().appending(".cache");
+}
+
+FileURL data() {
+    if (auto folder = absoluteEnvironmentPath("XDG_DATA_HOME")) return *folder;
+    return home().appending(".local/share");
 }
 
 std::optional<FileURL> runtime() { return absoluteEnvironmentPath("XDG_RUNTIME_DIR"); }

@@ -1,11 +1,15 @@
 #include "Platform/CommandChannel.h"
 
 #include "Platform/FileSystem.h"
+#include "OtherUser.h"
+#include "ScopedEnvironment.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <memory>
 #include <fcntl.h>
 #include <future>
 #include <poll.h>
@@ -19,28 +23,9 @@
 namespace cc = Platform::CommandChannel;
 using namespace std::chrono_literals;
 using Platform::FileURL;
+using TestSupport::ScopedEnvironment;
 
 namespace {
-
-// Sets an environment variable for one test and puts the old value back.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnvironment() {
-        if (old_) {
-            ::setenv(name_, old_->c_str(), 1);
-        } else {
-            ::unsetenv(name_);
-        }
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 sockaddr_un addressOf(const FileURL& socket) {
     sockaddr_un address{};
@@ -97,6 +82,17 @@ std::string longURL(size_t items) {
     }
     return url;
 }
+
+// A launcher that only counts its calls, for senders whose starts are
+// counted rather than waited for.
+struct CountingLauncher {
+    std::shared_ptr<std::atomic<int>> calls = std::make_shared<std::atomic<int>>(0);
+    bool operator()(const std::string&) const {
+        ++*calls;
+        return true;
+    }
+    int count() const { return *calls; }
+};
 
 // An executable stand-in for the application that notes each start.
 FileURL writeStubApplication(const TestSupport::TempDir& dir, const FileURL& marker) {
@@ -234,8 +230,7 @@ TEST(CommandChannel, OneListenerPerSocketAndLeftoversAreReplaced) {
 TEST(CommandChannel, AListenerTooBusyToAcceptIsNoLeftover) {
     TestSupport::TempDir dir;
     auto path = dir / "command.sock";
-    auto marker = dir / "started";
-    auto stub = writeStubApplication(dir, marker);
+    auto stub = writeStubApplication(dir, dir / "started");
     // A live listener that accepts nothing, its queue full with one waiting
     // connection: a connect to it times out.
     int busy = rawSocket(path, 0);
@@ -250,11 +245,12 @@ TEST(CommandChannel, AListenerTooBusyToAcceptIsNoLeftover) {
     EXPECT_TRUE(Platform::FileSystem::existsNoFollow(path));
 
     // ...and a sender does not start a second application for it.
+    CountingLauncher launcher;
     auto options = sendingTo(path, stub.path(), 300ms);
     options.writeLimit = 100ms;
+    options.launcher = launcher;
     EXPECT_EQ(cc::send({"marrowfen://run?action=cut", false}, options), cc::SendResult::failed);
-    std::this_thread::sleep_for(300ms);
-    EXPECT_FALSE(Platform::FileSystem::exists(marker));
+    EXPECT_EQ(launcher.count(), 0);
     ::close(waiting);
     ::close(busy);
 }
@@ -268,25 +264,20 @@ TEST(CommandChannel, NeitherEndTalksToAnotherUser) {
     ASSERT_TRUE(listener);
     ::chmod(path.path().c_str(), 0666);
 
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+    TestSupport::OtherUserProcess child([&] {
         // The sender refuses a listener of another user...
         auto result = cc::send({"marrowfen://run?action=cut", false}, sendingTo(path));
         // ...and the listener refuses a line from one, even when it is written.
         rawWrite(path, "marrowfen://run?action=cut\n");
-        ::_exit(result == cc::SendResult::refusedPeer ? 0 : 1);
-    }
+        return result == cc::SendResult::refusedPeer ? 0 : 1;
+    });
     for (int i = 0; i < 2; ++i) {
         auto received = listener->receive(5s);
         EXPECT_EQ(received.status, cc::ReceiveStatus::refusedPeer);
-        EXPECT_EQ(received.peerUid, 65534u);
+        EXPECT_EQ(received.peerUid, TestSupport::otherUid);
         EXPECT_EQ(received.message.url, "");
     }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(child.wait(), 0);
 }
 
 TEST(CommandChannel, StartsTheApplicationWhenNobodyListens) {
@@ -313,26 +304,29 @@ TEST(CommandChannel, StartsTheApplicationWhenNobodyListens) {
 TEST(CommandChannel, GivesUpWhenTheApplicationNeverListens) {
     TestSupport::TempDir dir;
     auto path = dir / "command.sock";
-    auto marker = dir / "started";
-    auto stub = writeStubApplication(dir, marker);
+    auto stub = writeStubApplication(dir, dir / "started");
 
     EXPECT_EQ(cc::send({"marrowfen://run?action=cut", false}, sendingTo(path)), cc::SendResult::noListener);
     EXPECT_EQ(cc::send({"marrowfen://run?action=cut", false},
                        sendingTo(path, (dir / "missing").path())),
               cc::SendResult::noListener);
-    EXPECT_EQ(cc::send({"marrowfen://run?action=cut", false},
-                       sendingTo(path, stub.path(), 300ms)),
-              cc::SendResult::noListener);
-    for (int i = 0; i < 500 && !Platform::FileSystem::exists(marker); ++i) std::this_thread::sleep_for(10ms);
-    EXPECT_EQ(Platform::FileSystem::readFile(marker), "started\n");  // started once, not per retry
+    CountingLauncher launcher;
+    auto options = sendingTo(path, stub.path(), 300ms);
+    options.launcher = launcher;
+    EXPECT_EQ(cc::send({"marrowfen://run?action=cut", false}, options), cc::SendResult::noListener);
+    EXPECT_EQ(launcher.count(), 1);  // started once, not per retry
+    // Without a program to start, the launcher is not asked.
+    options.applicationPath.clear();
+    EXPECT_EQ(cc::send({"marrowfen://run?action=cut", false}, options), cc::SendResult::noListener);
+    EXPECT_EQ(launcher.count(), 1);
 }
 
 TEST(CommandChannel, TheSocketFolderIsPrivate) {
     TestSupport::TempDir dir;
     auto runtime = dir.folder("runtime");
     auto cache = dir.folder("cache");
-    ScopedEnvironment runtimeVariable("XDG_RUNTIME_DIR", runtime.path());
-    ScopedEnvironment cacheVariable("XDG_CACHE_HOME", cache.path());
+    ScopedEnvironment environment;
+    environment.set("XDG_RUNTIME_DIR", runtime.path()).set("XDG_CACHE_HOME", cache.path());
     auto inRuntime = runtime.appending("marrowfen");
     auto inCache = cache.appending("marrowfen-command");
 
@@ -362,8 +356,59 @@ TEST(CommandChannel, TheSocketFolderIsPrivate) {
     }
 
     // Without a runtime folder the cache folder serves, made when missing.
-    ::unsetenv("XDG_RUNTIME_DIR");
+    environment.unset("XDG_RUNTIME_DIR");
     Platform::FileSystem::removeItem(cache);
     EXPECT_EQ(cc::privateFolder(), inCache);
     EXPECT_EQ(mode(inCache), 0700u);
+}
+
+TEST(CommandChannel, ASocketLeftByAnotherUserInAnOpenFolderIsRemoved) {
+    // While the private folder was open to everyone, another user left a
+    // listening socket in it. Neither end may trust it: the application
+    // listens, and senders reach it.
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to run a child as another user";
+    TestSupport::TempDir dir;
+    ::chmod(dir.path().c_str(), 0755);
+    auto runtime = dir.folder("runtime");
+    ScopedEnvironment environment("XDG_RUNTIME_DIR", runtime.path());
+    auto folder = runtime.appending("marrowfen");
+    Platform::FileSystem::createDirectory(folder);
+    ::chmod(folder.path().c_str(), 0777);
+    auto socket = folder.appending("command.sock");
+
+    int ready[2], hold[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(hold), 0);
+    TestSupport::OtherUserProcess squatter([&] {
+        ::close(ready[0]);
+        ::close(hold[1]);
+        int fd = rawSocket(socket, 16);
+        char byte = fd >= 0 ? 1 : 0;
+        if (::write(ready[1], &byte, 1) != 1) return 1;
+        // Keeps listening until the test lets go.
+        return ::read(hold[0], &byte, 1) >= 0 ? 0 : 1;
+    });
+    ::close(ready[1]);
+    ::close(hold[0]);
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ASSERT_EQ(byte, 1);
+    ::close(ready[0]);
+
+    cc::ListenError error{};
+    auto listener = cc::Listener::openStandard(&error);
+    ASSERT_TRUE(listener) << "refused with " << static_cast<int>(error);
+    EXPECT_EQ(listener->path(), socket);
+    struct stat st;
+    ASSERT_EQ(::stat(folder.path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+
+    cc::SendOptions options;
+    options.writeLimit = 5s;
+    auto sent = std::async(std::launch::async, [&] { return cc::send({"marrowfen://run?action=cut", false}, options); });
+    auto received = listener->receive(10s);
+    EXPECT_EQ(sent.get(), cc::SendResult::delivered);
+    EXPECT_EQ(received.status, cc::ReceiveStatus::received);
+    ::close(hold[1]);
+    EXPECT_EQ(squatter.wait(), 0);
 }

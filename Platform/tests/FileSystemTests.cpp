@@ -5,7 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "OtherUser.h"
 #include "TempDir.h"
+#include "Tmpfs.h"
+
+#include <fstream>
 
 using Platform::FileURL;
 namespace fs = Platform::FileSystem;
@@ -81,17 +85,11 @@ TEST(FileSystem, FailedCopyLeavesNoPartialCopy) {
     ::chmod((dir / "src").path().c_str(), 0755);
     ::chmod((dir / "src/a.txt").path().c_str(), 0644);
     ::chmod(locked.path().c_str(), 0);
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
-        int code = errorOf([&] { fs::copyItem(dir / "src", dir / "copy"); });
-        ::_exit(code == EACCES ? 0 : 1);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
+    int status = TestSupport::runAsOtherUser([&] {
+        return errorOf([&] { fs::copyItem(dir / "src", dir / "copy"); }) == EACCES ? 0 : 1;
+    });
     ::chmod(locked.path().c_str(), 0755);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(status, 0);
     EXPECT_FALSE(fs::existsNoFollow(dir / "copy"));
     EXPECT_EQ(fs::readFile(dir / "src/b/c.txt"), "c");
 }
@@ -112,16 +110,11 @@ TEST(FileSystem, FailedCopyRemovesReadOnlyFoldersItCopied) {
         ::chmod((dir / src).path().c_str(), 0755);
         ::chmod((dir / (src + "/" + readOnly)).path().c_str(), 0555);
         ::chmod(lockedFolder.path().c_str(), 0);
-        pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+        int status = TestSupport::runAsOtherUser([&] {
             int code = errorOf([&] { fs::copyItem(dir / src, dir / copy); });
-            ::_exit(code == EACCES && !fs::existsNoFollow(dir / copy) ? 0 : 1);
-        }
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+            return code == EACCES && !fs::existsNoFollow(dir / copy) ? 0 : 1;
+        });
+        EXPECT_EQ(status, 0);
         EXPECT_FALSE(fs::existsNoFollow(dir / copy));
     }
 }
@@ -170,4 +163,131 @@ TEST(FileSystem, RegularFileTestFollowsLinksAndRefusesEverythingElse) {
     EXPECT_FALSE(fs::isRegularFile(dir.url()));
     EXPECT_FALSE(fs::isRegularFile(dir / "dangling"));
     EXPECT_FALSE(fs::isRegularFile(dir / "missing"));
+}
+
+TEST(FileSystem, RenameFallbackClaimsTheNameSoNoFolderIsReplaced) {
+    // Without no-replace renames a folder renamed onto an empty folder would
+    // replace it; the fallback claims the name first.
+    TestSupport::TempDir dir;
+    struct Case {
+        const char* name;
+        bool sourceIsFolder;
+        const char* atTarget;  // "", "folder" (empty), "file"
+        int error;
+    } cases[] = {
+        {"folder to a free name", true, "", 0},
+        {"folder onto an empty folder", true, "folder", EEXIST},
+        {"folder onto a file", true, "file", EEXIST},
+        {"file onto an empty folder", false, "folder", EEXIST},
+        {"file onto a file", false, "file", EEXIST},
+        {"file to a free name", false, "", 0},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto case_ = dir.folder("case" + std::to_string(n++));
+        auto from = c.sourceIsFolder ? case_.appending("from") : case_.appending("from.txt");
+        if (c.sourceIsFolder) {
+            fs::createDirectory(from);
+            fs::createFile(from.appending("inside.txt"), "inside");
+        } else {
+            fs::createFile(from, "from");
+        }
+        auto to = case_.appending("to");
+        if (std::string(c.atTarget) == "folder") fs::createDirectory(to);
+        if (std::string(c.atTarget) == "file") fs::createFile(to, "there");
+        EXPECT_EQ(errorOf([&] { fs::renameNoReplaceFallback(from, to); }), c.error);
+        if (c.error == 0) {
+            EXPECT_FALSE(fs::existsNoFollow(from));
+            EXPECT_EQ(fs::readFile(c.sourceIsFolder ? to.appending("inside.txt") : to),
+                      c.sourceIsFolder ? "inside" : "from");
+        } else {
+            EXPECT_TRUE(fs::existsNoFollow(from));
+            if (std::string(c.atTarget) == "folder") {
+                EXPECT_TRUE(fs::isDirectory(to));
+                EXPECT_FALSE(fs::existsNoFollow(to.appending("inside.txt")));
+            } else {
+                EXPECT_EQ(fs::readFile(to), "there");
+            }
+        }
+    }
+    // A rename that fails after the claim gives the claimed name back.
+    auto folder = dir.folder("into/self");
+    EXPECT_EQ(errorOf([&] { fs::renameNoReplaceFallback(dir / "into", dir / "into/self/below"); }), EINVAL);
+    EXPECT_FALSE(fs::existsNoFollow(dir / "into/self/below"));
+}
+
+TEST(FileSystem, RemoveCopiedLeavesWhatArrivedOrChangedSinceTheCopy) {
+    TestSupport::TempDir dir;
+    dir.file("src/keep/same.txt", "same");
+    dir.file("src/gone.txt", "gone");
+    dir.file("src/rewritten.txt", "old");
+    dir.file("src/replaced.txt", "old");
+    dir.file("src/sub/deep.txt", "deep");
+    auto copied = fs::copyItem(dir / "src", dir / "copy");
+
+    dir.file("src/keep/new.txt", "saved during the move");
+    {
+        std::ofstream(dir.path() + "/src/rewritten.txt", std::ios::app) << " and more";
+    }
+    ASSERT_EQ(::unlink((dir / "src/replaced.txt").path().c_str()), 0);
+    dir.file("src/replaced.txt", "new");
+
+    try {
+        fs::removeCopied(dir / "src", copied);
+        ADD_FAILURE() << "removing the source completely should fail";
+    } catch (const std::system_error& e) {
+        EXPECT_EQ(e.code().value(), ENOTEMPTY);
+        EXPECT_NE(std::string(e.what()).find("Copied “" + (dir / "src").path() + "”, but couldn't remove it completely"),
+                  std::string::npos)
+            << e.what();
+    }
+    EXPECT_EQ(fs::readFile(dir / "src/keep/new.txt"), "saved during the move");
+    EXPECT_EQ(fs::readFile(dir / "src/rewritten.txt"), "old and more");
+    EXPECT_EQ(fs::readFile(dir / "src/replaced.txt"), "new");
+    EXPECT_FALSE(fs::existsNoFollow(dir / "src/keep/same.txt"));
+    EXPECT_FALSE(fs::existsNoFollow(dir / "src/gone.txt"));
+    EXPECT_FALSE(fs::existsNoFollow(dir / "src/sub"));
+    EXPECT_EQ(fs::readFile(dir / "copy/keep/same.txt"), "same");
+    EXPECT_EQ(fs::readFile(dir / "copy/sub/deep.txt"), "deep");
+
+    // Nothing new: everything goes, and an item already gone counts as removed.
+    dir.file("other/a.txt", "a");
+    auto whole = fs::copyItem(dir / "other", dir / "other copy");
+    fs::removeCopied(dir / "other", whole);
+    EXPECT_FALSE(fs::existsNoFollow(dir / "other"));
+    EXPECT_NO_THROW(fs::removeCopied(dir / "other", whole));
+}
+
+TEST(FileSystem, MoveAcrossVolumesKeepsTheCopyWhenTheSourceCannotBeRemoved) {
+    HALVANE_MOUNT_TMPFS_OR_SKIP(volume, 4 << 20);
+    TestSupport::TempDir dir;
+    ::chmod(dir.path().c_str(), 0755);
+    dir.file("src/a.txt", "a");
+    dir.file("src/sub/b.txt", "b");
+    auto dest = volume / "dest";
+    fs::createDirectory(dest);
+    ::chmod(dest.path().c_str(), 0777);
+    // As another user the source can be read but not removed: its folder
+    // belongs to root.
+    int status = TestSupport::runAsOtherUser([&] {
+        int error = errorOf([&] { fs::moveItem(dir / "src", dest.appending("src")); });
+        return error == EACCES ? 0 : 10 + error;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(fs::readFile(dest.appending("src/a.txt")), "a");
+    EXPECT_EQ(fs::readFile(dest.appending("src/sub/b.txt")), "b");
+    EXPECT_EQ(fs::readFile(dir / "src/a.txt"), "a");
+    EXPECT_EQ(fs::readFile(dir / "src/sub/b.txt"), "b");
+}
+
+TEST(FileSystem, MoveOntoAFullVolumeLosesNothingAndLeavesNoPartialCopy) {
+    HALVANE_MOUNT_TMPFS_OR_SKIP(volume, 1 << 20);
+    TestSupport::TempDir dir;
+    dir.file("src/small.txt", "small");
+    dir.file("src/large.bin", std::string(3 << 20, 'x'));
+    EXPECT_EQ(errorOf([&] { fs::moveItem(dir / "src", volume / "src"); }), ENOSPC);
+    EXPECT_FALSE(fs::existsNoFollow(volume / "src"));
+    EXPECT_EQ(fs::readFile(dir / "src/small.txt"), "small");
+    EXPECT_EQ(fs::readFile(dir / "src/large.bin").size(), size_t{3} << 20);
 }

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "ScopedEnvironment.h"
 
 TEST(NumberText, UserLocaleFollowsThePosixVariables) {
     struct Case {
@@ -19,22 +23,14 @@ TEST(NumberText, UserLocaleFollowsThePosixVariables) {
         {nullptr, nullptr, "POSIX", "en_US_POSIX"},
         {nullptr, nullptr, nullptr, "en_US_POSIX"},
     };
-    auto set = [](const char* name, const char* value) {
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    };
+    auto value = [](const char* text) { return text ? std::optional<std::string>(text) : std::nullopt; };
     for (const auto& c : cases) {
-        set("LC_ALL", c.all);
-        set("LC_NUMERIC", c.numeric);
-        set("LANG", c.lang);
+        TestSupport::ScopedEnvironment environment("LC_ALL", value(c.all));
+        environment.change("LC_NUMERIC", value(c.numeric)).change("LANG", value(c.lang));
         EXPECT_EQ(Platform::NumberText::userLocale(), c.expected) << (c.lang ? c.lang : "(no LANG)");
     }
     // The user's locale is what an empty locale argument means.
-    set("LC_ALL", "de_DE.UTF-8");
+    TestSupport::ScopedEnvironment environment("LC_ALL", "de_DE.UTF-8");
     EXPECT_EQ(Platform::NumberText::decimal(1234567), "1.234.567");
     EXPECT_EQ(Platform::NumberText::fileByteCount(2500000), "2,5 MB");
-    ::unsetenv("LC_ALL");
-    ::setenv("LANG", "C.UTF-8", 1);
 }

@@ -9,6 +9,8 @@
 #include <unicode/uloc.h>
 
 #include <algorithm>
+#include <mutex>
+#include <optional>
 #include <system_error>
 
 namespace Plinthwork {
@@ -21,6 +23,42 @@ const QString helpKey = QStringLiteral("{} Help");
 bool sameLanguage(const QString& a, const QString& b) {
     return languageCode(a) == languageCode(b);
 }
+
+// Orders `all` by the user's languages: an exact match before one of the same
+// language, then the localizations no language asked for.
+QStringList orderedByLanguages(const QStringList& all, const QStringList& userLanguages) {
+    QStringList ordered;
+    for (const QString& language : userLanguages) {
+        QString match;
+        if (all.contains(language)) {
+            match = language;
+        } else {
+            for (const QString& localization : all) {
+                if (localization != u"Base" && sameLanguage(localization, language)) {
+                    match = localization;
+                    break;
+                }
+            }
+        }
+        if (!match.isEmpty() && !ordered.contains(match)) ordered << match;
+    }
+    for (const QString& localization : all) {
+        if (!ordered.contains(localization)) ordered << localization;
+    }
+    return ordered;
+}
+
+// The chosen language and the facts to choose it from, behind one lock.
+struct LanguageChoice {
+    std::mutex lock;
+    std::unique_ptr<const BundleFacts> facts;
+    std::optional<QString> language;
+
+    static LanguageChoice& shared() {
+        static LanguageChoice choice;
+        return choice;
+    }
+};
 
 QString lookUp(const std::filesystem::path& bundle, const QString& key, const QString* argument) {
     const QString text = TextTable::load(bundle).text(key).value_or(key);
@@ -52,28 +90,7 @@ QStringList LinuxBundleFacts::localizations() const {
 }
 
 QStringList LinuxBundleFacts::preferredLocalizations() const {
-    // The localizations that match the user's languages, in the user's order
-    // (an exact match before one of the same language), then the rest.
-    const QStringList all = localizations();
-    QStringList ordered;
-    for (const QString& language : userLanguages_) {
-        QString match;
-        if (all.contains(language)) {
-            match = language;
-        } else {
-            for (const QString& localization : all) {
-                if (localization != u"Base" && sameLanguage(localization, language)) {
-                    match = localization;
-                    break;
-                }
-            }
-        }
-        if (!match.isEmpty() && !ordered.contains(match)) ordered << match;
-    }
-    for (const QString& localization : all) {
-        if (!ordered.contains(localization)) ordered << localization;
-    }
-    return ordered;
+    return orderedByLanguages(localizations(), userLanguages_);
 }
 
 QStringList LinuxBundleFacts::preferredLanguages() const {
@@ -84,6 +101,16 @@ bool LinuxBundleFacts::isAppBundle() const {
     auto path = mainBundle_;
     if (!path.has_filename()) path = path.parent_path();
     return path.extension() == ".app";
+}
+
+StatedBundleFacts::StatedBundleFacts(QStringList localizations, Kind kind)
+    : StatedBundleFacts(std::move(localizations), kind, QLocale::system().uiLanguages()) {}
+
+StatedBundleFacts::StatedBundleFacts(QStringList localizations, Kind kind, QStringList userLanguages)
+    : localizations_(std::move(localizations)), kind_(kind), userLanguages_(std::move(userLanguages)) {}
+
+QStringList StatedBundleFacts::preferredLocalizations() const {
+    return orderedByLanguages(localizations_, userLanguages_);
 }
 
 QString pickLanguage(const QStringList& localizations, const QStringList& preferredLocalizations,
@@ -109,8 +136,21 @@ QString pickLanguage(const BundleFacts& facts) {
 }
 
 QString libraryLanguage() {
-    static const QString language = pickLanguage(LinuxBundleFacts());
-    return language;
+    auto& choice = LanguageChoice::shared();
+    std::lock_guard guard(choice.lock);
+    if (!choice.language) {
+        choice.language = choice.facts ? pickLanguage(*choice.facts) : pickLanguage(LinuxBundleFacts());
+        choice.facts.reset();
+    }
+    return *choice.language;
+}
+
+bool useBundleFacts(std::unique_ptr<const BundleFacts> facts) {
+    auto& choice = LanguageChoice::shared();
+    std::lock_guard guard(choice.lock);
+    if (choice.language || !facts) return false;
+    choice.facts = std::move(facts);
+    return true;
 }
 
 QString languageCode(const QString& identifier) {

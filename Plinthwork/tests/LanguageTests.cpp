@@ -126,9 +126,31 @@ private slots:
         QCOMPARE(Plinthwork::pickLanguage(plain), QString("es"));
     }
 
+    // A host that states its facts is judged by them, not by its folder.
+    void statedFactsFeedTheChoice() {
+        using Kind = StatedBundleFacts::Kind;
+        StatedBundleFacts englishApp({"en"}, Kind::applicationBundle, {"es-ES", "en-US"});
+        QVERIFY(englishApp.isAppBundle());
+        QCOMPARE(englishApp.preferredLocalizations(), (QStringList{"en"}));
+        QCOMPARE(Plinthwork::pickLanguage(englishApp), QString("en"));
+
+        StatedBundleFacts bilingualApp({"en", "es"}, Kind::applicationBundle, {"es-MX"});
+        QCOMPARE(bilingualApp.preferredLocalizations(), (QStringList{"es", "en"}));
+        QCOMPARE(Plinthwork::pickLanguage(bilingualApp), QString("es"));
+
+        StatedBundleFacts plain({}, Kind::plainProgram, {"fr-FR", "es-ES"});
+        QVERIFY(!plain.isAppBundle());
+        QCOMPARE(Plinthwork::pickLanguage(plain), QString("es"));
+    }
+
     void libraryLanguageIsSupportedAndFixed() {
         const QString first = libraryLanguage();
         QVERIFY(supportedLanguages().contains(first));
+        QCOMPARE(libraryLanguage(), first);
+        // Once picked, facts handed in later change nothing.
+        const QString other = first == u"en" ? QStringLiteral("es") : QStringLiteral("en");
+        QVERIFY(!useBundleFacts(std::make_unique<StatedBundleFacts>(
+            QStringList{other}, StatedBundleFacts::Kind::applicationBundle, QStringList{other})));
         QCOMPARE(libraryLanguage(), first);
         // The tests run with LANG=C.UTF-8 and no LANGUAGE, so English.
         if (qEnvironmentVariableIsEmpty("LANGUAGE")) QCOMPARE(first, QString("en"));

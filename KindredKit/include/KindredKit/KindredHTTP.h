@@ -2,6 +2,7 @@
 // HTTP for the feed: the request and response values the loader works with,
 // the transport function type, and the transport over libcurl.
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <functional>
@@ -17,7 +18,11 @@ namespace KindredKit {
 using HTTPHeaders = std::vector<std::pair<std::string, std::string>>;
 
 struct HTTPRequest {
+    enum class Method { get, head };
+
     std::string url;
+    // HEAD asks for the status and headers only; no body is read.
+    Method method = Method::get;
     HTTPHeaders headers;
     // Longest wait for the connection and between two pieces of data.
     std::chrono::milliseconds timeout{5000};
@@ -25,6 +30,10 @@ struct HTTPRequest {
     std::chrono::milliseconds resourceTimeout{10000};
     // The transfer is given up as soon as the body grows past this.
     std::size_t maxBodyBytes = 262144;
+    // When set, the transfer is given up (as failed) soon after it turns
+    // true, so a program that quits need not wait out the time-outs. It must
+    // outlive the request.
+    const std::atomic<bool>* abandon = nullptr;
 };
 
 struct HTTPResponse {
@@ -53,6 +62,12 @@ private:
 // Sends a request and answers its response, or throws TransportError. Must
 // be callable from any thread.
 using HTTPTransport = std::function<HTTPResponse(const HTTPRequest&)>;
+
+// Sets libcurl (and the TLS library under it) up for the whole process.
+// Called by the transport itself; a program that runs transfers on threads
+// it joins at exit calls it first, before any such thread exists, so the TLS
+// library's exit clean-up runs after those threads are gone.
+void setUpHTTP();
 
 // The transport over libcurl: https only, redirects followed only to
 // https, no cookies, no cache, the request's time-outs and body limit.

@@ -57,6 +57,11 @@ public:
     // The application's model: the real layers, the standard settings file,
     // the real panels. Made on first use.
     static AppModel& shared();
+    // Makes shared() use this settings file (its folder also holds the
+    // templates) instead of the standard one. Only before shared() is first
+    // used; false, changing nothing, afterwards. For the application's
+    // test-only home folder.
+    static bool useSettingsFile(std::optional<Platform::FileURL> settingsFile);
 
     // --- Observed state ---------------------------------------------------
     // The settings. Every stored change that differs from the old value (a

@@ -1,9 +1,24 @@
 #include "Marrowfen/Desktop/ExtensionRegistry.h"
 
+#include "MarrowfenSync/ServiceMenus.h"
+#include "Platform/Bundle.h"
+#include "Platform/Process.h"
+
 namespace Marrowfen {
 
-// Installing the extension into the desktop's file managers belongs to the
-// file-manager integration; until it is in place there is nothing to do.
-void SystemExtensionRegistry::registerExtension() {}
+// GNOME Files' module is installed with the program; what is written here is
+// Dolphin's service menus, made from the extension's menus, whose items run
+// the host program installed beside this one. Rewritten on every call, as
+// their Send To rows follow the settings.
+void SystemExtensionRegistry::registerExtension() {
+    try {
+        const auto host = (Platform::Bundle::executableFolder() / "marrowfen-sync-host").string();
+        if (!Platform::Process::isExecutable(host)) return;
+        MarrowfenSync::ServiceMenus::install(MarrowfenSync::ServiceMenus::standardFolder(),
+                                             MarrowfenSync::ServiceMenus::files(host));
+    } catch (...) {
+        // A file manager that cannot take the extension is left without it.
+    }
+}
 
 }  // namespace Marrowfen

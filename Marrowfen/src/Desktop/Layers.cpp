@@ -1,5 +1,7 @@
 #include "Marrowfen/Desktop/Layers.h"
 
+#include "MarrowfenSync/ExtensionPresence.h"
+
 namespace Marrowfen {
 
 namespace {
@@ -18,7 +20,8 @@ struct RealLayers {
     ProcessScriptRunner scripts{executor};
     SystemRunningApps runningApps;
     SystemAccessibilityTrust accessibility;
-    SystemExtensionStatus extensionStatus;
+    SystemExtensionStatus extensionStatus{{"nautilus", "dolphin"},
+                                          [] { return MarrowfenSync::ExtensionPresence::state().enabled; }};
     SystemAutomationConsent automationConsent;
     SystemFocusInspector focus;
     SystemKeyPoster keyPoster;

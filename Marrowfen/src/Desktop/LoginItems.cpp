@@ -66,7 +66,7 @@ void XdgLoginItems::registerItem() {
         Platform::FileSystem::createDirectories(url.deletingLastPathComponent());
         Platform::FileSystem::writeFileAtomically(url, text);
     } catch (const std::system_error& error) {
-        throw LoginItemError(error.code().message());
+        throw LoginItemError(error.what());
     }
 }
 
@@ -76,7 +76,7 @@ void XdgLoginItems::unregisterItem() {
     try {
         Platform::FileSystem::removeItem(url);
     } catch (const std::system_error& error) {
-        if (error.code() != std::errc::no_such_file_or_directory) throw LoginItemError(error.code().message());
+        if (error.code() != std::errc::no_such_file_or_directory) throw LoginItemError(error.what());
     }
 }
 

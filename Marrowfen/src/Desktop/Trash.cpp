@@ -14,28 +14,29 @@ void SystemTrash::trash(const Platform::FileURL& url) {
     // byte could name another file.
     const QByteArray back = QFile::encodeName(name);
     if (std::string(back.constData(), std::size_t(back.size())) != path) {
-        throw TrashError("“" + url.lastPathComponent() + "” can't be moved to the Trash: its name can't be handled.");
+        throw TrashError("Its name can't be handed to the Trash unchanged.");
     }
     QFile file(name);
     if (!file.exists() && !QFileInfo(name).isSymLink()) {
-        throw TrashError("“" + url.lastPathComponent() + "” isn't there any more.");
+        throw TrashError("It isn't there any more.");
     }
     // Qt makes the home Trash inside the user's data folder but does not make
     // that folder; without it Qt's Trash path comes out empty and the item
     // lands in "files/" of the current folder instead.
     const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     if (dataHome.isEmpty() || !QDir().mkpath(dataHome)) {
-        throw TrashError("“" + url.lastPathComponent() + "” couldn't be moved to the Trash: there is no data folder.");
+        throw TrashError("It couldn't be moved to the Trash: there is no data folder.");
     }
     if (!file.moveToTrash()) {
-        throw TrashError("“" + url.lastPathComponent() + "” couldn't be moved to the Trash: " +
-                         file.errorString().toStdString());
+        const std::string reason = file.errorString().toStdString();
+        throw TrashError(reason.empty() ? std::string("It couldn't be moved to the Trash.")
+                                        : "It couldn't be moved to the Trash: " + reason);
     }
 }
 
 void FakeTrash::trash(const Platform::FileURL& url) {
     if (failing.count(url.path()) != 0) {
-        throw TrashError("“" + url.lastPathComponent() + "” couldn't be moved to the Trash.");
+        throw TrashError("It couldn't be moved to the Trash.");
     }
     trashed.push_back(url);
 }

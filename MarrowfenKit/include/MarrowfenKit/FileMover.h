@@ -14,9 +14,12 @@ namespace MarrowfenKit::FileMover {
 // the first move: throws FileOpError notAFolder (folder first), then missing
 // or intoItself for the first bad item, with nothing moved. When a move
 // fails, the moves already made are put back (newest first) and that move's
-// std::system_error is thrown. Names that are taken get free names
-// (UniqueName); nothing is ever replaced, also when an item appears at the
-// chosen name between the test and the move.
+// std::system_error is thrown (FileOpError missing for an item that vanished
+// during the batch). Across volumes only what the copy read is removed from
+// the source: should anything new be there, the complete copy stays and the
+// error says the source could not be removed completely. Names that are
+// taken get free names (UniqueName); nothing is ever replaced, also when an
+// item appears at the chosen name between the test and the move.
 std::vector<Move> move(const std::vector<Platform::FileURL>& items, const Platform::FileURL& folder);
 
 }  // namespace MarrowfenKit::FileMover

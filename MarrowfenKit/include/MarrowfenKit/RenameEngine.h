@@ -110,9 +110,14 @@ std::vector<Move> apply(const RenamePreview& preview);
 
 // Carries out the moves through temporary names ".marrowfen-<token>-<k>" in
 // each item's folder, never replacing anything. Throws FileOpError missing
-// for the first missing source before anything moves; when a target is
-// taken (FileOpError failed "“<name>” is already there.") or a move fails
-// (its std::system_error), every item is put back under its old name first.
+// for the first missing source before anything moves, and for an item that
+// vanishes during the batch; when a target is taken (FileOpError failed
+// "“<name>” is already there.") or a move fails (its std::system_error,
+// naming the item's old and new paths), every item is put back under its
+// old name first, back through the temporary names so that swapped names
+// are undone too. When an item cannot be put back, the error is a
+// FileOpError failed that adds "“<old name>” was left as “<name>” in
+// “<folder>”." for each such item.
 void perform(const std::vector<Move>& moves);
 
 }  // namespace RenameEngine

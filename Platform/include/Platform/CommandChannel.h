@@ -22,6 +22,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,7 +51,8 @@ std::optional<Message> decode(std::string_view line);
 // The folder that holds the socket, created with mode 0700 when missing (its
 // parents too, in the cache folder). An existing folder must be a real folder
 // (not a symbolic link) owned by this user; a group or other permission on it
-// is taken away. nullopt when no such folder can be had.
+// is taken away, and anything in it that belongs to another user (left while
+// it was open to others) is removed. nullopt when no such folder can be had.
 std::optional<FileURL> privateFolder();
 // privateFolder() + "command.sock"; nullopt when the folder cannot be had or
 // the path is too long for a Unix socket.
@@ -125,6 +127,10 @@ struct SendOptions {
     // How long writing the whole line may take before the send is given up;
     // it also bounds each connect to a listener too busy to accept.
     std::chrono::milliseconds writeLimit = std::chrono::seconds(10);
+    // Starts the program at `applicationPath`; true when it started. Empty:
+    // the standard launcher (detached, in a session of its own, its
+    // standard streams on /dev/null).
+    std::function<bool(const std::string& applicationPath)> launcher;
 };
 
 enum class SendResult {

@@ -11,6 +11,7 @@
 #include "Platform/FileURL.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -31,19 +32,51 @@ bool isSymbolicLink(const FileURL& url);
 // Renames within one file system; throws EEXIST when `to` is taken and EXDEV
 // across file systems.
 void renameNoReplace(const FileURL& from, const FileURL& to);
+// What renameNoReplace does on a file system without no-replace renames
+// (some network and FUSE file systems): anything but a folder is hard-linked
+// to `to` (refused when taken) and unlinked at `from`; a folder first claims
+// `to` with an exclusive mkdir and is then renamed onto that empty folder,
+// so that no folder that was already there, empty or not, is replaced.
+// Callable on any file system, so that it can be tested anywhere.
+void renameNoReplaceFallback(const FileURL& from, const FileURL& to);
 
 // Moves an item: a no-replace rename on one file system; across file
-// systems a complete copy, then removal of the source. When the copy fails
-// only the partial copy is removed; when removing the source fails the
-// complete copy is kept and the error thrown.
+// systems a complete copy, then removal of what was copied (removeCopied).
+// When the copy fails only the partial copy is removed; when the source
+// cannot be removed completely the complete copy is kept and the error
+// thrown.
 void moveItem(const FileURL& from, const FileURL& to);
+
+// What one copy read: every item of the source tree it copied, as the item
+// was when it was read (device, inode, kind; for files also size and
+// modification time). Lets the source be removed afterwards without
+// touching what another program put there, or changed, in the meantime.
+class CopiedItems {
+public:
+    struct Node;
+    CopiedItems();
+    explicit CopiedItems(std::shared_ptr<const Node> root);
+    const Node* root() const { return root_.get(); }
+
+private:
+    std::shared_ptr<const Node> root_;
+};
 
 // Copies an item and everything below it to `to`, which must not exist.
 // Keeps modes, access and modification times and user extended attributes;
 // copies links as links, recreates FIFOs and device nodes without opening
 // them. A folder is never copied into itself or below itself (EINVAL). On
-// failure the partial copy is removed and the error thrown.
-void copyItem(const FileURL& from, const FileURL& to);
+// failure the partial copy is removed and the error thrown. A name that is
+// too long for the file system is reported against `to`, the name that
+// could not be made.
+CopiedItems copyItem(const FileURL& from, const FileURL& to);
+
+// Removes from `from` exactly the items `copied` lists, each only while it
+// is still the item that was copied; anything new or changed since stays,
+// and so do the folders that hold it. Throws ENOTEMPTY ("Copied “<from>”,
+// but couldn't remove it completely") when anything stayed; an item that is
+// gone already counts as removed.
+void removeCopied(const FileURL& from, const CopiedItems& copied);
 
 // Removes an item and, for a folder, everything below it, never following a
 // link out of the tree. A missing item is an error (ENOENT).

@@ -17,7 +17,15 @@ using Value = nlohmann::json;
 // Object keys kept in insertion order, for documents whose key order matters.
 using OrderedValue = nlohmann::ordered_json;
 
-// Parses text; nullopt for anything that is not one complete JSON document.
+// The deepest nesting of arrays and objects parse() accepts. Every JSON
+// document the program reads (requests, settings, the feed and its cache)
+// is a few levels deep; a deeper one is refused before it is built, since
+// copying, printing or comparing a value recurses once per level and a
+// crafted document could otherwise overflow the stack.
+inline constexpr int maxDepth = 64;
+
+// Parses text; nullopt for anything that is not one complete JSON document
+// or that nests arrays and objects deeper than maxDepth.
 std::optional<Value> parse(std::string_view text);
 
 // The member `key` of an object, or null when `object` is no object or lacks it.

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <filesystem>
+#include <memory>
 #include <string_view>
 
 namespace Plinthwork {
@@ -54,6 +55,28 @@ private:
     QStringList userLanguages_;
 };
 
+// Facts a host application states about itself instead of leaving them to
+// be read from its executable's folder: its localizations and whether it
+// counts as an application bundle. The user's languages are Qt's UI
+// languages unless given.
+class StatedBundleFacts final : public BundleFacts {
+public:
+    enum class Kind { applicationBundle, plainProgram };
+
+    StatedBundleFacts(QStringList localizations, Kind kind);
+    StatedBundleFacts(QStringList localizations, Kind kind, QStringList userLanguages);
+
+    QStringList localizations() const override { return localizations_; }
+    QStringList preferredLocalizations() const override;
+    QStringList preferredLanguages() const override { return userLanguages_; }
+    bool isAppBundle() const override { return kind_ == Kind::applicationBundle; }
+
+private:
+    QStringList localizations_;
+    Kind kind_;
+    QStringList userLanguages_;
+};
+
 // Chooses the library's language; the result is always one of
 // supportedLanguages().
 //  1. When any localization is other than "Base", or the main bundle is an
@@ -65,9 +88,15 @@ QString pickLanguage(const QStringList& localizations, const QStringList& prefer
                      const QStringList& preferredLanguages, bool isAppBundle);
 QString pickLanguage(const BundleFacts& facts);
 
-// The library's language for this process: picked from LinuxBundleFacts on
-// the first call (once, also when threads race) and the same ever after.
+// The library's language for this process: picked on the first call (once,
+// also when threads race) and the same ever after. The facts are those handed
+// to useBundleFacts(), else LinuxBundleFacts().
 QString libraryLanguage();
+
+// Makes libraryLanguage() pick from `facts` instead of the executable's
+// folder. Only possible before the language has been picked: returns false,
+// and changes nothing, once libraryLanguage() has been read.
+bool useBundleFacts(std::unique_ptr<const BundleFacts> facts);
 
 // The language code of the locale with this identifier ("es" for "es-MX",
 // "pt" for "pt_BR.UTF-8"), or the identifier itself when it has none.

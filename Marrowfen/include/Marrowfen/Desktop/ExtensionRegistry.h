@@ -1,7 +1,8 @@
 #pragma once
 // Registering the application's file-manager extension with the desktop's
-// file managers. The system form belongs to the file-manager integration; it
-// does nothing until that is in place.
+// file managers. The system form writes Dolphin's service menus
+// (MarrowfenSync/ServiceMenus.h); GNOME Files' module is installed with the
+// program.
 
 namespace Marrowfen {
 

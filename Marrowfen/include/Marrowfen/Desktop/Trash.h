@@ -10,7 +10,9 @@
 
 namespace Marrowfen {
 
-// Why an item could not be trashed; what() is the text for the user.
+// Why an item could not be trashed; what() is the text for the user, a
+// sentence about "it" that follows the item's name ("“a.txt”: It isn't
+// there any more.").
 class TrashError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;

@@ -1,0 +1,124 @@
+// marrowfen: the application. It lives in the tray (or, without one, as its
+// windows) until it is told to quit, and carries out the commands that the
+// file-manager extension sends over the command channel.
+//
+// Before anything needs a display, the command channel settles who runs: a
+// second start hands its command URL (or a reopen) to the running
+// application and exits with 0.
+
+#include "KindredKit/KindredHTTP.h"
+#include "Marrowfen/AppIdentity.h"
+#include "Marrowfen/AppModel.h"
+#include "Marrowfen/Desktop/Layers.h"
+#include "Marrowfen/DisplayCheck.h"
+#include "Marrowfen/KeyTap.h"
+#include "Marrowfen/LaunchArguments.h"
+#include "Marrowfen/MarrowfenApp.h"
+#include "Marrowfen/SceneContent.h"
+#include "Marrowfen/UpdateQueue.h"
+#include "Marrowfen/Updater.h"
+#include "MarrowfenKit/ConfigFile.h"
+#include "Platform/CommandChannel.h"
+#include "Platform/QuitSignals.h"
+#include "Plinthwork/Language.h"
+
+#include <QApplication>
+#include <QSocketNotifier>
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+using namespace Marrowfen;
+namespace Channel = Platform::CommandChannel;
+
+namespace {
+
+// Hands the arguments to the application that runs; the exit status.
+int handOver(const LaunchArguments& arguments) {
+    const auto result = Channel::send(handOverMessage(arguments));
+    if (result == Channel::SendResult::delivered) return 0;
+    std::fprintf(stderr, "marrowfen: the running application could not be reached.\n");
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const auto arguments = parseLaunchArguments(std::vector<std::string>(argv + 1, argv + argc));
+    if (!arguments) {
+        std::fprintf(stderr, "%s\n", launchUsage());
+        return 2;
+    }
+
+    // libcurl (and TLS) are set up before any thread exists, so their exit
+    // clean-up runs after the threads that use them are gone.
+    KindredKit::setUpHTTP();
+    // SIGTERM, SIGINT and SIGHUP wait on a pipe from now on; the event loop
+    // turns them into the Quit.
+    const int signalPipe = Platform::QuitSignals::watch();
+
+    Channel::ListenError listenError{};
+    auto listener = Channel::Listener::openStandard(&listenError);
+    if (!listener) {
+        if (listenError == Channel::ListenError::alreadyRunning) return handOver(*arguments);
+        std::fprintf(stderr, "marrowfen: the command channel cannot be opened.\n");
+        return 1;
+    }
+
+    if (!DisplayCheck::environmentNamesDisplay()) {
+        std::fprintf(stderr, "%s\n", DisplayCheck::noDisplayMessage());
+        return 1;
+    }
+    std::optional<DisplayCheck::FailureGuard> displayGuard(std::in_place);
+    QApplication app(argc, argv);
+    displayGuard.reset();
+
+    const AppIdentity identity = AppIdentity::current();
+    QApplication::setApplicationName(QStringLiteral("marrowfen"));
+    QApplication::setApplicationDisplayName(identity.appName());
+    QApplication::setApplicationVersion(identity.appVersion());
+    QApplication::setQuitOnLastWindowClosed(false);
+    // An application bundle whose one localization is English, before the
+    // first menu is built.
+    Plinthwork::useBundleFacts(std::make_unique<Plinthwork::StatedBundleFacts>(
+        QStringList{QStringLiteral("en")}, Plinthwork::StatedBundleFacts::Kind::applicationBundle));
+
+    if (arguments->testHome) {
+        AppModel::useSettingsFile(MarrowfenKit::ConfigFile::standardURL(Platform::FileURL(*arguments->testHome)));
+    }
+
+    // The receiver owns the listener from here; when main returns it stops
+    // and the socket is removed.
+    ChannelCommandReceiver commands;
+    commands.attach(std::move(*listener));
+
+    Layers& layers = Layers::real();
+    AppModel& model = AppModel::shared();
+    MarrowfenApp shell(
+        model, layers, commands,
+        AppHooks{
+            [&model] { model.start(); },
+            [] { Updater::shared(); },
+            [] { KeyTap::shared().stop(); },
+            performCommand,
+        },
+        SceneFactories::standard(), [] { Updater::shared().checkForUpdates(); }, [] { QApplication::quit(); });
+
+    // SIGTERM, SIGINT and SIGHUP take the same way out as Quit.
+    QSocketNotifier signalWatch(signalPipe, QSocketNotifier::Read);
+    QObject::connect(&signalWatch, &QSocketNotifier::activated, &shell, [&shell, signalPipe] {
+        if (!Platform::QuitSignals::take(signalPipe).empty()) shell.quit();
+    });
+    // A quit that the desktop asks for (the session ends) too.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &shell, [&shell] { shell.quit(); });
+
+    shell.launch(arguments->commandURL);
+    const int status = QApplication::exec();
+
+    // A probe or feed read still on the network is abandoned, not waited out.
+    UpdateQueue::shared().stop();
+    return status;
+}

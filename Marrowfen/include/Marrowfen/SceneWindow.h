@@ -1,0 +1,50 @@
+#pragma once
+// The application's two regular windows, "main" and "rename": a titled
+// window with a minimum and a default size, its content centred, and the
+// application's menu bar.
+
+#include "Plinthwork/MenuBarModel.h"
+
+#include <QMainWindow>
+#include <QSize>
+#include <QString>
+
+#include <string>
+
+namespace Marrowfen {
+
+struct SceneSpec {
+    std::string id;      // "main", "rename"
+    QString title;       // "Halvane", "Batch Rename"
+    QSize minimumSize;   // of the content
+    QSize defaultSize;
+
+    // The two windows' specifications.
+    static SceneSpec main();
+    static SceneSpec rename();
+};
+
+class SceneWindow final : public QMainWindow {
+    Q_OBJECT
+
+public:
+    // Takes `content` (made by the window's factory) as its central widget.
+    SceneWindow(SceneSpec spec, QWidget* content);
+
+    const SceneSpec& spec() const { return spec_; }
+    QWidget* content() const { return content_; }
+
+    // Renders the model into this window's menu bar.
+    void setMenus(const Plinthwork::MenuBarModel& menus);
+
+    // Shows the window (at its default size the first time) and brings it
+    // forward.
+    void present();
+
+private:
+    SceneSpec spec_;
+    QWidget* content_;
+    bool presented_ = false;
+};
+
+}  // namespace Marrowfen

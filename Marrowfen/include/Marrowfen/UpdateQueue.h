@@ -1,0 +1,67 @@
+#pragma once
+// The one background thread for the updater's network requests (the feed
+// probe and the feed read), one at a time in the order asked. Each job gets
+// the queue's abandon flag for its transfer, and hands its result back to
+// the UI thread through a context object: when that object is gone the
+// result is dropped.
+//
+// At quit, stop() raises the flag, drops the jobs that have not started and
+// joins the thread; a running transfer ends within about a second. libcurl
+// must be set up (KindredKit::setUpHTTP) before the thread exists, which the
+// queue's constructor does.
+
+#include <QObject>
+#include <QPointer>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace Marrowfen {
+
+class UpdateQueue {
+public:
+    UpdateQueue();
+    ~UpdateQueue();
+    UpdateQueue(const UpdateQueue&) = delete;
+    UpdateQueue& operator=(const UpdateQueue&) = delete;
+
+    // The application's queue, made on first use.
+    static UpdateQueue& shared();
+
+    // Runs `work` on the thread, then `done` with its result on the thread
+    // of `context` (the UI thread), unless the context is gone or the queue
+    // stopped meanwhile. Nothing runs once stopped.
+    template <typename Result>
+    void submit(QObject* context, std::function<Result(const std::atomic<bool>& abandon)> work,
+                std::function<void(Result)> done) {
+        QPointer<QObject> target(context);
+        enqueue([this, target, work = std::move(work), done = std::move(done)] {
+            Result result = work(abandon_);
+            if (abandon_.load() || target.isNull()) return;
+            QMetaObject::invokeMethod(
+                target.data(), [done, result = std::move(result)]() mutable { done(std::move(result)); },
+                Qt::QueuedConnection);
+        });
+    }
+
+    // Abandons the running transfer, drops waiting jobs, joins the thread.
+    // Idempotent.
+    void stop();
+
+private:
+    void enqueue(std::function<void()> job);
+    void run();
+
+    std::mutex lock_;
+    std::condition_variable wake_;
+    std::deque<std::function<void()>> jobs_;
+    bool stopping_ = false;
+    std::atomic<bool> abandon_{false};
+    std::thread worker_;
+};
+
+}  // namespace Marrowfen

@@ -1,0 +1,54 @@
+#include "Marrowfen/SceneWindow.h"
+
+#include <QGridLayout>
+#include <QMenuBar>
+
+namespace Marrowfen {
+
+SceneSpec SceneSpec::main() {
+    // The main window's title is the display name, as plain text.
+    return {"main", QStringLiteral("Halvane"), QSize(780, 560), QSize(920, 660)};
+}
+
+SceneSpec SceneSpec::rename() {
+    return {"rename", QStringLiteral("Batch Rename"), QSize(820, 520), QSize(980, 640)};
+}
+
+SceneWindow::SceneWindow(SceneSpec spec, QWidget* content) : spec_(std::move(spec)), content_(content) {
+    setObjectName(QString::fromStdString(spec_.id));
+    setWindowTitle(spec_.title);
+    // Closing keeps the window for the next opening; the application lives on.
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    auto* holder = new QWidget(this);
+    auto* layout = new QGridLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    content_->setParent(holder);
+    // The content keeps its minimum size and grows with the window; a
+    // content with a maximum size of its own stays centred.
+    content_->setMinimumSize(spec_.minimumSize);
+    layout->addWidget(content_, 0, 0, Qt::AlignCenter);
+    layout->setRowStretch(0, 1);
+    layout->setColumnStretch(0, 1);
+    if (content_->maximumSize() == QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX)) {
+        layout->setAlignment(content_, Qt::Alignment());
+    }
+    setCentralWidget(holder);
+}
+
+void SceneWindow::setMenus(const Plinthwork::MenuBarModel& menus) {
+    menus.render(*menuBar());
+}
+
+void SceneWindow::present() {
+    if (!presented_) {
+        presented_ = true;
+        // The default size is the content's; the menu bar comes on top.
+        const int menuHeight = menuBar()->isNativeMenuBar() ? 0 : menuBar()->sizeHint().height();
+        resize(QSize(spec_.defaultSize.width(), spec_.defaultSize.height() + menuHeight).expandedTo(minimumSizeHint()));
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
+}  // namespace Marrowfen

@@ -1,0 +1,71 @@
+#pragma once
+// A fresh application shell over fake layers for the shell's tests: a model
+// with its settings file in a temporary folder, the shell with the real
+// windows (offscreen) and recording hooks, and a log of what the hooks saw.
+
+#include "Marrowfen/AppModel.h"
+#include "Marrowfen/Desktop/Layers.h"
+#include "Marrowfen/MarrowfenApp.h"
+#include "Marrowfen/PanelServices.h"
+#include "Marrowfen/SceneContent.h"
+#include "MarrowfenKit/ConfigFile.h"
+#include "TempDir.h"
+
+#include <QApplication>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace MarrowfenTests {
+
+struct ShellFixture {
+    TestSupport::TempDir home;
+    Marrowfen::FakeLayers fakes;
+    Marrowfen::FakePanelServices panels;
+    Marrowfen::AppModel model{fakes.layers(), settingsFile(), panels.services()};
+    std::vector<std::string> log;
+    std::vector<MarrowfenKit::FinderCommand> performed;
+    bool exited = false;
+    std::unique_ptr<Marrowfen::MarrowfenApp> app;
+
+    ShellFixture() {
+        // Accessibility exists and is granted unless a test says otherwise.
+        fakes.accessibility.trusted = true;
+        fakes.accessibility.available = true;
+        fakes.windowOpener.stored = false;
+        app = std::make_unique<Marrowfen::MarrowfenApp>(
+            model, fakes.layers(), fakes.commands,
+            Marrowfen::AppHooks{
+                [this] {
+                    log.push_back("start model");
+                    model.start();
+                },
+                [this] { log.push_back("start updater"); },
+                [this] { log.push_back("stop key tap"); },
+                [this](const MarrowfenKit::FinderCommand& command) {
+                    log.push_back("perform " + command.url());
+                    performed.push_back(command);
+                },
+            },
+            Marrowfen::SceneFactories::standard(), [this] { log.push_back("check for updates"); },
+            [this] { exited = true; });
+    }
+    ~ShellFixture() { app.reset(); }
+
+    Platform::FileURL settingsFile() const { return MarrowfenKit::ConfigFile::standardURL(home.url()); }
+
+    void writeSettings(const MarrowfenKit::MarrowfenConfig& config) const {
+        MarrowfenKit::ConfigFile::save(config, settingsFile());
+    }
+
+    // Launches and lets the label's start-up task run.
+    void launch(std::optional<std::string> command = std::nullopt) {
+        app->launch(std::move(command));
+        QApplication::processEvents();
+    }
+
+    std::vector<std::string> openedWindows() const { return fakes.windowOpener.opened; }
+};
+
+}  // namespace MarrowfenTests

@@ -1,0 +1,212 @@
+#include "MarrowfenSync/ServiceMenus.h"
+
+#include "MarrowfenKit/FinderCommand.h"
+#include "MarrowfenSync/FileManagerMenu.h"
+#include "MarrowfenSync/OneShot.h"
+#include "Platform/FileSystem.h"
+#include "Platform/Process.h"
+#include "Platform/Unicode.h"
+#include "Platform/UserFolders.h"
+
+#include <cstdio>
+#include <optional>
+
+namespace MarrowfenSync::ServiceMenus {
+
+namespace {
+
+using Platform::FileURL;
+
+class CapturingWorkspace : public Workspace {
+public:
+    void open(const std::string& openedURL, bool) override { url = openedURL; }
+    std::optional<std::string> url;
+};
+
+struct Action {
+    std::string title;
+    std::optional<std::string> icon;
+    std::string exec;
+};
+
+// The actions of one service menu, in menu order; nullopt stands for a
+// separator.
+class ActionList {
+public:
+    void separator() {
+        if (!entries_.empty() && entries_.back()) entries_.emplace_back(std::nullopt);
+    }
+    void add(Action action) { entries_.emplace_back(std::move(action)); }
+    std::vector<std::optional<Action>> finished() {
+        while (!entries_.empty() && !entries_.back()) entries_.pop_back();
+        return std::move(entries_);
+    }
+
+private:
+    std::vector<std::optional<Action>> entries_;
+};
+
+class Generator {
+public:
+    Generator(std::string hostPath, FinderSyncEnvironment environment)
+        : hostPath_(std::move(hostPath)), finderSync_(controller_, workspace_, std::move(environment)) {
+        // A stand-in selection: the menu on items shows the commands that act
+        // on a selection, and running a tag tells which option it sends.
+        controller_.target = FileURL("/");
+        controller_.selection = std::vector<FileURL>{FileURL("/")};
+    }
+
+    File file(MenuKind kind, std::string_view name, std::string_view submenuTitle, std::string_view mimeTypes,
+              std::string_view extraKeys) {
+        Menu menu = finderSync_.menu(kind);
+        ActionList actions;
+        walk(kind, menu.items, "", actions);
+        auto entries = actions.finished();
+
+        std::string keys;
+        std::string groups;
+        std::size_t index = 0;
+        for (const auto& entry : entries) {
+            if (!entry) {
+                keys += "_SEPARATOR_;";
+                continue;
+            }
+            // Keys sort in menu order, as some versions of Dolphin sort the
+            // actions of a service menu by key.
+            char key[16];
+            std::snprintf(key, sizeof key, "a%03zu", index++);
+            keys += key;
+            keys += ';';
+            groups += "\n[Desktop Action ";
+            groups += key;
+            groups += "]\nName=" + escapeValue(entry->title) + "\n";
+            if (entry->icon) groups += "Icon=" + escapeValue(*entry->icon) + "\n";
+            groups += "Exec=" + escapeValue(entry->exec) + "\n";
+        }
+
+        std::string text = "[Desktop Entry]\nType=Service\n";
+        text += "MimeType=" + std::string(mimeTypes) + "\n";
+        text += "X-KDE-Protocols=file\n";
+        text += extraKeys;
+        text += "X-KDE-Submenu=" + escapeValue(submenuTitle) + "\n";
+        text += "Icon=folder-new\n";
+        text += "Actions=" + keys + "\n";
+        text += groups;
+        return {std::string(name), std::move(text)};
+    }
+
+private:
+    void walk(MenuKind kind, const std::vector<MenuItem>& items, const std::string& prefix, ActionList& actions) {
+        for (const auto& item : items) {
+            if (item.isSeparator) {
+                actions.separator();
+            } else if (item.submenu) {
+                actions.separator();
+                walk(kind, item.submenu->items, prefix + item.title + " › ", actions);
+                actions.separator();
+            } else if (item.hasAction) {
+                if (auto action = makeAction(kind, item, prefix + item.title)) actions.add(std::move(*action));
+            }
+        }
+    }
+
+    std::optional<Action> makeAction(MenuKind kind, const MenuItem& item, const std::string& title) {
+        workspace_.url.reset();
+        finderSync_.run(item.tag);
+        std::optional<std::string> option;
+        if (workspace_.url) {
+            if (auto command = MarrowfenKit::FinderCommand::fromURL(*workspace_.url)) option = command->option;
+        }
+        std::string exec = execArgument(hostPath_);
+        for (const auto& argument : OneShot::arguments(kind, item.tag, option)) exec += " " + execArgument(argument);
+        exec += " %F";
+        if (!Platform::Unicode::isValidUTF8(title) || !Platform::Unicode::isValidUTF8(exec)) return std::nullopt;
+        Action action{title, std::nullopt, std::move(exec)};
+        if (item.symbol) action.icon = iconName(*item.symbol);
+        return action;
+    }
+
+    std::string hostPath_;
+    StaticFinderSyncController controller_;
+    CapturingWorkspace workspace_;
+    FinderSync finderSync_;
+};
+
+bool isReserved(char c) {
+    switch (c) {
+    case ' ': case '\t': case '\n': case '\r': case '"': case '\'': case '\\': case '>': case '<': case '~':
+    case '|': case '&': case ';': case '$': case '*': case '?': case '#': case '(': case ')': case '`':
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+std::string escapeValue(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\t': out += "\\t"; break;
+        case '\r': out += "\\r"; break;
+        case ' ':
+            out += (i == 0 || i + 1 == text.size()) ? "\\s" : " ";
+            break;
+        default: out += c; break;
+        }
+    }
+    return out;
+}
+
+std::string execArgument(std::string_view argument) {
+    bool quoted = argument.empty();
+    for (char c : argument) quoted = quoted || isReserved(c);
+    std::string out;
+    if (quoted) out += '"';
+    for (char c : argument) {
+        if (quoted && (c == '"' || c == '`' || c == '$' || c == '\\')) out += '\\';
+        out += c;
+        if (c == '%') out += '%';
+    }
+    if (quoted) out += '"';
+    return out;
+}
+
+std::vector<File> files(const std::string& hostPath, FinderSyncEnvironment environment) {
+    Generator generator(hostPath, std::move(environment));
+    std::vector<File> out;
+    out.push_back(generator.file(MenuKind::contextualMenuForItems, itemsFileName, itemsSubmenuTitle, "all/all;", ""));
+    out.push_back(generator.file(MenuKind::contextualMenuForContainer, folderFileName, folderSubmenuTitle,
+                                 "inode/directory;", "X-KDE-RequiredNumberOfUrls=1\n"));
+    return out;
+}
+
+Platform::FileURL standardFolder() { return Platform::UserFolders::data().appending("kio/servicemenus"); }
+
+void install(const Platform::FileURL& folder, const std::vector<File>& files) {
+    Platform::FileSystem::createDirectories(folder);
+    for (const auto& file : files) {
+        FileURL url = folder.appending(file.name);
+        bool current = false;
+        try {
+            current = Platform::Process::isExecutable(url.path()) && Platform::FileSystem::readFile(url) == file.contents;
+        } catch (const std::system_error&) {
+            current = false;
+        }
+        if (!current) Platform::FileSystem::writeFileAtomically(url, file.contents, 0755);
+    }
+}
+
+bool installed(const Platform::FileURL& folder) {
+    for (auto name : {itemsFileName, folderFileName}) {
+        if (!Platform::Process::isExecutable(folder.appending(name).path())) return false;
+    }
+    return true;
+}
+
+}  // namespace MarrowfenSync::ServiceMenus

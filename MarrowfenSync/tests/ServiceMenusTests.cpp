@@ -1,0 +1,309 @@
+// Dolphin's service menus: the two generated files read back by the desktop
+// entry rules, installed executable and replaced atomically, and each Exec
+// line run as the file manager runs it, delivering the exact command.
+
+#include "DesktopEntryReader.h"
+#include "SyncFixture.h"
+
+#include "MarrowfenKit/FinderCommand.h"
+#include "MarrowfenSync/OneShot.h"
+#include "MarrowfenSync/ServiceMenus.h"
+#include "Platform/CommandChannel.h"
+#include "Platform/Process.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <sys/stat.h>
+
+namespace cc = Platform::CommandChannel;
+namespace SM = MarrowfenSync::ServiceMenus;
+using MarrowfenKit::FinderAction;
+using MarrowfenKit::FinderCommand;
+using Platform::FileURL;
+using namespace std::chrono_literals;
+
+namespace {
+
+const std::string hostPath = std::string(HALVANE_BINARY_DIR) + "/bin/marrowfen-sync-host";
+
+// One action of a service menu, as read back.
+struct Action {
+    std::string name;
+    std::string icon;
+    std::string exec;
+};
+
+struct ServiceMenu {
+    DesktopEntryReader::Entry entry;
+    std::vector<std::optional<Action>> actions;  // nullopt: a separator
+
+    std::vector<std::string> names() const {
+        std::vector<std::string> out;
+        for (const auto& a : actions) {
+            if (a) out.push_back(a->name);
+        }
+        return out;
+    }
+    const Action& action(const std::string& name) const {
+        for (const auto& a : actions) {
+            if (a && a->name == name) return *a;
+        }
+        ADD_FAILURE() << "no action \"" << name << "\"";
+        static const Action none;
+        return none;
+    }
+};
+
+ServiceMenu readServiceMenu(const FileURL& file) {
+    ServiceMenu menu;
+    auto entry = DesktopEntryReader::parse(Platform::FileSystem::readFile(file));
+    EXPECT_TRUE(entry) << file.path() << " does not follow the desktop entry rules";
+    if (!entry) return menu;
+    menu.entry = *entry;
+    const std::string* actions = entry->value("Desktop Entry", "Actions");
+    EXPECT_TRUE(actions);
+    if (!actions) return menu;
+    for (const auto& key : DesktopEntryReader::list(*actions)) {
+        if (key == "_SEPARATOR_") {
+            menu.actions.emplace_back(std::nullopt);
+            continue;
+        }
+        const std::string group = "Desktop Action " + key;
+        const std::string* name = entry->value(group, "Name");
+        const std::string* exec = entry->value(group, "Exec");
+        const std::string* icon = entry->value(group, "Icon");
+        EXPECT_TRUE(name && exec) << group;
+        if (name && exec) menu.actions.push_back(Action{*name, icon ? *icon : "", *exec});
+    }
+    return menu;
+}
+
+// The environment the host itself runs with, but with the settings of a
+// temporary home and no drives.
+MarrowfenSync::FinderSyncEnvironment environment(const TestSupport::TempDir& home) {
+    auto environment = MarrowfenSync::FinderSyncEnvironment::standard();
+    environment.home = [&home] { return home.url(); };
+    environment.volumes = [] { return std::vector<MarrowfenKit::VolumeInfo>{}; };
+    return environment;
+}
+
+bool executable(const FileURL& file) {
+    struct stat st;
+    return ::stat(file.path().c_str(), &st) == 0 && (st.st_mode & S_IXUSR);
+}
+
+}  // namespace
+
+TEST(ServiceMenus, TextsAreEscapedByTheDesktopEntryRules) {
+    struct Case {
+        std::string text;
+        std::string value;
+    };
+    const Case values[] = {
+        {"Copy as Path › Path from ~", "Copy as Path › Path from ~"},
+        {" lead and trail ", "\\slead and trail\\s"},
+        {"a\\b\nc\td\re", "a\\\\b\\nc\\td\\re"},
+    };
+    for (const auto& c : values) {
+        EXPECT_EQ(SM::escapeValue(c.text), c.value);
+        EXPECT_EQ(DesktopEntryReader::unescape(SM::escapeValue(c.text)), c.text);
+    }
+
+    const Case arguments[] = {
+        {"--run", "--run"},
+        {"100%", "100%%"},
+        {"folder:/srv/Q&A \"x\" 50% $HOME `id` \\", "\"folder:/srv/Q&A \\\"x\\\" 50%% \\$HOME \\`id\\` \\\\\""},
+        {"", "\"\""},
+    };
+    for (const auto& c : arguments) {
+        EXPECT_EQ(SM::execArgument(c.text), c.value);
+        auto read = DesktopEntryReader::execArguments(SM::execArgument(c.text), {});
+        EXPECT_EQ(read, (std::vector<std::string>{c.text}));
+    }
+}
+
+TEST(ServiceMenus, FilesReadBackAsTheExtensionsMenus) {
+    SyncTest::Sync sync;  // a temporary home
+    TestSupport::TempDir folder;
+    // A favourite whose name needs every kind of escaping.
+    const FileURL odd = sync.home.folder("it's \"50%\" $done \\ here");
+    MarrowfenKit::MarrowfenConfig config;
+    config.sendToFavorites = {odd.path()};
+    sync.saveSettings(config);
+
+    const std::string host = "/opt/Hal vane/marrowfen-sync-host";
+    SM::install(folder.url(), SM::files(host, environment(sync.home)));
+    EXPECT_TRUE(SM::installed(folder.url()));
+    const FileURL itemsFile = folder / std::string(SM::itemsFileName);
+    const FileURL folderFile = folder / std::string(SM::folderFileName);
+    EXPECT_TRUE(executable(itemsFile));
+    EXPECT_TRUE(executable(folderFile));
+
+    auto items = readServiceMenu(itemsFile);
+    EXPECT_EQ(*items.entry.value("Desktop Entry", "Type"), "Service");
+    EXPECT_EQ(*items.entry.value("Desktop Entry", "MimeType"), "all/all;");
+    EXPECT_EQ(*items.entry.value("Desktop Entry", "X-KDE-Submenu"), "Halvane");
+    auto names = items.names();
+    ASSERT_GE(names.size(), 20u);
+    EXPECT_EQ(names.front(), "New File › Folder");
+    for (const std::string name :
+         {"New File › From My Templates…", "Send To › Desktop", "Send To › it's \"50%\" $done \\ here", "Cut",
+          "Paste Cut Items Here", "Copy as Path › Path from ~", "Open Terminal Here", "Unblock Download…",
+          "Folder Size", "Batch Rename…"}) {
+        EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+    }
+    // Dolphin has no disabled items, and the folder's own items are not here.
+    for (const std::string name : {"Send To › Copies files (hold ⌥ to move)", "Go to Path…", "Size of This Folder"}) {
+        EXPECT_EQ(std::find(names.begin(), names.end(), name), names.end()) << name;
+    }
+    EXPECT_FALSE(items.actions.front() == std::nullopt);
+    EXPECT_FALSE(items.actions.back() == std::nullopt);
+    EXPECT_EQ(items.action("Cut").icon, "edit-cut");
+
+    // The Exec lines: the host, the menu kind, the tag, the option the item
+    // sends and the paths.
+    struct Case {
+        std::string name;
+        std::vector<std::string> arguments;
+    };
+    const std::vector<std::string> paths = {"/srv/a b", "/srv/c"};
+    auto expected = [&](std::vector<std::string> middle) {
+        std::vector<std::string> out = {host};
+        out.insert(out.end(), middle.begin(), middle.end());
+        out.insert(out.end(), paths.begin(), paths.end());
+        return out;
+    };
+    const Case cases[] = {
+        {"Cut", expected({"--run", "contextualMenuForItems", "200", "--"})},
+        {"Copy as Path › File URL", expected({"--run", "contextualMenuForItems", "303", "--option", "fileURL", "--"})},
+        {"New File › Folder", expected({"--run", "contextualMenuForItems", "100", "--option", "folder", "--"})},
+        {"Send To › it's \"50%\" $done \\ here",
+         expected({"--run", "contextualMenuForItems", "506", "--option", "folder:" + odd.path(), "--"})},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(DesktopEntryReader::execArguments(items.action(c.name).exec, paths), c.arguments) << c.name;
+    }
+
+    auto background = readServiceMenu(folderFile);
+    EXPECT_EQ(*background.entry.value("Desktop Entry", "MimeType"), "inode/directory;");
+    EXPECT_EQ(*background.entry.value("Desktop Entry", "X-KDE-RequiredNumberOfUrls"), "1");
+    EXPECT_EQ(*background.entry.value("Desktop Entry", "X-KDE-Submenu"), "Halvane: This Folder");
+    auto backgroundNames = background.names();
+    for (const std::string name : {"New File › Folder", "Paste Cut Items Here", "Copy as Path › Path",
+                                    "Open Terminal Here", "Size of This Folder", "Go to Path…"}) {
+        EXPECT_NE(std::find(backgroundNames.begin(), backgroundNames.end(), name), backgroundNames.end()) << name;
+    }
+    for (const std::string name : {"Cut", "Folder Size", "Batch Rename…", "Send To › Desktop"}) {
+        EXPECT_EQ(std::find(backgroundNames.begin(), backgroundNames.end(), name), backgroundNames.end()) << name;
+    }
+    EXPECT_EQ(DesktopEntryReader::execArguments(background.action("Go to Path…").exec, {"/srv/x"}),
+              (std::vector<std::string>{host, "--run", "contextualMenuForContainer", "404", "--", "/srv/x"}));
+}
+
+TEST(ServiceMenus, InstallingReplacesOnlyWhatChanged) {
+    TestSupport::TempDir dir;
+    const FileURL folder = dir / "share/kio/servicemenus";
+    EXPECT_FALSE(SM::installed(folder));
+    std::vector<SM::File> files = {{std::string(SM::itemsFileName), "one\n"}, {std::string(SM::folderFileName), "two\n"}};
+    SM::install(folder, files);
+    EXPECT_TRUE(SM::installed(folder));
+
+    // A file made not executable is made executable again; new texts replace
+    // the old ones, and no temporary file is left behind.
+    ::chmod(folder.appending(SM::itemsFileName).path().c_str(), 0644);
+    EXPECT_FALSE(SM::installed(folder));
+    files[1].contents = "three\n";
+    SM::install(folder, files);
+    EXPECT_TRUE(SM::installed(folder));
+    EXPECT_EQ(Platform::FileSystem::readFile(folder.appending(SM::itemsFileName)), "one\n");
+    EXPECT_EQ(Platform::FileSystem::readFile(folder.appending(SM::folderFileName)), "three\n");
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(folder.path())) ++entries;
+    EXPECT_EQ(entries, 2u);
+
+    // A folder where the service-menu folder should be is an error, not a
+    // silent success.
+    TestSupport::TempDir other;
+    other.file("blocked", "a file");
+    EXPECT_THROW(SM::install(other / "blocked/servicemenus", files), std::system_error);
+}
+
+TEST(ServiceMenus, EachExecLineRunAsDolphinRunsItDeliversTheCommand) {
+    TestSupport::TempDir runtime;
+    const char* oldRuntime = std::getenv("XDG_RUNTIME_DIR");
+    const std::optional<std::string> savedRuntime = oldRuntime ? std::optional<std::string>(oldRuntime) : std::nullopt;
+    ::setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+    auto socket = cc::standardSocketPath();
+    ASSERT_TRUE(socket);
+    auto listener = cc::Listener::open(*socket);
+    ASSERT_TRUE(listener);
+
+    SyncTest::Sync sync;
+    TestSupport::TempDir dir;
+    const auto files = SM::files(hostPath, environment(sync.home));
+    SM::install(dir.url(), files);
+
+    TestSupport::TempDir work;
+    const std::vector<std::string> two = {work.folder("it's a \"quoted\" name").path(), work.file("plain.txt").path()};
+    const std::vector<std::string> one = {work.path()};
+
+    struct Run {
+        std::string file;
+        MarrowfenSync::MenuKind kind;
+        std::vector<std::string> paths;
+    };
+    const Run runs[] = {{std::string(SM::itemsFileName), MarrowfenSync::MenuKind::contextualMenuForItems, two},
+                        {std::string(SM::folderFileName), MarrowfenSync::MenuKind::contextualMenuForContainer, one}};
+    std::map<std::string, cc::Message> delivered;
+    for (const auto& run : runs) {
+        auto menu = readServiceMenu(dir / run.file);
+        for (const auto& action : menu.actions) {
+            if (!action) continue;
+            SCOPED_TRACE(run.file + ": " + action->name);
+            auto argv = DesktopEntryReader::execArguments(action->exec, run.paths);
+            ASSERT_TRUE(argv);
+            auto result = Platform::Process::run(argv->front(), std::vector<std::string>(argv->begin() + 1, argv->end()));
+            ASSERT_TRUE(result);
+            EXPECT_EQ(result->exitStatus, 0) << result->standardError;
+            EXPECT_EQ(result->standardOutput, "");
+            auto received = listener->receive(10s);
+            ASSERT_EQ(received.status, cc::ReceiveStatus::received);
+
+            // The command the same menu item sends in this process.
+            std::vector<std::string> oneShotArguments(argv->begin() + 2, argv->end());
+            std::string error;
+            auto request = MarrowfenSync::OneShot::parse(oneShotArguments, error);
+            ASSERT_TRUE(request) << error;
+            auto expected = MarrowfenSync::OneShot::run(
+                *request, [](const std::string&, bool) { return cc::SendResult::delivered; }, environment(sync.home));
+            EXPECT_EQ(received.message, (cc::Message{expected.url, expected.activates}));
+            delivered[run.file + ": " + action->name] = received.message;
+        }
+    }
+
+    // A few written out in full.
+    const FileURL folder(work.path());
+    const std::vector<FileURL> items = {FileURL(two[0]), FileURL(two[1])};
+    const std::string itemsFile(SM::itemsFileName), folderFile(SM::folderFileName);
+    EXPECT_EQ(delivered[itemsFile + ": Copy as Path › Path"],
+              (cc::Message{FinderCommand(FinderAction::copyPath, "posix", folder, items).url(), false}));
+    EXPECT_EQ(delivered[itemsFile + ": Send To › Desktop"],
+              (cc::Message{FinderCommand(FinderAction::sendTo, "desktop", folder, items).url(), false}));
+    EXPECT_EQ(delivered[itemsFile + ": Batch Rename…"],
+              (cc::Message{FinderCommand(FinderAction::rename, std::nullopt, folder, items).url(), true}));
+    EXPECT_EQ(delivered[folderFile + ": New File › Folder"],
+              (cc::Message{FinderCommand(FinderAction::newFile, "folder", folder).url(), false}));
+    EXPECT_EQ(delivered[folderFile + ": Go to Path…"],
+              (cc::Message{FinderCommand(FinderAction::goTo, std::nullopt, folder).url(), true}));
+    EXPECT_NE(delivered[itemsFile + ": Cut"].url.find("it's%20a%20%22quoted%22%20name"), std::string::npos);
+
+    if (savedRuntime) {
+        ::setenv("XDG_RUNTIME_DIR", savedRuntime->c_str(), 1);
+    } else {
+        ::unsetenv("XDG_RUNTIME_DIR");
+    }
+}
