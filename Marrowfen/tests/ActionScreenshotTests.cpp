@@ -5,6 +5,7 @@
 #include "Platform/DateText.h"
 #include "Platform/ExtendedAttributes.h"
 #include "Screenshot.h"
+#include "Tmpfs.h"
 
 #include "Platform/FileSystem.h"
 
@@ -12,9 +13,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QtTest>
-
-#include <cstdlib>
-#include <sys/mount.h>
 
 using namespace Marrowfen;
 using MarrowfenKit::FinderAction;
@@ -94,15 +92,14 @@ private slots:
         ActionsFixture f(ActionsFixture::Settings::file, ActionsFixture::Launchers::fake, &alerts);
         // A destination with room for the small files only: the third item
         // fills it up.
-        auto dest = f.dir.folder("Backups");
-        if (::mount("tmpfs", dest.path().c_str(), "tmpfs", 0, "size=256k") != 0) {
-            if (std::getenv("CI") && std::string(std::getenv("CI")) == "true") QFAIL("cannot mount a small file system");
-            QSKIP("cannot mount a small file system here");
+        std::string why;
+        auto volume = TestSupport::Tmpfs::mount(256 * 1024, &why);
+        if (!volume) {
+            if (TestSupport::Tmpfs::mustRun()) QFAIL(("CI=true needs a tmpfs: " + why).c_str());
+            QSKIP(("no tmpfs: " + why).c_str());
         }
-        struct Unmount {
-            std::string path;
-            ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
-        } unmount{dest.path()};
+        auto dest = volume->url().appending("Backups");
+        Platform::FileSystem::createDirectory(dest);
         std::vector<FileURL> items{f.dir.file("src/report.pdf", "r"), f.dir.file("src/notes.txt", "n"),
                                    f.dir.file("src/photos.tar", std::string(1 << 20, 'p')),
                                    f.dir.file("src/later.txt", "l")};

@@ -1,9 +1,10 @@
 #pragma once
-// Stand-in programs for tests: a private folder of shell scripts put first
-// on $PATH (and the only entry, unless asked otherwise), each recording its
+// Stand-in programs for tests: a private folder of shell scripts as the only
+// entry of $PATH, each recording its
 // argument vector and working directory, so a test sees exactly what a
 // started program was given. $PATH is restored when the fixture ends.
 
+#include "ScopedEnvironment.h"
 #include "TempDir.h"
 
 #include <QTest>
@@ -20,14 +21,7 @@ namespace TestSupport {
 
 class StubPrograms {
 public:
-    StubPrograms() : bin_(dir_.folder("bin")) {
-        if (const char* old = std::getenv("PATH")) oldPath_ = old;
-        ::setenv("PATH", bin_.path().c_str(), 1);
-    }
-    ~StubPrograms() {
-        if (oldPath_) ::setenv("PATH", oldPath_->c_str(), 1);
-        else ::unsetenv("PATH");
-    }
+    StubPrograms() : bin_(dir_.folder("bin")), path_("PATH", bin_.path()) {}
     StubPrograms(const StubPrograms&) = delete;
     StubPrograms& operator=(const StubPrograms&) = delete;
 
@@ -79,7 +73,7 @@ private:
 
     TempDir dir_;
     Platform::FileURL bin_;
-    std::optional<std::string> oldPath_;
+    ScopedEnvironment path_;
 };
 
 }  // namespace TestSupport

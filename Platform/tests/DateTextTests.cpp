@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include "ScopedEnvironment.h"
 
 namespace D = Platform::DateText;
 using namespace std::chrono;
@@ -16,12 +16,11 @@ TEST(DateText, MediumDateAndShortTimeInTheLocalesOwnOrder) {
 }
 
 TEST(DateText, UserLocaleReadsTheTimeVariables) {
-    const char* oldAll = std::getenv("LC_ALL");
-    std::string saved = oldAll ? oldAll : "";
-    ::setenv("LC_ALL", "fr_FR.UTF-8", 1);
+    TestSupport::ScopedEnvironment environment;
+    environment.set("LC_ALL", "fr_FR.UTF-8");
     EXPECT_EQ(D::userLocale(), "fr_FR");
-    ::setenv("LC_ALL", "C.UTF-8", 1);
+    environment.set("LC_ALL", "C.UTF-8");
     EXPECT_EQ(D::userLocale(), "en_US_POSIX");
-    if (oldAll) ::setenv("LC_ALL", saved.c_str(), 1);
-    else ::unsetenv("LC_ALL");
+    environment.unset("LC_ALL").set("LC_TIME", "de_DE.UTF-8");
+    EXPECT_EQ(D::userLocale(), "de_DE");
 }

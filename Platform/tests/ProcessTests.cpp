@@ -1,6 +1,7 @@
 #include "Platform/Process.h"
 
 #include "Platform/FileSystem.h"
+#include "ScopedEnvironment.h"
 #include "TempDir.h"
 
 #include <cerrno>
@@ -44,21 +45,6 @@ std::string awaitFile(const std::string& path) {
     return {};
 }
 
-class PathVariable {
-public:
-    explicit PathVariable(const std::string& value) {
-        if (const char* old = std::getenv("PATH")) old_ = old;
-        ::setenv("PATH", value.c_str(), 1);
-    }
-    ~PathVariable() {
-        if (old_) ::setenv("PATH", old_->c_str(), 1);
-        else ::unsetenv("PATH");
-    }
-
-private:
-    std::optional<std::string> old_;
-};
-
 }  // namespace
 
 TEST(Process, DetachedChildStartsInTheWorkingDirectoryWithItsArgumentsAsGiven) {
@@ -100,7 +86,7 @@ TEST(Process, FindsExecutablesOnAbsolutePathEntriesOnly) {
     ::chmod((second.path() + "/tool").c_str(), 0755);
     dir.folder("first/dir-tool");
     {
-        PathVariable path(first.path() + "::relative:" + second.path());
+        TestSupport::ScopedEnvironment path("PATH", first.path() + "::relative:" + second.path());
         EXPECT_EQ(P::findInPath("tool"), second.path() + "/tool");
         EXPECT_FALSE(P::findInPath("dir-tool"));
         EXPECT_FALSE(P::findInPath("missing"));
@@ -108,7 +94,7 @@ TEST(Process, FindsExecutablesOnAbsolutePathEntriesOnly) {
         EXPECT_FALSE(P::findInPath(""));
     }
     {
-        PathVariable path("relative:" + first.path());
+        TestSupport::ScopedEnvironment path("PATH", "relative:" + first.path());
         std::filesystem::current_path(dir.path());
         ::mkdir("relative", 0755);
         std::ofstream("relative/tool") << "#!/bin/sh\n";
