@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
 # Times the library's copier and zipper against `cp -r` (and `cp -a`, which
 # keeps modes, times and attributes as our copies do) and `zip -qr` on the
-# same trees, in one run: a tree of many small files and a tree of a few
-# large ones. Each command runs RUNS times (default 5), alternating, on a
-# warm cache; the median wall and CPU times are printed.
+# same trees, in one run. Each command runs RUNS times (default 5),
+# alternating, on a warm cache; the median wall and CPU times are printed.
+# The trees (TREES, default all four):
+#   small    40 folders of 125 text files of 1 to 16 KiB
+#   large    two 32 MiB files of random bytes and two of text
+#   folders  2,000 folders three levels deep, 10 files of 0 to 8 KiB of
+#            random bytes in each (22,000 entries, 130 MB)
+#   big      200 such folders and four 64 MiB files of random bytes
 #
 #   bench/bench_copy_zip.sh [work folder]   (default: a new folder in /tmp)
 set -euo pipefail
@@ -37,6 +42,33 @@ for d in range(40):
         with open(os.path.join(folder, f"file {f}.txt"), "wb") as out:
             out.write(text)
 PY
+# Deep trees of small random files, optionally with large files on top:
+# make_folders <root> <folders> <files per folder> <large files> <MiB each>.
+# Same arguments, same tree.
+make_folders() {
+  python3 - "$@" <<'PY'
+import os, random, sys
+root, folders, per, large, large_mb = sys.argv[1], *map(int, sys.argv[2:6])
+rng = random.Random(42)
+os.makedirs(root, exist_ok=True)
+blob = bytes(rng.getrandbits(8) for _ in range(8192))
+for i in range(folders):
+    d = os.path.join(root, f"a{i % 20:02d}", f"b{(i // 20) % 50:02d}", f"c{i:05d}")
+    os.makedirs(d, exist_ok=True)
+    for j in range(per):
+        n = rng.randrange(0, 8193)
+        with open(os.path.join(d, f"file {j} é.txt" if j % 7 == 0 else f"f{j:03d}.dat"), "wb") as f:
+            f.write(blob[:n])
+chunk = bytes(rng.getrandbits(8) for _ in range(1 << 20))
+for k in range(large):
+    with open(os.path.join(root, f"large{k}.bin"), "wb") as f:
+        for _ in range(large_mb):
+            f.write(chunk)
+PY
+}
+make_folders "$work/folders/Tree" 2000 10 0 0
+make_folders "$work/big/Tree" 200 10 4 64
+
 # A few large files: two of random bytes, two of text, 32 MiB each.
 large="$work/large/Tree"
 mkdir -p "$large"
@@ -87,7 +119,7 @@ report() {
 }
 
 echo "runs per command: $runs (medians)"
-for tree in small large; do
+for tree in ${TREES:-small large folders big}; do
   src="$work/$tree/Tree"
   files=$(find "$src" -type f | wc -l)
   bytes=$(du -sb "$src" | cut -f1)

@@ -1,11 +1,15 @@
 #include "Marrowfen/RenameModel.h"
 
 #include "Marrowfen/AppModel.h"
+#include "Marrowfen/FinderBridge.h"
+#include "Marrowfen/RenameTexts.h"
 #include "MarrowfenKit/FileOpError.h"
 #include "Platform/FileSystem.h"
 #include "Platform/Unicode.h"
 
-#include <map>
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 #include <variant>
 
 namespace Marrowfen {
@@ -16,12 +20,24 @@ using MarrowfenKit::RenameRule;
 using Platform::FileURL;
 
 namespace {
-constexpr Duration previewDelay{120};
+
+// Replaces every URL whose path is a key of `map` by its value; on a
+// repeated key the first pair wins.
+void replacePaths(std::vector<FileURL>& list, const std::vector<std::pair<std::string, FileURL>>& pairs) {
+    std::unordered_map<std::string, FileURL> map;
+    map.reserve(pairs.size());
+    for (const auto& [path, url] : pairs) map.try_emplace(path, url);
+    for (auto& url : list) {
+        if (auto found = map.find(url.path()); found != map.end()) url = found->second;
+    }
 }
+
+}  // namespace
 
 RenameModel::RenameModel(AppModel& owner, Scheduler& scheduler)
     : exists([](const FileURL& url) { return Platform::FileSystem::exists(url); }),
       isDirectory([](const FileURL& url) { return Platform::FileSystem::isDirectory(url); }),
+      sameItem([](const FileURL& a, const FileURL& b) { return Platform::FileSystem::isSameItem(a, b); }),
       owner_(owner),
       scheduler_(scheduler),
       seenRule_(rule.get()),
@@ -38,28 +54,39 @@ RenameModel::RenameModel(AppModel& owner, Scheduler& scheduler)
 RenameModel::~RenameModel() = default;
 
 void RenameModel::ruleChanged() {
+    // Replacing the handle cancels the waiting refresh; the handle dies with
+    // the model, so a refresh never runs on a model that is gone.
     previewTask_ = scheduler_.after(previewDelay, [this] { refreshPreview(); });
     owner_.config.modify([&](MarrowfenKit::MarrowfenConfig& config) { config.lastRule = rule.get(); });
 }
 
 void RenameModel::refreshPreview() {
-    preview.set(MarrowfenKit::RenameEngine::preview(urls.get(), rule.get(), exists, isDirectory));
+    preview.set(MarrowfenKit::RenameEngine::preview(urls.get(), rule.get(), exists, isDirectory, sameItem));
 }
 
 void RenameModel::add(const std::vector<FileURL>& newURLs) {
-    std::set<std::string> listed;
-    for (const auto& url : urls.get()) listed.insert(url.path());
+    std::unordered_set<std::string> seen;
+    seen.reserve(urls.get().size() + newURLs.size());
+    for (const auto& url : urls.get()) seen.insert(url.path());
     std::vector<FileURL> kept;
     for (const auto& url : newURLs) {
-        if (listed.count(url.path()) == 0) kept.push_back(url);
+        FileURL standard = url.standardized();
+        if (seen.insert(standard.path()).second) kept.push_back(std::move(standard));
     }
-    urls.modify([&](std::vector<FileURL>& list) { list.insert(list.end(), kept.begin(), kept.end()); });
+    urls.modify([&](std::vector<FileURL>& list) {
+        list.insert(list.end(), std::make_move_iterator(kept.begin()), std::make_move_iterator(kept.end()));
+    });
     refreshPreview();
+}
+
+void RenameModel::addFinderSelection(FinderBridge& finder) {
+    finder.finderSelection(context_.get(), [this](std::vector<FileURL> selection) { add(selection); });
 }
 
 void RenameModel::remove(const std::set<std::int64_t>& ids) {
     std::vector<FileURL> kept;
     const auto& list = urls.get();
+    kept.reserve(list.size());
     for (std::size_t i = 0; i < list.size(); ++i) {
         if (ids.count(static_cast<std::int64_t>(i)) == 0) kept.push_back(list[i]);
     }
@@ -72,13 +99,15 @@ void RenameModel::apply() {
     using Outcome = std::variant<std::vector<Move>, std::string>;
     owner_.fileWork.enqueue(
         context_.get(),
-        [snapshot = preview.get()]() -> Outcome {
+        [shown = preview.get()]() -> Outcome {
             try {
-                return MarrowfenKit::RenameEngine::apply(snapshot);
+                return MarrowfenKit::RenameEngine::apply(shown);
             } catch (const MarrowfenKit::FileOpError& error) {
                 return error.errorDescription();
             } catch (const std::exception& error) {
                 return std::string(error.what());
+            } catch (...) {
+                return std::string("The files could not be renamed.");
             }
         },
         [this](Outcome outcome) {
@@ -87,21 +116,25 @@ void RenameModel::apply() {
                 refreshPreview();
                 return;
             }
-            auto& moves = std::get<std::vector<Move>>(outcome);
-            if (moves.empty()) return;
-            const std::size_t n = moves.size();
-            lastMoves.set(moves);
-            owner_.record(n == 1 ? "Rename 1 Item" : "Rename " + std::to_string(n) + " Items", FileChange::renamed(moves));
-            std::map<std::string, FileURL> newByOld;
-            for (const auto& move : moves) newByOld.emplace(move.from.path(), move.to);  // the first one wins
-            std::vector<FileURL> renamed = urls.get();
-            for (auto& url : renamed) {
-                if (auto found = newByOld.find(url.path()); found != newByOld.end()) url = found->second;
-            }
-            urls.set(std::move(renamed));
-            message.set(n == 1 ? std::string("Renamed 1 item.") : "Renamed " + std::to_string(n) + " items.");
-            refreshPreview();
+            renamed(std::get<std::vector<Move>>(std::move(outcome)));
         });
+}
+
+void RenameModel::renamed(std::vector<Move> moves) {
+    if (moves.empty()) return;
+    const auto n = static_cast<std::int64_t>(moves.size());
+    lastMoves.set(moves);
+    owner_.record(RenameTexts::undoTitle(n), FileChange::renamed(moves));
+    lastEntryId_ = owner_.undo.get().last()->id;
+
+    std::vector<std::pair<std::string, FileURL>> newByOld;
+    newByOld.reserve(moves.size());
+    for (const auto& move : moves) newByOld.emplace_back(move.from.path(), move.to);
+    std::vector<FileURL> list = urls.get();
+    replacePaths(list, newByOld);
+    urls.set(std::move(list));
+    message.set(RenameTexts::renamedMessage(n));
+    refreshPreview();
 }
 
 bool RenameModel::canUndo() const {
@@ -112,16 +145,19 @@ bool RenameModel::canUndo() const {
 
 void RenameModel::syncAfterUndo() {
     const auto& moves = lastMoves.get();
-    if (!moves.empty() && !Platform::FileSystem::exists(moves.front().to)) {
-        std::map<std::string, FileURL> oldByNew;
-        for (const auto& move : moves) oldByNew.emplace(move.to.path(), move.from);  // the first one wins
-        std::vector<FileURL> restored = urls.get();
-        for (auto& url : restored) {
-            if (auto found = oldByNew.find(url.path()); found != oldByNew.end()) url = found->second;
-        }
-        urls.set(std::move(restored));
+    const auto& entries = owner_.undo.get().entries;
+    const bool entryGone = std::none_of(entries.begin(), entries.end(),
+                                        [&](const MarrowfenKit::UndoEntry& entry) { return entry.id == lastEntryId_; });
+    if (!moves.empty() && entryGone && !Platform::FileSystem::exists(moves.front().to)) {
+        std::vector<std::pair<std::string, FileURL>> oldByNew;
+        oldByNew.reserve(moves.size());
+        for (const auto& move : moves) oldByNew.emplace_back(move.to.path(), move.from);
+        std::vector<FileURL> list = urls.get();
+        replacePaths(list, oldByNew);
+        urls.set(std::move(list));
         lastMoves.set({});
-        message.set(std::string("Put the old names back."));
+        lastEntryId_.clear();
+        message.set(std::string(RenameTexts::oldNamesBack));
     }
     refreshPreview();
 }

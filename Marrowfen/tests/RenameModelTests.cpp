@@ -1,41 +1,34 @@
-#include "AppTestSupport.h"
-#include "TempDir.h"
 #include "TestRegistry.h"
 
-#include "Marrowfen/AppModel.h"
+#include "RenameModelFixture.h"
+#include "TempDir.h"
+
 #include "MarrowfenKit/ConfigFile.h"
-#include "Platform/FileSystem.h"
 
 #include <QtTest>
 
 #include <algorithm>
-#include <memory>
+#include <filesystem>
 
 using namespace Marrowfen;
-using namespace std::chrono_literals;
 using MarrowfenKit::FileChange;
-using MarrowfenKit::MarrowfenConfig;
+using MarrowfenKit::Move;
 using MarrowfenKit::RenameRule;
 using Platform::FileURL;
-namespace FS = Platform::FileSystem;
+using Status = MarrowfenKit::RenameRow::Status;
+using TestSupport::RenameFixture;
+using Names = std::vector<std::string>;
 
 namespace {
 
-struct Fixture {
-    TestSupport::TempDir dir;
-    FakeLayers fake;
-    FakePanelServices panels;
-    FileURL settings = dir / "settings/config.json";
-    AppModel model{fake.layers(), settings, panels.services()};
-    RenameModel& rename = model.rename;
-};
-
-RenameRule replacing(const std::string& find, const std::string& replace) {
-    RenameRule rule;
-    rule.find = find;
-    rule.replace = replace;
-    return rule;
+Names onDisk(const TestSupport::TempDir& dir) {
+    Names names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
 }
+
+void upperCase(RenameRule& rule) { rule.caseChange = RenameRule::CaseChange::upper; }
 
 }  // namespace
 
@@ -44,150 +37,241 @@ class RenameModelTests : public QObject {
 
 private slots:
     void startsEmptyWithTheDefaultRule() {
-        Fixture f;
-        QVERIFY(f.rename.urls.get().empty());
-        QVERIFY(f.rename.rule.get() == RenameRule());
-        QVERIFY(f.rename.preview.get().rows.empty());
-        QVERIFY(!f.rename.message.get());
-        QVERIFY(!f.rename.isRefreshPending());
+        RenameFixture f;
+        QVERIFY(f.rename().urls.get().empty());
+        QCOMPARE(f.rename().rule.get(), RenameRule());
+        QVERIFY(f.rename().preview.get().rows.empty());
+        QVERIFY(f.rename().lastMoves.get().empty());
+        QVERIFY(!f.rename().message.get());
+        QVERIFY(!f.rename().isRefreshPending());
     }
 
-    // Three quick rule edits: one refresh 0.12 s after the last, the rule in
-    // the settings after each, one save 0.4 s after the last.
-    void ruleChangesRefreshOnceAndReachTheSettings() {
-        Fixture f;
-        f.rename.urls.set({f.dir.file("a.txt")});
-        int previews = 0;
-        Subscription s = f.rename.preview.observe([&](const auto&) { ++previews; });
-        int configChanges = 0;
-        Subscription c = f.model.config.observe([&](const MarrowfenConfig&) { ++configChanges; });
+    void ruleChangesRefreshOnceAfterThePauseAndSaveOnce() {
+        TestSupport::TempDir dir;
+        const FileURL settings = dir / "config.json";
+        RenameFixture f(settings);
+        f.rename().urls.set({FileURL("/data/a.txt")});
+        int previews = 0, lastRuleWrites = 0;
+        auto previewWatch = f.rename().preview.observe([&](const auto&) { ++previews; });
+        auto configWatch = f.app->config.observe([&](const auto&) { ++lastRuleWrites; });
 
-        f.rename.rule.modify([](RenameRule& r) { r.find = "a"; });
-        f.fake.scheduler.advance(50ms);
-        f.rename.rule.modify([](RenameRule& r) { r.replace = "b"; });
-        f.fake.scheduler.advance(50ms);
-        f.rename.rule.set(replacing("a", "bc"));
-        QCOMPARE(configChanges, 3);
-        QVERIFY(f.model.config.get().lastRule == replacing("a", "bc"));
-        f.fake.scheduler.advance(119ms);
+        // An equal rule, whole or edited in place: nothing scheduled, nothing written.
+        f.rename().rule.set(RenameRule());
+        f.rename().rule.modify([](RenameRule& r) { r.find = ""; });
+        QVERIFY(!f.rename().isRefreshPending());
+        QCOMPARE(lastRuleWrites, 0);
+
+        f.editRule([](RenameRule& r) { r.find = "a"; });
+        f.advance(50);
+        f.editRule([](RenameRule& r) { r.replace = "b"; });
+        f.advance(50);
+        f.editRule([](RenameRule& r) { r.replace = "bc"; });
+        QCOMPARE(lastRuleWrites, 3);
+        QCOMPARE(f.app->config.get().lastRule.replace, std::string("bc"));
+        f.advance(119);
         QCOMPARE(previews, 0);
-        f.fake.scheduler.advance(1ms);
+        f.advance(1);
         QCOMPARE(previews, 1);
-        QCOMPARE(f.rename.preview.get().rows.at(0).newName, std::string("bc.txt"));
-        f.fake.scheduler.advance(400ms);
-        QVERIFY(MarrowfenKit::ConfigFile::load(f.settings).lastRule == replacing("a", "bc"));
+        QCOMPARE(f.rename().preview.get().rows.at(0).newName, std::string("bc.txt"));
+
+        // The settings are written once, 0.4 s after the last change.
+        f.advance(279);
+        QVERIFY(!Platform::FileSystem::exists(settings));
+        f.advance(1);
+        QCOMPARE(MarrowfenKit::ConfigFile::load(settings).lastRule, f.rename().rule.get());
+        f.advance(2000);
+        QCOMPARE(previews, 1);
     }
 
-    void anEqualRuleDoesNothing() {
-        Fixture f;
-        int configChanges = 0;
-        Subscription c = f.model.config.observe([&](const MarrowfenConfig&) { ++configChanges; });
-        f.rename.rule.set(RenameRule());
-        f.rename.rule.modify([](RenameRule& r) { r.find = ""; });  // edited in place, but the same rule
-        QCOMPARE(configChanges, 0);
-        QVERIFY(!f.rename.isRefreshPending());
+    void modelDestroyedWithARefreshPending() {
+        RenameFixture f;
+        f.editRule([](RenameRule& r) { r.find = "x"; });
+        QVERIFY(f.rename().isRefreshPending());
+        f.app.reset();
+        f.advance(1000);  // the refresh must not run on the freed model
+        QCOMPARE(f.fakes.scheduler.pendingCount(), 0);
     }
 
-    void addKeepsOnlyNewPathsInOrderAndRemoveIgnoresUnknownIds() {
-        Fixture f;
-        f.rename.exists = [](const FileURL&) { return true; };
-        f.rename.isDirectory = [](const FileURL&) { return false; };
-        const FileURL a("/x/a"), b("/x/b"), c("/x/c");
-        f.rename.add({a, b});
-        int changes = 0;
-        Subscription s = f.rename.urls.observe([&](const auto&) { ++changes; });
-        f.rename.add({b, c, a});
-        QCOMPARE(f.rename.urls.get(), (std::vector<FileURL>{a, b, c}));
-        QCOMPARE(f.rename.preview.get().rows.size(), std::size_t(3));
-        f.rename.add({a});
-        QCOMPARE(changes, 2);  // an add is an observed change even when it adds nothing
-        f.rename.remove({1, 7, -1});
-        QCOMPARE(f.rename.urls.get(), (std::vector<FileURL>{a, c}));
-        f.rename.remove({0, 1});
-        QVERIFY(f.rename.urls.get().empty());
-        QVERIFY(f.rename.preview.get().rows.empty());
+    void addAndRemove() {
+        RenameFixture f;
+        int previews = 0;
+        auto watch = f.rename().preview.observe([&](const auto&) { ++previews; });
+        f.rename().add({FileURL("/d/a"), FileURL("/d/./b"), FileURL("/d/a"), FileURL("/d/x/../c")});
+        QCOMPARE(f.listedNames(), (Names{"a", "b", "c"}));
+        QCOMPARE(f.rename().urls.get()[1].path(), std::string("/d/b"));
+        QCOMPARE(previews, 1);
+        f.rename().add({FileURL("/d/c"), FileURL("/d/b/"), FileURL("/d/e")});
+        QCOMPARE(f.listedNames(), (Names{"a", "b", "c", "e"}));
+        QCOMPARE(f.rename().preview.get().rows.size(), size_t(4));
+
+        f.rename().remove({1, 3, 7, -1});
+        QCOMPARE(f.listedNames(), (Names{"a", "c"}));
+        f.rename().remove({0, 1});
+        QVERIFY(f.rename().urls.get().empty());
+        QVERIFY(f.rename().preview.get().rows.empty());
     }
 
-    // Rename two files, then undo through the application model.
-    void applyRecordsReportsAndUndoPutsTheOldNamesBack() {
-        Fixture f;
-        const FileURL a = f.dir.file("one.txt"), b = f.dir.file("two.txt"), c = f.dir.file("keep.md");
-        f.rename.urls.set({a, b, c});
-        f.rename.rule.set(replacing("o", "0"));
-        f.rename.refreshPreview();
-        f.rename.apply();
-        QVERIFY(f.model.fileWorkRunning.get());
-        QVERIFY(FS::exists(a));  // the renaming waits for the file work
-        f.fake.executor.drain();
-
-        const FileURL a2 = f.dir / "0ne.txt", b2 = f.dir / "tw0.txt";
-        QVERIFY(FS::exists(a2) && FS::exists(b2) && !FS::exists(a));
-        QCOMPARE(f.model.undo.get().last()->title, std::string("Rename 2 Items"));
-        QCOMPARE(f.rename.message.get(), std::optional<std::string>("Renamed 2 items."));
-        QCOMPARE(f.rename.urls.get(), (std::vector<FileURL>{a2, b2, c}));
-        QVERIFY(f.rename.canUndo());
-
-        f.model.undoLast();
-        f.fake.executor.drain();
-        QVERIFY(FS::exists(a) && FS::exists(b));
-        QCOMPARE(f.rename.urls.get(), (std::vector<FileURL>{a, b, c}));
-        QCOMPARE(f.rename.message.get(), std::optional<std::string>("Put the old names back."));
-        QVERIFY(f.rename.lastMoves.get().empty());
-        QVERIFY(!f.rename.canUndo());
-        QCOMPARE(f.model.lastNotice.get(), std::optional<std::string>("Undid Rename 2 Items."));
-    }
-
-    void oneRenameIsSingular() {
-        Fixture f;
-        f.rename.urls.set({f.dir.file("one.txt"), f.dir.file("x.txt")});
-        f.rename.rule.set(replacing("one", "uno"));
-        f.rename.refreshPreview();
-        f.rename.apply();
-        f.fake.executor.drain();
-        QCOMPARE(f.model.undo.get().last()->title, std::string("Rename 1 Item"));
-        QCOMPARE(f.rename.message.get(), std::optional<std::string>("Renamed 1 item."));
-    }
-
-    void aPreviewWithAProblemIsRefusedAndChangesNothing() {
-        Fixture f;
-        const FileURL a = f.dir.file("a.txt"), b = f.dir.file("b.txt");
-        f.rename.urls.set({a, b});
-        f.rename.rule.set(replacing("b", "a"));  // b.txt would become a.txt, which exists
-        f.rename.refreshPreview();
-        QCOMPARE(f.rename.preview.get().problemCount(), 1);
-        f.rename.apply();
-        f.fake.executor.drain();
-        QCOMPARE(f.rename.message.get(), std::optional<std::string>("1 name has a problem; fix it first."));
-        QVERIFY(FS::exists(a) && FS::exists(b));
-        QVERIFY(f.model.undo.get().entries.empty());
-        QVERIFY(f.rename.lastMoves.get().empty());
-    }
-
-    // Another change recorded after the rename: no undo offer; undoing that
-    // other change leaves the list and the message alone.
-    void anotherUndoEntryEndsTheOfferButNotTheList() {
-        Fixture f;
-        f.rename.urls.set({f.dir.file("one.txt")});
-        f.rename.rule.set(replacing("one", "uno"));
-        f.rename.refreshPreview();
-        f.rename.apply();
-        f.fake.executor.drain();
-        const auto listed = f.rename.urls.get();
-        f.model.record("New File", FileChange::created({f.dir.file("new.txt")}));
-        QVERIFY(!f.rename.canUndo());
-        f.model.undoLast();
-        f.fake.executor.drain();
-        QCOMPARE(f.rename.urls.get(), listed);
-        QCOMPARE(f.rename.message.get(), std::optional<std::string>("Renamed 1 item."));
-        QCOMPARE(f.rename.lastMoves.get().size(), std::size_t(1));
-        QVERIFY(f.rename.canUndo());  // the rename is the newest entry again
-    }
-
-    void sortedByNameUsesTheFileNameOrderAndIsStable() {
-        std::vector<FileURL> urls{FileURL("/b/file10"), FileURL("/a/file2"), FileURL("/c/File2"), FileURL("/a/apple")};
+    void sortedByNameIsStableAndNumeric() {
+        std::vector<FileURL> urls{FileURL("/x/file10"), FileURL("/y/File2"), FileURL("/x/file2"), FileURL("/a/b")};
         std::stable_sort(urls.begin(), urls.end(), RenameModel::sortedByName);
-        QCOMPARE(urls, (std::vector<FileURL>{FileURL("/a/apple"), FileURL("/a/file2"), FileURL("/c/File2"),
-                                             FileURL("/b/file10")}));
+        QCOMPARE(urls[0].path(), std::string("/a/b"));
+        QCOMPARE(urls[1].path(), std::string("/y/File2"));  // equal names keep their order
+        QCOMPARE(urls[2].path(), std::string("/x/file2"));
+        QCOMPARE(urls[3].path(), std::string("/x/file10"));
+    }
+
+    void applyThenUndoThroughTheApplication() {
+        TestSupport::TempDir dir;
+        RenameFixture f;
+        f.rename().add({dir.file("a.txt"), dir.file("b.txt"), dir.file("keep.TXT")});
+        f.editRule([](RenameRule& r) { r.find = ".txt"; r.replace = "-1.txt"; r.scope = RenameRule::Scope::whole; r.matchCase = true; });
+        f.advance(120);
+        QVERIFY(f.rename().preview.get().canApply());
+
+        f.rename().apply();
+        QVERIFY(f.app->fileWorkRunning.get());
+        QCOMPARE(onDisk(dir), (Names{"a.txt", "b.txt", "keep.TXT"}));  // not before the queue runs it
+        f.settle();
+        QVERIFY(!f.app->fileWorkRunning.get());
+        QCOMPARE(onDisk(dir), (Names{"a-1.txt", "b-1.txt", "keep.TXT"}));
+        QCOMPARE(f.app->undo.get().last()->title, std::string("Rename 2 Items"));
+        QCOMPARE(f.app->undo.get().last()->change,
+                 FileChange::renamed({Move(dir / "a.txt", dir / "a-1.txt"), Move(dir / "b.txt", dir / "b-1.txt")}));
+        QCOMPARE(f.rename().message.get(), std::optional<std::string>("Renamed 2 items."));
+        QCOMPARE(f.listedNames(), (Names{"a-1.txt", "b-1.txt", "keep.TXT"}));
+        QCOMPARE(f.rename().preview.get().rows[0].newName, std::string("a-1-1.txt"));
+        QVERIFY(f.rename().canUndo());
+
+        f.app->undoLast();
+        f.settle();
+        QCOMPARE(onDisk(dir), (Names{"a.txt", "b.txt", "keep.TXT"}));
+        QCOMPARE(f.listedNames(), (Names{"a.txt", "b.txt", "keep.TXT"}));
+        QCOMPARE(f.rename().message.get(), std::optional<std::string>("Put the old names back."));
+        QVERIFY(f.rename().lastMoves.get().empty());
+        QVERIFY(!f.rename().canUndo());
+        QCOMPARE(f.app->lastNotice.get(), std::optional<std::string>("Undid Rename 2 Items."));
+    }
+
+    void oneItemReadsSingular() {
+        TestSupport::TempDir dir;
+        RenameFixture f;
+        f.rename().add({dir.file("a.txt")});
+        f.editRule(upperCase);
+        f.rename().refreshPreview();
+        f.rename().apply();
+        f.settle();
+        QCOMPARE(onDisk(dir), (Names{"A.txt"}));
+        QCOMPARE(f.app->undo.get().last()->title, std::string("Rename 1 Item"));
+        QCOMPARE(f.rename().message.get(), std::optional<std::string>("Renamed 1 item."));
+    }
+
+    void laterEntriesAndHandDeletionsLeaveTheRenameAlone() {
+        TestSupport::TempDir dir;
+        RenameFixture f;
+        f.rename().add({dir.file("a.txt"), dir.file("b.txt")});
+        f.editRule(upperCase);
+        f.rename().refreshPreview();
+        f.rename().apply();
+        f.settle();
+        const auto renamedList = f.rename().urls.get();
+
+        // Another entry after the rename: no undo of it from the window.
+        f.app->record("New File", FileChange::created({dir / "new.txt"}));
+        QVERIFY(!f.rename().canUndo());
+        // Undoing that entry keeps the list, the rename and the message.
+        f.app->undoLast();
+        f.settle();
+        QCOMPARE(f.rename().urls.get(), renamedList);
+        QCOMPARE(f.rename().message.get(), std::optional<std::string>("Renamed 2 items."));
+        QVERIFY(f.rename().canUndo());
+
+        // The first renamed file deleted by hand, then an unrelated undo: the
+        // rename's entry is still in the log, so the list stays as it is.
+        f.app->record("New File", FileChange::created({dir / "other.txt"}));
+        Platform::FileSystem::removeItem(dir / "A.txt");
+        f.app->undoLast();
+        f.settle();
+        QCOMPARE(f.rename().urls.get(), renamedList);
+        QCOMPARE(f.rename().lastMoves.get().size(), size_t(2));
+        QCOMPARE(f.rename().message.get(), std::optional<std::string>("Renamed 2 items."));
+    }
+
+    void refusalsChangeNothing() {
+        TestSupport::TempDir dir;
+        RenameFixture f;
+        f.rename().add({dir.file("a.txt"), dir.file("b.txt")});
+
+        // A problem row.
+        f.editRule([](RenameRule& r) { r.find = "b"; r.replace = "a"; });
+        f.advance(120);
+        QCOMPARE(f.rename().preview.get().problemCount(), 1);
+        f.rename().apply();
+        f.settle();
+        QCOMPARE(f.rename().message.get(), std::optional<std::string>("1 name has a problem; fix it first."));
+
+        // A pattern error.
+        f.editRule([](RenameRule& r) { r.find = "(unclosed"; r.useRegex = true; });
+        f.advance(120);
+        const auto error = f.rename().preview.get().patternError;
+        QVERIFY(error);
+        f.rename().apply();
+        f.settle();
+        QCOMPARE(f.rename().message.get(), error);
+
+        QCOMPARE(onDisk(dir), (Names{"a.txt", "b.txt"}));
+        QVERIFY(f.app->undo.get().entries.empty());
+        QVERIFY(f.rename().lastMoves.get().empty());
+    }
+
+    void targetThatAppearsAfterThePreview() {
+        TestSupport::TempDir dir;
+        RenameFixture f;
+        f.rename().add({dir.file("a.txt", "a"), dir.file("b.txt", "b")});
+        f.editRule([](RenameRule& r) { r.find = ".txt"; r.replace = "x.txt"; r.scope = RenameRule::Scope::whole; });
+        f.rename().refreshPreview();
+        QVERIFY(f.rename().preview.get().canApply());
+        dir.file("bx.txt", "in the way");
+        f.rename().apply();
+        f.settle();
+        QCOMPARE(f.rename().message.get(), std::optional<std::string>("“bx.txt” is already there."));
+        QCOMPARE(onDisk(dir), (Names{"a.txt", "b.txt", "bx.txt"}));
+        QVERIFY(f.app->undo.get().entries.empty());
+        // The refreshed preview shows the clash.
+        QCOMPARE(f.rename().preview.get().rows[1].status, Status::problem("A file with this name is already there"));
+    }
+
+    void caseOnlyChangeBesideAnUnlistedNameInOtherCase() {
+        TestSupport::TempDir dir;
+        RenameFixture f;
+        dir.file("A.txt");
+        f.rename().add({dir.file("a.txt")});
+        f.editRule(upperCase);
+        f.rename().refreshPreview();
+        QCOMPARE(f.rename().preview.get().rows[0].status, Status::problem("A file with this name is already there"));
+        QVERIFY(!f.rename().preview.get().canApply());
+    }
+
+    void applyWaitsForRunningFileWork() {
+        TestSupport::TempDir dir;
+        RenameFixture f;
+        f.rename().add({dir.file("a.txt")});
+        f.editRule(upperCase);
+        f.rename().refreshPreview();
+        f.rename().apply();
+        f.rename().apply();  // pressed again while the first runs: ignored
+        f.settle();
+        QCOMPARE(f.app->undo.get().entries.size(), size_t(1));
+        QCOMPARE(onDisk(dir), (Names{"A.txt"}));
+    }
+
+    void finderSelectionReachesTheModel() {
+        RenameFixture f;
+        f.fakes.finder.selection = {FileURL("/d/b"), FileURL("/d/a")};
+        f.fakes.finder.deferAnswers = true;
+        f.rename().addFinderSelection(f.fakes.finder);
+        f.rename().add({FileURL("/d/c")});  // a drop while the answer is awaited
+        f.fakes.finder.releaseAnswers();
+        QCOMPARE(f.listedNames(), (Names{"c", "b", "a"}));
     }
 };
 

@@ -470,7 +470,7 @@ std::string expandTemplate(std::string_view replacementTemplate,
 }
 
 RenamePreview preview(const std::vector<Platform::FileURL>& urls, const RenameRule& rule, const LocationTest& exists,
-                      const LocationTest& isDirectory) {
+                      const LocationTest& isDirectory, const SameItemTest& sameItem) {
     const size_t count = urls.size();
     std::vector<std::string_view> folders(count), oldNames(count);
     std::vector<std::string> stores(2 * count);
@@ -512,6 +512,33 @@ RenamePreview preview(const std::vector<Platform::FileURL>& urls, const RenameRu
         ++targetCounts[targetKeys[i]];
     }
 
+    // Listed positions by exact standardized path, made when a change of
+    // case first meets another item at its target.
+    std::unordered_map<std::string, size_t> listedPaths;
+    auto listedAt = [&](const Platform::FileURL& location) -> std::optional<size_t> {
+        if (listedPaths.empty()) {
+            listedPaths.reserve(count);
+            for (size_t j = 0; j < count; ++j) listedPaths.try_emplace(urls[j].standardized().path(), j);
+        }
+        auto found = listedPaths.find(location.standardized().path());
+        if (found == listedPaths.end()) return std::nullopt;
+        return found->second;
+    };
+    // A change of letter case whose exact target holds another item is
+    // judged on that item.
+    auto caseChangeStatus = [&](size_t i) -> RenameRow::Status {
+        if (!sameItem) return RenameRow::Status::ok();
+        const auto target = urls[i].deletingLastPathComponent().appending(newNames[i]);
+        if (target.standardized() == urls[i].standardized() || !exists(target) || sameItem(urls[i], target)) {
+            return RenameRow::Status::ok();
+        }
+        if (auto holder = listedAt(target)) {
+            return changed[*holder] ? RenameRow::Status::ok()
+                                    : RenameRow::Status::problem("Another file in the list keeps this name");
+        }
+        return RenameRow::Status::problem("A file with this name is already there");
+    };
+
     RenamePreview result;
     result.patternError = std::move(patternError);
     result.rows.reserve(count);
@@ -522,7 +549,7 @@ RenamePreview preview(const std::vector<Platform::FileURL>& urls, const RenameRu
             if (targetCounts.find(targetKeys[i])->second > 1) {
                 return RenameRow::Status::problem("Two files would be called this");
             }
-            if (targetKeys[i] == ownKeys[i]) return RenameRow::Status::ok();
+            if (targetKeys[i] == ownKeys[i]) return caseChangeStatus(i);
             if (auto listed = listedKeys.find(targetKeys[i]); listed != listedKeys.end()) {
                 return listed->second ? RenameRow::Status::ok()
                                       : RenameRow::Status::problem("Another file in the list keeps this name");

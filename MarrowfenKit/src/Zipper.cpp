@@ -123,7 +123,9 @@ FileURL makeTemporaryFolder(const FileURL& folder, const std::vector<FileURL>& i
 }
 
 // Removes the temporary folder with everything in it when it goes out of
-// scope; errors are ignored.
+// scope, on success and on every failure: read-only folders copied from the
+// items are made writable first, so no copy of the user's files stays
+// behind. Errors are ignored.
 class TemporaryFolder {
 public:
     explicit TemporaryFolder(FileURL url) : url_(std::move(url)) {}
@@ -131,7 +133,7 @@ public:
     TemporaryFolder& operator=(const TemporaryFolder&) = delete;
     ~TemporaryFolder() {
         try {
-            FileSystem::removeItem(url_);
+            FileSystem::removeOwnItem(url_);
         } catch (...) {
         }
     }
@@ -202,7 +204,7 @@ std::string whatWithoutReason(const std::system_error& error) {
 
 DittoOutcome runDittoProcess(const std::vector<std::string>& arguments) {
     if (!Platform::Process::isExecutable(dittoPath)) {
-        auto result = Platform::ZipWriter::runArchiverArguments(arguments);
+        auto result = Platform::ZipWriter::runArchiverProgram(arguments);
         return {result.exitStatus, std::move(result.standardError)};
     }
     auto result = Platform::Process::run(dittoPath, arguments);

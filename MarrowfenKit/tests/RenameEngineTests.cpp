@@ -209,6 +209,48 @@ TEST(RenameEngine, PreviewStatuses) {
     EXPECT_EQ(p.rows[0].target(), at(p.rows[0].newName));
 }
 
+// Locations compare without regard to case, but on a file system that tells
+// "a.txt" from "A.txt" a change of case can meet another item.
+TEST(RenameEngine, CaseOnlyChangesJudgedOnTheExactTarget) {
+    TestSupport::TempDir dir;
+    auto lower = dir.file("a.txt", "lower");
+    auto upper = dir.file("A.txt", "upper");
+    auto readme = dir.file("readme.md");
+    auto upperCase = rule().change(CaseChange::upper);
+    auto withSameItem = [](const std::vector<FileURL>& urls, const RenameRule& r) {
+        return RenameEngine::preview(urls, r, fs::exists, fs::isDirectory, fs::isSameItem);
+    };
+    auto statuses = [](const RenamePreview& p) {
+        std::vector<Status> out;
+        for (const auto& row : p.rows) out.push_back(row.status);
+        return out;
+    };
+
+    // Nothing at the exact target: the case change is ok.
+    EXPECT_EQ(statuses(withSameItem({readme}, upperCase)), std::vector{Status::ok()});
+    // An unlisted item there blocks it; without the test the row stays ok.
+    EXPECT_EQ(statuses(withSameItem({lower}, upperCase)),
+              std::vector{Status::problem("A file with this name is already there")});
+    EXPECT_EQ(statuses(previewOnDisk({lower}, upperCase)), std::vector{Status::ok()});
+    // A listed item there that keeps its name blocks it too.
+    EXPECT_EQ(statuses(withSameItem({lower, upper}, upperCase)),
+              (std::vector{Status::problem("Another file in the list keeps this name"), Status::unchanged()}));
+    // The same item under another case (a case-ignoring file system) is ok.
+    auto oneItem = [](const FileURL&, const FileURL&) { return true; };
+    EXPECT_EQ(statuses(RenameEngine::preview({lower}, upperCase, fs::exists, fs::isDirectory, oneItem)),
+              std::vector{Status::ok()});
+
+    // A listed item there that moves away frees it, and the rename goes through.
+    auto p = withSameItem({lower, upper}, rule().find("^A$", "B").regex().matchCase().change(CaseChange::upper));
+    ASSERT_EQ(p.rows[0].newName, "A.txt");
+    ASSERT_EQ(p.rows[1].newName, "B.txt");
+    EXPECT_EQ(statuses(p), (std::vector{Status::ok(), Status::ok()}));
+    RenameEngine::apply(p);
+    EXPECT_EQ(listing(dir.url()), (std::vector<std::string>{"A.txt", "B.txt", "readme.md"}));
+    EXPECT_EQ(fs::readFile(dir / "A.txt"), "lower");
+    EXPECT_EQ(fs::readFile(dir / "B.txt"), "upper");
+}
+
 TEST(RenameEngine, PatternErrors) {
     const FileURL a("/data/a.txt"), b("/data/b.txt");
     auto never = [](const FileURL&) { return false; };

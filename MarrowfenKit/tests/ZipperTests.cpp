@@ -6,8 +6,11 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "TempDir.h"
@@ -262,4 +265,88 @@ TEST_F(ZipperTest, TemporaryFolderNeverLiesInsideAnItem) {
     } else {
         ::unsetenv("XDG_CACHE_HOME");
     }
+}
+
+namespace {
+
+constexpr uid_t nobody = 65534;
+
+// Hands the whole tree below `root` (and `root` itself) to `uid`.
+void chownTree(const std::string& root, uid_t uid) {
+    ASSERT_EQ(::lchown(root.c_str(), uid, uid), 0);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        ASSERT_EQ(::lchown(entry.path().c_str(), uid, uid), 0) << entry.path();
+    }
+}
+
+// Runs `work` in a child process as the user `uid`, the way an ordinary
+// user runs the application (as root, permissions never stop a removal);
+// returns its exit status, or -1 when it did not exit normally.
+int runAs(uid_t uid, const std::function<int()>& work) {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(uid, uid, uid) != 0 || ::setresuid(uid, uid, uid) != 0) {
+            ::_exit(120);
+        }
+        int status = 121;
+        try {
+            status = work();
+        } catch (...) {
+        }
+        ::_exit(status);
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+}  // namespace
+
+TEST_F(ZipperTest, ReadOnlyFoldersCopiedForTheArchiveLeaveNothingBehind) {
+    // Two items, one holding a read-only folder, zipped by an ordinary user
+    // whose temporary folder cannot be used: the hidden staging folder is
+    // made in the destination, and must go on success and on failure.
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to run a child as another user";
+    dir.file("a/Docs/Locked/inside.txt", "inside");
+    dir.file("a/Docs/Locked/Deeper/more.txt", "more");
+    auto notes = dir.file("b/notes.txt", "notes");
+    auto out = dir.folder("out");
+    auto unusableTmp = dir.folder("root-only");
+    chownTree(dir.path(), nobody);
+    ASSERT_EQ(::lchown(unusableTmp.path().c_str(), 0, 0), 0);
+    ASSERT_EQ(::chmod((dir / "a/Docs/Locked/Deeper").path().c_str(), 0555), 0);
+    ASSERT_EQ(::chmod((dir / "a/Docs/Locked").path().c_str(), 0555), 0);
+    const std::vector<FileURL> items = {dir / "a/Docs", notes};
+
+    auto zipAsNobody = [&](const Zipper::DittoRunner& runner) {
+        return runAs(nobody, [&] {
+            ::setenv("TMPDIR", unusableTmp.path().c_str(), 1);
+            ::setenv("XDG_CACHE_HOME", (dir / "no-cache").path().c_str(), 1);
+            try {
+                Zipper::zip(items, out, runner);
+                return 0;
+            } catch (const FileOpError&) {
+                return 1;
+            }
+        });
+    };
+    auto listing = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(out.path())) {
+            names.push_back(entry.path().filename().string());
+        }
+        return names;
+    };
+
+    EXPECT_EQ(zipAsNobody(recording()), 0);
+    EXPECT_EQ(listing(), (std::vector<std::string>{"Archive.zip"}));
+    EXPECT_EQ(names(TestSupport::readZip(out.appending("Archive.zip").path())),
+              (std::vector<std::string>{"Docs/", "Docs/Locked/", "Docs/Locked/Deeper/", "Docs/Locked/Deeper/more.txt",
+                                        "Docs/Locked/inside.txt", "notes.txt"}));
+    FileSystem::removeItem(out.appending("Archive.zip"));
+
+    auto failing = [](const std::vector<std::string>&) { return Zipper::DittoOutcome{1, "no room"}; };
+    EXPECT_EQ(zipAsNobody(failing), 1);
+    EXPECT_TRUE(listing().empty());
+    EXPECT_TRUE(std::filesystem::is_empty(unusableTmp.path()));
 }

@@ -386,6 +386,12 @@ bool isSymbolicLink(const FileURL& url) {
     return ::lstat(url.path().c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
+bool isSameItem(const FileURL& a, const FileURL& b) {
+    struct stat first, second;
+    return ::lstat(a.path().c_str(), &first) == 0 && ::lstat(b.path().c_str(), &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
 void renameNoReplace(const FileURL& from, const FileURL& to) {
     if (::renameat2(AT_FDCWD, from.path().c_str(), AT_FDCWD, to.path().c_str(), RENAME_NOREPLACE) == 0) return;
     int error = errno;
@@ -496,6 +502,16 @@ void removeItem(const FileURL& url) {
     try {
         Fd dir = openParent(path);
         removeEntry(dir.get(), baseName(path).c_str(), path);
+    } catch (const WalkError& e) {
+        throw toSystemError(e);
+    }
+}
+
+void removeOwnItem(const FileURL& url) {
+    const std::string& path = url.path();
+    try {
+        Fd dir = openParent(path);
+        removeEntry(dir.get(), baseName(path).c_str(), path, true);
     } catch (const WalkError& e) {
         throw toSystemError(e);
     }

@@ -1,13 +1,21 @@
 #include "Platform/ZipWriter.h"
 
+#include "Platform/Bundle.h"
+#include "Platform/Process.h"
+#include "Platform/Unicode.h"
+
 #include <archive.h>
 #include <archive_entry.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <clocale>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <locale.h>
+#include <malloc.h>
 #include <memory>
 #include <sys/stat.h>
 #include <system_error>
@@ -57,23 +65,53 @@ std::vector<std::string> sortedNames(int folder, const std::string& path) {
     return names;
 }
 
+// A character-type locale of its own, freed with it.
+class CharacterLocale {
+public:
+    explicit CharacterLocale(const char* name) : locale_(::newlocale(LC_CTYPE_MASK, name, locale_t(0))) {
+        if (locale_ == locale_t(0)) {
+            throw std::system_error(errno != 0 ? errno : ENOENT, std::generic_category(),
+                                    std::string("Couldn't load the locale ") + name);
+        }
+    }
+    CharacterLocale(const CharacterLocale&) = delete;
+    CharacterLocale& operator=(const CharacterLocale&) = delete;
+    ~CharacterLocale() { ::freelocale(locale_); }
+    locale_t get() const { return locale_; }
+
+private:
+    locale_t locale_;
+};
+
+// Makes `locale` the calling thread's locale for as long as it lives.
+class ThreadLocale {
+public:
+    explicit ThreadLocale(locale_t locale) : previous_(::uselocale(locale)) {}
+    ThreadLocale(const ThreadLocale&) = delete;
+    ThreadLocale& operator=(const ThreadLocale&) = delete;
+    ~ThreadLocale() { ::uselocale(previous_); }
+
+private:
+    locale_t previous_;
+};
+
 // One archive being written to an open descriptor.
 class Writer {
 public:
     Writer(int fd, const std::string& archivePath, const struct stat& archiveStat)
-        : archive_(archive_write_new()), entry_(archive_entry_new()), archivePath_(archivePath),
+        : utf8_("C.UTF-8"), plain_("C"), archive_(archive_write_new(), archive_write_free),
+          entry_(archive_entry_new(), archive_entry_free), archivePath_(archivePath),
           archiveDevice_(archiveStat.st_dev), archiveInode_(archiveStat.st_ino) {
-        if (archive_write_set_format_zip(archive_) != ARCHIVE_OK ||
-            archive_write_set_options(archive_, "zip:hdrcharset=UTF-8") != ARCHIVE_OK ||
-            archive_write_open_fd(archive_, fd) != ARCHIVE_OK) {
+        if (!archive_ || !entry_) fail(ENOMEM, "Couldn't start writing", archivePath_);
+        // Names are handed over as bytes and written as they are (no
+        // character-set option, so no conversion); blocks of 64 KiB keep
+        // the number of writes down, and the last one is not padded.
+        if (archive_write_set_format_zip(archive_.get()) != ARCHIVE_OK ||
+            archive_write_set_bytes_per_block(archive_.get(), 64 * 1024) != ARCHIVE_OK ||
+            archive_write_set_bytes_in_last_block(archive_.get(), 1) != ARCHIVE_OK ||
+            archive_write_open_fd(archive_.get(), fd) != ARCHIVE_OK) {
             libraryFailure(archivePath_);
         }
-    }
-    Writer(const Writer&) = delete;
-    Writer& operator=(const Writer&) = delete;
-    ~Writer() {
-        archive_entry_free(entry_);
-        archive_write_free(archive_);
     }
 
     // Adds the item `name` of folder `dir` as `entryName` and, for a
@@ -100,8 +138,7 @@ public:
             struct stat now;
             if (::fstat(file.get(), &now) != 0) fail(errno, "Couldn't read", path);
             if (!S_ISREG(now.st_mode)) return;
-            header(entryName, now, AE_IFREG, path);
-            copyData(file.get(), now.st_size, path);
+            addFile(file.get(), entryName, now, path);
             return;
         }
         case S_IFLNK: {
@@ -118,55 +155,68 @@ public:
     }
 
     void finish() {
-        if (archive_write_close(archive_) != ARCHIVE_OK) libraryFailure(archivePath_);
+        if (archive_write_close(archive_.get()) != ARCHIVE_OK) libraryFailure(archivePath_);
     }
 
 private:
     [[noreturn]] void libraryFailure(const std::string& path) {
-        int error = archive_errno(archive_);
-        const char* text = archive_error_string(archive_);
+        int error = archive_errno(archive_.get());
+        const char* text = archive_error_string(archive_.get());
         throw std::system_error(error > 0 ? error : EIO, std::generic_category(),
                                 std::string(text ? text : "Couldn't write the archive") + " “" + path + "”");
     }
 
+    // Writes the header of one entry; a folder or link is then complete.
     void header(const std::string& entryName, const struct stat& st, unsigned type, const std::string& path,
                 const std::string* linkTarget = nullptr) {
-        archive_entry_clear(entry_);
-        archive_entry_update_pathname_utf8(entry_, entryName.c_str());
-        archive_entry_set_filetype(entry_, type);
-        archive_entry_set_perm(entry_, st.st_mode & 07777);
-        archive_entry_set_mtime(entry_, st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
-        archive_entry_set_atime(entry_, st.st_atim.tv_sec, st.st_atim.tv_nsec);
-        archive_entry_set_uid(entry_, st.st_uid);
-        archive_entry_set_gid(entry_, st.st_gid);
-        if (type == AE_IFREG) archive_entry_set_size(entry_, st.st_size);
-        if (linkTarget) archive_entry_update_symlink_utf8(entry_, linkTarget->c_str());
-        int rc = archive_write_header(archive_, entry_);
-        if (rc < ARCHIVE_WARN) libraryFailure(path);
+        archive_entry_clear(entry_.get());
+        archive_entry_copy_pathname(entry_.get(), entryName.c_str());
+        archive_entry_set_filetype(entry_.get(), type);
+        archive_entry_set_perm(entry_.get(), st.st_mode & 07777);
+        archive_entry_set_mtime(entry_.get(), st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+        archive_entry_set_atime(entry_.get(), st.st_atim.tv_sec, st.st_atim.tv_nsec);
+        archive_entry_set_uid(entry_.get(), st.st_uid);
+        archive_entry_set_gid(entry_.get(), st.st_gid);
+        if (type == AE_IFREG) archive_entry_set_size(entry_.get(), st.st_size);
+        if (linkTarget) archive_entry_copy_symlink(entry_.get(), linkTarget->c_str());
+        {
+            // The writer flags a name that is not plain ASCII as UTF-8
+            // exactly when the calling thread's character type is UTF-8. A
+            // name that is not UTF-8 is written under the C locale, so it
+            // keeps its bytes without the flag, and readers take it in the
+            // legacy code page instead of refusing the archive.
+            ThreadLocale scope(Unicode::isValidUTF8(entryName) ? utf8_.get() : plain_.get());
+            if (archive_write_header(archive_.get(), entry_.get()) != ARCHIVE_OK) libraryFailure(path);
+        }
+        if (type != AE_IFREG) finishEntry(path);
     }
 
-    void copyData(int fd, off_t size, const std::string& path) {
-        // The read buffer is made at the first file, once the compressor's
-        // state is allocated, and is small enough to come from the heap: it
-        // then sits above that state, so the state freed after each entry is
-        // reused by the next one instead of going back to the system and
-        // being faulted in and zeroed again for every file.
-        if (buffer_.empty()) buffer_.resize(120 * 1024);
-        off_t left = size;
-        while (left > 0) {
-            ssize_t n = ::read(fd, buffer_.data(), std::min<off_t>(left, static_cast<off_t>(buffer_.size())));
+    void finishEntry(const std::string& path) {
+        if (archive_write_finish_entry(archive_.get()) != ARCHIVE_OK) libraryFailure(path);
+    }
+
+    void addFile(int fd, const std::string& entryName, const struct stat& st, const std::string& path) {
+        header(entryName, st, AE_IFREG, path);
+        if (buffer_.empty()) buffer_.resize(bufferSize);
+        for (off_t left = st.st_size; left > 0;) {
+            ssize_t n = ::read(fd, buffer_.data(), static_cast<size_t>(std::min(left, bufferSize)));
             if (n < 0) {
                 if (errno == EINTR) continue;
                 fail(errno, "Couldn't read", path);
             }
             if (n == 0) fail(EIO, "The file changed while it was read:", path);
-            if (archive_write_data(archive_, buffer_.data(), static_cast<size_t>(n)) != n) libraryFailure(path);
+            if (archive_write_data(archive_.get(), buffer_.data(), static_cast<size_t>(n)) != n) libraryFailure(path);
             left -= n;
         }
+        finishEntry(path);
     }
 
-    struct archive* archive_;
-    struct archive_entry* entry_;
+    static constexpr off_t bufferSize = 128 * 1024;
+
+    CharacterLocale utf8_;
+    CharacterLocale plain_;
+    std::unique_ptr<struct archive, int (*)(struct archive*)> archive_;
+    std::unique_ptr<struct archive_entry, void (*)(struct archive_entry*)> entry_;
     std::string archivePath_;
     dev_t archiveDevice_;
     ino_t archiveInode_;
@@ -232,6 +282,30 @@ CommandResult runArchiverArguments(const std::vector<std::string>& arguments) {
         return CommandResult{1, std::string(e.what()) + "\n"};
     }
     return {};
+}
+
+CommandResult runArchiverProgram(const std::vector<std::string>& arguments) {
+    const std::string program = (Bundle::executableFolder() / programName).string();
+    if (Process::isExecutable(program)) {
+        if (auto result = Process::run(program, arguments)) {
+            if (result->exitStatus >= 0) return {result->exitStatus, std::move(result->standardError)};
+            return {1, "The zip writer stopped unexpectedly.\n"};
+        }
+    }
+    return runArchiverArguments(arguments);
+}
+
+int programMain(int argc, char** argv) {
+    // Freed memory is kept for the next entry instead of being handed back
+    // to the system and faulted in and zeroed again: every entry sets up
+    // and frees a compressor state of about 260 KiB. The process lives for
+    // one archive, so keeping it costs nothing afterwards.
+    ::mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+    ::mallopt(M_TOP_PAD, 1024 * 1024);
+    std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    CommandResult result = runArchiverArguments(arguments);
+    std::fputs(result.standardError.c_str(), stderr);
+    return result.exitStatus;
 }
 
 }  // namespace Platform::ZipWriter

@@ -291,3 +291,17 @@ TEST(FileSystem, MoveOntoAFullVolumeLosesNothingAndLeavesNoPartialCopy) {
     EXPECT_EQ(fs::readFile(dir / "src/small.txt"), "small");
     EXPECT_EQ(fs::readFile(dir / "src/large.bin").size(), size_t{3} << 20);
 }
+
+TEST(FileSystem, SameItemComparesDeviceAndInodeWithoutFollowingLinks) {
+    TestSupport::TempDir dir;
+    auto a = dir.file("a.txt");
+    auto upper = dir.file("A.txt");
+    ASSERT_EQ(::link(a.path().c_str(), (dir / "hard").path().c_str()), 0);
+    ASSERT_EQ(::symlink("a.txt", (dir / "soft").path().c_str()), 0);
+    EXPECT_TRUE(fs::isSameItem(a, a));
+    EXPECT_TRUE(fs::isSameItem(a, dir / "hard"));
+    EXPECT_FALSE(fs::isSameItem(a, upper));
+    EXPECT_FALSE(fs::isSameItem(a, dir / "soft"));
+    EXPECT_FALSE(fs::isSameItem(a, dir / "missing"));
+    EXPECT_FALSE(fs::isSameItem(dir / "missing", dir / "missing"));
+}

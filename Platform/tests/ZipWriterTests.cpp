@@ -1,7 +1,12 @@
+#include "Platform/Bundle.h"
 #include "Platform/FileSystem.h"
+#include "Platform/Process.h"
 #include "Platform/ZipWriter.h"
 
+#include <clocale>
+#include <cstdint>
 #include <gtest/gtest.h>
+#include <sstream>
 
 #include "TempDir.h"
 #include "ZipReading.h"
@@ -36,12 +41,145 @@ TEST(ZipWriter, RefusalsAndFailures) {
         {{"-c", "-k", (dir / "missing").path(), (dir / "a.zip").path()}, 1},
         {{"-c", "-k", source.path(), existing.path()}, 1},
     };
-    for (const auto& c : cases) {
-        auto result = ZipWriter::runArchiverArguments(c.arguments);
-        EXPECT_EQ(result.exitStatus, c.status) << c.arguments[2];
-        EXPECT_FALSE(result.standardError.empty());
+    // The same answers here and from the writer program.
+    for (auto run : {ZipWriter::runArchiverArguments, ZipWriter::runArchiverProgram}) {
+        for (const auto& c : cases) {
+            auto result = run(c.arguments);
+            EXPECT_EQ(result.exitStatus, c.status) << c.arguments[2];
+            EXPECT_FALSE(result.standardError.empty());
+        }
     }
     EXPECT_EQ(Platform::FileSystem::readFile(existing), "keep");
     // A failed write leaves no partial archive.
     EXPECT_FALSE(Platform::FileSystem::existsNoFollow(dir / "a.zip"));
+}
+
+namespace {
+
+// What a reader outside the project makes of an archive: each entry as
+// "<UTF-8 flag> <method> <name bytes in hex>", Python's zipfile reading it
+// under the locale `locale`. Fails the test when the reader refuses it.
+std::vector<std::string> pythonListing(const std::string& archive, const std::string& locale) {
+    static const char* script = R"(
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1]) as z:
+    if z.testzip() is not None:
+        sys.exit("damaged entry")
+    for i in z.infolist():
+        utf8 = i.flag_bits & 0x800
+        print(1 if utf8 else 0, i.compress_type, i.filename.encode("utf-8" if utf8 else "cp437").hex())
+)";
+    auto result = Platform::Process::run(
+        "/usr/bin/env", {"LC_ALL=" + locale, "LANG=" + locale, "/usr/bin/python3", "-c", script, archive});
+    if (!result) {
+        ADD_FAILURE() << "python3 is not installed (scripts/setup installs it)";
+        return {};
+    }
+    EXPECT_EQ(result->exitStatus, 0) << result->standardError;
+    std::vector<std::string> lines;
+    std::istringstream in(result->standardOutput);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+std::string hex(std::string_view bytes) {
+    static const char* digits = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : bytes) {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
+}
+
+// Bytes that no compressor can shrink.
+std::string noise(size_t size) {
+    std::string out(size, '\0');
+    uint64_t state = 0x9E3779B97F4A7C15u;
+    for (auto& c : out) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        c = static_cast<char>(state >> 56);
+    }
+    return out;
+}
+
+// Sets the process's locale for as long as it lives.
+class ProcessLocale {
+public:
+    explicit ProcessLocale(const char* name) : previous_(std::setlocale(LC_ALL, nullptr)) {
+        EXPECT_NE(std::setlocale(LC_ALL, name), nullptr) << name;
+    }
+    ~ProcessLocale() { std::setlocale(LC_ALL, previous_.c_str()); }
+
+private:
+    std::string previous_;
+};
+
+}  // namespace
+
+TEST(ZipWriter, NamesKeepTheirBytesAndEveryReaderOpensTheArchive) {
+    // A Latin-1 name is not UTF-8: stored as it is, without the UTF-8 flag,
+    // in either locale, by the writer here and by the writer program.
+    ASSERT_TRUE(Platform::Process::isExecutable(
+        (Platform::Bundle::executableFolder() / ZipWriter::programName).string()));
+    TestSupport::TempDir dir;
+    const std::string text = "a line of text that deflates well, a line of text that deflates well\n";
+    const std::string random = noise(64 * 1024);
+    dir.file("in/Folder/na\xEFve.txt", text);
+    dir.file("in/Folder/caf\xC3\xA9.txt", text);
+    dir.file("in/Folder/d\xE9j\xE0/x.txt", text);
+    dir.file("in/Folder/photo.jpg", random);
+    const auto source = (dir / "in/Folder").path();
+    struct Entry {
+        std::string name;
+        bool utf8Flag;
+        int method;  // 0 stored, 8 deflated
+    };
+    const std::vector<Entry> expected = {
+        {"caf\xC3\xA9.txt", true, 8}, {"d\xE9j\xE0/", false, 0},  {"d\xE9j\xE0/x.txt", false, 8},
+        {"na\xEFve.txt", false, 8},   {"photo.jpg", false, 8},
+    };
+    std::vector<std::string> expectedListing;
+    for (const auto& e : expected) {
+        expectedListing.push_back(std::to_string(e.utf8Flag) + " " + std::to_string(e.method) + " " + hex(e.name));
+    }
+
+    struct Case {
+        const char* locale;
+        bool program;
+    };
+    int index = 0;
+    for (const Case c : {Case{"C.UTF-8", false}, Case{"C", false}, Case{"C.UTF-8", true}, Case{"C", true}}) {
+        SCOPED_TRACE(std::string(c.locale) + (c.program ? " program" : " here"));
+        const auto archive = (dir / ("out" + std::to_string(index++) + ".zip")).path();
+        {
+            ProcessLocale locale(c.locale);
+            const std::vector<std::string> arguments = {"-c", "-k", "--norsrc", "--noextattr", "--noacl", source,
+                                                        archive};
+            auto result = c.program ? ZipWriter::runArchiverProgram(arguments)
+                                    : ZipWriter::runArchiverArguments(arguments);
+            ASSERT_EQ(result.exitStatus, 0) << result.standardError;
+        }
+
+        bool ok = false;
+        auto entries = TestSupport::readZip(archive, &ok);
+        EXPECT_TRUE(ok);
+        ASSERT_EQ(entries.size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(hex(entries[i].name), hex(expected[i].name));
+            if (entries[i].type == S_IFREG) {
+                EXPECT_EQ(entries[i].contents, i == 4 ? random : text);
+            }
+        }
+        for (const std::string locale : {"C", "C.UTF-8"}) {
+            SCOPED_TRACE(locale);
+            EXPECT_EQ(pythonListing(archive, locale), expectedListing);
+            auto listing = Platform::Process::run("/usr/bin/env", {"LC_ALL=" + locale, "LANG=" + locale,
+                                                                   "/usr/bin/unzip", "-l", archive});
+            ASSERT_TRUE(listing.has_value()) << "unzip is not installed (scripts/setup installs it)";
+            EXPECT_EQ(listing->exitStatus, 0) << listing->standardOutput << listing->standardError;
+        }
+    }
 }

@@ -72,6 +72,9 @@ public:
 };
 
 using LocationTest = std::function<bool(const Platform::FileURL&)>;
+// Whether two locations hold one and the same item (on a file system that
+// ignores letter case, "a.txt" and "A.txt" do).
+using SameItemTest = std::function<bool(const Platform::FileURL&, const Platform::FileURL&)>;
 
 // The new name of an item called `name` at position `index` under `rule`.
 // Throws PatternError when the find pattern does not work.
@@ -100,8 +103,16 @@ std::string expandTemplate(std::string_view replacementTemplate,
 // it does not work every row is unchanged and patternError says why.
 // `exists` answers whether something is at a location, `isDirectory`
 // whether an item is a folder.
+//
+// Locations are compared without regard to letter case, so a change of case
+// alone is ok. Given `sameItem`, such a row is checked further: when the
+// exact target path holds another item (a file system that tells "a.txt"
+// from "A.txt"), the row is judged on that path: ok when that item is listed
+// and gets a new name, "Another file in the list keeps this name" when it is
+// listed and keeps its name, "A file with this name is already there" when
+// it is not listed.
 RenamePreview preview(const std::vector<Platform::FileURL>& urls, const RenameRule& rule, const LocationTest& exists,
-                      const LocationTest& isDirectory);
+                      const LocationTest& isDirectory, const SameItemTest& sameItem = {});
 
 // Renames the preview's changes and returns them. Throws FileOpError failed
 // (pattern error) or conflicts (rows with problems) before touching

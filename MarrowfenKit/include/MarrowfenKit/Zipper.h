@@ -28,7 +28,7 @@ struct DittoOutcome {
 using DittoRunner = std::function<DittoOutcome(const std::vector<std::string>& arguments)>;
 
 // The archiver at "/usr/bin/ditto" when it is installed, else our own
-// writer with the same arguments.
+// writer program with the same arguments (Platform::ZipWriter).
 DittoOutcome runDittoProcess(const std::vector<std::string>& arguments);
 
 // Runs the archiver and turns a status other than 0 into FileOpError failed

@@ -28,6 +28,10 @@ bool isRegularFile(const FileURL& url);
 // Whether anything, a dangling link included, is at the path itself.
 bool existsNoFollow(const FileURL& url);
 bool isSymbolicLink(const FileURL& url);
+// Whether two paths hold one and the same item (same device and inode),
+// links not followed: on a file system that ignores letter case "a.txt" and
+// "A.txt" are one item, elsewhere two. False when either path holds nothing.
+bool isSameItem(const FileURL& a, const FileURL& b);
 
 // Renames within one file system; throws EEXIST when `to` is taken and EXDEV
 // across file systems.
@@ -81,6 +85,11 @@ void removeCopied(const FileURL& from, const CopiedItems& copied);
 // Removes an item and, for a folder, everything below it, never following a
 // link out of the tree. A missing item is an error (ENOENT).
 void removeItem(const FileURL& url);
+// Removes an item that this program made itself (a temporary folder, a
+// staging copy) and everything below it: each folder is made writable
+// before it is emptied, so that read-only folders copied with their modes
+// go too.
+void removeOwnItem(const FileURL& url);
 
 // Creates a file holding `contents`; throws EEXIST when the path is taken.
 // A file that cannot be written completely is removed again.

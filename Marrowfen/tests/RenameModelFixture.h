@@ -1,0 +1,46 @@
+#pragma once
+// An application model over fake layers, for tests of the batch-rename
+// model and window: the clock moves with `advance`, file work runs with
+// `settle`.
+
+#include "Marrowfen/AppModel.h"
+#include "Marrowfen/Desktop/Layers.h"
+#include "Marrowfen/PanelServices.h"
+#include "Platform/FileSystem.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace TestSupport {
+
+struct RenameFixture {
+    explicit RenameFixture(std::optional<Platform::FileURL> settingsFile = std::nullopt)
+        : app(std::make_unique<Marrowfen::AppModel>(fakes.layers(), std::move(settingsFile), panels.services())) {}
+
+    Marrowfen::FakeLayers fakes;
+    Marrowfen::FakePanelServices panels;
+    std::unique_ptr<Marrowfen::AppModel> app;
+
+    Marrowfen::RenameModel& rename() { return app->rename; }
+    void advance(int milliseconds) { fakes.scheduler.advance(Marrowfen::Duration(milliseconds)); }
+    // Runs the queued file work (renames, undos) and hands back the results.
+    void settle() { fakes.executor.drain(); }
+
+    // Edits one field of the rule, as the window's controls do.
+    template <class Fn>
+    void editRule(Fn&& fn) {
+        auto rule = rename().rule.get();
+        fn(rule);
+        rename().rule.set(rule);
+    }
+
+    std::vector<std::string> listedNames() {
+        std::vector<std::string> names;
+        for (const auto& url : rename().urls.get()) names.push_back(url.lastPathComponent());
+        return names;
+    }
+};
+
+}  // namespace TestSupport
