@@ -156,7 +156,7 @@ private slots:
         auto there = f.dir.folder("there");
         session.run(cutTag, {moved}, src);
         QCOMPARE(f.notice(), std::string("Cut “moved.txt”."));
-        if (!f.keyTap.machine.pending()) QSKIP("the key tap's Cut is not built yet");
+        QVERIFY(f.keyTap.machine.pending());
         QCOMPARE(f.fakes.pasteboard.fileURLs(), std::vector<FileURL>{moved});
         session.run(pasteHereTag, {there}, std::nullopt);
         QCOMPARE(fs::readFile(there.appending("moved.txt")), std::string("m"));

@@ -47,7 +47,7 @@ private slots:
         QCOMPARE(f.notice(), std::string("Cut “a.txt”."));
         f.perform(FinderAction::cut, std::nullopt, std::nullopt, {a, b, c});
         QCOMPARE(f.notice(), std::string("Cut 3 items."));
-        if (!f.keyTap.machine.pending()) QSKIP("the key tap's Cut is not built yet");
+        QVERIFY(f.keyTap.machine.pending());
         QCOMPARE(f.keyTap.machine.pending()->items(), (std::vector<FileURL>{a, b, c}));
         QCOMPARE(f.fakes.pasteboard.fileURLs(), (std::vector<FileURL>{a, b, c}));
         QCOMPARE(f.keyTap.machine.pending()->changeCount(), f.fakes.pasteboard.changeCount());
