@@ -224,9 +224,12 @@ void Actions::unblock(const std::vector<FileURL>& items) {
         std::optional<MarrowfenKit::QuarantineInfo> info;
         std::optional<std::string> error;
     };
+    // One copy of the items, shared by the scan, the confirmation and the removal.
+    auto given = std::make_shared<const std::vector<FileURL>>(items);
     c_.model.fileWork.enqueue(
         context(),
-        [items] {
+        [given] {
+            const auto& items = *given;
             Scan scan;
             try {
                 scan.flagged = MarrowfenKit::Quarantine::flagged(items, true);
@@ -247,7 +250,8 @@ void Actions::unblock(const std::vector<FileURL>& items) {
             }
             return scan;
         },
-        [this, items](Scan scan) {
+        [this, given](Scan scan) {
+            const auto& items = *given;
             if (scan.error) {
                 runAlert({"Couldn't unblock", *scan.error, {}});
                 return;
@@ -267,10 +271,10 @@ void Actions::unblock(const std::vector<FileURL>& items) {
             };
             c_.model.fileWork.enqueue(
                 context(),
-                [items] {
+                [given] {
                     Removal removal;
                     try {
-                        removal.records = MarrowfenKit::Quarantine::remove(items, true);
+                        removal.records = MarrowfenKit::Quarantine::remove(*given, true);
                     } catch (const std::exception& e) {
                         removal.error = e.what();
                     }
