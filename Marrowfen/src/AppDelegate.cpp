@@ -59,6 +59,9 @@ void AppDelegate::applicationWillTerminate() {
     if (terminated_) return;
     terminated_ = true;
     if (hooks_.stopKeyTap) hooks_.stopKeyTap();
+    // No copy, move or archive is cut off half-way: the running file job
+    // finishes, the waiting ones and every result are dropped.
+    model_.fileWork.shutDown();
     model_.saveNow();
 }
 

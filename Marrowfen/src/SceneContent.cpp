@@ -3,6 +3,7 @@
 
 #include "Marrowfen/SceneContent.h"
 
+#include "Marrowfen/Actions.h"
 #include "Marrowfen/AppModel.h"
 #include "Marrowfen/Desktop/FolderPicker.h"
 #include "Marrowfen/Desktop/Layers.h"
@@ -97,6 +98,8 @@ void fillTrayMenu(QMenu& menu, AppModel&, const TrayMenuActions& actions) {
 
 void showKindredWindow(AppModel&) {}
 
-void performCommand(const MarrowfenKit::FinderCommand&) {}
+void performCommand(const MarrowfenKit::FinderCommand& command) {
+    Actions::shared().perform(command);
+}
 
 }  // namespace Marrowfen
