@@ -7,13 +7,12 @@
 #include "Marrowfen/AppModel.h"
 #include "Marrowfen/Desktop/FolderPicker.h"
 #include "Marrowfen/Desktop/Layers.h"
+#include "Marrowfen/Desktop/TerminalLauncher.h"
 #include "Marrowfen/KeyTap.h"
 #include "Marrowfen/MainView.h"
 #include "Marrowfen/RenameView.h"
 #include "Platform/UserFolders.h"
 #include "Plinthwork/Plinthset.h"
-
-#include <QStandardPaths>
 
 #include <QLabel>
 #include <QMenu>
@@ -36,31 +35,15 @@ QWidget* placeholder(const QString& objectName, const QString& text) {
 
 }  // namespace
 
-// Whether a terminal's program is on $PATH, looked up at every call.
-// TEMPORARY: the terminal launcher's own lookup replaces this when it lands.
-bool terminalOnPath(MarrowfenKit::TerminalApp app) {
-    QStringList programs;
-    switch (app) {
-    case MarrowfenKit::TerminalApp::terminal:
-        programs = {QStringLiteral("x-terminal-emulator"), QStringLiteral("gnome-terminal"), QStringLiteral("konsole"),
-                    QStringLiteral("xfce4-terminal"), QStringLiteral("xterm")};
-        break;
-    case MarrowfenKit::TerminalApp::iTerm: break;  // no program on this system
-    case MarrowfenKit::TerminalApp::ghostty: programs = {QStringLiteral("ghostty")}; break;
-    case MarrowfenKit::TerminalApp::warp: programs = {QStringLiteral("warp-terminal")}; break;
-    }
-    for (const QString& program : programs) {
-        if (!QStandardPaths::findExecutable(program).isEmpty()) return true;
-    }
-    return false;
-}
-
 QWidget* makeMainView(AppModel& model) {
     static SystemFolderPicker folderPicker;
     return new MainView(model, MainViewServices{
                                    model.layers().windowOpener.action(),
                                    folderPicker,
-                                   terminalOnPath,
+                                   [](MarrowfenKit::TerminalApp app) {
+                                       static PathTerminalLauncher terminals;
+                                       return terminals.isInstalled(app);
+                                   },
                                    Platform::UserFolders::home(),
                                    NetworkUse{},
                                    [&model] { return model.keyTap() != nullptr && model.keyTap()->start(); },
