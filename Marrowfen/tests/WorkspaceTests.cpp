@@ -118,7 +118,16 @@ private slots:
         SystemWorkspace workspace;
         workspace.busAddress = bus.address().toStdString();
         workspace.reveal({FileURL("/tmp/a b/x.txt"), FileURL("/tmp/a b/y.txt"), FileURL("/srv/z")});
-        QTRY_COMPARE_WITH_TIMEOUT(stub.opened(), std::string("file:///tmp/a%20b\nfile:///srv\n"), 10000);
+        // Each folder gets an opener of its own, started at once: they may
+        // finish in either order.
+        const auto openedFolders = [&stub] {
+            QStringList lines = QString::fromStdString(stub.opened()).split(u'\n', Qt::SkipEmptyParts);
+            lines.sort();
+            return lines;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(openedFolders(), (QStringList{"file:///srv", "file:///tmp/a%20b"}), 10000);
+        QTest::qWait(100);
+        QCOMPARE(openedFolders().size(), 2);
     }
 };
 
