@@ -371,6 +371,11 @@ bool isDirectory(const FileURL& url) {
     return statFollow(url, st) && S_ISDIR(st.st_mode);
 }
 
+bool isRegularFile(const FileURL& url) {
+    struct stat st;
+    return statFollow(url, st) && S_ISREG(st.st_mode);
+}
+
 bool existsNoFollow(const FileURL& url) {
     struct stat st;
     return ::lstat(url.path().c_str(), &st) == 0;

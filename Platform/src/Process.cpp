@@ -1,6 +1,9 @@
 #include "Platform/Process.h"
 
 #include <cerrno>
+#include <cstdlib>
+#include <string_view>
+#include <system_error>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -88,21 +91,59 @@ std::optional<Result> run(const std::string& executable, const std::vector<std::
     return result;
 }
 
-bool launchDetached(const std::string& executable, const std::vector<std::string>& arguments) {
+void launchDetached(const std::string& executable, const std::vector<std::string>& arguments,
+                    const LaunchOptions& options) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (!options.workingDirectory.empty()) {
+        posix_spawn_file_actions_addchdir_np(&actions, options.workingDirectory.c_str());
+    }
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+    // A fresh session, and neither our blocked signals nor our ignored
+    // SIGPIPE carried into a program that lives on after us.
+    sigset_t none, defaults;
+    sigemptyset(&none);
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     auto argv = argumentVector(executable, arguments);
     pid_t pid = 0;
     int rc = ::posix_spawn(&pid, executable.c_str(), &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
-    if (rc != 0) return false;
+    if (rc != 0) {
+        throw std::system_error(rc, std::generic_category(), "Couldn't start “" + executable + "”");
+    }
     std::thread([pid] { waitFor(pid); }).detach();
-    return true;
+}
+
+bool launchDetached(const std::string& executable, const std::vector<std::string>& arguments) {
+    try {
+        launchDetached(executable, arguments, LaunchOptions{});
+        return true;
+    } catch (const std::system_error&) {
+        return false;
+    }
+}
+
+std::optional<std::string> findInPath(const std::string& name) {
+    if (name.empty() || name.find('/') != std::string::npos) return std::nullopt;
+    const char* path = std::getenv("PATH");
+    std::string_view folders = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
+    while (true) {
+        auto colon = folders.find(':');
+        std::string_view folder = folders.substr(0, colon);
+        if (!folder.empty() && folder.front() == '/') {
+            std::string candidate = std::string(folder) + "/" + name;
+            if (isExecutable(candidate)) return candidate;
+        }
+        if (colon == std::string_view::npos) return std::nullopt;
+        folders.remove_prefix(colon + 1);
+    }
 }
 
 bool isExecutable(const std::string& path) {

@@ -151,6 +151,20 @@ TEST(FileSystem, AtomicWriteReplacesOwnFile) {
     EXPECT_EQ(fs::readFile(f), "new");
 }
 
+TEST(FileSystem, RegularFileTestFollowsLinksAndRefusesEverythingElse) {
+    TestSupport::TempDir dir;
+    auto file = dir.file("file");
+    ASSERT_EQ(::mkfifo((dir / "pipe").path().c_str(), 0600), 0);
+    ASSERT_EQ(::symlink(file.path().c_str(), (dir / "link").path().c_str()), 0);
+    ASSERT_EQ(::symlink("gone", (dir / "dangling").path().c_str()), 0);
+    EXPECT_TRUE(fs::isRegularFile(file));
+    EXPECT_TRUE(fs::isRegularFile(dir / "link"));
+    EXPECT_FALSE(fs::isRegularFile(dir / "pipe"));
+    EXPECT_FALSE(fs::isRegularFile(dir.url()));
+    EXPECT_FALSE(fs::isRegularFile(dir / "dangling"));
+    EXPECT_FALSE(fs::isRegularFile(dir / "missing"));
+}
+
 TEST(FileSystem, RenameFallbackClaimsTheNameSoNoFolderIsReplaced) {
     // Without no-replace renames a folder renamed onto an empty folder would
     // replace it; the fallback claims the name first.

@@ -1,5 +1,20 @@
 #include "Platform/Process.h"
 
+#include "Platform/FileSystem.h"
+#include "TempDir.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <sys/stat.h>
+#include <system_error>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 namespace P = Platform::Process;
@@ -14,4 +29,91 @@ TEST(Process, RunsWithArgumentVectorNoShell) {
     EXPECT_EQ(failing->exitStatus, 3);
     EXPECT_EQ(failing->standardError, "oops\n");
     EXPECT_FALSE(P::run("/nonexistent/program", {}));
+}
+
+namespace {
+
+// Waits (bounded) for a file that a detached child writes.
+std::string awaitFile(const std::string& path) {
+    for (int i = 0; i < 500; ++i) {
+        std::ifstream in(path);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (!text.empty() && text.back() == '\n') return text;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return {};
+}
+
+class PathVariable {
+public:
+    explicit PathVariable(const std::string& value) {
+        if (const char* old = std::getenv("PATH")) old_ = old;
+        ::setenv("PATH", value.c_str(), 1);
+    }
+    ~PathVariable() {
+        if (old_) ::setenv("PATH", old_->c_str(), 1);
+        else ::unsetenv("PATH");
+    }
+
+private:
+    std::optional<std::string> old_;
+};
+
+}  // namespace
+
+TEST(Process, DetachedChildStartsInTheWorkingDirectoryWithItsArgumentsAsGiven) {
+    TestSupport::TempDir dir;
+    auto folder = dir.folder("it's $(touch x)");
+    auto record = dir / "record";
+    P::launchDetached("/bin/sh", {"-c", "pwd > \"$0\"; printf '%s\\n' \"$1\" >> \"$0\"", record.path(), "a b;$HOME"},
+                      {.workingDirectory = folder.path()});
+    EXPECT_EQ(awaitFile(record.path()), folder.path() + "\na b;$HOME\n");
+    EXPECT_FALSE(Platform::FileSystem::exists(dir / "x"));
+    EXPECT_FALSE(Platform::FileSystem::exists(folder.appending("x")));
+}
+
+TEST(Process, FailedDetachedStartThrowsItsReason) {
+    TestSupport::TempDir dir;
+    auto expectError = [](const std::function<void()>& start, int error) {
+        try {
+            start();
+            ADD_FAILURE() << "no error";
+        } catch (const std::system_error& e) {
+            EXPECT_EQ(e.code().value(), error) << e.what();
+            EXPECT_NE(std::string(e.what()).find("Couldn't start “"), std::string::npos) << e.what();
+        }
+    };
+    expectError([] { P::launchDetached("/nonexistent/program", {}, {}); }, ENOENT);
+    auto plain = dir.file("plain", "#!/bin/sh\n");
+    expectError([&] { P::launchDetached(plain.path(), {}, {}); }, EACCES);
+    EXPECT_FALSE(P::launchDetached(plain.path(), {}));
+    expectError([&] { P::launchDetached("/bin/true", {}, {.workingDirectory = (dir / "gone").path()}); }, ENOENT);
+    expectError([&] { P::launchDetached("/bin/true", {}, {.workingDirectory = plain.path()}); }, ENOTDIR);
+}
+
+TEST(Process, FindsExecutablesOnAbsolutePathEntriesOnly) {
+    TestSupport::TempDir dir;
+    auto first = dir.folder("first");
+    auto second = dir.folder("second");
+    dir.file("first/tool", "not executable");
+    dir.file("second/tool", "#!/bin/sh\n");
+    ::chmod((second.path() + "/tool").c_str(), 0755);
+    dir.folder("first/dir-tool");
+    {
+        PathVariable path(first.path() + "::relative:" + second.path());
+        EXPECT_EQ(P::findInPath("tool"), second.path() + "/tool");
+        EXPECT_FALSE(P::findInPath("dir-tool"));
+        EXPECT_FALSE(P::findInPath("missing"));
+        EXPECT_FALSE(P::findInPath("second/tool"));
+        EXPECT_FALSE(P::findInPath(""));
+    }
+    {
+        PathVariable path("relative:" + first.path());
+        std::filesystem::current_path(dir.path());
+        ::mkdir("relative", 0755);
+        std::ofstream("relative/tool") << "#!/bin/sh\n";
+        ::chmod("relative/tool", 0755);
+        EXPECT_FALSE(P::findInPath("tool"));
+        std::filesystem::current_path("/");
+    }
 }

@@ -11,6 +11,9 @@ namespace Marrowfen {
 namespace {
 constexpr const char* uriListType = "text/uri-list";
 constexpr const char* utf8TextType = "text/plain;charset=utf-8";
+// The desktop file managers' marks of a cut: their own paste then moves.
+constexpr const char* gnomeCopiedFilesType = "x-special/gnome-copied-files";
+constexpr const char* kdeCutSelectionType = "application/x-kde-cutselection";
 }  // namespace
 
 std::string uriListFromFileURLs(const std::vector<Platform::FileURL>& urls) {
@@ -100,6 +103,10 @@ void SystemPasteboard::writeFileURLs(const std::vector<Platform::FileURL>& urls)
     auto* data = new QMimeData;
     const std::string list = uriListFromFileURLs(urls);
     data->setData(uriListType, QByteArray(list.data(), qsizetype(list.size())));
+    std::string gnome = "cut";
+    for (const auto& url : urls) gnome += "\n" + url.urlString();
+    data->setData(gnomeCopiedFilesType, QByteArray(gnome.data(), qsizetype(gnome.size())));
+    data->setData(kdeCutSelectionType, QByteArray("1"));
     watch_->write(data);
 }
 

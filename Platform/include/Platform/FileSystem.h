@@ -22,6 +22,9 @@ namespace Platform::FileSystem {
 // link does not exist and a link to a folder is a folder.
 bool exists(const FileURL& url);
 bool isDirectory(const FileURL& url);
+// Whether a regular file is at the path, following symbolic links (not a
+// folder, FIFO, device or socket).
+bool isRegularFile(const FileURL& url);
 // Whether anything, a dangling link included, is at the path itself.
 bool existsNoFollow(const FileURL& url);
 bool isSymbolicLink(const FileURL& url);

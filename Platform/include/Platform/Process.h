@@ -20,10 +20,28 @@ struct Result {
 // /dev/null. nullopt when the program could not be started at all.
 std::optional<Result> run(const std::string& executable, const std::vector<std::string>& arguments);
 
-// Starts `executable` with `arguments` in a new session, not waited for
-// (the child is reaped by a detached helper thread). False when it could
-// not be started.
+// How a detached child starts.
+struct LaunchOptions {
+    // The child's working directory; empty keeps ours. The child starts in
+    // it or not at all.
+    std::string workingDirectory;
+};
+
+// Starts `executable` (an absolute path) with `arguments` in a new session,
+// standard input on /dev/null, not waited for (the child is reaped by a
+// detached helper thread). Throws std::system_error with the errno of the
+// failed start (no such program, not executable, no such working
+// directory, ...) and a text naming the program.
+void launchDetached(const std::string& executable, const std::vector<std::string>& arguments,
+                    const LaunchOptions& options);
+// The same in our own working directory, with false instead of the error.
 bool launchDetached(const std::string& executable, const std::vector<std::string>& arguments);
+
+// The first executable regular file named `name` in the folders of $PATH;
+// nullopt when there is none or `name` holds a "/". Entries that are not
+// absolute (an empty one means the current folder to a shell) are passed
+// over, so what runs never depends on the folder we happen to be in.
+std::optional<std::string> findInPath(const std::string& name);
 
 // Whether `path` is an executable regular file.
 bool isExecutable(const std::string& path);

@@ -31,7 +31,10 @@ public:
     virtual void writeText(const std::string& text) = 0;
     // The plain text on the pasteboard, if any.
     virtual std::optional<std::string> text() const = 0;
-    // Replaces the contents with these file URLs, in order.
+    // Replaces the contents with these file URLs, in order, marked as a cut
+    // for the desktop's file managers ("x-special/gnome-copied-files"
+    // "cut", "application/x-kde-cutselection" "1"), so that their own paste
+    // moves the items: the one writer of file URLs is the context menu's Cut.
     virtual void writeFileURLs(const std::vector<Platform::FileURL>& urls) = 0;
     // The file URLs on the pasteboard, in order; empty when it holds none
     // (lines that are not file URLs are skipped).

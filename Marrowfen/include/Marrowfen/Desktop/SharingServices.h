@@ -1,0 +1,62 @@
+#pragma once
+// Handing items to a sharing service: a new mail message with the items
+// attached, or a nearby-device transfer.
+//
+// Mail is "xdg-email --attach <path>" for every item, in one detached
+// child started with an argument vector; it takes the items only when
+// xdg-email is on $PATH and every item is a regular file (a folder cannot be
+// attached). There is no nearby-device transfer on this system: it never
+// takes anything.
+
+#include "Platform/FileURL.h"
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Marrowfen {
+
+enum class SharingService {
+    composeEmail,    // a new mail message with the items attached
+    sendViaAirDrop,  // a transfer to a nearby device
+};
+
+class SharingServices {
+public:
+    virtual ~SharingServices() = default;
+
+    // Whether the service exists here and can take these items.
+    virtual bool canPerform(SharingService service, const std::vector<Platform::FileURL>& items) = 0;
+    // Hands the items over; the service shows its own window. False when it
+    // could not be started after all.
+    virtual bool perform(SharingService service, const std::vector<Platform::FileURL>& items) = 0;
+};
+
+// The argument vector of xdg-email that attaches every item.
+std::vector<std::string> mailArguments(const std::vector<Platform::FileURL>& items);
+
+class DesktopSharingServices final : public SharingServices {
+public:
+    bool canPerform(SharingService service, const std::vector<Platform::FileURL>& items) override;
+    bool perform(SharingService service, const std::vector<Platform::FileURL>& items) override;
+};
+
+// Which services can take items is set by the test; every hand-over is
+// logged.
+class FakeSharingServices final : public SharingServices {
+public:
+    bool canPerform(SharingService service, const std::vector<Platform::FileURL>&) override {
+        return service == SharingService::composeEmail ? mailAvailable : airDropAvailable;
+    }
+    bool perform(SharingService service, const std::vector<Platform::FileURL>& items) override {
+        performed.emplace_back(service, items);
+        return true;
+    }
+
+    bool mailAvailable = false;
+    bool airDropAvailable = false;
+    std::vector<std::pair<SharingService, std::vector<Platform::FileURL>>> performed;
+};
+
+}  // namespace Marrowfen

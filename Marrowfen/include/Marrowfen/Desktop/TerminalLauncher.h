@@ -1,0 +1,65 @@
+#pragma once
+// Opening a folder in a terminal application.
+//
+// A terminal is found as an executable on $PATH: the system terminal is the
+// first of x-terminal-emulator, gnome-terminal, konsole, xfce4-terminal and
+// xterm; Ghostty is "ghostty" and Warp "warp-terminal"; iTerm has no Linux
+// program. The folder becomes the terminal's working directory: it is never
+// part of an argument or a command line.
+
+#include "MarrowfenKit/TerminalApp.h"
+#include "Platform/FileURL.h"
+
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Marrowfen {
+
+class TerminalLauncher {
+public:
+    virtual ~TerminalLauncher() = default;
+
+    // Where the terminal's program is; nullopt when it is not installed.
+    virtual std::optional<std::string> location(MarrowfenKit::TerminalApp app) = 0;
+    bool isInstalled(MarrowfenKit::TerminalApp app) { return location(app).has_value(); }
+
+    // Starts the program at `location` with `folder` as its working
+    // directory, not waited for. nullopt when it started, else the reason it
+    // did not ("No such file or directory").
+    virtual std::optional<std::string> open(const std::string& location, const Platform::FileURL& folder) = 0;
+};
+
+// The program names that stand for a terminal application, in the order
+// they are tried.
+std::vector<std::string> terminalPrograms(MarrowfenKit::TerminalApp app);
+
+// Looks the programs up on $PATH at every call and starts them detached.
+class PathTerminalLauncher final : public TerminalLauncher {
+public:
+    std::optional<std::string> location(MarrowfenKit::TerminalApp app) override;
+    std::optional<std::string> open(const std::string& location, const Platform::FileURL& folder) override;
+};
+
+// Installed terminals and the outcome of opening are set by the test; every
+// open is logged.
+class FakeTerminalLauncher final : public TerminalLauncher {
+public:
+    std::optional<std::string> location(MarrowfenKit::TerminalApp app) override {
+        auto found = installed.find(app);
+        if (found == installed.end()) return std::nullopt;
+        return found->second;
+    }
+    std::optional<std::string> open(const std::string& location, const Platform::FileURL& folder) override {
+        opened.emplace_back(location, folder);
+        return failure;
+    }
+
+    std::map<MarrowfenKit::TerminalApp, std::string> installed;
+    std::optional<std::string> failure;
+    std::vector<std::pair<std::string, Platform::FileURL>> opened;
+};
+
+}  // namespace Marrowfen

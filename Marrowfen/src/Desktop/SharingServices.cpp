@@ -1,0 +1,34 @@
+#include "Marrowfen/Desktop/SharingServices.h"
+
+#include "Platform/FileSystem.h"
+#include "Platform/Process.h"
+
+#include <algorithm>
+
+namespace Marrowfen {
+
+std::vector<std::string> mailArguments(const std::vector<Platform::FileURL>& items) {
+    std::vector<std::string> arguments;
+    arguments.reserve(items.size() * 2);
+    for (const auto& item : items) {
+        arguments.push_back("--attach");
+        arguments.push_back(item.path());
+    }
+    return arguments;
+}
+
+bool DesktopSharingServices::canPerform(SharingService service, const std::vector<Platform::FileURL>& items) {
+    if (service != SharingService::composeEmail) return false;
+    if (items.empty() || !Platform::Process::findInPath("xdg-email")) return false;
+    return std::all_of(items.begin(), items.end(),
+                       [](const auto& item) { return Platform::FileSystem::isRegularFile(item); });
+}
+
+bool DesktopSharingServices::perform(SharingService service, const std::vector<Platform::FileURL>& items) {
+    if (service != SharingService::composeEmail) return false;
+    auto program = Platform::Process::findInPath("xdg-email");
+    if (!program) return false;
+    return Platform::Process::launchDetached(*program, mailArguments(items));
+}
+
+}  // namespace Marrowfen

@@ -1,0 +1,184 @@
+#include "TestRegistry.h"
+
+#include "ActionsFixture.h"
+#include "MarrowfenKit/FinderCommand.h"
+#include "MarrowfenKit/Quarantine.h"
+#include "Platform/CommandChannel.h"
+#include "Platform/ExtendedAttributes.h"
+#include "Platform/FileSystem.h"
+#include "Platform/Json.h"
+
+#include <QProcess>
+#include <QtTest>
+
+using namespace Marrowfen;
+using MarrowfenKit::FileChange;
+using MarrowfenKit::Move;
+using Platform::FileURL;
+using TestSupport::ActionsFixture;
+using Json = Platform::Json::Value;
+namespace fs = Platform::FileSystem;
+
+namespace {
+
+// Tags of the file manager's menu items (see MarrowfenSync/README.md).
+constexpr int newTextFileTag = 101;
+constexpr int cutTag = 200;
+constexpr int pasteHereTag = 201;
+constexpr int copyPathTildeTag = 301;
+constexpr int unblockTag = 401;
+constexpr int sendToZipTag = 500;
+constexpr int sendToDesktopTag = 503;
+
+// The application's side: a listener on a private socket whose received
+// commands are decoded and performed; and the real host, playing the file
+// manager, sending to it.
+class Session {
+public:
+    explicit Session(ActionsFixture& f) : f_(f) {
+        socket_ = f.dir.folder("run").appending("command.sock");
+        auto listener = Platform::CommandChannel::Listener::open(socket_);
+        if (!listener) qFatal("no listener");
+        receiver_.attach(std::move(*listener));
+        receiver_.setHandler([this](const Platform::CommandChannel::Message& message) {
+            ++received;
+            if (auto command = MarrowfenKit::FinderCommand::fromURL(message.url)) f_.actions.perform(*command);
+        });
+        // The application is listening, so the host never starts one; the
+        // program it would start is an empty file.
+        const FileURL application = f.dir.file("run/application");
+        host_.start(QStringLiteral(HALVANE_BINARY_DIR "/bin/marrowfen-sync-host"),
+                    {"--socket", QString::fromStdString(socket_.path()), "--application",
+                     QString::fromStdString(application.path())});
+        if (!host_.waitForStarted()) qFatal("no host");
+    }
+    ~Session() {
+        host_.closeWriteChannel();
+        if (!host_.waitForFinished(10000)) host_.kill();
+    }
+
+    // One request, its one answer.
+    Json ask(const Json& request) {
+        host_.write(QByteArray::fromStdString(request.dump() + "\n"));
+        while (!host_.canReadLine()) {
+            if (!host_.waitForReadyRead(30000)) return nullptr;
+        }
+        return Platform::Json::parse(host_.readLine().trimmed().toStdString()).value_or(nullptr);
+    }
+
+    // The file manager opens a context menu on the items; its Send To rows
+    // are kept for the runs that follow.
+    Json menu(const std::vector<FileURL>& selection, const FileURL& target) {
+        return ask({{"request", "menu"},
+                    {"kind", "contextualMenuForItems"},
+                    {"target", target.path()},
+                    {"selection", paths(selection)}});
+    }
+
+    // The user chooses an item; returns once the application has performed it
+    // and its file work is done.
+    void run(int tag, const std::vector<FileURL>& selection, const std::optional<FileURL>& target,
+             bool optionKey = false) {
+        Json request{{"request", "run"}, {"tag", tag}, {"selection", paths(selection)}, {"optionKey", optionKey}};
+        if (target) request["target"] = target->path();
+        const int before = received;
+        const Json answer = ask(request);
+        QVERIFY2(answer.is_object() && answer.value("delivery", "") == "delivered", answer.dump().c_str());
+        QTRY_COMPARE(received, before + 1);
+        f_.drain();
+    }
+
+    int received = 0;
+
+private:
+    static Json paths(const std::vector<FileURL>& urls) {
+        Json list = Json::array();
+        for (const auto& url : urls) list.push_back(url.path());
+        return list;
+    }
+
+    ActionsFixture& f_;
+    FileURL socket_;
+    ChannelCommandReceiver receiver_{std::chrono::milliseconds(20)};
+    QProcess host_;
+};
+
+}  // namespace
+
+class ActionsEndToEndTests : public QObject {
+    Q_OBJECT
+
+private slots:
+    void fileManagerCommandsArriveAndArePerformed() {
+        ActionsFixture f;
+        Session session(f);
+        auto src = f.dir.folder("src");
+        auto a = f.dir.file("src/a.txt", "a");
+        auto b = f.dir.file("src/b.txt", "b");
+        auto desktop = f.dir.folder("home/Desktop");
+
+        const Json menu = session.menu({a, b}, src);
+        QVERIFY2(menu.contains("menu"), menu.dump().c_str());
+
+        session.run(sendToZipTag, {a, b}, src);
+        QVERIFY(fs::exists(src.appending("Archive.zip")));
+        QCOMPARE(f.undoTitles().back(), std::string("Compress 2 Items"));
+
+        session.run(sendToDesktopTag, {a}, src);
+        QCOMPARE(fs::readFile(desktop.appending("a.txt")), std::string("a"));
+        QCOMPARE(f.undoTitles().back(), std::string("Copy 1 Item to Desktop"));
+
+        session.run(sendToDesktopTag, {b}, src, true);
+        QVERIFY(!fs::exists(b));
+        QVERIFY(f.lastChange() == FileChange::moved({Move(b, desktop.appending("b.txt"))}));
+        QCOMPARE(f.notice(), std::string("Moved 1 item to Desktop."));
+
+        session.run(newTextFileTag, {}, src);
+        QVERIFY(fs::exists(src.appending("Untitled.txt")));
+        QCOMPARE(f.undoTitles().back(), std::string("New Text Document"));
+
+        session.run(copyPathTildeTag, {desktop.appending("a.txt")}, desktop);
+        QCOMPARE(f.fakes.pasteboard.text(), std::optional<std::string>("~/Desktop/a.txt"));
+
+        auto download = f.dir.file("src/setup.pkg");
+        MarrowfenKit::Quarantine::set("0083;65e7271e;Firefox;", download);
+        f.fakes.alerts.answers = {1};
+        session.run(unblockTag, {download}, src);
+        QCOMPARE(f.fakes.alerts.shown.back().message, std::string("Unblock “setup.pkg”?"));
+        QCOMPARE(Platform::ExtendedAttributes::system().get(download.path(), MarrowfenKit::Quarantine::attribute),
+                 std::nullopt);
+        QCOMPARE(f.undoTitles().back(), std::string("Unblock 1 File"));
+
+        QCOMPARE(f.undoTitles().size(), std::size_t(5));
+
+        // Cut, then Paste Cut Items Here in another folder.
+        auto moved = f.dir.file("src/moved.txt", "m");
+        auto there = f.dir.folder("there");
+        session.run(cutTag, {moved}, src);
+        QCOMPARE(f.notice(), std::string("Cut “moved.txt”."));
+        if (!f.keyTap.machine.pending()) QSKIP("the key tap's Cut is not built yet");
+        QCOMPARE(f.fakes.pasteboard.fileURLs(), std::vector<FileURL>{moved});
+        session.run(pasteHereTag, {there}, std::nullopt);
+        QCOMPARE(fs::readFile(there.appending("moved.txt")), std::string("m"));
+        QCOMPARE(f.undoTitles().back(), std::string("Move 1 Item"));
+    }
+
+    void sendToWithTwoThousandItemsCopiesAll() {
+        ActionsFixture f;
+        Session session(f);
+        auto src = f.dir.folder("many");
+        auto desktop = f.dir.folder("home/Desktop");
+        std::vector<FileURL> items;
+        for (int i = 0; i < 2000; ++i) items.push_back(f.dir.file("many/item " + std::to_string(i) + ".txt", "x"));
+
+        session.menu(items, src);
+        session.run(sendToDesktopTag, items, src);
+        QCOMPARE(f.undoTitles(), std::vector<std::string>{"Copy 2000 Items to Desktop"});
+        QCOMPARE(f.lastChange().urls().size(), std::size_t(2000));
+        QCOMPARE(f.notice(), std::string("Copied 2000 items to Desktop."));
+        for (int i = 0; i < 2000; ++i) QVERIFY(fs::exists(desktop.appending("item " + std::to_string(i) + ".txt")));
+    }
+};
+
+HALVANE_TEST_CLASS(ActionsEndToEndTests)
+#include "ActionsEndToEndTests.moc"

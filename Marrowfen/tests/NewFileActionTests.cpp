@@ -1,0 +1,183 @@
+#include "TestRegistry.h"
+
+#include "ActionsFixture.h"
+#include "Platform/FileSystem.h"
+
+#include <QtTest>
+
+using namespace Marrowfen;
+using MarrowfenKit::FileChange;
+using MarrowfenKit::FinderAction;
+using Platform::FileURL;
+using TestSupport::ActionsFixture;
+namespace fs = Platform::FileSystem;
+
+namespace {
+
+constexpr pid_t finderPID = 4242;
+
+// The file manager in front, running, not editing; the rename setting on and
+// the application trusted.
+void readyToRename(ActionsFixture& f) {
+    f.fakes.accessibility.trusted = true;
+    f.fakes.finder.frontmost = true;
+    f.fakes.finder.finder = RunningApp{finderPID, "com.apple.finder", "Finder"};
+}
+
+const std::vector<FakeFinderBridge::PostedKey> returnKey{{36, 0, finderPID}};
+
+}  // namespace
+
+class NewFileActionTests : public QObject {
+    Q_OBJECT
+
+private slots:
+    void newFileTakesTheNextFreeNameThenReturnStartsRenaming() {
+        ActionsFixture f;
+        readyToRename(f);
+        auto folder = f.dir.folder("work");
+        f.dir.file("work/Untitled.txt", "mine");
+
+        f.perform(FinderAction::newFile, "txt", folder);
+        QVERIFY(!fs::exists(folder.appending("Untitled 2.txt")));  // created as file work
+        f.drain();
+        const FileURL made = folder.appending("Untitled 2.txt");
+        QCOMPARE(fs::readFile(made), std::string());
+        QCOMPARE(fs::readFile(folder.appending("Untitled.txt")), std::string("mine"));
+        QCOMPARE(f.undoTitles(), std::vector<std::string>{"New Text Document"});
+        QVERIFY(f.lastChange() == FileChange::created({made}));
+        QCOMPARE(f.fakes.workspace.revealed, std::vector<std::vector<FileURL>>{{made}});
+
+        // Return goes to the file manager 0.6 s later, not before.
+        f.fakes.scheduler.advance(std::chrono::milliseconds(599));
+        QVERIFY(f.fakes.finder.postedKeys.empty());
+        f.fakes.scheduler.advance(std::chrono::milliseconds(1));
+        QCOMPARE(f.fakes.finder.postedKeys, returnKey);
+    }
+
+    void returnIsSentOnlyWhenRenamingCanStart() {
+        using Change = std::function<void(ActionsFixture&, const FileURL& made)>;
+        const Change nothing = [](ActionsFixture&, const FileURL&) {};
+        struct Case {
+            const char* name;
+            Change before;  // before the file is made
+            Change during;  // while the follow-up waits
+        };
+        const std::vector<Case> cases = {
+            {"setting off", [](ActionsFixture& f, const FileURL&) {
+                 f.model.config.modify([](auto& c) { c.renameNewFiles = false; });
+             }, nothing},
+            {"not trusted", [](ActionsFixture& f, const FileURL&) { f.fakes.accessibility.trusted = false; }, nothing},
+            {"another application came to the front", nothing, [](ActionsFixture& f, const FileURL&) {
+                 f.fakes.scheduler.advance(std::chrono::milliseconds(300));
+                 f.fakes.finder.frontmost = false;
+             }},
+            {"file manager not running", nothing, [](ActionsFixture& f, const FileURL&) { f.fakes.finder.finder.reset(); }},
+            {"new item already gone", nothing, [](ActionsFixture&, const FileURL& made) { fs::removeItem(made); }},
+            {"a name is being edited", nothing, [](ActionsFixture& f, const FileURL&) { f.fakes.finder.editingText = true; }},
+        };
+        for (const auto& c : cases) {
+            ActionsFixture f;
+            readyToRename(f);
+            auto folder = f.dir.folder("work");
+            const FileURL made = folder.appending("Untitled.md");
+            c.before(f, made);
+            f.actions.newFile("md", folder);
+            f.drain();
+            QVERIFY2(fs::exists(made), c.name);
+            c.during(f, made);
+            f.fakes.scheduler.advance(std::chrono::seconds(1));
+            QVERIFY2(f.fakes.finder.postedKeys.empty(), c.name);
+        }
+    }
+
+    void unknownTemplateAndBadFolderCreateNothing() {
+        ActionsFixture f;
+        auto folder = f.dir.folder("work");
+        f.perform(FinderAction::newFile, "user:Gone.docx", folder);
+        f.drain();
+        QCOMPARE(f.notice(), std::string("That template isn't there any more."));
+
+        auto file = f.dir.file("plain.txt");
+        f.actions.newFile("txt", file);
+        f.drain();
+        QCOMPARE(f.fakes.alerts.shown.size(), std::size_t(1));
+        QCOMPARE(f.fakes.alerts.shown[0].message, std::string("Couldn't create the file"));
+        QCOMPARE(f.fakes.alerts.shown[0].informativeText, std::string("“plain.txt” isn't a folder."));
+        QVERIFY(f.undoTitles().empty());
+        QVERIFY(f.fakes.workspace.revealed.empty());
+    }
+
+    void templatesMenuListsVisibleTemplatesInNameOrderAndPicks() {
+        ActionsFixture f;
+        const FileURL templates = *f.model.templatesFolder();
+        f.dir.file("support/Marrowfen/Templates/Letter.docx", "letter");
+        f.dir.file("support/Marrowfen/Templates/a10.txt");
+        f.dir.file("support/Marrowfen/Templates/a2.txt");
+        f.dir.file("support/Marrowfen/Templates/.hidden");
+        auto folder = f.dir.folder("work");
+        f.dir.file("work/Letter.docx", "taken");
+
+        f.menus.choice = 2;
+        f.perform(FinderAction::myTemplates, std::nullopt, folder);
+        QCOMPARE(f.menus.shown.size(), std::size_t(1));
+        const PopUpMenu& menu = f.menus.shown[0];
+        QCOMPARE(menu.title, std::string("My Templates"));
+        std::vector<std::string> titles;
+        for (const auto& item : menu.items) titles.push_back(item.title);
+        QCOMPARE(titles, (std::vector<std::string>{"a2.txt", "a10.txt", "Letter.docx", "", "Open Templates Folder"}));
+        QCOMPARE(menu.items[2].iconFile, std::optional(templates.appending("Letter.docx")));
+        QVERIFY(menu.items[2].enabled);
+        QCOMPARE(menu.items[3].kind, PopUpMenuItem::Kind::separator);
+        QCOMPARE(menu.items[4].iconFile, std::nullopt);
+        QCOMPARE(f.actions.menuTarget().folder, std::optional(folder));
+
+        f.drain();
+        QCOMPARE(fs::readFile(folder.appending("Letter 2.docx")), std::string("letter"));
+        QCOMPARE(f.undoTitles(), std::vector<std::string>{"New Letter"});
+    }
+
+    void emptyTemplatesMenuAndOpenTemplatesFolder() {
+        ActionsFixture f;
+        auto folder = f.dir.folder("work");
+        const FileURL templates = *f.model.templatesFolder();
+        QVERIFY(!fs::exists(templates));
+
+        f.menus.choice = 2;
+        // A command that comes while the menu is open waits for it to close.
+        f.menus.whileOpen = [&] { f.perform(FinderAction::folderSize, std::nullopt, folder); };
+        f.actions.showTemplatesMenu(folder);
+        QVERIFY(fs::isDirectory(templates));
+        const PopUpMenu& menu = f.menus.shown.at(0);
+        QCOMPARE(menu.items.size(), std::size_t(3));
+        QCOMPARE(menu.items[0].title, std::string("No templates yet: put files in the Templates folder"));
+        QVERIFY(!menu.items[0].enabled);
+        QCOMPARE(menu.items[1].kind, PopUpMenuItem::Kind::separator);
+        QCOMPARE(menu.items[2].title, std::string("Open Templates Folder"));
+        QCOMPARE(f.fakes.workspace.opened, std::vector<std::string>{templates.urlString()});
+        QVERIFY(f.panels.sizePanel.shown.empty());
+        QTRY_COMPARE(f.panels.sizePanel.shown.size(), std::size_t(1));
+        QCOMPARE(f.drain(), 0);  // nothing created
+
+        // Choosing nothing, or the disabled item, does nothing.
+        f.menus.whileOpen = nullptr;
+        for (auto choice : {std::optional<std::size_t>(), std::optional<std::size_t>(0)}) {
+            f.menus.choice = choice;
+            f.actions.showTemplatesMenu(folder);
+        }
+        QCOMPARE(f.fakes.workspace.opened.size(), std::size_t(1));
+    }
+
+    void noSettingsFileMeansNoTemplatesMenu() {
+        ActionsFixture f(ActionsFixture::Settings::none);
+        auto folder = f.dir.folder("work");
+        f.perform(FinderAction::myTemplates, std::nullopt, folder);
+        QVERIFY(f.menus.shown.empty());
+        f.perform(FinderAction::newFile, "user:Letter.docx", folder);
+        f.drain();
+        QCOMPARE(f.notice(), std::string("That template isn't there any more."));
+    }
+};
+
+HALVANE_TEST_CLASS(NewFileActionTests)
+#include "NewFileActionTests.moc"

@@ -1,0 +1,53 @@
+#include "TestRegistry.h"
+
+#include "Marrowfen/Desktop/SharingServices.h"
+#include "StubPrograms.h"
+
+#include <QtTest>
+
+using namespace Marrowfen;
+
+class SharingServicesTests : public QObject {
+    Q_OBJECT
+
+private slots:
+    void mailAttachesEveryFileInOneMessage() {
+        TestSupport::StubPrograms stubs;
+        auto a = stubs.dir().file("it's $(touch x).txt", "a");
+        auto b = stubs.dir().file("-b.txt", "b");
+        DesktopSharingServices services;
+        QVERIFY(!services.canPerform(SharingService::composeEmail, {a, b}));  // no xdg-email yet
+
+        stubs.add("xdg-email");
+        QVERIFY(services.canPerform(SharingService::composeEmail, {a, b}));
+        QVERIFY(services.perform(SharingService::composeEmail, {a, b}));
+        QVERIFY(stubs.waitForRuns("xdg-email", 1));
+        auto run = stubs.runs("xdg-email").front();
+        run.erase(run.begin());  // the working directory
+        QCOMPARE(run, (std::vector<std::string>{"--attach", a.path(), "--attach", b.path()}));
+        QVERIFY(!Platform::FileSystem::exists(stubs.dir() / "x"));
+    }
+
+    void mailTakesOnlyRegularFiles() {
+        TestSupport::StubPrograms stubs;
+        stubs.add("xdg-email");
+        auto file = stubs.dir().file("a.txt");
+        auto folder = stubs.dir().folder("folder");
+        DesktopSharingServices services;
+        QVERIFY(!services.canPerform(SharingService::composeEmail, {file, folder}));
+        QVERIFY(!services.canPerform(SharingService::composeEmail, {stubs.dir() / "gone.txt"}));
+        QVERIFY(!services.canPerform(SharingService::composeEmail, {}));
+    }
+
+    void nearbyTransferIsNeverAvailable() {
+        TestSupport::StubPrograms stubs;
+        stubs.add("xdg-email");
+        auto file = stubs.dir().file("a.txt");
+        DesktopSharingServices services;
+        QVERIFY(!services.canPerform(SharingService::sendViaAirDrop, {file}));
+        QVERIFY(!services.perform(SharingService::sendViaAirDrop, {file}));
+    }
+};
+
+HALVANE_TEST_CLASS(SharingServicesTests)
+#include "SharingServicesTests.moc"

@@ -1,0 +1,46 @@
+#include "Platform/DateText.h"
+
+#include <cstdlib>
+#include <memory>
+
+#include <unicode/datefmt.h>
+#include <unicode/locid.h>
+#include <unicode/timezone.h>
+#include <unicode/unistr.h>
+
+namespace Platform::DateText {
+
+std::string userLocale() {
+    const char* value = nullptr;
+    for (const char* name : {"LC_ALL", "LC_TIME", "LANG"}) {
+        const char* v = std::getenv(name);
+        if (v != nullptr && *v != '\0') {
+            value = v;
+            break;
+        }
+    }
+    std::string id = value ? value : "";
+    id = id.substr(0, id.find_first_of(".@"));
+    if (id.empty() || id == "C" || id == "POSIX") return "en_US_POSIX";
+    return id;
+}
+
+std::string mediumDateShortTime(std::chrono::sys_seconds date, std::string_view locale, std::string_view timeZone) {
+    const std::string id = locale.empty() ? userLocale() : std::string(locale);
+    std::unique_ptr<icu::DateFormat> format(
+        icu::DateFormat::createDateTimeInstance(icu::DateFormat::kMedium, icu::DateFormat::kShort,
+                                                icu::Locale(id.c_str())));
+    if (!format) return {};
+    if (!timeZone.empty()) {
+        format->adoptTimeZone(icu::TimeZone::createTimeZone(
+            icu::UnicodeString::fromUTF8(icu::StringPiece(timeZone.data(), static_cast<int32_t>(timeZone.size())))));
+    }
+    const UDate millis = static_cast<UDate>(date.time_since_epoch().count()) * 1000.0;
+    icu::UnicodeString text;
+    format->format(millis, text);
+    std::string out;
+    text.toUTF8String(out);
+    return out;
+}
+
+}  // namespace Platform::DateText
