@@ -1,9 +1,13 @@
-// Stand-ins for the views that are built elsewhere: each factory below is
-// replaced by a one-line call of the real view when it is there.
+// The contents of the scenes. The main and rename windows' views are
+// stand-ins until their views are swapped in here.
 
 #include "Marrowfen/SceneContent.h"
 
+#include "Marrowfen/Actions.h"
 #include "Marrowfen/AppModel.h"
+#include "Marrowfen/Desktop/Layers.h"
+#include "Marrowfen/KindredView.h"
+#include "Marrowfen/MenuContent.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -24,6 +28,21 @@ QWidget* placeholder(const QString& objectName, const QString& text) {
     return view;
 }
 
+// The menu's commands: the application's actions (made when first used),
+// the list window and what the shell hands over.
+MenuCommands menuCommands(AppModel& model, const TrayMenuActions& actions) {
+    return MenuCommands{
+        [] { Actions::shared().renameFinderSelection(); },
+        [] { Actions::shared().sizeOfFinderSelection(); },
+        [](const std::vector<Platform::FileURL>& urls, MarrowfenKit::PathStyle style) {
+            Actions::shared().copyPaths(urls, style);
+        },
+        actions.checkForUpdates,
+        [&model] { showKindredWindow(model); },
+        actions.quit,
+    };
+}
+
 }  // namespace
 
 QWidget* makeMainView(AppModel&) {
@@ -34,20 +53,17 @@ QWidget* makeRenameView(AppModel&) {
     return placeholder(QStringLiteral("renameView"), QStringLiteral("Batch Rename"));
 }
 
-void fillTrayMenu(QMenu& menu, AppModel&, const TrayMenuActions& actions) {
-    menu.addAction(QStringLiteral("Open Halvane"), [open = actions.openMain] {
-        if (open) open();
-    });
-    menu.addAction(QStringLiteral("Check for Updates…"), [check = actions.checkForUpdates] {
-        if (check) check();
-    });
-    menu.addSeparator();
-    menu.addAction(QStringLiteral("Quit Halvane"), [quit = actions.quit] {
-        if (quit) quit();
-    });
+void fillTrayMenu(QMenu& menu, AppModel& model, const TrayMenuActions& actions) {
+    bindMenu(menu, model, menuCommands(model, actions));
 }
 
-void showKindredWindow(AppModel&) {}
+QList<Plinthwork::MenuItem> finderSelectionMenuItems(AppModel& model) {
+    return MenuContent(model, menuCommands(model, TrayMenuActions{})).finderSelectionItems();
+}
+
+void showKindredWindow(AppModel& model) {
+    showKindredWindow(model.layers().activation, model.layers().workspace);
+}
 
 void performCommand(const MarrowfenKit::FinderCommand&) {}
 
