@@ -247,7 +247,7 @@ private slots:
         QCOMPARE(transport.requests(), 1);
 
         // A new list from memory reads no file: the cache file now says otherwise.
-        Platform::FileSystem::removeItem(dir / "c" / "kindred.json");
+        Platform::FileSystem::removeItem((dir / "c").appending("kindred.json"));
         KindredList again(config(), loader(dir / "c", transport), /*useMemory=*/true);
         QCOMPARE(again.apps().size(), std::size_t(2));
         QCOMPARE(again.source(), KindredSource::cache);
