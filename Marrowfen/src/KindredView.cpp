@@ -116,8 +116,9 @@ KindredFooter::KindredFooter(std::function<void()> showWindow, QWidget* parent) 
         Style::TextStyle::caption, Style::Colour::secondary, this);
     line->setObjectName(QStringLiteral("madeBy"));
     line->setWordWrap(true);
-    layout->addWidget(line, 0, Qt::AlignVCenter);
-    layout->addStretch(1);
+    // The line takes the room a spacer would, so it wraps only when the
+    // pane is too narrow for it.
+    layout->addWidget(line, 1, Qt::AlignVCenter);
     auto* button = new QPushButton(QStringLiteral("More Mac Apps…"), this);
     button->setObjectName(QStringLiteral("moreApps"));
     QFont small = button->font();

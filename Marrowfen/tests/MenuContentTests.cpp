@@ -6,6 +6,10 @@
 #include "Marrowfen/MenuContent.h"
 #include "Marrowfen/PanelServices.h"
 #include "Screenshot.h"
+#include "ShellFixture.h"
+
+#include <QMenuBar>
+#include <QSystemTrayIcon>
 
 #include <QMenu>
 #include <QtTest>
@@ -247,6 +251,24 @@ private slots:
         QCOMPARE(f.recorder.copies.size(), std::size_t(1));
         QCOMPARE(f.recorder.copies.front().first, f.fakes.finder.selection);
         QCOMPARE(f.recorder.copies.front().second, MarrowfenKit::PathStyle::quoted);
+    }
+
+    void withoutATrayTheGoMenuTakesTheSelectionItemsOnce() {
+        if (QSystemTrayIcon::isSystemTrayAvailable()) QSKIP("a system tray is available here");
+        MarrowfenTests::ShellFixture shell;
+        shell.fakes.windowOpener.stored = true;
+        shell.app->openWindow("main");
+        shell.model.record("New File", someChange());  // the menus are rendered again
+        QMenu* go = nullptr;
+        for (QAction* top : shell.app->window("main")->menuBar()->actions()) {
+            if (top->text() == QStringLiteral("Go")) go = top->menu();
+        }
+        QVERIFY(go != nullptr);
+        const QStringList lines = describe(*go);
+        QCOMPARE(lines.count(QStringLiteral("Go to Path…||on")), 1);
+        QCOMPARE(lines.mid(lines.size() - 5),
+                 (QStringList{"-", "Go to Path…||on", "Batch Rename Finder Selection…||on",
+                              "Size of Finder Selection||on", "Copy Path of Finder Selection||on"}));
     }
 };
 
