@@ -1,20 +1,48 @@
-// TEMPORARY: the key tap's owner replaces this file with the launch
-// sequence and the permission poll. Until then start() only loads the
-// settings and reads the permissions, and no poll runs.
+// The launch sequence of the application model and the permission poll,
+// which ties the model to the key tap and to the permissions.
 
 #include "Marrowfen/AppModel.h"
 
+#include "Marrowfen/Desktop/Layers.h"
+#include "Marrowfen/KeyTap.h"
 #include "MarrowfenKit/ConfigFile.h"
 
 namespace Marrowfen {
 
+namespace {
+
+constexpr const char* accessibilityOnNotice = "Accessibility is on: ⌘X and ⌘V now cut and paste in Finder.";
+
+// The tap attached to the model; the application's own when none is.
+KeyTap& keyTapOf(AppModel& model) { return model.keyTap() ? *model.keyTap() : KeyTap::shared(); }
+
+}  // namespace
+
 void AppModel::start() {
+    // Settings that differ from the defaults notify and, through the change
+    // step, are written back in this system's form 0.4 s later; a file that
+    // reads as the defaults is stored silently and left as it is.
     if (file) config.set(MarrowfenKit::ConfigFile::load(*file));
-    rename.rule.set(config.get().lastRule);
+    // Set only when it differs, so an unchanged rule schedules no preview.
+    if (!(config.get().lastRule == rename.rule.get())) rename.rule.set(config.get().lastRule);
     refreshPermissions();
-    Permission::registerExtension(layers());
+    Permission::registerExtension(layers_);
+    if (trusted.get()) tapRunning.set(keyTapOf(*this).start());
+    startPermissionPolling();
 }
 
-void AppModel::startPermissionPolling() {}
+void AppModel::startPermissionPolling() {
+    if (permissionTask_) return;
+    permissionTask_ = layers_.scheduler.every(permissionPollInterval, [this] {
+        const bool wasTrusted = trusted.get();
+        refreshPermissions();
+        if (trusted.get() && !wasTrusted) {
+            tapRunning.set(keyTapOf(*this).start());
+            notice(accessibilityOnNotice);
+        }
+        // A permission this system lacks is nothing to wait for.
+        if (permissionsSettled()) permissionTask_ = ScheduledTask();
+    });
+}
 
 }  // namespace Marrowfen

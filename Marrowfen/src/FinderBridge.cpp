@@ -195,10 +195,11 @@ bool DesktopFinderBridge::isFinderEditingText(pid_t pid) {
     return isTextEditingRole(focus_.focusedRole(pid, focusTimeout));
 }
 
-void DesktopFinderBridge::postKey(std::uint16_t keyCode, std::uint64_t flags, pid_t pid) {
+bool DesktopFinderBridge::postKey(std::uint16_t keyCode, std::uint64_t flags, pid_t pid) {
     // A failed event is skipped; the other one still goes.
-    keys_.post({keyCode, SyntheticKeyEvent::Phase::down, flags, syntheticEventMarker}, pid);
+    const bool down = keys_.post({keyCode, SyntheticKeyEvent::Phase::down, flags, syntheticEventMarker}, pid);
     keys_.post({keyCode, SyntheticKeyEvent::Phase::up, flags, syntheticEventMarker}, pid);
+    return down;
 }
 
 // --- FakeFinderBridge ---------------------------------------------------------
@@ -268,9 +269,10 @@ bool FakeFinderBridge::isFinderEditingText(pid_t) {
     return editingText;
 }
 
-void FakeFinderBridge::postKey(std::uint16_t keyCode, std::uint64_t flags, pid_t pid) {
+bool FakeFinderBridge::postKey(std::uint16_t keyCode, std::uint64_t flags, pid_t pid) {
     calls.emplace_back("postKey");
     postedKeys.push_back({keyCode, flags, pid});
+    return postSucceeds;
 }
 
 }  // namespace Marrowfen

@@ -8,6 +8,7 @@
 #include "Marrowfen/Desktop/Layers.h"
 #include "Marrowfen/KindredView.h"
 #include "Marrowfen/MenuContent.h"
+#include "Marrowfen/RenameView.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -49,8 +50,10 @@ QWidget* makeMainView(AppModel&) {
     return placeholder(QStringLiteral("mainView"), QStringLiteral("Halvane"));
 }
 
-QWidget* makeRenameView(AppModel&) {
-    return placeholder(QStringLiteral("renameView"), QStringLiteral("Batch Rename"));
+QWidget* makeRenameView(AppModel& model) {
+    auto* view = new RenameView(model, model.rename);
+    view->setObjectName(QStringLiteral("renameView"));
+    return view;
 }
 
 void fillTrayMenu(QMenu& menu, AppModel& model, const TrayMenuActions& actions) {

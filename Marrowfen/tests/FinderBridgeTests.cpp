@@ -276,8 +276,8 @@ private slots:
     void postKeySendsDownThenUpWithExactlyTheFlagsAndTheMarker() {
         FakeLayers fake;
         DesktopFinderBridge bridge(fake.scripts, fake.runningApps, fake.focus, fake.keyPoster);
-        bridge.postKey(finderMoveItemHereKeystroke, 42);
-        bridge.postKey(finderReturnKeystroke, 42);
+        QVERIFY(bridge.postKey(finderMoveItemHereKeystroke, 42));
+        QVERIFY(bridge.postKey(finderReturnKeystroke, 42));
         using Phase = SyntheticKeyEvent::Phase;
         const std::vector<FakeKeyPoster::Posted> expected{
             {{9, Phase::down, 0x180000, syntheticEventMarker}, 42},
@@ -290,7 +290,7 @@ private slots:
         // An event that cannot be made is skipped; the other still goes.
         fake.keyPoster.posted.clear();
         fake.keyPoster.failing = {Phase::down};
-        bridge.postKey(finderCopyKeystroke, 7);
+        QVERIFY(!bridge.postKey(finderCopyKeystroke, 7));  // the key-down was not posted
         QCOMPARE(fake.keyPoster.posted.size(), std::size_t(1));
         QVERIFY(fake.keyPoster.posted[0].event == (SyntheticKeyEvent{8, Phase::up, 0x100000, syntheticEventMarker}));
     }
@@ -305,7 +305,7 @@ private slots:
         QVERIFY(!bridge.isFinderFrontmost());
         QVERIFY(!bridge.finderWindowFrame());
         QVERIFY(!bridge.isFinderEditingText(1));
-        bridge.postKey(finderCopyKeystroke, 1);  // nothing posted, nothing reported
+        QVERIFY(!bridge.postKey(finderCopyKeystroke, 1));  // nothing posted
     }
 
     void fakeBridgeScriptsAnswersAndLogs() {

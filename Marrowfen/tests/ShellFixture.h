@@ -4,7 +4,9 @@
 // windows (offscreen) and recording hooks, and a log of what the hooks saw.
 
 #include "Marrowfen/AppModel.h"
+#include "Marrowfen/Desktop/KeySource.h"
 #include "Marrowfen/Desktop/Layers.h"
+#include "Marrowfen/KeyTap.h"
 #include "Marrowfen/MarrowfenApp.h"
 #include "Marrowfen/PanelServices.h"
 #include "Marrowfen/SceneContent.h"
@@ -24,6 +26,10 @@ struct ShellFixture {
     Marrowfen::FakeLayers fakes;
     Marrowfen::FakePanelServices panels;
     Marrowfen::AppModel model{fakes.layers(), settingsFile(), panels.services()};
+    // The model's own key tap over a scripted key source, so a trusted start
+    // never reaches the process-wide tap, model and panels.
+    Marrowfen::FakeKeySource keys;
+    Marrowfen::KeyTap tap{fakes.layers(), model, panels.services(), keys};
     std::vector<std::string> log;
     std::vector<MarrowfenKit::FinderCommand> performed;
     bool exited = false;

@@ -125,8 +125,9 @@ public:
     // waits at most 0.15 s.
     virtual bool isFinderEditingText(pid_t pid) = 0;
     // Key down, then key up, both with exactly `flags` and the marker.
-    virtual void postKey(std::uint16_t keyCode, std::uint64_t flags, pid_t pid) = 0;
-    void postKey(Keystroke keystroke, pid_t pid) { postKey(keystroke.keyCode, keystroke.flags, pid); }
+    // Returns whether the key-down was posted.
+    virtual bool postKey(std::uint16_t keyCode, std::uint64_t flags, pid_t pid) = 0;
+    bool postKey(Keystroke keystroke, pid_t pid) { return postKey(keystroke.keyCode, keystroke.flags, pid); }
 };
 
 class DesktopFinderBridge final : public FinderBridge {
@@ -145,7 +146,7 @@ public:
     bool isFinderFrontmost() const override;
     std::optional<WindowFrame> finderWindowFrame() const override;
     bool isFinderEditingText(pid_t pid) override;
-    void postKey(std::uint16_t keyCode, std::uint64_t flags, pid_t pid) override;
+    bool postKey(std::uint16_t keyCode, std::uint64_t flags, pid_t pid) override;
     using FinderBridge::postKey;
 
 private:
@@ -175,7 +176,7 @@ public:
     bool isFinderFrontmost() const override;
     std::optional<WindowFrame> finderWindowFrame() const override;
     bool isFinderEditingText(pid_t pid) override;
-    void postKey(std::uint16_t keyCode, std::uint64_t flags, pid_t pid) override;
+    bool postKey(std::uint16_t keyCode, std::uint64_t flags, pid_t pid) override;
     using FinderBridge::postKey;
 
     // Runs the answers held back by `deferAnswers`, in order; returns how many.
@@ -186,6 +187,7 @@ public:
     std::optional<Platform::FileURL> frontFolder;
     std::vector<Platform::FileURL> selection;
     bool showSucceeds = true;
+    bool postSucceeds = true;  // postKey's answer
     std::optional<RunningApp> finder;  // the running file manager
     bool frontmost = false;
     std::optional<WindowFrame> frame;

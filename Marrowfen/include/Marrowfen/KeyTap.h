@@ -5,6 +5,22 @@
 // the one CutPasteMachine; every change of it ends in sync(), which mirrors
 // the pending cut into the model and the cut display and runs the
 // pasteboard watch. UI thread only.
+//
+// The tap only gathers facts and carries out the machine's decisions:
+//   - handle() rejects cheaply (event type, the application's own marker,
+//     the key, the frontmost application, the two settings, no cut to end)
+//     before it asks whether a name is being edited;
+//   - Command-X posts the file manager's Copy, then looks at the pasteboard
+//     every 50 ms, at most 20 times, and records the copied file URLs as the
+//     pending cut once its change count moved. A wait whose cut was
+//     cancelled meanwhile (Escape, Cancel Cut, stop(), a context-menu Cut)
+//     or that a newer Command-X replaced records nothing;
+//   - Command-V with the pasteboard unchanged since the cut posts Move Item
+//     Here; a cut with a vanished item is dropped first;
+//   - while a cut is pending, a 0.5 s watch drops it when the pasteboard
+//     changes;
+//   - Command-L opens the go-to panel from a posted UI-thread task.
+// The tap keeps no keys and logs none.
 
 #include "MarrowfenKit/CutPasteMachine.h"
 #include "Platform/FileURL.h"
@@ -18,12 +34,18 @@ struct Layers;
 struct PanelServices;
 struct KeyEvent;  // one key event seen by the tap (KeyEvent.h)
 class AppModel;
+class KeySource;
 
 class KeyTap {
 public:
+    // The notice shown after Move Item Here was posted.
+    static constexpr const char* movedNotice = "Moved with Finder's Move Item Here (⌘Z in Finder puts them back).";
+
     // A tap over these layers that mirrors into `model` and the panels. Its
-    // model can then reach it (AppModel::keyTap()).
+    // model can then reach it (AppModel::keyTap()). Keys come from `keys`;
+    // without it, from this system's key source.
     KeyTap(Layers& layers, AppModel& model, PanelServices& panels);
+    KeyTap(Layers& layers, AppModel& model, PanelServices& panels, KeySource& keys);
     ~KeyTap();
     KeyTap(const KeyTap&) = delete;
     KeyTap& operator=(const KeyTap&) = delete;
@@ -37,6 +59,8 @@ public:
     MarrowfenKit::CutPasteMachine machine;
 
     // Installs the tap; true when it runs (at once when it already does).
+    // False without Accessibility trust (the key source is not asked) or
+    // when the key source gives no tap.
     bool start();
     // Removes the tap, drops the pending cut, sync().
     void stop();
@@ -47,6 +71,12 @@ public:
     void sync();
     // One key event; true swallows it.
     bool handle(const KeyEvent& event);
+
+    // Whether the tap is installed, the pasteboard watch runs, and a copy
+    // wait is still looking at the pasteboard.
+    bool isInstalled() const;
+    bool isWatching() const;
+    bool isWaitingForCopy() const;
 
 private:
     class Private;
