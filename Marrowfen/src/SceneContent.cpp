@@ -1,5 +1,5 @@
-// The contents of the scenes. The main and rename windows' views are
-// stand-ins until their views are swapped in here.
+// The contents of the scenes. The main window's view is a stand-in until
+// it is swapped in here.
 
 #include "Marrowfen/SceneContent.h"
 
