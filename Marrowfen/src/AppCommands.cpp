@@ -70,6 +70,10 @@ Plinthwork::Commands AppCommands::body() const {
     go.append(MenuItem::separatorItem());
     go.append(MenuItem::button(QStringLiteral("Batch Rename"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R),
                                [self]() mutable { self.openBatchRename(); }));
+    if (!goExtras_.isEmpty()) {
+        go.append(MenuItem::separatorItem());
+        go.append(goExtras_);
+    }
     commands.append(CommandEdit{CommandEdit::Kind::addMenu, QStringLiteral("Go"), go});
 
     // Without a tray nothing else would end the application.

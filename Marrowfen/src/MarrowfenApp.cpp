@@ -11,7 +11,7 @@
 namespace Marrowfen {
 
 SceneFactories SceneFactories::standard() {
-    return {makeMainView, makeRenameView, fillTrayMenu, showKindredWindow};
+    return {makeMainView, makeRenameView, fillTrayMenu, showKindredWindow, finderSelectionMenuItems};
 }
 
 MarrowfenApp::MarrowfenApp(AppModel& model, Layers& layers, CommandReceiver& commands, AppHooks hooks,
@@ -41,6 +41,12 @@ MarrowfenApp::MarrowfenApp(AppModel& model, Layers& layers, CommandReceiver& com
                                             [this] { quit(); }});
     }
     tray_.setContextMenu(&trayMenu_);
+    // Without a tray its menu is out of reach: the Go menu takes the items
+    // that work on the file manager's selection (the others are in the
+    // windows' menus already).
+    if (!QSystemTrayIcon::isSystemTrayAvailable() && factories_.finderSelectionItems) {
+        commands_.addToGoMenu(factories_.finderSelectionItems(model_));
+    }
     // A plain click opens the menu too, as a menu-bar item's does.
     connect(&tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger) trayMenu_.popup(QCursor::pos());

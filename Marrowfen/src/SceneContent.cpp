@@ -1,5 +1,6 @@
-// Stand-ins for the views that are built elsewhere: each factory below is
-// replaced by a one-line call of the real view when it is there.
+// The contents of the scenes: the views of the windows "main" and "rename",
+// the footer of the main window, the tray menu, the list window and the
+// command handler, each made from the application model.
 
 #include "Marrowfen/SceneContent.h"
 
@@ -9,28 +10,32 @@
 #include "Marrowfen/Desktop/Layers.h"
 #include "Marrowfen/Desktop/TerminalLauncher.h"
 #include "Marrowfen/KeyTap.h"
+#include "Marrowfen/KindredView.h"
 #include "Marrowfen/MainView.h"
+#include "Marrowfen/MenuContent.h"
 #include "Marrowfen/RenameView.h"
 #include "Platform/UserFolders.h"
 #include "Plinthwork/Plinthset.h"
 
-#include <QLabel>
 #include <QMenu>
-#include <QVBoxLayout>
 
 namespace Marrowfen {
 
 namespace {
 
-QWidget* placeholder(const QString& objectName, const QString& text) {
-    auto* view = new QWidget();
-    view->setObjectName(objectName);
-    auto* layout = new QVBoxLayout(view);
-    auto* label = new QLabel(text, view);
-    label->setTextFormat(Qt::PlainText);
-    label->setAlignment(Qt::AlignCenter);
-    layout->addWidget(label);
-    return view;
+// The menu's commands: the application's actions (made when first used),
+// the list window and what the shell hands over.
+MenuCommands menuCommands(AppModel& model, const TrayMenuActions& actions) {
+    return MenuCommands{
+        [] { Actions::shared().renameFinderSelection(); },
+        [] { Actions::shared().sizeOfFinderSelection(); },
+        [](const std::vector<Platform::FileURL>& urls, MarrowfenKit::PathStyle style) {
+            Actions::shared().copyPaths(urls, style);
+        },
+        actions.checkForUpdates,
+        [&model] { showKindredWindow(model); },
+        actions.quit,
+    };
 }
 
 }  // namespace
@@ -52,11 +57,9 @@ QWidget* makeMainView(AppModel& model) {
                                });
 }
 
-QWidget* makeKindredFooter(AppModel&) {
-    // TEMPORARY: the footer that leads to the maker's other applications
-    // takes this place when it lands.
-    auto* footer = placeholder(QStringLiteral("kindredFooter"), QString());
-    footer->setFixedHeight(1);
+QWidget* makeKindredFooter(AppModel& model) {
+    auto* footer = new KindredFooter(model);
+    footer->setObjectName(QStringLiteral("kindredFooter"));
     return footer;
 }
 
@@ -66,20 +69,17 @@ QWidget* makeRenameView(AppModel& model) {
     return view;
 }
 
-void fillTrayMenu(QMenu& menu, AppModel&, const TrayMenuActions& actions) {
-    menu.addAction(QStringLiteral("Open Halvane"), [open = actions.openMain] {
-        if (open) open();
-    });
-    menu.addAction(QStringLiteral("Check for Updates…"), [check = actions.checkForUpdates] {
-        if (check) check();
-    });
-    menu.addSeparator();
-    menu.addAction(QStringLiteral("Quit Halvane"), [quit = actions.quit] {
-        if (quit) quit();
-    });
+void fillTrayMenu(QMenu& menu, AppModel& model, const TrayMenuActions& actions) {
+    bindMenu(menu, model, menuCommands(model, actions));
 }
 
-void showKindredWindow(AppModel&) {}
+QList<Plinthwork::MenuItem> finderSelectionMenuItems(AppModel& model) {
+    return MenuContent(model, menuCommands(model, TrayMenuActions{})).finderSelectionItems();
+}
+
+void showKindredWindow(AppModel& model) {
+    showKindredWindow(model.layers().activation, model.layers().workspace);
+}
 
 void performCommand(const MarrowfenKit::FinderCommand& command) {
     Actions::shared().perform(command);

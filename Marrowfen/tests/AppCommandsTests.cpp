@@ -75,7 +75,10 @@ private slots:
                  (QStringList{"Undo File Change|Ctrl+Alt+Z|off", "-", "Close Window|Ctrl+W|on"}));
         QCOMPARE(describe(*menuTitled(bar, "Go")),
                  (QStringList{"Setup|Ctrl+1|on", "Settings|Ctrl+2|on", "Undo History|Ctrl+3|on",
-                              "How to Use|Ctrl+4|on", "-", "Batch Rename|Ctrl+Shift+R|on"}));
+                              "How to Use|Ctrl+4|on", "-", "Batch Rename|Ctrl+Shift+R|on",
+                              // No tray offscreen: the tray menu's selection items end the Go menu.
+                              "-", "Go to Path…||on", "Batch Rename Finder Selection…||on",
+                              "Size of Finder Selection||on", "Copy Path of Finder Selection||on"}));
         QCOMPARE(describe(*menuTitled(bar, "Help")), (QStringList{"Halvane Help|Ctrl+?|on"}));
 
         actionTitled(bar, "Check for Updates…")->trigger();

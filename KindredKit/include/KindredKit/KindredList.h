@@ -74,6 +74,9 @@ public:
     const std::vector<KindredEntry>& apps() const { return apps_; }
     KindredSource source() const { return source_; }
     const KindredConfig& config() const { return config_; }
+    // The hosts whose links the list's loader accepts (a view tests links
+    // against the same ones).
+    const KindredHosts& hosts() const { return loader_.hosts; }
 
     // Calls `onChange` on the main thread after apps() or source() changed.
     [[nodiscard]] KindredSubscription subscribe(std::function<void()> onChange);

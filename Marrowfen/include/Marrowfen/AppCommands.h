@@ -49,6 +49,9 @@ public:
     void showHelpPane() { showPane(Pane::help); }
     // Opens the batch-rename window as it is: regular policy, open, activate.
     void openBatchRename();
+    // Items for the end of the Go menu, after a separator (where no tray
+    // menu offers them).
+    void addToGoMenu(QList<Plinthwork::MenuItem> items) { goExtras_.append(std::move(items)); }
 
     // "Setup", "Settings", "Undo History", "How to Use".
     static QString paneTitle(Pane pane);
@@ -60,6 +63,7 @@ private:
     AppActivation& activation_;
     WindowOpener& opener_;
     Actions actions_;
+    QList<Plinthwork::MenuItem> goExtras_;
 };
 
 }  // namespace Marrowfen

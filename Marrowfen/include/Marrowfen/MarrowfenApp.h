@@ -43,6 +43,9 @@ struct SceneFactories {
     std::function<QWidget*(AppModel&)> renameView;
     std::function<void(QMenu&, AppModel&, const struct TrayMenuActions&)> trayMenu;
     std::function<void(AppModel&)> kindredWindow;
+    // The tray menu's file-manager selection items, which the Go menu takes
+    // where there is no tray.
+    std::function<QList<Plinthwork::MenuItem>(AppModel&)> finderSelectionItems;
 
     static SceneFactories standard();
 };

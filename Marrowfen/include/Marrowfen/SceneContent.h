@@ -6,6 +6,7 @@
 // makes.
 
 #include "MarrowfenKit/FinderCommand.h"
+#include "Plinthwork/MenuBarModel.h"
 
 #include <functional>
 
@@ -30,8 +31,11 @@ QWidget* makeMainView(AppModel& model);
 QWidget* makeKindredFooter(AppModel& model);
 // The content of the window "rename", reading the model and its rename model.
 QWidget* makeRenameView(AppModel& model);
-// Fills the tray item's menu.
+// Fills the tray item's menu and keeps it current.
 void fillTrayMenu(QMenu& menu, AppModel& model, const TrayMenuActions& actions);
+// The tray menu's items that work on the file manager's selection, for a
+// window's Go menu where there is no tray.
+QList<Plinthwork::MenuItem> finderSelectionMenuItems(AppModel& model);
 // Shows the window that lists the maker's other applications.
 void showKindredWindow(AppModel& model);
 // Carries out a command from the file-manager extension.

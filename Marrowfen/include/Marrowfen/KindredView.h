@@ -1,0 +1,74 @@
+#pragma once
+// The window of the maker's other applications, and the footer that leads
+// to it.
+//
+// KindredView hosts the library's list view at a fixed 440 × 400, with the
+// application's configuration: its own entry ("halvane") and its identifier
+// are never listed, links carry the campaign source "halvane", every entry
+// may be listed (the application is sold directly) and the list may use the
+// network. Links open with the desktop's URL handler (Workspace); symbols
+// come from the application's symbol table.
+//
+// showKindredWindow() makes the window once (a top-level window with a
+// close button only, centred, hidden rather than deleted when closed) and
+// on every call switches to the regular activation policy, activates the
+// application and brings the window forward. UI thread only.
+
+#include "KindredKit/KindredList.h"
+#include "KindredKit/KindredListView.h"
+
+#include <QSize>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+namespace Marrowfen {
+
+class AppActivation;
+class AppModel;
+class Workspace;
+
+class KindredView final : public QWidget {
+    Q_OBJECT
+
+public:
+    // The content's fixed size.
+    static constexpr QSize contentSize{440, 400};
+
+    // The configuration handed to the library, made once.
+    static const KindredKit::KindredConfig& config();
+
+    // Makes the list of a new view. The standard one uses the library's
+    // loader for the application's identifier, starting from the memory copy.
+    using ListFactory = std::function<std::unique_ptr<KindredKit::KindredList>(const KindredKit::KindredConfig&)>;
+    static std::unique_ptr<KindredKit::KindredList> standardList(const KindredKit::KindredConfig& config);
+    // Replaces the factory of later views (tests: a fake transport and a
+    // temporary cache); an empty one restores the standard factory.
+    static void setListFactory(ListFactory factory);
+
+    explicit KindredView(Workspace& workspace, QWidget* parent = nullptr);
+
+    KindredKit::KindredListView& listView() { return *list_; }
+
+private:
+    KindredKit::KindredListView* list_;
+};
+
+// Shows the window of the list, making it on first use.
+void showKindredWindow(AppActivation& activation, Workspace& workspace);
+// The window, while it exists (null before the first showKindredWindow).
+QWidget* kindredWindow();
+
+// One line for the end of a pane: "Halvane is made by Brindlemoor, who also
+// make other small Mac apps." and a small "More Mac Apps…" button that runs
+// `showWindow` (the application's: showKindredWindow over the model's layers).
+class KindredFooter final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit KindredFooter(AppModel& model, QWidget* parent = nullptr);
+    explicit KindredFooter(std::function<void()> showWindow, QWidget* parent = nullptr);
+};
+
+}  // namespace Marrowfen

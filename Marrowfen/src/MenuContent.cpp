@@ -1,0 +1,178 @@
+#include "Marrowfen/MenuContent.h"
+
+#include "Marrowfen/AppModel.h"
+#include "Marrowfen/Desktop/Layers.h"
+#include "Marrowfen/KeyTap.h"
+#include "Marrowfen/PanelServices.h"
+
+#include <QAction>
+#include <QKeySequence>
+#include <QMenu>
+
+#include <memory>
+
+namespace Marrowfen {
+
+using Plinthwork::MenuItem;
+
+namespace {
+
+MenuItem textLine(const std::string& text) {
+    MenuItem item = MenuItem::button(QString::fromStdString(text), {}, {});
+    item.enabled = false;
+    return item;
+}
+
+std::function<void()> orNothing(std::function<void()> action) {
+    return action ? std::move(action) : [] {};
+}
+
+}  // namespace
+
+MenuContent::MenuContent(AppModel& model, MenuCommands commands) : model_(model), commands_(std::move(commands)) {}
+
+QList<MenuItem> MenuContent::finderSelectionItems() const {
+    MenuContent self = *this;
+    return {
+        MenuItem::button(QStringLiteral("Go to Path…"), {},
+                         [model = &model_] { model->panels().goTo.show(std::nullopt); }),
+        MenuItem::button(QStringLiteral("Batch Rename Finder Selection…"), {},
+                         orNothing(commands_.renameFinderSelection)),
+        MenuItem::button(QStringLiteral("Size of Finder Selection"), {}, orNothing(commands_.sizeOfFinderSelection)),
+        MenuItem::button(QStringLiteral("Copy Path of Finder Selection"), {},
+                         [self]() mutable { self.copyFinderSelectionPaths(); }),
+    };
+}
+
+QList<MenuItem> MenuContent::items() const {
+    MenuContent self = *this;
+    QList<MenuItem> items;
+
+    // The status block: at most one of setup, the cut, the notice.
+    if (model_.needsAccessibility()) {
+        items.append(MenuItem::button(QStringLiteral("Set Up Halvane…"), {},
+                                      [self]() mutable { self.openMain(Pane::overview); }));
+        items.append(MenuItem::separatorItem());
+    } else if (const auto& cut = model_.cut.get()) {
+        items.append(textLine(cut->summary() + " (⌘V in Finder moves them)"));
+        items.append(MenuItem::button(QStringLiteral("Cancel Cut"), {}, [self]() mutable { self.cancelCut(); }));
+        items.append(MenuItem::separatorItem());
+    } else if (const auto& notice = model_.lastNotice.get()) {
+        items.append(textLine(*notice));
+        items.append(MenuItem::separatorItem());
+    }
+
+    items.append(finderSelectionItems());
+    items.append(MenuItem::separatorItem());
+
+    const auto last = model_.undo.get().last();
+    MenuItem undo = MenuItem::button(last ? QStringLiteral("Undo ") + QString::fromStdString(last->title)
+                                          : QStringLiteral("Undo"),
+                                     {}, [model = &model_] { model->undoLast(); });
+    undo.enabled = last.has_value();
+    items.append(undo);
+    items.append(MenuItem::separatorItem());
+
+    items.append(MenuItem::button(QStringLiteral("Settings…"), QKeySequence(Qt::CTRL | Qt::Key_Comma),
+                                  [self]() mutable { self.openMain(Pane::settings); }));
+    items.append(MenuItem::button(QStringLiteral("Halvane Setup…"), {},
+                                  [self]() mutable { self.openMain(Pane::overview); }));
+    items.append(MenuItem::button(QStringLiteral("How to Use"), {}, [self]() mutable { self.openMain(Pane::help); }));
+    items.append(MenuItem::separatorItem());
+
+    items.append(MenuItem::button(QStringLiteral("Check for Updates…"), {}, orNothing(commands_.checkForUpdates)));
+    items.append(MenuItem::button(QStringLiteral("More Mac Apps…"), {}, orNothing(commands_.showKindredWindow)));
+    items.append(MenuItem::separatorItem());
+
+    items.append(MenuItem::button(QStringLiteral("Quit Halvane"), QKeySequence(Qt::CTRL | Qt::Key_Q),
+                                  orNothing(commands_.quit)));
+    return items;
+}
+
+void MenuContent::openMain(Pane pane) {
+    model_.pane.set(pane);  // an equal pane is stored silently
+    openAppWindow("main", model_.layers().activation, model_.layers().windowOpener);
+}
+
+void MenuContent::cancelCut() {
+    if (KeyTap* tap = model_.keyTap()) {
+        tap->machine = MarrowfenKit::CutPasteMachine();
+        tap->sync();
+        return;
+    }
+    // No key tap was ever made, so only the mirror can hold a cut.
+    model_.cut.set(std::nullopt);
+    model_.panels().cutHUD.update(std::nullopt, model_.config.get().showCutHUD);
+}
+
+void MenuContent::copyFinderSelectionPaths() {
+    model_.layers().finder.finderSelection(
+        model_.context(), [model = &model_, copy = commands_.copyPaths](std::vector<Platform::FileURL> selection) {
+            if (selection.empty()) {
+                model->notice("Select something in Finder first.");
+                return;
+            }
+            // The style as it is now that the answer is here.
+            if (copy) copy(selection, model->config.get().pathStyle);
+        });
+}
+
+std::vector<Subscription> MenuContent::watch(const std::function<void()>& changed) {
+    std::vector<Subscription> watches;
+    watches.push_back(model_.trusted.observe([changed](const auto&) { changed(); }));
+    watches.push_back(model_.accessibilityAvailable.observe([changed](const auto&) { changed(); }));
+    watches.push_back(model_.cut.observe([changed](const auto&) { changed(); }));
+    watches.push_back(model_.lastNotice.observe([changed](const auto&) { changed(); }));
+    watches.push_back(model_.undo.observe([changed](const auto&) { changed(); }));
+    watches.push_back(model_.config.observe([changed](const auto&) { changed(); }));
+    return watches;
+}
+
+void renderMenu(QMenu& menu, const QList<MenuItem>& items) {
+    // The entry whose action asked for this render may still be running.
+    for (QAction* old : menu.actions()) {
+        menu.removeAction(old);
+        if (old->parent() == &menu) old->deleteLater();
+    }
+    for (const MenuItem& item : items) {
+        if (item.kind == MenuItem::Kind::separator) {
+            menu.addSeparator();
+            continue;
+        }
+        // Plain text: "&" never becomes a mnemonic.
+        QString title = item.title;
+        QAction* action = menu.addAction(title.replace(u'&', QStringLiteral("&&")));
+        action->setShortcut(item.shortcut);
+        action->setEnabled(item.enabled);
+        if (item.action) QObject::connect(action, &QAction::triggered, action, [run = item.action] { run(); });
+    }
+}
+
+namespace {
+
+// Lives as a child of the menu: the content and its watches.
+class MenuBinding final : public QObject {
+public:
+    MenuBinding(QMenu& menu, AppModel& model, MenuCommands commands)
+        : QObject(&menu), menu_(menu), content_(model, std::move(commands)) {
+        watches_ = content_.watch([this] { renderMenu(menu_, content_.items()); });
+        renderMenu(menu_, content_.items());
+    }
+
+private:
+    QMenu& menu_;
+    MenuContent content_;
+    std::vector<Subscription> watches_;
+};
+
+}  // namespace
+
+void bindMenu(QMenu& menu, AppModel& model, MenuCommands commands) {
+    // One binding per menu: a later one replaces the earlier.
+    const QString name = QStringLiteral("menuContentBinding");
+    for (QObject* old : menu.findChildren<QObject*>(name, Qt::FindDirectChildrenOnly)) delete old;
+    auto* binding = new MenuBinding(menu, model, std::move(commands));
+    binding->setObjectName(name);
+}
+
+}  // namespace Marrowfen

@@ -1,0 +1,185 @@
+#include "TestRegistry.h"
+
+#include "HeldTransport.h"
+#include "KindredKit/KindredListView.h"
+#include "Marrowfen/Desktop/Layers.h"
+#include "Marrowfen/KindredView.h"
+#include "Screenshot.h"
+#include "TempDir.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using namespace Marrowfen;
+using KindredKit::KindredEntry;
+using KindredKit::KindredList;
+using Call = FakeAppActivation::Call;
+
+namespace {
+
+KindredEntry entry(std::string id, std::string tint = "blue", std::string symbol = "folder.fill") {
+    KindredEntry e;
+    e.id = id;
+    e.name = "App " + id;
+    e.detail = "Does one thing well.";
+    e.symbol = std::move(symbol);
+    e.tint = std::move(tint);
+    e.url = "https://brindlemoor.example/mac/" + id;
+    return e;
+}
+
+KindredKit::KindredListView& listIn(QWidget& window) {
+    auto* view = window.findChild<KindredKit::KindredListView*>();
+    Q_ASSERT(view != nullptr);
+    return *view;
+}
+
+}  // namespace
+
+class KindredWindowTests : public QObject {
+    Q_OBJECT
+
+    TestSupport::TempDir dir_;
+    TestSupport::HeldTransport transport_;
+    FakeLayers fakes_;
+    // Entries the next list shows in place of what its files hold.
+    std::optional<std::vector<KindredEntry>> shown_;
+
+    KindredKit::KindredLoader loader() const {
+        return KindredKit::KindredLoader{KindredKit::KindredLoader::defaultFeedURL(),
+                                         dir_ / "Kindred",
+                                         KindredKit::KindredLoader::bundledData,
+                                         [] { return KindredKit::KindredDate(std::chrono::duration<double>(1.8e9)); },
+                                         transport_.transport(),
+                                         KindredKit::KindredHosts::standard()};
+    }
+
+private slots:
+    void initTestCase() {
+        KindredList::clearMemory();
+        // Never the network, never the user's cache.
+        KindredView::setListFactory([this](const KindredKit::KindredConfig& config) {
+            auto list = std::make_unique<KindredList>(config, loader(), /*useMemory=*/true);
+            if (shown_) list->apply(KindredKit::KindredFeed{1, *shown_}, KindredKit::KindredSource::cache);
+            return list;
+        });
+    }
+    void cleanupTestCase() { KindredView::setListFactory({}); }
+
+    void shippedFeedShowsOnlySeeAllAndFooter() {
+        QVERIFY(kindredWindow() == nullptr);
+        showKindredWindow(fakes_.activation, fakes_.workspace);
+        QWidget* window = kindredWindow();
+        QVERIFY(window != nullptr);
+        QVERIFY(window->isVisible());
+        QCOMPARE(fakes_.activation.calls, (std::vector<Call>{Call::regular, Call::activate}));
+        QCOMPARE(window->windowTitle(), QStringLiteral("More Mac Apps"));
+
+        // The shipped copy lists only this application, which is hidden.
+        auto& list = listIn(*window);
+        QTRY_COMPARE(list.refreshesRunning(), 0);
+        QCOMPARE(transport_.requests(), 1);
+        QCOMPARE(list.list().source(), KindredKit::KindredSource::bundled);
+        QVERIFY(list.rows().isEmpty());
+        QVERIFY(list.seeAllRow() != nullptr);
+        QCOMPARE(list.footerLabel()->text(),
+                 QStringLiteral("App Store apps open in the App Store; the others open on brindlemoor.example."));
+        QVERIFY(!TestSupport::saveScreenshot(*window, QStringLiteral("kindred-window-shipped")).isEmpty());
+    }
+
+    void oneWindowKeptWhereItWas() {
+        showKindredWindow(fakes_.activation, fakes_.workspace);
+        QPointer<QWidget> window = kindredWindow();
+        QVERIFY(window);
+        showKindredWindow(fakes_.activation, fakes_.workspace);
+        QCOMPARE(kindredWindow(), window.data());
+        QCOMPARE(fakes_.activation.calls.size(), std::size_t(6));
+
+        // Fixed content, a close button only.
+        QCOMPARE(window->minimumSize(), QSize(440, 400));
+        QCOMPARE(window->maximumSize(), QSize(440, 400));
+        QVERIFY(window->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+        QVERIFY(!window->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+        QVERIFY(!window->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+
+        // Closed, it is hidden and comes back where it was, without asking
+        // the network again the same day.
+        window->move(40, 50);
+        const QPoint place = window->pos();
+        QVERIFY(window->close());
+        QVERIFY(window);
+        QVERIFY(!window->isVisible());
+        showKindredWindow(fakes_.activation, fakes_.workspace);
+        QCOMPARE(kindredWindow(), window.data());
+        QVERIFY(window->isVisible());
+        QCOMPARE(window->pos(), place);
+        QTRY_COMPARE(listIn(*window).refreshesRunning(), 0);
+        QCOMPARE(transport_.requests(), 1);
+    }
+
+    void neverListsTheApplicationItself() {
+        QCOMPARE(KindredView::config().thisApp, std::string("halvane"));
+        QCOMPARE(KindredView::config().utmSource, std::string("halvane"));
+        QVERIFY(KindredView::config().isDirect);
+        QVERIFY(KindredView::config().allowsNetwork);
+        QCOMPARE(KindredView::config().bundleID, std::optional<std::string>("marrowfen"));
+
+        KindredEntry byBundle = entry("twin");
+        byBundle.bundleId = "marrowfen";
+        shown_ = std::vector<KindredEntry>{entry("halvane"), byBundle, entry("other")};
+        KindredView view(fakes_.workspace);
+        shown_.reset();
+        auto rows = view.listView().rows();
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.front()->app().id, std::string("other"));
+
+        rows.front()->click();
+        QCOMPARE(fakes_.workspace.opened.back(),
+                 std::string("https://brindlemoor.example/mac/other?utm_source=halvane&utm_medium=mac-app"
+                             "&utm_campaign=kindred"));
+    }
+
+    void footerOpensTheWindow() {
+        int shown = 0;
+        QWidget pane;
+        auto* footer = new KindredFooter([&] { ++shown; }, &pane);
+        pane.setFixedWidth(660);
+        auto* layout = new QVBoxLayout(&pane);
+        layout->addWidget(footer);
+        QCOMPARE(footer->findChild<QLabel*>(QStringLiteral("madeBy"))->text(),
+                 QStringLiteral("Halvane is made by Brindlemoor, who also make other small Mac apps."));
+        auto* button = footer->findChild<QPushButton*>(QStringLiteral("moreApps"));
+        QCOMPARE(button->text(), QStringLiteral("More Mac Apps…"));
+        button->click();
+        QCOMPARE(shown, 1);
+        QVERIFY(!TestSupport::saveScreenshot(pane, QStringLiteral("kindred-footer")).isEmpty());
+    }
+
+    void screenshotsOfTheLists() {
+        KindredEntry unknown = entry("sketchpad", "purple", "pencil.and.ruler.fake");
+        unknown.detail = "A drawing pad whose symbol this system does not have.";
+        KindredEntry store = entry("ledger", "orange", "number");
+        store.url = "https://apps.apple.com/app/ledger/id123";
+        shown_ = std::vector<KindredEntry>{entry("clipkeeper", "green", "doc.on.doc"), store, unknown,
+                                           entry("tilebox", "pink", "square.grid.2x2.fill")};
+        KindredView withEntries(fakes_.workspace);
+        QVERIFY(!TestSupport::saveScreenshot(withEntries, QStringLiteral("kindred-window-entries")).isEmpty());
+        QCOMPARE(withEntries.listView().rows()[2]->tileSymbol(), std::string("app.fill"));
+
+        // A store build: store entries only, no See-all row, the short footer.
+        auto list = std::make_unique<KindredList>(
+            KindredKit::KindredConfig("halvane", std::nullopt, false, std::nullopt, false), loader(), false);
+        list->apply(KindredKit::KindredFeed{1, *shown_}, KindredKit::KindredSource::cache);
+        shown_.reset();
+        KindredKit::KindredListView storeBuild(std::move(list));
+        storeBuild.setFixedSize(KindredView::contentSize);
+        QCOMPARE(storeBuild.rows().size(), 1);
+        QVERIFY(storeBuild.seeAllRow() == nullptr);
+        QVERIFY(!TestSupport::saveScreenshot(storeBuild, QStringLiteral("kindred-list-not-direct")).isEmpty());
+    }
+};
+
+HALVANE_TEST_CLASS(KindredWindowTests)
+#include "KindredWindowTests.moc"
