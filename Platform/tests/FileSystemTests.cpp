@@ -276,6 +276,7 @@ TEST(FileSystem, MoveOntoAFullVolumeLosesNothingAndLeavesNoPartialCopy) {
     EXPECT_FALSE(fs::existsNoFollow(volume / "src"));
     EXPECT_EQ(fs::readFile(dir / "src/small.txt"), "small");
     EXPECT_EQ(fs::readFile(dir / "src/large.bin").size(), size_t{3} << 20);
+}
 
 TEST(FileSystem, SameItemComparesDeviceAndInodeWithoutFollowingLinks) {
     TestSupport::TempDir dir;
