@@ -2,6 +2,7 @@
 
 #include "TypedPath.h"
 
+#include "Platform/PercentCoding.h"
 #include "Platform/Unicode.h"
 
 #include <unicode/uchar.h>
@@ -33,13 +34,6 @@ std::string_view trimmed(std::string_view text) {
     return text.substr(static_cast<size_t>(start), static_cast<size_t>(end - start));
 }
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 bool startsWithFileScheme(std::string_view s) {
     constexpr std::string_view scheme = "file://";
     if (s.size() < scheme.size()) return false;
@@ -59,20 +53,8 @@ std::optional<std::string> fileURLPath(std::string_view url) {
     rest = rest.substr(0, rest.find_first_of("?#"));
     const size_t slash = rest.find('/');
     std::string_view encoded = slash == std::string_view::npos ? std::string_view() : rest.substr(slash);
-    std::string path;
-    path.reserve(encoded.size());
-    for (size_t i = 0; i < encoded.size(); ++i) {
-        const int hi = encoded[i] == '%' && i + 2 < encoded.size() ? hexValue(encoded[i + 1]) : -1;
-        const int lo = hi >= 0 ? hexValue(encoded[i + 2]) : -1;
-        if (lo >= 0) {
-            const char c = static_cast<char>(hi * 16 + lo);
-            if (c == '\0') return std::nullopt;
-            path.push_back(c);
-            i += 2;
-        } else {
-            path.push_back(encoded[i]);
-        }
-    }
+    std::string path = *Platform::PercentCoding::decoded(encoded, Platform::PercentCoding::LoneEscape::keep);
+    if (path.find('\0') != std::string::npos) return std::nullopt;
     if (!Platform::Unicode::isValidUTF8(path)) return std::nullopt;
     if (path.size() > 1 && path.back() == '/') path.pop_back();
     return path;
