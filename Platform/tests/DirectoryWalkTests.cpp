@@ -77,6 +77,22 @@ TEST(FolderListing, ListsEveryEntryOnceAndReportsWhatCannotBeRead) {
     EXPECT_EQ(errorOf([&] { Platform::listFolder((dir / "missing").path()); }), ENOENT);
 }
 
+TEST(FolderListing, ReadsALinkWholeWhateverSizeWasExpected) {
+    TempDir dir;
+    const std::string target = std::string(600, 't') + "/end";
+    ASSERT_EQ(::symlink(target.c_str(), (dir / "link").path().c_str()), 0);
+    Platform::FileDescriptor folder(::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY));
+    for (std::size_t hint : {std::size_t{0}, std::size_t{1}, target.size(), std::size_t{4096}}) {
+        EXPECT_EQ(Platform::readLinkAt(folder.get(), "link", hint), target) << hint;
+    }
+    try {
+        Platform::readLinkAt(folder.get(), "missing", 0);
+        ADD_FAILURE() << "a missing link was read";
+    } catch (const std::system_error& e) {
+        EXPECT_EQ(e.code().value(), ENOENT);
+    }
+}
+
 TEST(FileDescriptor, ClosesWhatItOwnsOnceAndNothingItGaveUp) {
     auto isOpen = [](int fd) { return ::fcntl(fd, F_GETFD) != -1; };
     int raw = ::open("/", O_RDONLY | O_DIRECTORY);
