@@ -1,6 +1,7 @@
 #include "KindredKit/KindredValidator.h"
 
 #include "KindredKit/KindredURL.h"
+#include "Platform/Ascii.h"
 #include "Platform/Unicode.h"
 
 #include <unicode/uchar.h>
@@ -36,8 +37,8 @@ bool isMadeOf(std::string_view text, std::size_t minimum, std::size_t maximum, A
     return std::all_of(text.begin(), text.end(), allowed);
 }
 
-bool isLower(char c) { return c >= 'a' && c <= 'z'; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+using Platform::Ascii::isDigit;
+using Platform::Ascii::isLower;
 
 bool isBundleIdentifier(std::string_view text) {
     return isMadeOf(text, 1, 100, [](char c) {

@@ -1,5 +1,6 @@
 #include "MarrowfenKit/FinderCommand.h"
 
+#include "Platform/Ascii.h"
 #include "Platform/PercentCoding.h"
 
 #include <utility>
@@ -13,8 +14,8 @@ namespace PercentCoding = Platform::PercentCoding;
 
 constexpr std::string_view host = "run";
 
-bool isAlpha(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+using Platform::Ascii::isAlpha;
+using Platform::Ascii::isDigit;
 
 // The path as a command carries it: as given, without trailing slashes
 // (the root folder stays "/").

@@ -5,34 +5,9 @@
 #include "Platform/PercentCoding.h"
 #include "Platform/Unicode.h"
 
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
-
 namespace MarrowfenKit {
 
 namespace {
-
-std::string_view trimmed(std::string_view text) {
-    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-    const auto length = static_cast<int32_t>(text.size());
-    int32_t start = 0;
-    while (start < length) {
-        int32_t next = start;
-        UChar32 c;
-        U8_NEXT(bytes, next, length, c);
-        if (c < 0 || !u_isUWhiteSpace(c)) break;
-        start = next;
-    }
-    int32_t end = length;
-    while (end > start) {
-        int32_t previous = end;
-        UChar32 c;
-        U8_PREV(bytes, start, previous, c);
-        if (c < 0 || !u_isUWhiteSpace(c)) break;
-        end = previous;
-    }
-    return text.substr(static_cast<size_t>(start), static_cast<size_t>(end - start));
-}
 
 bool startsWithFileScheme(std::string_view s) {
     constexpr std::string_view scheme = "file://";
@@ -63,7 +38,7 @@ std::optional<std::string> fileURLPath(std::string_view url) {
 }  // namespace
 
 std::string TypedPath::unwrap(std::string_view text) {
-    const std::string_view s = trimmed(text);
+    const std::string_view s = Platform::Unicode::trimmedWhitespace(text);
     if (s.empty()) return {};
     const std::vector<std::size_t> ends = Platform::Unicode::graphemeEnds(s);
     if (ends.size() > 1) {

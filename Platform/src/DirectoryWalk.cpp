@@ -1,6 +1,7 @@
 #include "Platform/DirectoryWalk.h"
 
 #include "Platform/FileDescriptor.h"
+#include "Platform/ItemStatus.h"
 
 #include <cerrno>
 #include <system_error>
@@ -72,11 +73,7 @@ std::vector<FolderEntry> listFolder(int fd) {
 }
 
 std::vector<FolderEntry> listFolder(const std::string& path) {
-    FileDescriptor fd;
-    do {
-        fd.reset(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY));
-    } while (!fd && errno == EINTR);
-    if (!fd) throw std::system_error(errno, std::generic_category(), "open “" + path + "”");
+    FileDescriptor fd = openFolder(path);
     return listFolder(fd.get());
 }
 

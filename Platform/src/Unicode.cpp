@@ -6,6 +6,8 @@
 #include <mutex>
 
 #include <unicode/brkiter.h>
+#include <unicode/bytestream.h>
+#include <unicode/casemap.h>
 #include <unicode/coll.h>
 #include <unicode/locid.h>
 #include <unicode/normalizer2.h>
@@ -42,6 +44,17 @@ const icu::Normalizer2& nfdNormalizer() {
 
 std::string normalize(const icu::Normalizer2& normalizer, std::string_view text) {
     UErrorCode status = U_ZERO_ERROR;
+    if (isValidUTF8(text)) {
+        // Worked on the UTF-8 text directly: no copy when it is normalized already.
+        const icu::StringPiece source(text.data(), static_cast<int32_t>(text.size()));
+        if (normalizer.isNormalizedUTF8(source, status) && U_SUCCESS(status)) return std::string(text);
+        status = U_ZERO_ERROR;
+        std::string out;
+        icu::StringByteSink<std::string> sink(&out, static_cast<int32_t>(text.size()));
+        normalizer.normalizeUTF8(0, source, sink, nullptr, status);
+        if (U_SUCCESS(status)) return out;
+        status = U_ZERO_ERROR;
+    }
     icu::UnicodeString source = fromUTF8(text);
     if (normalizer.isNormalized(source, status) && U_SUCCESS(status)) return std::string(text);
     status = U_ZERO_ERROR;
@@ -87,8 +100,33 @@ bool canonicallyEqual(std::string_view a, std::string_view b) {
     return nfd(a) == nfd(b);
 }
 
-std::string uppercased(std::string_view text) { return toUTF8(fromUTF8(text).toUpper(icu::Locale::getRoot())); }
-std::string lowercased(std::string_view text) { return toUTF8(fromUTF8(text).toLower(icu::Locale::getRoot())); }
+namespace {
+
+icu::StringPiece piece(std::string_view text) { return icu::StringPiece(text.data(), static_cast<int32_t>(text.size())); }
+
+enum class Case { upper, lower };
+
+std::string mappedCase(std::string_view text, Case target) {
+    std::string out;
+    icu::StringByteSink<std::string> sink(&out, static_cast<int32_t>(text.size()));
+    UErrorCode status = U_ZERO_ERROR;
+    if (target == Case::upper) {
+        icu::CaseMap::utf8ToUpper("", 0, piece(text), sink, nullptr, status);
+    } else {
+        icu::CaseMap::utf8ToLower("", 0, piece(text), sink, nullptr, status);
+    }
+    return U_SUCCESS(status) ? out : std::string(text);
+}
+
+}  // namespace
+
+bool isNFC(std::string_view text) {
+    UErrorCode status = U_ZERO_ERROR;
+    return nfcNormalizer().isNormalizedUTF8(piece(text), status) && U_SUCCESS(status);
+}
+
+std::string uppercased(std::string_view text) { return mappedCase(text, Case::upper); }
+std::string lowercased(std::string_view text) { return mappedCase(text, Case::lower); }
 std::string caseFolded(std::string_view text) { return toUTF8(fromUTF8(text).foldCase(U_FOLD_CASE_DEFAULT)); }
 
 std::string matchKey(std::string_view text) {
@@ -400,6 +438,39 @@ std::string standardSortKey(std::string_view text) {
     // The key ends with a NUL terminator that carries no order.
     key.resize(static_cast<size_t>(length > 0 ? length - 1 : 0));
     return key;
+}
+
+std::string_view trimmedWhitespace(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    int32_t start = 0;
+    while (start < length) {
+        int32_t next = start;
+        UChar32 c;
+        U8_NEXT(bytes, next, length, c);
+        if (c < 0 || !u_isUWhiteSpace(c)) break;
+        start = next;
+    }
+    int32_t end = length;
+    while (end > start) {
+        int32_t previous = end;
+        UChar32 c;
+        U8_PREV(bytes, start, previous, c);
+        if (c < 0 || !u_isUWhiteSpace(c)) break;
+        end = previous;
+    }
+    return text.substr(static_cast<size_t>(start), static_cast<size_t>(end - start));
+}
+
+bool isBlank(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    for (int32_t i = 0; i < length;) {
+        UChar32 c;
+        U8_NEXT(bytes, i, length, c);
+        if (c < 0 || !(c == '\t' || u_charType(c) == U_SPACE_SEPARATOR)) return false;
+    }
+    return true;
 }
 
 bool isValidUTF8(std::string_view text) {
