@@ -1,6 +1,7 @@
 #include "Platform/Unicode.h"
 
 #include <algorithm>
+#include <climits>
 #include <array>
 #include <memory>
 #include <mutex>
@@ -460,6 +461,54 @@ std::string_view trimmedWhitespace(std::string_view text) {
         end = previous;
     }
     return text.substr(static_cast<size_t>(start), static_cast<size_t>(end - start));
+}
+
+namespace {
+
+// Calls `visit` with each scalar of `text` until it answers false; false
+// when the text is not well-formed UTF-8 or a visit said no.
+template <typename Visit>
+bool everyScalar(std::string_view text, Visit visit) {
+    if (text.size() > static_cast<std::size_t>(INT32_MAX)) return false;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    for (int32_t i = 0; i < length;) {
+        UChar32 c;
+        U8_NEXT(bytes, i, length, c);
+        if (c < 0 || !visit(c)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool isDisplayable(std::string_view text) {
+    return everyScalar(text, [](UChar32 c) {
+        switch (u_charType(c)) {
+        case U_LINE_SEPARATOR:
+        case U_PARAGRAPH_SEPARATOR:
+        case U_CONTROL_CHAR:
+        case U_FORMAT_CHAR:
+        case U_SURROGATE:
+        case U_PRIVATE_USE_CHAR:
+        case U_UNASSIGNED:
+            return false;
+        default:
+            return true;
+        }
+    });
+}
+
+bool isFreeOfSpaceAndControls(std::string_view text) {
+    return everyScalar(text, [](UChar32 c) { return c >= 0x20 && !u_isUWhiteSpace(c); });
+}
+
+std::string languageCode(std::string_view identifier) {
+    const std::string text(identifier);
+    icu::Locale locale(text.c_str());
+    const char* language = locale.getLanguage();
+    if (locale.isBogus() || language == nullptr || language[0] == '\0') return text;
+    return language;
 }
 
 bool isBlank(std::string_view text) {

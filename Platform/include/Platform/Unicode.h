@@ -71,6 +71,18 @@ std::string_view trimmedWhitespace(std::string_view text);
 // empty text does).
 bool isBlank(std::string_view text);
 
+// Whether `text` is well-formed UTF-8 free of what a shown text must not
+// hold: line and paragraph separators, control and format characters,
+// surrogates, private-use and unassigned code points.
+bool isDisplayable(std::string_view text);
+// Whether `text` is well-formed UTF-8 free of white space and of the
+// control characters below U+0020.
+bool isFreeOfSpaceAndControls(std::string_view text);
+
+// The language part of a locale identifier ("pt_BR" → "pt", "de-AT" → "de");
+// the identifier itself when it names no language.
+std::string languageCode(std::string_view identifier);
+
 // Whether `text` is well-formed UTF-8.
 bool isValidUTF8(std::string_view text);
 
