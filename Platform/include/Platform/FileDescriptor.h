@@ -1,7 +1,10 @@
 #pragma once
 // An owning file descriptor: closes what it holds when it goes out of scope
-// or is reset, so a descriptor opened before an exception is never leaked.
+// or is reset, so a descriptor opened before an exception is never leaked;
+// and reading or writing a stream through a descriptor.
 
+#include <functional>
+#include <string_view>
 #include <utility>
 
 namespace Platform {
@@ -29,5 +32,12 @@ public:
 private:
     int fd_;
 };
+
+// Reads `fd` (not owned) to its end, giving each chunk read to `visit` until
+// it answers false. Throws std::system_error with the errno of a failed read.
+void readChunks(int fd, const std::function<bool(std::string_view)>& visit);
+// Writes all of `bytes` to `fd` (not owned). Throws std::system_error with
+// the errno of a failed write.
+void writeAll(int fd, std::string_view bytes);
 
 }  // namespace Platform
