@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Case changes split the name into characters over its raw bytes.
     rule.caseChange = static_cast<MarrowfenKit::RenameRule::CaseChange>((size >> 4) % 5);
     try {
-        auto newName = MarrowfenKit::RenameEngine::newName(name, 0, rule, false);
+        auto newName = MarrowfenKit::RenameEngine::newName(name, 0, rule, MarrowfenKit::ItemKind::file);
         (void)MarrowfenKit::RenameEngine::nameProblem(newName);
     } catch (const MarrowfenKit::RenameEngine::PatternError&) {
     }

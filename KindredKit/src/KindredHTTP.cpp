@@ -2,6 +2,7 @@
 
 #include "CurlSetUp.h"
 #include "KindredKit/KindredURL.h"
+#include "Platform/Ascii.h"
 
 #include <curl/curl.h>
 
@@ -40,11 +41,7 @@ size_t writeBody(char* data, size_t size, size_t count, void* context) {
     return length;
 }
 
-std::string_view trimmed(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
+std::string_view trimmed(std::string_view text) { return Platform::Ascii::trimmed(text, " \t\r\n"); }
 
 size_t readHeader(char* data, size_t size, size_t count, void* context) {
     auto* transfer = static_cast<Transfer*>(context);

@@ -7,13 +7,10 @@
 #include "Platform/Json.h"
 #include "Platform/UserFolders.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cmath>
 #include <mutex>
+#include <system_error>
 
 namespace KindredKit {
 
@@ -44,28 +41,11 @@ constexpr double referenceDateOffset = 978307200.0;
 // Opened without blocking, so a FIFO planted in the cache folder cannot
 // stall the caller.
 std::optional<std::string> readSmallFile(const Platform::FileURL& url, std::size_t limit) {
-    const int fd = ::open(url.path().c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return std::nullopt;
-    std::optional<std::string> contents;
-    struct stat info;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-        std::string bytes;
-        char buffer[16384];
-        bool failed = false;
-        while (bytes.size() <= limit) {
-            const ssize_t got = ::read(fd, buffer, sizeof buffer);
-            if (got < 0 && errno == EINTR) continue;
-            if (got < 0) {
-                failed = true;
-                break;
-            }
-            if (got == 0) break;
-            bytes.append(buffer, static_cast<std::size_t>(got));
-        }
-        if (!failed) contents = std::move(bytes);
+    try {
+        return Platform::FileSystem::readFile(url, limit);
+    } catch (const std::system_error&) {
+        return std::nullopt;
     }
-    ::close(fd);
-    return contents;
 }
 
 // The meta record is tiny; anything much larger is not one.

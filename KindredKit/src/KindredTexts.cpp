@@ -3,8 +3,8 @@
 #include "KindredKit/KindredLoader.h"
 #include "Platform/Bundle.h"
 #include "Platform/Json.h"
+#include "Platform/Unicode.h"
 
-#include <unicode/locid.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -34,13 +34,7 @@ std::string withoutEncoding(std::string_view locale) { return std::string(locale
 
 }  // namespace
 
-std::string languageCode(std::string_view identifier) {
-    const std::string text(identifier);
-    icu::Locale locale(text.c_str());
-    const char* language = locale.getLanguage();
-    if (locale.isBogus() || language == nullptr || language[0] == '\0') return text;
-    return language;
-}
+std::string languageCode(std::string_view identifier) { return Platform::Unicode::languageCode(identifier); }
 
 std::string pickLanguage(const std::vector<std::string>& localizations,
                          const std::vector<std::string>& preferredLocalizations,

@@ -1,12 +1,14 @@
 #include "KindredKit/KindredURL.h"
 
+#include "Platform/Ascii.h"
+
 namespace KindredKit {
 
 namespace {
 
-bool isAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isHex(char c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+using Platform::Ascii::isAlpha;
+using Platform::Ascii::isDigit;
+constexpr bool isHex(char c) { return Platform::Ascii::isHexDigit(c); }
 bool isUnreserved(char c) { return isAlpha(c) || isDigit(c) || c == '-' || c == '.' || c == '_' || c == '~'; }
 bool isSubDelim(char c) {
     switch (c) {

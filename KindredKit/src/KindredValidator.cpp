@@ -1,10 +1,9 @@
 #include "KindredKit/KindredValidator.h"
 
 #include "KindredKit/KindredURL.h"
+#include "Platform/Ascii.h"
 #include "Platform/Unicode.h"
 
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
 
 #include <algorithm>
 #include <set>
@@ -12,21 +11,6 @@
 namespace KindredKit::KindredValidator {
 
 namespace {
-
-// Calls `visit` with each scalar of `text` until it answers false; false
-// when the text is not well-formed UTF-8 or a visit said no.
-template <typename Visit>
-bool everyScalar(std::string_view text, Visit visit) {
-    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-    const auto length = static_cast<int32_t>(text.size());
-    if (text.size() > static_cast<std::size_t>(INT32_MAX)) return false;
-    for (int32_t i = 0; i < length;) {
-        UChar32 c;
-        U8_NEXT(bytes, i, length, c);
-        if (c < 0 || !visit(c)) return false;
-    }
-    return true;
-}
 
 // A fixed ASCII alphabet and a length range in characters (all ASCII, so
 // characters and bytes are the same here).
@@ -36,8 +20,8 @@ bool isMadeOf(std::string_view text, std::size_t minimum, std::size_t maximum, A
     return std::all_of(text.begin(), text.end(), allowed);
 }
 
-bool isLower(char c) { return c >= 'a' && c <= 'z'; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+using Platform::Ascii::isDigit;
+using Platform::Ascii::isLower;
 
 bool isBundleIdentifier(std::string_view text) {
     return isMadeOf(text, 1, 100, [](char c) {
@@ -51,23 +35,6 @@ bool isSymbolName(std::string_view text) {
 
 bool isLanguageCode(std::string_view text) { return isMadeOf(text, 2, 2, isLower); }
 
-bool isTrimmedSpace(UChar32 c) { return c == '\t' || u_charType(c) == U_SPACE_SEPARATOR; }
-
-bool isForbiddenInText(UChar32 c) {
-    switch (u_charType(c)) {
-    case U_LINE_SEPARATOR:
-    case U_PARAGRAPH_SEPARATOR:
-    case U_CONTROL_CHAR:
-    case U_FORMAT_CHAR:
-    case U_SURROGATE:
-    case U_PRIVATE_USE_CHAR:
-    case U_UNASSIGNED:
-        return true;
-    default:
-        return false;
-    }
-}
-
 void check(bool passed, std::string message) {
     if (!passed) throw KindredError::invalid(std::move(message));
 }
@@ -77,18 +44,13 @@ void check(bool passed, std::string message) {
 bool isValidText(std::string_view text, std::size_t limit) {
     if (!Platform::Unicode::isValidUTF8(text)) return false;
     if (Platform::Unicode::graphemeCount(text) > limit) return false;
-    bool blank = true;
-    bool clean = everyScalar(text, [&](UChar32 c) {
-        if (!isTrimmedSpace(c)) blank = false;
-        return !isForbiddenInText(c);
-    });
-    return clean && !blank;
+    return Platform::Unicode::isDisplayable(text) && !Platform::Unicode::isBlank(text);
 }
 
 bool isAllowedLink(std::string_view text, const KindredHosts& hosts) {
     if (!Platform::Unicode::isValidUTF8(text) || Platform::Unicode::graphemeCount(text) > 200) return false;
     if (text.find_first_of("?#") != std::string_view::npos) return false;
-    if (!everyScalar(text, [](UChar32 c) { return c >= 0x20 && !u_isUWhiteSpace(c); })) return false;
+    if (!Platform::Unicode::isFreeOfSpaceAndControls(text)) return false;
     auto parts = splitURL(text);
     if (!parts || parts->scheme != "https" || !parts->host) return false;
     if (parts->user || parts->password || parts->port || parts->query || parts->fragment) return false;

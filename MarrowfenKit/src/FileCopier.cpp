@@ -26,20 +26,20 @@ Result copy(const std::vector<FileURL>& items, const FileURL& folder) {
     const FileURL destination = folder.standardized();
     for (const FileURL& item : items) {
         const FileURL source = item.standardized();
-        const bool isDirectory = FileSystem::isDirectory(source);
+        const ItemKind kind = itemKind(FileSystem::isDirectory(source));
         const std::string name = source.lastPathComponent();
         try {
             // Something may take the chosen name between the test and the
             // copy: the copy then refuses it (EEXIST) and the next free name
             // is tried; nothing is replaced.
-            FileURL target = UniqueName::url(name, destination, isDirectory, taken);
+            FileURL target = UniqueName::url(name, destination, kind, taken);
             for (int attempt = 1;; ++attempt) {
                 try {
                     FileSystem::copyItem(source, target);
                     break;
                 } catch (const std::system_error& e) {
                     if (e.code().value() != EEXIST || !taken(target) || attempt == 100) throw;
-                    target = UniqueName::url(name, destination, isDirectory, taken);
+                    target = UniqueName::url(name, destination, kind, taken);
                 }
             }
             result.copies.emplace_back(source, target);

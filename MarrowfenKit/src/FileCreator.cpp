@@ -22,18 +22,18 @@ FileURL create(const FileTemplate& fileTemplate, const FileURL& folder) {
     const auto& source = fileTemplate.source;
     switch (source.sourceCase()) {
     case FileTemplate::Source::Case::text: {
-        FileURL target = UniqueName::url(fileTemplate.fileName, folder, false, taken);
+        FileURL target = UniqueName::url(fileTemplate.fileName, folder, ItemKind::file, taken);
         FileSystem::createFile(target, source.contents());
         return target;
     }
     case FileTemplate::Source::Case::file: {
         bool isDirectory = FileSystem::isDirectory(source.url());
-        FileURL target = UniqueName::url(fileTemplate.fileName, folder, isDirectory, taken);
+        FileURL target = UniqueName::url(fileTemplate.fileName, folder, itemKind(isDirectory), taken);
         FileSystem::copyItem(source.url(), target);
         return target;
     }
     case FileTemplate::Source::Case::folder: {
-        FileURL target = UniqueName::url(fileTemplate.fileName, folder, true, taken);
+        FileURL target = UniqueName::url(fileTemplate.fileName, folder, ItemKind::folder, taken);
         FileSystem::createDirectory(target);
         return target;
     }

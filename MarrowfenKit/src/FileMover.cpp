@@ -61,7 +61,7 @@ public:
         if (next == 0) next = 2;
         bool plain = true;
         while (true) {
-            if (!plain) target = folder_.appending(UniqueName::numberedName(name, isDirectory, next++));
+            if (!plain) target = folder_.appending(UniqueName::numberedName(name, itemKind(isDirectory), next++));
             if (!fs::exists(target) && moveTo(item, target)) return target;
             plain = false;
         }

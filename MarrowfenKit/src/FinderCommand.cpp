@@ -1,5 +1,8 @@
 #include "MarrowfenKit/FinderCommand.h"
 
+#include "Platform/Ascii.h"
+#include "Platform/PercentCoding.h"
+
 #include <utility>
 
 namespace MarrowfenKit {
@@ -7,65 +10,12 @@ namespace MarrowfenKit {
 namespace {
 
 using Platform::FileURL;
+namespace PercentCoding = Platform::PercentCoding;
 
 constexpr std::string_view host = "run";
 
-bool isAlpha(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
-
-// Bytes a query name or value keeps as they are: what a URL query allows
-// (unreserved, sub-delimiters, ":", "@", "/", "?") except "&" and "=", which
-// separate the pairs.
-bool staysInQueryItem(unsigned char c) {
-    if (isAlpha(c) || isDigit(c)) return true;
-    switch (c) {
-        case '-': case '.': case '_': case '~':
-        case '!': case '$': case '\'': case '(': case ')': case '*': case '+': case ',': case ';':
-        case ':': case '@': case '/': case '?':
-            return true;
-        default:
-            return false;
-    }
-}
-
-void appendEncoded(std::string& out, std::string_view text) {
-    static constexpr char hex[] = "0123456789ABCDEF";
-    for (unsigned char c : text) {
-        if (staysInQueryItem(c)) {
-            out.push_back(static_cast<char>(c));
-        } else {
-            out.push_back('%');
-            out.push_back(hex[c >> 4]);
-            out.push_back(hex[c & 15]);
-        }
-    }
-}
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-// Percent-decodes to bytes; "+" is an ordinary character. A "%" that is not
-// followed by two hexadecimal digits makes the text no URL at all.
-std::optional<std::string> decoded(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '%') {
-            out.push_back(text[i]);
-            continue;
-        }
-        if (i + 2 >= text.size()) return std::nullopt;
-        int hi = hexValue(text[i + 1]), lo = hexValue(text[i + 2]);
-        if (hi < 0 || lo < 0) return std::nullopt;
-        out.push_back(static_cast<char>(hi * 16 + lo));
-        i += 2;
-    }
-    return out;
-}
+using Platform::Ascii::isAlpha;
+using Platform::Ascii::isDigit;
 
 // The path as a command carries it: as given, without trailing slashes
 // (the root folder stays "/").
@@ -130,11 +80,11 @@ std::optional<std::vector<Pair>> queryPairs(std::string_view text) {
         std::string_view piece = query.substr(0, amp);
         Pair pair;
         size_t equals = piece.find('=');
-        auto name = decoded(piece.substr(0, equals));
+        auto name = PercentCoding::decoded(piece.substr(0, equals), PercentCoding::LoneEscape::reject);
         if (!name) return std::nullopt;
         pair.name = std::move(*name);
         if (equals != std::string_view::npos) {
-            auto value = decoded(piece.substr(equals + 1));
+            auto value = PercentCoding::decoded(piece.substr(equals + 1), PercentCoding::LoneEscape::reject);
             if (!value) return std::nullopt;
             pair.value = std::move(*value);
         }
@@ -176,9 +126,9 @@ std::string FinderCommand::url() const {
     out += '?';
     auto add = [&out](std::string_view name, std::string_view value, bool first = false) {
         if (!first) out.push_back('&');
-        appendEncoded(out, name);
+        PercentCoding::appendEncoded(out, name, PercentCoding::EscapeSet::queryItem);
         out.push_back('=');
-        appendEncoded(out, value);
+        PercentCoding::appendEncoded(out, value, PercentCoding::EscapeSet::queryItem);
     };
     add("action", rawValue(action), true);
     if (option) add("option", *option);

@@ -1,9 +1,10 @@
 #include "MarrowfenKit/FolderSize.h"
 
 #include "Platform/DirectoryWalk.h"
+#include "Platform/ItemStatus.h"
 #include "Platform/NumberText.h"
 
-#include <sys/stat.h>
+#include <system_error>
 
 namespace MarrowfenKit::FolderSize {
 
@@ -55,20 +56,15 @@ private:
 SizeResult measure(const Platform::FileURL& url, const CancellationTest& cancelled) {
     SizeResult result(url);
     const std::string& path = url.path();
-    struct stat target;
-    if (path.empty() || ::stat(path.c_str(), &target) != 0) {
-        result.unreadable = 1;
-        return result;
-    }
-    if (!S_ISDIR(target.st_mode)) {
-        // The item itself, not what a link at its path points to.
-        struct stat own;
-        if (::lstat(path.c_str(), &own) != 0) {
-            result.unreadable = 1;
+    try {
+        if (!Platform::itemStatus(url, Platform::LinkHandling::follow).isDirectory) {
+            // The item itself, not what a link at its path points to.
+            const Platform::ItemStatus own = Platform::itemStatus(url, Platform::LinkHandling::noFollow);
+            count(result, own.isDirectory, own.isSymbolicLink, own.size, own.allocated);
             return result;
         }
-        const bool isLink = S_ISLNK(own.st_mode);
-        count(result, S_ISDIR(own.st_mode), isLink, own.st_size, static_cast<std::int64_t>(own.st_blocks) * 512);
+    } catch (const std::system_error&) {
+        result.unreadable = 1;
         return result;
     }
     SizeVisitor visitor(result, cancelled);

@@ -4,14 +4,13 @@
 #include "TypedPath.h"
 
 #include "Platform/DirectoryWalk.h"
+#include "Platform/ItemStatus.h"
 #include "Platform/Unicode.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <system_error>
 
 namespace MarrowfenKit {
 
@@ -41,10 +40,7 @@ bool isFolder(int fd, std::string_view name, Platform::EntryType type) {
     switch (type) {
     case Platform::EntryType::directory: return true;
     case Platform::EntryType::symbolicLink:
-    case Platform::EntryType::unknown: {
-        struct stat st;
-        return ::fstatat(fd, std::string(name).c_str(), &st, 0) == 0 && S_ISDIR(st.st_mode);
-    }
+    case Platform::EntryType::unknown: return Platform::isFolderAt(fd, std::string(name));
     default: return false;
     }
 }
@@ -87,6 +83,42 @@ private:
     std::size_t length_;
 };
 
+// The entries of the folder at `folderText` that may complete `prefix`
+// (compared without regard to case and diacritics), hidden ones only when
+// asked; none when the folder cannot be read.
+struct Listing {
+    std::string names;  // every kept name, one after the other
+    std::vector<Candidate> candidates;
+};
+
+Listing listCandidates(const std::string& folderText, const std::string& prefix, bool showHidden) {
+    Listing listing;
+    Platform::FileDescriptor folder;
+    try {
+        folder = Platform::openFolder(folderText);
+    } catch (const std::system_error&) {
+        return listing;
+    }
+    const std::string prefixKey = prefix.empty() ? std::string() : Platform::Unicode::matchKey(prefix);
+    Platform::DirectoryReader reader(64 * 1024);
+    reader.start(folder.get());
+    Platform::DirectoryReader::Entry entry;
+    std::uint32_t index = 0;
+    while (reader.next(entry)) {
+        ++index;
+        if (!showHidden && entry.name.starts_with(".")) continue;
+        if (!prefix.empty() && !Platform::Unicode::matchKeyHasPrefix(entry.name, prefixKey)) continue;
+        Candidate c;
+        c.listingIndex = index;
+        c.isDirectory = isFolder(folder.get(), entry.name, entry.type) && !PathCompleter::isPackage(entry.name);
+        c.nameOffset = static_cast<std::uint32_t>(listing.names.size());
+        c.nameLength = static_cast<std::uint32_t>(entry.name.size());
+        listing.names += entry.name;
+        listing.candidates.push_back(c);
+    }
+    return listing;
+}
+
 }  // namespace
 
 PathCompletion PathCompleter::complete(std::string_view text, const std::optional<Platform::FileURL>& base) const {
@@ -105,33 +137,10 @@ PathCompletion PathCompleter::complete(std::string_view text, const std::optiona
     if (folderText.empty()) folderText = "/";
 
     const bool showHidden = prefix.starts_with(".");
-    const std::string prefixKey = prefix.empty() ? std::string() : Platform::Unicode::matchKey(prefix);
 
-    std::string names;
-    std::vector<Candidate> candidates;
-    // A NUL would cut the path short and list another folder.
-    const int fd = folderText.find('\0') != std::string::npos
-                       ? -1
-                       : ::open(folderText.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        Platform::DirectoryReader reader(64 * 1024);
-        reader.start(fd);
-        Platform::DirectoryReader::Entry entry;
-        std::uint32_t index = 0;
-        while (reader.next(entry)) {
-            ++index;
-            if (!showHidden && entry.name.starts_with(".")) continue;
-            if (!prefix.empty() && !Platform::Unicode::matchKeyHasPrefix(entry.name, prefixKey)) continue;
-            Candidate c;
-            c.listingIndex = index;
-            c.isDirectory = isFolder(fd, entry.name, entry.type) && !isPackage(entry.name);
-            c.nameOffset = static_cast<std::uint32_t>(names.size());
-            c.nameLength = static_cast<std::uint32_t>(entry.name.size());
-            names += entry.name;
-            candidates.push_back(c);
-        }
-        ::close(fd);
-    }
+    Listing listing = listCandidates(folderText, prefix, showHidden);
+    const std::string& names = listing.names;
+    std::vector<Candidate>& candidates = listing.candidates;
 
     auto nameOf = [&](const Candidate& c) { return std::string_view(names).substr(c.nameOffset, c.nameLength); };
     auto before = [&](const Candidate& a, const Candidate& b) {

@@ -2,43 +2,12 @@
 
 #include "TypedPath.h"
 
+#include "Platform/PercentCoding.h"
 #include "Platform/Unicode.h"
-
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
 
 namespace MarrowfenKit {
 
 namespace {
-
-std::string_view trimmed(std::string_view text) {
-    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-    const auto length = static_cast<int32_t>(text.size());
-    int32_t start = 0;
-    while (start < length) {
-        int32_t next = start;
-        UChar32 c;
-        U8_NEXT(bytes, next, length, c);
-        if (c < 0 || !u_isUWhiteSpace(c)) break;
-        start = next;
-    }
-    int32_t end = length;
-    while (end > start) {
-        int32_t previous = end;
-        UChar32 c;
-        U8_PREV(bytes, start, previous, c);
-        if (c < 0 || !u_isUWhiteSpace(c)) break;
-        end = previous;
-    }
-    return text.substr(static_cast<size_t>(start), static_cast<size_t>(end - start));
-}
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 bool startsWithFileScheme(std::string_view s) {
     constexpr std::string_view scheme = "file://";
@@ -59,20 +28,8 @@ std::optional<std::string> fileURLPath(std::string_view url) {
     rest = rest.substr(0, rest.find_first_of("?#"));
     const size_t slash = rest.find('/');
     std::string_view encoded = slash == std::string_view::npos ? std::string_view() : rest.substr(slash);
-    std::string path;
-    path.reserve(encoded.size());
-    for (size_t i = 0; i < encoded.size(); ++i) {
-        const int hi = encoded[i] == '%' && i + 2 < encoded.size() ? hexValue(encoded[i + 1]) : -1;
-        const int lo = hi >= 0 ? hexValue(encoded[i + 2]) : -1;
-        if (lo >= 0) {
-            const char c = static_cast<char>(hi * 16 + lo);
-            if (c == '\0') return std::nullopt;
-            path.push_back(c);
-            i += 2;
-        } else {
-            path.push_back(encoded[i]);
-        }
-    }
+    std::string path = *Platform::PercentCoding::decoded(encoded, Platform::PercentCoding::LoneEscape::keep);
+    if (path.find('\0') != std::string::npos) return std::nullopt;
     if (!Platform::Unicode::isValidUTF8(path)) return std::nullopt;
     if (path.size() > 1 && path.back() == '/') path.pop_back();
     return path;
@@ -81,7 +38,7 @@ std::optional<std::string> fileURLPath(std::string_view url) {
 }  // namespace
 
 std::string TypedPath::unwrap(std::string_view text) {
-    const std::string_view s = trimmed(text);
+    const std::string_view s = Platform::Unicode::trimmedWhitespace(text);
     if (s.empty()) return {};
     const std::vector<std::size_t> ends = Platform::Unicode::graphemeEnds(s);
     if (ends.size() > 1) {

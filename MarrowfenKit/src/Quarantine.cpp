@@ -1,6 +1,7 @@
 #include "MarrowfenKit/Quarantine.h"
 
 #include "MarrowfenKit/FileOpError.h"
+#include "Platform/Ascii.h"
 #include "Platform/PropertyList.h"
 #include "Platform/Unicode.h"
 
@@ -14,15 +15,8 @@ using Platform::FileURL;
 
 namespace {
 
-bool isTrimmed(char c) {
-    return c == '\0' || c == '\n' || c == ' ';
-}
-
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && isTrimmed(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isTrimmed(text.back())) text.remove_suffix(1);
-    return text;
-}
+// A quarantine value as stored: NULs, line feeds and spaces around it do not count.
+std::string_view trimmed(std::string_view text) { return Platform::Ascii::trimmed(text, std::string_view("\0\n ", 3)); }
 
 std::vector<std::string_view> fields(std::string_view text) {
     std::vector<std::string_view> result;

@@ -2,6 +2,7 @@
 
 #include "MarrowfenKit/FileOpError.h"
 #include "Platform/FileSystem.h"
+#include "Platform/Regex.h"
 #include "Platform/Unicode.h"
 #include "Platform/Uuid.h"
 
@@ -9,14 +10,6 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include <unicode/brkiter.h>
-#include <unicode/bytestream.h>
-#include <unicode/casemap.h>
-#include <unicode/normalizer2.h>
-#include <unicode/regex.h>
-#include <unicode/uchar.h>
-#include <unicode/utext.h>
-#include <unicode/utf8.h>
 
 namespace MarrowfenKit {
 
@@ -57,29 +50,9 @@ constexpr int32_t matchStackLimit = 1 << 20;
 // preview for long either.
 constexpr std::int64_t totalStepLimit = 2500;
 
-// Called by the engine once per step of a long match; false stops it.
-UBool U_CALLCONV countStep(const void* context, int32_t) {
-    auto* steps = static_cast<std::int64_t*>(const_cast<void*>(context));
-    return ++*steps < totalStepLimit;
-}
-
-icu::StringPiece piece(std::string_view text) {
-    return icu::StringPiece(text.data(), static_cast<int32_t>(text.size()));
-}
-
-// Full case mapping in the root locale, worked on the UTF-8 text directly:
-// bytes that are not valid UTF-8 are copied unchanged, so a name's stray
-// bytes survive a change of letter case.
+// Full case mapping in the root locale; stray bytes are kept.
 std::string mappedCase(std::string_view text, bool upper) {
-    std::string out;
-    icu::StringByteSink<std::string> sink(&out, static_cast<int32_t>(text.size()));
-    UErrorCode status = U_ZERO_ERROR;
-    if (upper) {
-        icu::CaseMap::utf8ToUpper("", 0, piece(text), sink, nullptr, status);
-    } else {
-        icu::CaseMap::utf8ToLower("", 0, piece(text), sink, nullptr, status);
-    }
-    return U_SUCCESS(status) ? out : std::string(text);
+    return upper ? Platform::Unicode::uppercased(text) : Platform::Unicode::lowercased(text);
 }
 
 struct NameParts {
@@ -89,8 +62,8 @@ struct NameParts {
 
 // The extension is the text after the last ".", unless that "." starts the
 // name or ends it. A folder has none.
-NameParts split(std::string_view name, bool isDirectory) {
-    if (!isDirectory) {
+NameParts split(std::string_view name, ItemKind kind) {
+    if (kind == ItemKind::file) {
         size_t dot = name.rfind('.');
         if (dot != std::string_view::npos && dot != 0 && dot + 1 < name.size()) {
             return {std::string(name.substr(0, dot)), std::string(name.substr(dot + 1))};
@@ -99,72 +72,31 @@ NameParts split(std::string_view name, bool isDirectory) {
     return {std::string(name), {}};
 }
 
-std::string describe(UErrorCode code) {
-    switch (code) {
-        case U_REGEX_RULE_SYNTAX: return "Syntax error in the regular expression";
-        case U_REGEX_BAD_ESCAPE_SEQUENCE: return "Unrecognized backslash escape sequence";
-        case U_REGEX_PROPERTY_SYNTAX: return "Incorrect Unicode property";
-        case U_REGEX_UNIMPLEMENTED: return "Use of a regular-expression feature that is not implemented";
-        case U_REGEX_MISMATCHED_PAREN: return "Incorrectly nested parentheses";
-        case U_REGEX_NUMBER_TOO_BIG: return "Decimal number is too large";
-        case U_REGEX_BAD_INTERVAL: return "Error in {min,max} interval";
-        case U_REGEX_MAX_LT_MIN: return "In {min,max}, max is less than min";
-        case U_REGEX_INVALID_BACK_REF: return "Back-reference to a non-existent capture group";
-        case U_REGEX_INVALID_FLAG: return "Invalid value for match mode flags";
-        case U_REGEX_LOOK_BEHIND_LIMIT: return "Look-behind pattern matches must have a bounded maximum length";
-        case U_REGEX_SET_CONTAINS_STRING: return "Character sets cannot contain strings";
-        case U_REGEX_MISSING_CLOSE_BRACKET: return "Missing closing bracket on a bracket expression";
-        case U_REGEX_INVALID_RANGE: return "In a character range [x-y], x is greater than y";
-        case U_REGEX_STACK_OVERFLOW: return "The pattern needs too much memory to match";
-        case U_REGEX_TIME_OUT:
-        case U_REGEX_STOPPED_BY_CALLER: return "The pattern takes too long to match";
-        case U_REGEX_PATTERN_TOO_BIG: return "Pattern exceeds limits on size or complexity";
-        case U_REGEX_INVALID_CAPTURE_GROUP_NAME: return "Invalid capture group name";
-        default: return u_errorName(code);
-    }
-}
-
-[[noreturn]] void throwPatternError(UErrorCode code, const UParseError* where = nullptr) {
-    std::string text = describe(code);
-    if (where != nullptr && where->offset >= 0) text += " near character " + std::to_string(where->offset);
-    throw PatternError(text);
-}
-
-// Closes a UText when it goes out of scope.
-struct UTextClose {
-    void operator()(UText* text) const { utext_close(text); }
-};
-
 // One rule, ready to name many items: the find pattern is compiled once.
 class Renamer {
 public:
     explicit Renamer(const RenameRule& rule) : rule_(rule) {
         if (rule.find.empty()) return;
-        uint32_t flags = rule.useRegex ? 0 : UREGEX_LITERAL;
-        if (!rule.matchCase) flags |= UREGEX_CASE_INSENSITIVE;
-        UErrorCode status = U_ZERO_ERROR;
-        UParseError where{};
-        pattern_.reset(icu::RegexPattern::compile(
-            icu::UnicodeString::fromUTF8(icu::StringPiece(rule.find.data(), static_cast<int32_t>(rule.find.size()))),
-            flags, where, status));
-        if (U_FAILURE(status)) throwPatternError(status, &where);
-        matcher_.reset(pattern_->matcher(status));
-        if (U_SUCCESS(status)) matcher_->setTimeLimit(matchTimeLimit, status);
-        if (U_SUCCESS(status)) matcher_->setStackLimit(matchStackLimit, status);
-        if (U_SUCCESS(status)) matcher_->setMatchCallback(countStep, &steps_, status);
-        if (U_FAILURE(status)) throwPatternError(status);
+        try {
+            matcher_.emplace(rule.find, rule.useRegex ? Platform::Regex::Syntax::regular : Platform::Regex::Syntax::literal,
+                             rule.matchCase ? Platform::Regex::CaseMatching::sensitive
+                                            : Platform::Regex::CaseMatching::insensitive,
+                             Platform::Regex::Limits{matchTimeLimit, matchStackLimit, totalStepLimit});
+        } catch (const Platform::RegexError& error) {
+            throw PatternError(error.what());
+        }
     }
 
-    std::string newName(std::string_view name, std::int64_t index, bool isDirectory) {
+    std::string newName(std::string_view name, std::int64_t index, ItemKind kind) {
         using Scope = RenameRule::Scope;
         using CaseChange = RenameRule::CaseChange;
-        NameParts parts = split(name, isDirectory);
+        NameParts parts = split(name, kind);
 
         if (matcher_) {
             switch (rule_.scope) {
                 case Scope::name: parts.base = replaced(parts.base); break;
                 case Scope::ext: parts.extension = replaced(parts.extension); break;
-                case Scope::whole: parts = split(replaced(name), isDirectory); break;
+                case Scope::whole: parts = split(replaced(name), kind); break;
             }
         }
 
@@ -201,66 +133,29 @@ public:
     }
 
 private:
-    // `text` with the first or every match replaced by the expanded template.
-    // Matching runs over the UTF-8 bytes themselves, so text outside the
-    // matches keeps its exact bytes.
+    // `text` with the first or every match replaced by the expanded template;
+    // text outside the matches keeps its exact bytes.
     std::string replaced(std::string_view text) {
-        UErrorCode status = U_ZERO_ERROR;
-        input_.reset(utext_openUTF8(input_.release(), text.data(), static_cast<int64_t>(text.size()), &status));
-        if (U_FAILURE(status)) throwPatternError(status);
-        matcher_->reset(input_.get());
-
-        std::string out;
-        size_t copied = 0;
-        const int32_t groupCount = matcher_->groupCount();
-        std::vector<std::optional<std::string_view>> groups(static_cast<size_t>(groupCount) + 1);
-        while (matcher_->find(status)) {
-            for (int32_t g = 0; g <= groupCount; ++g) {
-                int64_t start = matcher_->start64(g, status);
-                int64_t end = matcher_->end64(g, status);
-                groups[static_cast<size_t>(g)] =
-                    start < 0 ? std::nullopt
-                              : std::optional(text.substr(static_cast<size_t>(start), static_cast<size_t>(end - start)));
-            }
-            const auto matchStart = static_cast<size_t>(matcher_->start64(status));
-            const auto matchEnd = static_cast<size_t>(matcher_->end64(status));
-            if (U_FAILURE(status)) break;
-            out.append(text.substr(copied, matchStart - copied));
-            if (rule_.useRegex) {
-                out += expandTemplate(rule_.replace, groups);
-            } else {
-                out += rule_.replace;
-            }
-            copied = matchEnd;
-            if (!rule_.replaceAll) break;
+        try {
+            return matcher_->replaced(
+                text, rule_.replaceAll ? Platform::Regex::Occurrences::all : Platform::Regex::Occurrences::first,
+                [this](const Platform::RegexGroups& groups) {
+                    return rule_.useRegex ? expandTemplate(rule_.replace, groups) : rule_.replace;
+                });
+        } catch (const Platform::RegexError& error) {
+            throw PatternError(error.what());
         }
-        // The matcher keeps a reference to the input; let go of it before the text goes.
-        matcher_->reset(noInput_);
-        if (U_FAILURE(status)) throwPatternError(status);
-        out.append(text.substr(copied));
-        return out;
     }
 
     // Calls visit(start, end) with the byte range of each user-perceived
-    // character of the UTF-8 `text`; false when characters cannot be told apart.
+    // character of the UTF-8 `text`.
     template <class Visit>
-    bool forEachCharacter(std::string_view text, const Visit& visit) {
-        UErrorCode status = U_ZERO_ERROR;
-        if (!characters_) {
-            characters_.reset(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-            if (U_FAILURE(status)) characters_.reset();
+    static bool forEachCharacter(std::string_view text, const Visit& visit) {
+        size_t start = 0;
+        for (size_t end : Platform::Unicode::graphemeEnds(text)) {
+            visit(start, end);
+            start = end;
         }
-        if (!characters_) return false;
-        characterText_.reset(
-            utext_openUTF8(characterText_.release(), text.data(), static_cast<int64_t>(text.size()), &status));
-        if (U_SUCCESS(status)) characters_->setText(characterText_.get(), status);
-        if (U_FAILURE(status)) return false;
-        int32_t start = characters_->first();
-        for (int32_t end = characters_->next(); end != icu::BreakIterator::DONE; start = end, end = characters_->next()) {
-            visit(static_cast<size_t>(start), static_cast<size_t>(end));
-        }
-        // The iterator keeps a reference to the text; let go of it before the text goes.
-        characters_->setText(noInput_);
         return true;
     }
 
@@ -292,46 +187,15 @@ private:
     }
 
     const RenameRule& rule_;
-    std::unique_ptr<icu::RegexPattern> pattern_;
-    // Declared before the matcher, which refers to them until it is gone.
-    const icu::UnicodeString noInput_;
-    std::unique_ptr<UText, UTextClose> input_;  // reopened over each text
-    std::unique_ptr<icu::RegexMatcher> matcher_;
-    std::unique_ptr<UText, UTextClose> characterText_;  // reopened over each text split into characters
-    std::unique_ptr<icu::BreakIterator> characters_;     // made on first use
-    std::int64_t steps_ = 0;  // steps taken by long matches so far
+    std::optional<Platform::Regex> matcher_;
 };
-
-// Spaces and tabs for the empty-name test: the tab and every Unicode space separator.
-bool isBlank(UChar32 c) {
-    return c == '\t' || u_charType(c) == U_SPACE_SEPARATOR;
-}
-
-bool isBlankOnly(std::string_view name) {
-    const auto* bytes = reinterpret_cast<const uint8_t*>(name.data());
-    const auto length = static_cast<int32_t>(name.size());
-    for (int32_t i = 0; i < length;) {
-        UChar32 c;
-        U8_NEXT(bytes, i, length, c);
-        if (c < 0 || !isBlank(c)) return false;
-    }
-    return true;
-}
-
-const icu::Normalizer2& nfc() {
-    UErrorCode status = U_ZERO_ERROR;
-    return *icu::Normalizer2::getNFCInstance(status);
-}
 
 // Whether two names are the same text under canonical equivalence. Two
 // different names that are both in composed form differ; only the others
 // need normalizing.
 bool sameName(std::string_view a, std::string_view b) {
     if (a == b) return true;
-    UErrorCode status = U_ZERO_ERROR;
-    if (nfc().isNormalizedUTF8(piece(a), status) && nfc().isNormalizedUTF8(piece(b), status) && U_SUCCESS(status)) {
-        return false;
-    }
+    if (Platform::Unicode::isNFC(a) && Platform::Unicode::isNFC(b)) return false;
     return Platform::Unicode::canonicallyEqual(a, b);
 }
 
@@ -340,17 +204,7 @@ bool sameName(std::string_view a, std::string_view b) {
 // valid UTF-8 is its own key.
 std::string nameKey(std::string_view name) {
     if (!Platform::Unicode::isValidUTF8(name)) return std::string(name);
-    UErrorCode status = U_ZERO_ERROR;
-    std::string lower;
-    icu::StringByteSink<std::string> lowerSink(&lower, static_cast<int32_t>(name.size()));
-    icu::CaseMap::utf8ToLower("", 0, piece(name), lowerSink, nullptr, status);
-    if (U_FAILURE(status)) return std::string(name);
-    if (nfc().isNormalizedUTF8(piece(lower), status) && U_SUCCESS(status)) return lower;
-    std::string composed;
-    icu::StringByteSink<std::string> composedSink(&composed, static_cast<int32_t>(lower.size()));
-    status = U_ZERO_ERROR;
-    nfc().normalizeUTF8(0, piece(lower), composedSink, nullptr, status);
-    return U_SUCCESS(status) ? composed : lower;
+    return Platform::Unicode::nfc(Platform::Unicode::lowercased(name));
 }
 
 // The key under which two locations count as one: the standardized path in
@@ -403,8 +257,8 @@ std::pair<std::string_view, std::string_view> folderAndName(const Platform::File
 
 }  // namespace
 
-std::string newName(std::string_view name, std::int64_t index, const RenameRule& rule, bool isDirectory) {
-    return Renamer(rule).newName(name, index, isDirectory);
+std::string newName(std::string_view name, std::int64_t index, const RenameRule& rule, ItemKind kind) {
+    return Renamer(rule).newName(name, index, kind);
 }
 
 std::string pad(std::int64_t number, std::int64_t width) {
@@ -419,7 +273,7 @@ std::string pad(std::int64_t number, std::int64_t width) {
 }
 
 std::optional<std::string> nameProblem(std::string_view name) {
-    if (isBlankOnly(name)) return "The name is empty";
+    if (Platform::Unicode::isBlank(name)) return "The name is empty";
     // A NUL would cut the name short in every system call.
     if (name.find_first_of(std::string_view("/:\0", 3)) != std::string_view::npos) {
         return "Names can't contain / or :";
@@ -484,7 +338,7 @@ RenamePreview preview(const std::vector<Platform::FileURL>& urls, const RenameRu
         try {
             Renamer renamer(rule);
             for (size_t i = 0; i < count; ++i) {
-                newNames[i] = renamer.newName(oldNames[i], static_cast<std::int64_t>(i), isDirectory(urls[i]));
+                newNames[i] = renamer.newName(oldNames[i], static_cast<std::int64_t>(i), itemKind(isDirectory(urls[i])));
             }
         } catch (const PatternError& error) {
             patternError = std::string("The pattern doesn't work: ") + error.what();

@@ -218,9 +218,9 @@ FileURL zipDestination(const std::vector<FileURL>& items, const FileURL& folder,
     }
 }
 
-std::vector<std::string> dittoArguments(const FileURL& source, const FileURL& zip, bool keepParent) {
+std::vector<std::string> dittoArguments(const FileURL& source, const FileURL& zip, ParentFolder parent) {
     std::vector<std::string> arguments = {"-c", "-k", "--norsrc", "--noextattr", "--noacl"};
-    if (keepParent) arguments.push_back("--keepParent");
+    if (parent == ParentFolder::kept) arguments.push_back("--keepParent");
     arguments.push_back(source.path());
     arguments.push_back(zip.path());
     return arguments;

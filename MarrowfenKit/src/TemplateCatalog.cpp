@@ -1,11 +1,12 @@
 #include "MarrowfenKit/TemplateCatalog.h"
 
 #include "Platform/Bundle.h"
+#include "Platform/DirectoryWalk.h"
 #include "Platform/FileSystem.h"
 #include "Platform/Unicode.h"
 
 #include <algorithm>
-#include <dirent.h>
+#include <system_error>
 
 namespace MarrowfenKit::TemplateCatalog {
 
@@ -101,12 +102,13 @@ std::vector<FileTemplate> builtIn(const std::optional<FileURL>& officeFolder) {
 
 std::vector<FileTemplate> user(const FileURL& folder) {
     std::vector<std::string> names;
-    if (DIR* dir = ::opendir(folder.path().c_str())) {
-        while (struct dirent* entry = ::readdir(dir)) {
-            if (entry->d_name[0] == '.') continue;  // hidden entries, "." and ".." included
-            names.emplace_back(entry->d_name);
+    try {
+        for (Platform::FolderEntry& entry : Platform::listFolder(folder.path())) {
+            if (entry.name[0] == '.') continue;  // hidden entries
+            names.push_back(std::move(entry.name));
         }
-        ::closedir(dir);
+    } catch (const std::system_error&) {
+        // an unreadable folder holds no templates
     }
     // Compare sort keys rather than names: one key per name instead of one
     // collation per comparison.

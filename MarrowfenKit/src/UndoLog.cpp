@@ -56,14 +56,16 @@ std::optional<UndoEntry> UndoLog::popLast() {
 
 namespace {
 
-// What the user sees of a thrown error.
-std::string describe(const std::exception_ptr& error) {
+// Runs one undo step; a failure becomes one problem: `prefix`, then what
+// the user sees of the error.
+template <typename Step>
+void attempt(std::vector<std::string>& problems, const std::string& prefix, Step step) {
     try {
-        std::rethrow_exception(error);
+        step();
     } catch (const std::exception& e) {
-        return e.what();
+        problems.push_back(prefix + e.what());
     } catch (...) {
-        return "An unknown error occurred.";
+        problems.push_back(prefix + "An unknown error occurred.");
     }
 }
 
@@ -82,11 +84,7 @@ std::vector<std::string> UndoLog::undo(const FileChange& change, const Trash& tr
                     problems.push_back(quoted(url) + " isn't there any more.");
                     continue;
                 }
-                try {
-                    trash(url);
-                } catch (...) {
-                    problems.push_back(quoted(url) + ": " + describe(std::current_exception()));
-                }
+                attempt(problems, quoted(url) + ": ", [&] { trash(url); });
             }
             break;
 
@@ -98,12 +96,8 @@ std::vector<std::string> UndoLog::undo(const FileChange& change, const Trash& tr
                     problems.push_back("Something new is called " + quoted(it->from) +
                                        " in its old folder; left it where it is.");
                 } else {
-                    try {
-                        // Never replaces: something that appeared at the old place meanwhile makes this fail.
-                        Platform::FileSystem::moveItem(it->to, it->from);
-                    } catch (...) {
-                        problems.push_back(describe(std::current_exception()));
-                    }
+                    // Never replaces: something that appeared at the old place meanwhile makes this fail.
+                    attempt(problems, "", [&] { Platform::FileSystem::moveItem(it->to, it->from); });
                 }
             }
             break;
@@ -112,11 +106,7 @@ std::vector<std::string> UndoLog::undo(const FileChange& change, const Trash& tr
             std::vector<Move> back;
             back.reserve(change.moves().size());
             for (const auto& move : change.moves()) back.push_back(move.reversed());
-            try {
-                RenameEngine::perform(back);
-            } catch (...) {
-                problems.push_back(describe(std::current_exception()));
-            }
+            attempt(problems, "", [&] { RenameEngine::perform(back); });
             break;
         }
 

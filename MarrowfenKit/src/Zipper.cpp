@@ -3,18 +3,20 @@
 #include "MarrowfenKit/FileOpError.h"
 #include "MarrowfenKit/SendTo.h"
 #include "MarrowfenKit/UniqueName.h"
+#include "Platform/Ascii.h"
 #include "Platform/FileSystem.h"
+#include "Platform/ItemStatus.h"
 #include "Platform/Process.h"
 #include "Platform/UserFolders.h"
 #include "Platform/ZipWriter.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string_view>
 #include <utility>
-#include <sys/stat.h>
 #include <system_error>
 
 namespace MarrowfenKit::Zipper {
@@ -27,14 +29,6 @@ namespace {
 constexpr const char* dittoPath = "/usr/bin/ditto";
 
 bool taken(const FileURL& url) { return FileSystem::existsNoFollow(url); }
-
-std::string trimmed(const std::string& text) {
-    const char* space = " \t\r\n\v\f";
-    size_t first = text.find_first_not_of(space);
-    if (first == std::string::npos) return {};
-    size_t last = text.find_last_not_of(space);
-    return text.substr(first, last - first + 1);
-}
 
 // UTF-8 with every invalid sequence replaced by U+FFFD.
 std::string validUTF8(const std::string& bytes) {
@@ -65,16 +59,9 @@ std::string validUTF8(const std::string& bytes) {
 }
 
 // Whether `path` is one of `items` or lies inside one (links resolved).
-bool insideAnItem(const FileURL& path, const std::vector<std::string>& items) {
-    const std::string resolved = path.standardized().resolvingSymlinks().path();
-    for (const auto& item : items) {
-        if (item == "/" || resolved == item ||
-            (resolved.size() > item.size() && resolved.compare(0, item.size(), item) == 0 &&
-             resolved[item.size()] == '/')) {
-            return true;
-        }
-    }
-    return false;
+bool insideAnItem(const FileURL& path, const std::vector<FileURL>& items) {
+    const FileURL resolved = path.standardized().resolvingSymlinks();
+    return std::any_of(items.begin(), items.end(), [&](const FileURL& item) { return resolved.isSameOrInside(item); });
 }
 
 // A new, empty temporary folder on the volume of `folder`, so that the
@@ -86,15 +73,27 @@ bool insideAnItem(const FileURL& path, const std::vector<std::string>& items) {
 // on that volume will do, the system's temporary folder serves and the
 // final move copies the archive across.
 FileURL makeTemporaryFolder(const FileURL& folder, const std::vector<FileURL>& items) {
-    struct stat target;
-    if (::stat(folder.path().c_str(), &target) != 0) FileSystem::throwError(errno, "Couldn't open", folder);
-    std::vector<std::string> itemPaths;
-    for (const auto& item : items) itemPaths.push_back(item.standardized().resolvingSymlinks().path());
+    std::uint64_t device = 0;
+    try {
+        device = Platform::itemStatus(folder, Platform::LinkHandling::follow).device;
+    } catch (const std::system_error& e) {
+        FileSystem::throwError(e.code().value(), "Couldn't open", folder);
+    }
+    // What `candidate` is, links followed; nothing when it cannot be read.
+    auto statusOf = [](const FileURL& candidate) -> std::optional<Platform::ItemStatus> {
+        try {
+            return Platform::itemStatus(candidate, Platform::LinkHandling::follow);
+        } catch (const std::system_error&) {
+            return std::nullopt;
+        }
+    };
+    std::vector<FileURL> itemPaths;
+    for (const auto& item : items) itemPaths.push_back(item.standardized().resolvingSymlinks());
     int error = 0;  // the first refusal to make the folder
     auto tryIn = [&](const FileURL& candidate, bool sameVolume) -> std::optional<FileURL> {
-        struct stat st;
-        if (::stat(candidate.path().c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
-        if ((sameVolume && st.st_dev != target.st_dev) || insideAnItem(candidate, itemPaths)) return std::nullopt;
+        const std::optional<Platform::ItemStatus> status = statusOf(candidate);
+        if (!status || !status->isDirectory) return std::nullopt;
+        if ((sameVolume && status->device != device) || insideAnItem(candidate, itemPaths)) return std::nullopt;
         std::string pattern = (candidate.path() == "/" ? "" : candidate.path()) + "/.marrowfen-zip-XXXXXX";
         if (::mkdtemp(pattern.data()) == nullptr) {
             if (error == 0) error = errno;
@@ -111,8 +110,8 @@ FileURL makeTemporaryFolder(const FileURL& folder, const std::vector<FileURL>& i
     if (auto made = tryIn(Platform::UserFolders::cache(), true)) return *made;
     for (FileURL candidate = folder.standardized().resolvingSymlinks();;
          candidate = candidate.deletingLastPathComponent()) {
-        struct stat st;
-        if (::stat(candidate.path().c_str(), &st) != 0 || st.st_dev != target.st_dev) break;
+        const std::optional<Platform::ItemStatus> status = statusOf(candidate);
+        if (!status || status->device != device) break;
         if (auto made = tryIn(candidate, true)) return *made;
         if (candidate.path() == "/") break;
     }
@@ -217,7 +216,7 @@ DittoOutcome runDittoProcess(const std::vector<std::string>& arguments) {
 void runDitto(const std::vector<std::string>& arguments, const DittoRunner& runner) {
     DittoOutcome outcome = runner(arguments);
     if (outcome.exitStatus == 0) return;
-    std::string text = trimmed(validUTF8(outcome.standardError));
+    std::string text(Platform::Ascii::trimmed(validUTF8(outcome.standardError)));
     if (text.empty()) text = "Couldn't make the zip (ditto " + std::to_string(outcome.exitStatus) + ").";
     throw FileOpError::failed(text);
 }
@@ -238,18 +237,18 @@ FileURL zip(const std::vector<FileURL>& items, const FileURL& folder, const Ditt
     UserNames names(temporary.url(), destination);
     try {
         if (items.size() == 1) {
-            runDitto(SendTo::dittoArguments(items.front(), archive, true), runner);
+            runDitto(SendTo::dittoArguments(items.front(), archive, SendTo::ParentFolder::kept), runner);
         } else {
             const FileURL staging = temporary.url().appending("Archive");
             FileSystem::createDirectory(staging);
             for (const FileURL& item : items) {
                 const FileURL source = item.standardized();
                 const FileURL target = UniqueName::url(source.lastPathComponent(), staging,
-                                                       FileSystem::isDirectory(source), taken);
+                                                       itemKind(FileSystem::isDirectory(source)), taken);
                 names.staged(target, source);
                 FileSystem::copyItem(source, target);
             }
-            runDitto(SendTo::dittoArguments(staging, archive, false), runner);
+            runDitto(SendTo::dittoArguments(staging, archive, SendTo::ParentFolder::leftOut), runner);
         }
         FileSystem::moveItem(archive, destination);
     } catch (const FileOpError& error) {

@@ -15,6 +15,7 @@
 #include <thread>
 
 using MarrowfenKit::FileOpError;
+using MarrowfenKit::ItemKind;
 using MarrowfenKit::Move;
 using Platform::FileURL;
 namespace FileMover = MarrowfenKit::FileMover;
@@ -44,21 +45,21 @@ TEST(FileOpError, Messages) {
 TEST(UniqueName, NumbersBeforeTheExtension) {
     struct Case {
         const char* name;
-        bool isDirectory;
+        ItemKind kind;
         int taken;  // how many candidates are taken before the free one
         const char* expected;
     } cases[] = {
-        {"report.pdf", false, 0, "report.pdf"},
-        {"report.pdf", false, 1, "report 2.pdf"},
-        {"report.pdf", false, 2, "report 3.pdf"},
-        {"archive.tar.gz", false, 1, "archive.tar 2.gz"},
-        {"Photos.2024", true, 1, "Photos.2024 2"},
-        {"README", false, 1, "README 2"},
-        {".profile", false, 1, ".profile 2"},
+        {"report.pdf", ItemKind::file, 0, "report.pdf"},
+        {"report.pdf", ItemKind::file, 1, "report 2.pdf"},
+        {"report.pdf", ItemKind::file, 2, "report 3.pdf"},
+        {"archive.tar.gz", ItemKind::file, 1, "archive.tar 2.gz"},
+        {"Photos.2024", ItemKind::folder, 1, "Photos.2024 2"},
+        {"README", ItemKind::file, 1, "README 2"},
+        {".profile", ItemKind::file, 1, ".profile 2"},
     };
     for (const auto& c : cases) {
         int asked = 0;
-        auto url = UniqueName::url(c.name, FileURL("/f"), c.isDirectory,
+        auto url = UniqueName::url(c.name, FileURL("/f"), c.kind,
                                    [&](const FileURL&) { return asked++ < c.taken; });
         EXPECT_EQ(url.path(), std::string("/f/") + c.expected) << c.name;
     }

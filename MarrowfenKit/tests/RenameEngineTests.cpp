@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 
 using MarrowfenKit::FileOpError;
+using MarrowfenKit::ItemKind;
 using MarrowfenKit::Move;
 using MarrowfenKit::RenamePreview;
 using MarrowfenKit::RenameRow;
@@ -67,7 +68,7 @@ TEST(RenameEngine, NewNames) {
         RenameRule rule;
         std::string expected;
         std::int64_t index = 0;
-        bool folder = false;
+        ItemKind kind = ItemKind::file;
     } cases[] = {
         {"report.pdf", rule().find("report", "Summary"), "Summary.pdf"},
         {"report.pdf", rule().find("Report", "Summary").matchCase(), "report.pdf"},
@@ -105,7 +106,7 @@ TEST(RenameEngine, NewNames) {
         {"a.txt", rule().number(Numbering::suffix, -3, 1, 2, " "), "a -03.txt"},
         {"a.txt", rule().number(Numbering::prefix, -7, 1, 3, "_"), "-007_a.txt"},
         {"a.txt", rule().number(Numbering::suffix, 123456, 1, 2, " "), "a 123456.txt"},
-        {"Photos.2024", rule().number(Numbering::suffix, 1, 1, 2, " "), "Photos.2024 01", 0, true},
+        {"Photos.2024", rule().number(Numbering::suffix, 1, 1, 2, " "), "Photos.2024 01", 0, ItemKind::folder},
         {".bashrc", rule().number(Numbering::suffix, 1, 1, 2, " "), ".bashrc 01"},
         {".config.json", rule().change(CaseChange::upper), ".CONFIG.json"},
         {"end.", rule().change(CaseChange::upper), "END."},
@@ -119,7 +120,7 @@ TEST(RenameEngine, NewNames) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name + " -> " + c.expected);
-        EXPECT_EQ(RenameEngine::newName(c.name, c.index, c.rule, c.folder), c.expected);
+        EXPECT_EQ(RenameEngine::newName(c.name, c.index, c.rule, c.kind), c.expected);
     }
 }
 
@@ -266,7 +267,7 @@ TEST(RenameEngine, PatternErrors) {
     } catch (const FileOpError& error) {
         EXPECT_EQ(error, FileOpError::failed(*p.patternError));
     }
-    EXPECT_THROW(RenameEngine::newName("a", 0, rule().find("[", "").regex(), false), RenameEngine::PatternError);
+    EXPECT_THROW(RenameEngine::newName("a", 0, rule().find("[", "").regex(), ItemKind::file), RenameEngine::PatternError);
     EXPECT_FALSE(RenameEngine::preview({}, rule().find("(", "").regex(), never, never).patternError);
 
     // Catastrophic backtracking is cut off and reported as the pattern's fault.

@@ -230,10 +230,10 @@ TEST(SendTo, ZipDestinationTakesNextFreeName) {
 }
 
 TEST(SendTo, DittoArguments) {
-    EXPECT_EQ(SendTo::dittoArguments(FileURL("/a/Photos"), FileURL("/t/out.zip"), true),
+    EXPECT_EQ(SendTo::dittoArguments(FileURL("/a/Photos"), FileURL("/t/out.zip"), SendTo::ParentFolder::kept),
               (std::vector<std::string>{"-c", "-k", "--norsrc", "--noextattr", "--noacl", "--keepParent",
                                         "/a/Photos", "/t/out.zip"}));
-    EXPECT_EQ(SendTo::dittoArguments(FileURL("/t/Archive"), FileURL("/t/out.zip"), false),
+    EXPECT_EQ(SendTo::dittoArguments(FileURL("/t/Archive"), FileURL("/t/out.zip"), SendTo::ParentFolder::leftOut),
               (std::vector<std::string>{"-c", "-k", "--norsrc", "--noextattr", "--noacl", "/t/Archive",
                                         "/t/out.zip"}));
 }

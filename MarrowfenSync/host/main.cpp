@@ -17,10 +17,12 @@
 #include "MarrowfenSync/OneShot.h"
 #include "MarrowfenSync/RequestLines.h"
 #include "Platform/CommandChannel.h"
+#include "Platform/FileDescriptor.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <system_error>
 #include <vector>
 #include <unistd.h>
 
@@ -47,14 +49,12 @@ std::string deliveryWord(cc::SendResult result) {
 }
 
 bool writeLine(const std::string& line) {
-    std::string out = line + '\n';
-    size_t done = 0;
-    while (done < out.size()) {
-        ssize_t n = ::write(STDOUT_FILENO, out.data() + done, out.size() - done);
-        if (n < 0) return false;
-        done += static_cast<size_t>(n);
+    try {
+        Platform::writeAll(STDOUT_FILENO, line + '\n');
+        return true;
+    } catch (const std::system_error&) {
+        return false;
     }
-    return true;
 }
 
 int usage() {
@@ -119,16 +119,16 @@ int main(int argc, char** argv) {
     auto answer = [&session](std::optional<std::string_view> line) {
         return writeLine(line ? session.answer(*line) : MarrowfenSync::HostSession::tooLongAnswer());
     };
-    char buffer[1 << 16];
-    for (;;) {
-        ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            break;
-        }
-        if (n == 0) break;
-        if (!lines.feed(std::string_view(buffer, static_cast<size_t>(n)), answer)) return 1;
+    bool answered = true;
+    try {
+        Platform::readChunks(STDIN_FILENO, [&](std::string_view chunk) {
+            answered = lines.feed(chunk, answer);
+            return answered;
+        });
+    } catch (const std::system_error&) {
+        // A failed read ends the input like its end does.
     }
+    if (!answered) return 1;
     // A last request without its line feed is answered too.
     lines.finish(answer);
     return 0;

@@ -1,5 +1,7 @@
 #include "Platform/CommandChannel.h"
 
+#include "Platform/DirectoryWalk.h"
+#include "Platform/FileDescriptor.h"
 #include "Platform/FileSystem.h"
 #include "Platform/Process.h"
 #include "Platform/UserFolders.h"
@@ -32,25 +34,6 @@ using std::chrono::milliseconds;
 constexpr std::string_view activateWord = " activate";
 constexpr const char* socketName = "command.sock";
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd = -1) : fd_(fd) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
-    void reset(int fd) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = fd;
-    }
-
-private:
-    int fd_;
-};
-
 bool fillAddress(const FileURL& path, sockaddr_un& address) {
     std::memset(&address, 0, sizeof address);
     address.sun_family = AF_UNIX;
@@ -81,20 +64,19 @@ int remainingMilliseconds(Clock::time_point deadline) {
 // user: it can only be there because the folder was once open to others,
 // and a socket left there would hold the channel hostage.
 bool removeForeignEntries(int fd, const FileURL& folder) {
-    int listFd = ::dup(fd);
-    DIR* dir = listFd < 0 ? nullptr : ::fdopendir(listFd);
-    if (dir == nullptr) {
-        if (listFd >= 0) ::close(listFd);
+    std::vector<FolderEntry> entries;
+    try {
+        entries = listFolder(fd);
+    } catch (const std::system_error&) {
         return false;
     }
     std::vector<std::string> foreign;
-    while (struct dirent* entry = ::readdir(dir)) {
-        const char* name = entry->d_name;
-        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+    for (const FolderEntry& entry : entries) {
         struct stat st;
-        if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_uid != ::geteuid()) foreign.emplace_back(name);
+        if (::fstatat(fd, entry.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_uid != ::geteuid()) {
+            foreign.push_back(entry.name);
+        }
     }
-    ::closedir(dir);
     for (const auto& name : foreign) {
         try {
             FileSystem::removeItem(folder.appending(name));
@@ -109,7 +91,7 @@ bool removeForeignEntries(int fd, const FileURL& folder) {
 // user with no group or other permissions and nothing of another user in it.
 bool ensurePrivateFolder(const FileURL& folder) {
     if (::mkdir(folder.path().c_str(), 0700) != 0 && errno != EEXIST) return false;
-    Descriptor fd(::open(folder.path().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    FileDescriptor fd(::open(folder.path().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (fd.get() < 0) return false;
     struct stat st;
     if (::fstat(fd.get(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return false;
@@ -134,10 +116,10 @@ void setConnectTimeout(int fd, milliseconds limit) {
 enum class Connection { connected, nobody, busy, refused, failed };
 
 // Connects to `path` and checks that the listener runs as this user.
-Connection connectTo(const FileURL& path, milliseconds writeLimit, Descriptor& out) {
+Connection connectTo(const FileURL& path, milliseconds writeLimit, FileDescriptor& out) {
     sockaddr_un address;
     if (!fillAddress(path, address)) return Connection::failed;
-    Descriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    FileDescriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (fd.get() < 0) return Connection::failed;
     // Bounds a connect to a full backlog.
     setConnectTimeout(fd.get(), writeLimit);
@@ -318,7 +300,7 @@ std::optional<Listener> Listener::open(const FileURL& socketPath, ListenError* e
     // The folder lock makes the check for a running listener and the binding
     // of a new one one step.
     auto folder = socketPath.deletingLastPathComponent();
-    Descriptor lock(::open(folder.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    FileDescriptor lock(::open(folder.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (lock.get() < 0) return fail(ListenError::unavailable);
     if (::flock(lock.get(), LOCK_EX | LOCK_NB) != 0) {
         return fail(errno == EWOULDBLOCK ? ListenError::alreadyRunning : ListenError::unavailable);
@@ -327,7 +309,7 @@ std::optional<Listener> Listener::open(const FileURL& socketPath, ListenError* e
     struct stat st;
     if (::lstat(socketPath.path().c_str(), &st) == 0) {
         if (!S_ISSOCK(st.st_mode)) return fail(ListenError::unavailable);
-        Descriptor probe;
+        FileDescriptor probe;
         auto answer = connectTo(socketPath, milliseconds(1000), probe);
         if (answer == Connection::connected || answer == Connection::busy || answer == Connection::refused) {
             return fail(ListenError::alreadyRunning);
@@ -335,7 +317,7 @@ std::optional<Listener> Listener::open(const FileURL& socketPath, ListenError* e
         if (::unlink(socketPath.path().c_str()) != 0 && errno != ENOENT) return fail(ListenError::unavailable);
     }
 
-    Descriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    FileDescriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (fd.get() < 0) return fail(ListenError::unavailable);
     if (::bind(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
         return fail(errno == EADDRINUSE ? ListenError::alreadyRunning : ListenError::unavailable);
@@ -364,7 +346,7 @@ Received Listener::receive(milliseconds wait, milliseconds readLimit) {
         struct pollfd p = {fd_, POLLIN, 0};
         if (::poll(&p, 1, left) < 0 && errno != EINTR) return result;
     }
-    Descriptor peer(connection);
+    FileDescriptor peer(connection);
 
     result.peerUid = peerUid(peer.get());
     if (!result.peerUid || *result.peerUid != ::geteuid()) {
@@ -414,7 +396,7 @@ SendResult send(const Message& message, const SendOptions& options) {
     if (!path) return SendResult::failed;
 
     auto attempt = [&]() -> std::optional<SendResult> {
-        Descriptor fd;
+        FileDescriptor fd;
         switch (connectTo(*path, options.writeLimit, fd)) {
         case Connection::nobody:
             return std::nullopt;

@@ -1,6 +1,10 @@
 #include "Platform/DirectoryWalk.h"
 
+#include "Platform/FileDescriptor.h"
+#include "Platform/ItemStatus.h"
+
 #include <cerrno>
+#include <system_error>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -53,6 +57,37 @@ bool DirectoryReader::next(Entry& entry) {
         }
         position_ = 0;
         filled_ = static_cast<std::size_t>(count);
+    }
+}
+
+// ---- listFolder ----
+
+std::vector<FolderEntry> listFolder(int fd) {
+    DirectoryReader reader(32 * 1024);
+    reader.start(fd);
+    std::vector<FolderEntry> entries;
+    DirectoryReader::Entry entry;
+    while (reader.next(entry)) entries.push_back({std::string(entry.name), entry.type});
+    if (reader.error() != 0) throw std::system_error(reader.error(), std::generic_category(), "getdents64");
+    return entries;
+}
+
+std::vector<FolderEntry> listFolder(const std::string& path) {
+    FileDescriptor fd = openFolder(path);
+    return listFolder(fd.get());
+}
+
+std::string readLinkAt(int folderFd, const char* name, std::size_t sizeHint) {
+    // One byte more than expected, so a full buffer shows the link grew.
+    std::string target(sizeHint < 255 ? 256 : sizeHint + 1, '\0');
+    for (;;) {
+        const ssize_t n = ::readlinkat(folderFd, name, target.data(), target.size());
+        if (n < 0) throw std::system_error(errno, std::generic_category(), "readlinkat");
+        if (static_cast<std::size_t>(n) < target.size()) {
+            target.resize(static_cast<std::size_t>(n));
+            return target;
+        }
+        target.assign(target.size() * 2, '\0');
     }
 }
 

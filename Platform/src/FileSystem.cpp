@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <limits>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "Platform/DirectoryWalk.h"
+#include "Platform/FileDescriptor.h"
 #include "Platform/Uuid.h"
 
 namespace Platform::FileSystem {
@@ -50,29 +53,6 @@ CopiedItems::CopiedItems() = default;
 CopiedItems::CopiedItems(std::shared_ptr<const Node> root) : root_(std::move(root)) {}
 
 namespace {
-
-// Closes a descriptor when it goes out of scope.
-class Fd {
-public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    Fd(Fd&& other) noexcept : fd_(other.release()) {}
-    Fd& operator=(Fd&& other) noexcept {
-        if (this != &other) {
-            reset();
-            fd_ = other.release();
-        }
-        return *this;
-    }
-    ~Fd() { reset(); }
-    int get() const { return fd_; }
-    int release() { int fd = fd_; fd_ = -1; return fd; }
-    void reset() { if (fd_ >= 0) ::close(fd_); fd_ = -1; }
-    explicit operator bool() const { return fd_ >= 0; }
-private:
-    int fd_;
-};
 
 // An error met inside a tree walk, with the path it concerns.
 struct WalkError {
@@ -192,24 +172,13 @@ void copyEntry(int fromDir, const char* fromName, int toDir, const char* toName,
 // left out); a failed listing is thrown with `what`.
 template <typename Visit>
 void forEachName(int fd, const std::string& path, const char* what, Visit visit) {
-    int dupFd = ::dup(fd);
-    DIR* dir = dupFd < 0 ? nullptr : ::fdopendir(dupFd);
-    if (dir == nullptr) {
-        int error = errno;
-        if (dupFd >= 0) ::close(dupFd);
-        fail(error, what, path);
+    std::vector<FolderEntry> entries;
+    try {
+        entries = listFolder(fd);
+    } catch (const std::system_error& e) {
+        fail(e.code().value(), what, path);
     }
-    struct DirCloser {
-        DIR* dir;
-        ~DirCloser() { ::closedir(dir); }
-    } closer{dir};
-    errno = 0;
-    while (struct dirent* entry = ::readdir(dir)) {
-        const char* name = entry->d_name;
-        if (!(name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))) visit(name);
-        errno = 0;
-    }
-    if (errno != 0) fail(errno, what, path);
+    for (const FolderEntry& entry : entries) visit(entry.name.c_str());
 }
 
 void copyFolderContents(int from, int to, const std::string& path, CopiedItems::Node* node) {
@@ -227,7 +196,7 @@ void copyEntry(int fromDir, const char* fromName, int toDir, const char* toName,
     mode_t perms = st.st_mode & 07777;
     switch (st.st_mode & S_IFMT) {
     case S_IFDIR: {
-        Fd in(::openat(fromDir, fromName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        FileDescriptor in(::openat(fromDir, fromName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (!in) fail(errno, "Couldn't open", path);
         if (node) {
             struct stat opened;
@@ -236,7 +205,7 @@ void copyEntry(int fromDir, const char* fromName, int toDir, const char* toName,
         }
         if (::mkdirat(toDir, toName, 0700) != 0) fail(errno, "Couldn't create the copy of", path);
         if (created) *created = true;
-        Fd out(::openat(toDir, toName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        FileDescriptor out(::openat(toDir, toName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (!out) fail(errno, "Couldn't open the copy of", path);
         copyFolderContents(in.get(), out.get(), path, node);
         copyUserXattrs(in.get(), out.get(), path);
@@ -247,13 +216,13 @@ void copyEntry(int fromDir, const char* fromName, int toDir, const char* toName,
     case S_IFREG: {
         // O_NONBLOCK: should the item have become a FIFO since the test,
         // opening it does not wait for a writer; the check below refuses it.
-        Fd in(::openat(fromDir, fromName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        FileDescriptor in(::openat(fromDir, fromName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
         if (!in) fail(errno, "Couldn't open", path);
         struct stat opened;
         if (::fstat(in.get(), &opened) != 0) fail(errno, "Couldn't read", path);
         if (!S_ISREG(opened.st_mode)) fail(EINVAL, "Couldn't copy", path);
         if (node) node->record(fromName, opened);
-        Fd out(::openat(toDir, toName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        FileDescriptor out(::openat(toDir, toName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (!out) fail(errno, "Couldn't create the copy of", path);
         if (created) *created = true;
         copyBytes(in.get(), out.get(), st.st_size, path);
@@ -263,10 +232,12 @@ void copyEntry(int fromDir, const char* fromName, int toDir, const char* toName,
         return;
     }
     case S_IFLNK: {
-        std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
-        ssize_t n = ::readlinkat(fromDir, fromName, target.data(), target.size());
-        if (n < 0) fail(errno, "Couldn't read the link", path);
-        target.resize(static_cast<size_t>(n));
+        std::string target;
+        try {
+            target = readLinkAt(fromDir, fromName, static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 0));
+        } catch (const std::system_error& e) {
+            fail(e.code().value(), "Couldn't read the link", path);
+        }
         if (::symlinkat(target.c_str(), toDir, toName) != 0) fail(errno, "Couldn't create the copy of", path);
         if (created) *created = true;
         if (node) node->record(fromName, st);
@@ -290,7 +261,7 @@ void copyEntry(int fromDir, const char* fromName, int toDir, const char* toName,
 void removeEntry(int dir, const char* name, const std::string& path, bool ownCopy = false) {
     if (::unlinkat(dir, name, 0) == 0) return;
     if (errno != EISDIR && errno != EPERM) fail(errno, "Couldn't remove", path);
-    Fd folder(::openat(dir, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    FileDescriptor folder(::openat(dir, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!folder) fail(errno, "Couldn't remove", path);
     if (ownCopy) ::fchmod(folder.get(), 0700);
     forEachName(folder.get(), path, "Couldn't remove", [&](const char* child) {
@@ -310,7 +281,7 @@ bool removeCopiedEntry(int dir, const CopiedItems::Node& node, const std::string
     }
     if (!node.isSame(st)) return false;
     if (S_ISDIR(st.st_mode)) {
-        Fd folder(::openat(dir, node.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        FileDescriptor folder(::openat(dir, node.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (!folder) fail(errno, "Couldn't remove", path);
         struct stat opened;
         if (::fstat(folder.get(), &opened) != 0 || !node.isSame(opened)) return false;
@@ -328,8 +299,8 @@ bool removeCopiedEntry(int dir, const CopiedItems::Node& node, const std::string
     fail(errno, "Couldn't remove", path);
 }
 
-Fd openParent(const std::string& path) {
-    Fd dir(::open(parentPath(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+FileDescriptor openParent(const std::string& path) {
+    FileDescriptor dir(::open(parentPath(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dir) fail(errno, "Couldn't open the folder of", path);
     return dir;
 }
@@ -342,12 +313,7 @@ std::system_error toSystemError(const WalkError& e) {
 bool isSameOrInside(const std::string& inner, const std::string& outer) {
     char* a = ::realpath(inner.c_str(), nullptr);
     char* b = ::realpath(outer.c_str(), nullptr);
-    bool inside = false;
-    if (a != nullptr && b != nullptr) {
-        std::string in(a), out(b);
-        inside = out == "/" || in == out || (in.size() > out.size() && in.compare(0, out.size(), out) == 0 &&
-                                              in[out.size()] == '/');
-    }
+    bool inside = a != nullptr && b != nullptr && FileURL(a).isSameOrInside(FileURL(b));
     std::free(a);
     std::free(b);
     return inside;
@@ -444,7 +410,7 @@ void moveItem(const FileURL& from, const FileURL& to) {
 CopiedItems copyItem(const FileURL& from, const FileURL& to) {
     const std::string& source = from.path();
     const std::string& target = to.path();
-    Fd fromDir, toDir;
+    FileDescriptor fromDir, toDir;
     try {
         fromDir = openParent(source);
         toDir = openParent(target);
@@ -486,7 +452,7 @@ void removeCopied(const FileURL& from, const CopiedItems& copied) {
     const std::string& path = from.path();
     bool complete = false;
     try {
-        Fd dir = openParent(path);
+        FileDescriptor dir = openParent(path);
         complete = removeCopiedEntry(dir.get(), *copied.root(), path);
     } catch (const WalkError& e) {
         throw toSystemError(e);
@@ -500,7 +466,7 @@ void removeCopied(const FileURL& from, const CopiedItems& copied) {
 void removeItem(const FileURL& url) {
     const std::string& path = url.path();
     try {
-        Fd dir = openParent(path);
+        FileDescriptor dir = openParent(path);
         removeEntry(dir.get(), baseName(path).c_str(), path);
     } catch (const WalkError& e) {
         throw toSystemError(e);
@@ -510,7 +476,7 @@ void removeItem(const FileURL& url) {
 void removeOwnItem(const FileURL& url) {
     const std::string& path = url.path();
     try {
-        Fd dir = openParent(path);
+        FileDescriptor dir = openParent(path);
         removeEntry(dir.get(), baseName(path).c_str(), path, true);
     } catch (const WalkError& e) {
         throw toSystemError(e);
@@ -518,7 +484,7 @@ void removeOwnItem(const FileURL& url) {
 }
 
 void createFile(const FileURL& url, std::string_view contents, unsigned mode) {
-    Fd out(::open(url.path().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+    FileDescriptor out(::open(url.path().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
     if (!out) throwError(errno, "Couldn't create", url);
     size_t done = 0;
     while (done < contents.size()) {
@@ -562,33 +528,38 @@ void writeFileAtomically(const FileURL& url, std::string_view contents, unsigned
         throwError(error, "Couldn't save", url);
     };
     {
-        Fd fd(::open(temporary.path().c_str(), O_RDONLY | O_CLOEXEC));
+        FileDescriptor fd(::open(temporary.path().c_str(), O_RDONLY | O_CLOEXEC));
         if (!fd) discard(errno);
         if (::fsync(fd.get()) != 0 && errno != EINVAL) discard(errno);
     }
     if (::rename(temporary.path().c_str(), url.path().c_str()) != 0) discard(errno);
 }
 
-std::string readFile(const FileURL& url) {
+std::string readFile(const FileURL& url) { return readFile(url, std::numeric_limits<std::size_t>::max()); }
+
+std::string readFile(const FileURL& url, std::size_t maxBytes) {
     // Opened non-blocking so a FIFO at the path cannot hang the caller; it is
     // refused below like every other item that is not a regular file.
-    Fd in(::open(url.path().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    FileDescriptor in(::open(url.path().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (!in) throwError(errno, "Couldn't open", url);
     struct stat st;
     if (::fstat(in.get(), &st) != 0) throwError(errno, "Couldn't read", url);
     if (!S_ISREG(st.st_mode)) throwError(S_ISDIR(st.st_mode) ? EISDIR : EINVAL, "Couldn't read", url);
     ::fcntl(in.get(), F_SETFL, 0);
     std::string out;
-    out.reserve(static_cast<size_t>(st.st_size));
+    out.reserve(std::min(static_cast<std::size_t>(st.st_size), maxBytes));
     char buffer[65536];
     while (true) {
-        ssize_t n = ::read(in.get(), buffer, sizeof buffer);
+        // One byte past the cap is enough to know the file is too large.
+        const std::size_t room = maxBytes - out.size();
+        ssize_t n = ::read(in.get(), buffer, room < sizeof buffer ? room + 1 : sizeof buffer);
         if (n == 0) break;
         if (n < 0) {
             if (errno == EINTR) continue;
             throwError(errno, "Couldn't read", url);
         }
         out.append(buffer, static_cast<size_t>(n));
+        if (out.size() > maxBytes) throwError(EFBIG, "Couldn't read", url);
     }
     return out;
 }

@@ -1,5 +1,8 @@
 #include "Platform/FileURL.h"
 
+#include "Platform/PercentCoding.h"
+#include "Platform/Unicode.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -30,16 +33,9 @@ std::vector<std::string_view> components(std::string_view path) {
     return parts;
 }
 
-bool isUnreserved(unsigned char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           c == '-' || c == '.' || c == '_' || c == '~';
-}
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
+bool isSameOrBelow(std::string_view inner, std::string_view outer) {
+    if (inner == outer || outer == "/") return true;
+    return inner.size() > outer.size() && inner.starts_with(outer) && inner[outer.size()] == '/';
 }
 
 }  // namespace
@@ -49,17 +45,8 @@ FileURL::FileURL(std::string path) : path_(std::move(path)) {
 }
 
 std::string FileURL::urlString() const {
-    static const char* hex = "0123456789ABCDEF";
     std::string out = "file://";
-    for (unsigned char c : path_) {
-        if (isUnreserved(c) || c == '/') {
-            out.push_back(static_cast<char>(c));
-        } else {
-            out.push_back('%');
-            out.push_back(hex[c >> 4]);
-            out.push_back(hex[c & 15]);
-        }
-    }
+    PercentCoding::appendEncoded(out, path_, PercentCoding::EscapeSet::path);
     return out;
 }
 
@@ -69,21 +56,14 @@ std::optional<FileURL> FileURL::fromURLString(std::string_view text) {
     text.remove_prefix(scheme.size());
     if (text.substr(0, 9) == "localhost") text.remove_prefix(9);
     if (text.empty() || text.front() != '/') return std::nullopt;
-    std::string path;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%') {
-            if (i + 2 >= text.size()) return std::nullopt;
-            int hi = hexValue(text[i + 1]), lo = hexValue(text[i + 2]);
-            if (hi < 0 || lo < 0) return std::nullopt;
-            char c = static_cast<char>(hi * 16 + lo);
-            if (c == '\0') return std::nullopt;
-            path.push_back(c);
-            i += 2;
-        } else {
-            path.push_back(text[i]);
-        }
-    }
-    return FileURL(std::move(path));
+    std::optional<std::string> path = PercentCoding::decoded(text, PercentCoding::LoneEscape::reject);
+    if (!path || path->find('\0') != std::string::npos) return std::nullopt;
+    return FileURL(std::move(*path));
+}
+
+bool FileURL::isSameOrInside(const FileURL& folder) const {
+    if (isSameOrBelow(path_, folder.path_)) return true;
+    return isSameOrBelow(Unicode::nfd(path_), Unicode::nfd(folder.path_));
 }
 
 std::string FileURL::lastPathComponent() const {

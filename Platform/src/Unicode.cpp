@@ -1,11 +1,14 @@
 #include "Platform/Unicode.h"
 
 #include <algorithm>
+#include <climits>
 #include <array>
 #include <memory>
 #include <mutex>
 
 #include <unicode/brkiter.h>
+#include <unicode/bytestream.h>
+#include <unicode/casemap.h>
 #include <unicode/coll.h>
 #include <unicode/locid.h>
 #include <unicode/normalizer2.h>
@@ -42,6 +45,17 @@ const icu::Normalizer2& nfdNormalizer() {
 
 std::string normalize(const icu::Normalizer2& normalizer, std::string_view text) {
     UErrorCode status = U_ZERO_ERROR;
+    if (isValidUTF8(text)) {
+        // Worked on the UTF-8 text directly: no copy when it is normalized already.
+        const icu::StringPiece source(text.data(), static_cast<int32_t>(text.size()));
+        if (normalizer.isNormalizedUTF8(source, status) && U_SUCCESS(status)) return std::string(text);
+        status = U_ZERO_ERROR;
+        std::string out;
+        icu::StringByteSink<std::string> sink(&out, static_cast<int32_t>(text.size()));
+        normalizer.normalizeUTF8(0, source, sink, nullptr, status);
+        if (U_SUCCESS(status)) return out;
+        status = U_ZERO_ERROR;
+    }
     icu::UnicodeString source = fromUTF8(text);
     if (normalizer.isNormalized(source, status) && U_SUCCESS(status)) return std::string(text);
     status = U_ZERO_ERROR;
@@ -87,8 +101,33 @@ bool canonicallyEqual(std::string_view a, std::string_view b) {
     return nfd(a) == nfd(b);
 }
 
-std::string uppercased(std::string_view text) { return toUTF8(fromUTF8(text).toUpper(icu::Locale::getRoot())); }
-std::string lowercased(std::string_view text) { return toUTF8(fromUTF8(text).toLower(icu::Locale::getRoot())); }
+namespace {
+
+icu::StringPiece piece(std::string_view text) { return icu::StringPiece(text.data(), static_cast<int32_t>(text.size())); }
+
+enum class Case { upper, lower };
+
+std::string mappedCase(std::string_view text, Case target) {
+    std::string out;
+    icu::StringByteSink<std::string> sink(&out, static_cast<int32_t>(text.size()));
+    UErrorCode status = U_ZERO_ERROR;
+    if (target == Case::upper) {
+        icu::CaseMap::utf8ToUpper("", 0, piece(text), sink, nullptr, status);
+    } else {
+        icu::CaseMap::utf8ToLower("", 0, piece(text), sink, nullptr, status);
+    }
+    return U_SUCCESS(status) ? out : std::string(text);
+}
+
+}  // namespace
+
+bool isNFC(std::string_view text) {
+    UErrorCode status = U_ZERO_ERROR;
+    return nfcNormalizer().isNormalizedUTF8(piece(text), status) && U_SUCCESS(status);
+}
+
+std::string uppercased(std::string_view text) { return mappedCase(text, Case::upper); }
+std::string lowercased(std::string_view text) { return mappedCase(text, Case::lower); }
 std::string caseFolded(std::string_view text) { return toUTF8(fromUTF8(text).foldCase(U_FOLD_CASE_DEFAULT)); }
 
 std::string matchKey(std::string_view text) {
@@ -400,6 +439,87 @@ std::string standardSortKey(std::string_view text) {
     // The key ends with a NUL terminator that carries no order.
     key.resize(static_cast<size_t>(length > 0 ? length - 1 : 0));
     return key;
+}
+
+std::string_view trimmedWhitespace(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    int32_t start = 0;
+    while (start < length) {
+        int32_t next = start;
+        UChar32 c;
+        U8_NEXT(bytes, next, length, c);
+        if (c < 0 || !u_isUWhiteSpace(c)) break;
+        start = next;
+    }
+    int32_t end = length;
+    while (end > start) {
+        int32_t previous = end;
+        UChar32 c;
+        U8_PREV(bytes, start, previous, c);
+        if (c < 0 || !u_isUWhiteSpace(c)) break;
+        end = previous;
+    }
+    return text.substr(static_cast<size_t>(start), static_cast<size_t>(end - start));
+}
+
+namespace {
+
+// Calls `visit` with each scalar of `text` until it answers false; false
+// when the text is not well-formed UTF-8 or a visit said no.
+template <typename Visit>
+bool everyScalar(std::string_view text, Visit visit) {
+    if (text.size() > static_cast<std::size_t>(INT32_MAX)) return false;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    for (int32_t i = 0; i < length;) {
+        UChar32 c;
+        U8_NEXT(bytes, i, length, c);
+        if (c < 0 || !visit(c)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool isDisplayable(std::string_view text) {
+    return everyScalar(text, [](UChar32 c) {
+        switch (u_charType(c)) {
+        case U_LINE_SEPARATOR:
+        case U_PARAGRAPH_SEPARATOR:
+        case U_CONTROL_CHAR:
+        case U_FORMAT_CHAR:
+        case U_SURROGATE:
+        case U_PRIVATE_USE_CHAR:
+        case U_UNASSIGNED:
+            return false;
+        default:
+            return true;
+        }
+    });
+}
+
+bool isFreeOfSpaceAndControls(std::string_view text) {
+    return everyScalar(text, [](UChar32 c) { return c >= 0x20 && !u_isUWhiteSpace(c); });
+}
+
+std::string languageCode(std::string_view identifier) {
+    const std::string text(identifier);
+    icu::Locale locale(text.c_str());
+    const char* language = locale.getLanguage();
+    if (locale.isBogus() || language == nullptr || language[0] == '\0') return text;
+    return language;
+}
+
+bool isBlank(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    for (int32_t i = 0; i < length;) {
+        UChar32 c;
+        U8_NEXT(bytes, i, length, c);
+        if (c < 0 || !(c == '\t' || u_charType(c) == U_SPACE_SEPARATOR)) return false;
+    }
+    return true;
 }
 
 bool isValidUTF8(std::string_view text) {

@@ -1,13 +1,17 @@
 #include "Platform/Volumes.h"
 
+#include "Platform/DirectoryWalk.h"
+#include "Platform/FileSystem.h"
+#include "Platform/FileURL.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdlib>
-#include <dirent.h>
 #include <fstream>
 #include <pwd.h>
 #include <sstream>
 #include <sys/statvfs.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace Platform::Volumes {
@@ -79,11 +83,6 @@ bool contains(const std::vector<std::string>& list, std::string_view value) {
     return std::find(list.begin(), list.end(), value) != list.end();
 }
 
-bool startsWithPath(std::string_view path, std::string_view folder) {
-    return path == folder || (path.size() > folder.size() && path.substr(0, folder.size()) == folder &&
-                              path[folder.size()] == '/');
-}
-
 bool isNetworkFileSystem(std::string_view type) {
     static constexpr std::array<std::string_view, 14> network = {
         "nfs", "nfs4", "cifs", "smb3", "smbfs", "ncpfs", "afs", "ceph", "glusterfs", "9p", "davfs",
@@ -91,30 +90,28 @@ bool isNetworkFileSystem(std::string_view type) {
     return std::find(network.begin(), network.end(), type) != network.end();
 }
 
-std::optional<std::string> readSmallFile(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) return std::nullopt;
-    std::string text;
-    std::getline(in, text);
-    return text;
+// The first line of a small attribute file (sysfs reports 4096 bytes for
+// each); nothing when it cannot be read.
+std::optional<std::string> readFirstLine(const std::string& path) {
+    try {
+        std::string text = FileSystem::readFile(FileURL(path), 4096);
+        return text.substr(0, text.find('\n'));
+    } catch (const std::system_error&) {
+        return std::nullopt;
+    }
 }
 
 // The name of the one entry of a folder; none when it is missing, empty or
 // holds more than one.
 std::optional<std::string> onlyEntry(const std::string& folder) {
-    DIR* dir = ::opendir(folder.c_str());
-    if (dir == nullptr) return std::nullopt;
-    std::optional<std::string> only;
-    int count = 0;
-    while (struct dirent* entry = ::readdir(dir)) {
-        const char* n = entry->d_name;
-        if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
-        if (++count > 1) break;
-        only = n;
+    std::vector<FolderEntry> entries;
+    try {
+        entries = listFolder(folder);
+    } catch (const std::system_error&) {
+        return std::nullopt;
     }
-    ::closedir(dir);
-    if (count != 1) return std::nullopt;
-    return only;
+    if (entries.size() != 1) return std::nullopt;
+    return std::move(entries.front().name);
 }
 
 // Removable, ejectable and internal, from the block device's sysfs entry.
@@ -141,7 +138,7 @@ void readDeviceFlags(const MountEntry& entry, const std::string& sysRoot, Volume
         size_t slash = disk.rfind('/');
         if (slash != std::string::npos && slash > 0) disk.resize(slash);
     }
-    bool removable = readSmallFile(disk + "/removable").value_or("0") == "1";
+    bool removable = readFirstLine(disk + "/removable").value_or("0") == "1";
     bool onUsb = disk.find("/usb") != std::string::npos || disk.find("/firewire") != std::string::npos;
     bool loop = disk.find("/virtual/block/loop") != std::string::npos;
     volume.isRemovable = removable;
@@ -183,7 +180,7 @@ bool isHidden(const MountEntry& entry) {
         "autofs", "efivarfs", "rpc_pipefs", "nsfs", "ramfs", "squashfs", "fuse.gvfsd-fuse", "fuse.portal"};
     if (std::find(pseudo.begin(), pseudo.end(), entry.fileSystemType) != pseudo.end()) return true;
     for (std::string_view system : {"/proc", "/sys", "/dev", "/run/user"}) {
-        if (startsWithPath(entry.mountPoint, system)) return true;
+        if (FileURL(entry.mountPoint).isSameOrInside(FileURL(std::string(system)))) return true;
     }
     return false;
 }

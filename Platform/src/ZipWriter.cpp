@@ -1,6 +1,8 @@
 #include "Platform/ZipWriter.h"
 
 #include "Platform/Bundle.h"
+#include "Platform/DirectoryWalk.h"
+#include "Platform/FileDescriptor.h"
 #include "Platform/Process.h"
 #include "Platform/Unicode.h"
 
@@ -29,38 +31,14 @@ namespace {
     throw std::system_error(error, std::generic_category(), what + " “" + path + "”");
 }
 
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
 // The names in a folder (without "." and ".."), in byte order.
 std::vector<std::string> sortedNames(int folder, const std::string& path) {
-    int dupFd = ::dup(folder);
-    DIR* d = dupFd < 0 ? nullptr : ::fdopendir(dupFd);
-    if (d == nullptr) {
-        if (dupFd >= 0) ::close(dupFd);
-        fail(errno, "Couldn't open", path);
-    }
-    std::unique_ptr<DIR, int (*)(DIR*)> closer(d, ::closedir);
     std::vector<std::string> names;
-    errno = 0;
-    while (struct dirent* entry = ::readdir(d)) {
-        const char* n = entry->d_name;
-        if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
-        names.emplace_back(n);
-        errno = 0;
+    try {
+        for (FolderEntry& entry : listFolder(folder)) names.push_back(std::move(entry.name));
+    } catch (const std::system_error& e) {
+        fail(e.code().value(), "Couldn't read the folder", path);
     }
-    if (errno != 0) fail(errno, "Couldn't read the folder", path);
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -122,7 +100,7 @@ public:
         if (st.st_dev == archiveDevice_ && st.st_ino == archiveInode_) return;  // the archive itself
         switch (st.st_mode & S_IFMT) {
         case S_IFDIR: {
-            Fd folder(::openat(dir, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            FileDescriptor folder(::openat(dir, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
             if (folder.get() < 0) fail(errno, "Couldn't open", path);
             header(entryName, st, AE_IFDIR, path);
             for (const auto& child : sortedNames(folder.get(), path)) {
@@ -133,7 +111,7 @@ public:
         case S_IFREG: {
             // O_NONBLOCK: should the item have become a FIFO since, opening
             // it does not wait for a writer; fstat then refuses it.
-            Fd file(::openat(dir, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+            FileDescriptor file(::openat(dir, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
             if (file.get() < 0) fail(errno, "Couldn't open", path);
             struct stat now;
             if (::fstat(file.get(), &now) != 0) fail(errno, "Couldn't read", path);
@@ -142,10 +120,12 @@ public:
             return;
         }
         case S_IFLNK: {
-            std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
-            ssize_t n = ::readlinkat(dir, name, target.data(), target.size());
-            if (n < 0) fail(errno, "Couldn't read the link", path);
-            target.resize(static_cast<size_t>(n));
+            std::string target;
+            try {
+                target = readLinkAt(dir, name, static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 0));
+            } catch (const std::system_error& e) {
+                fail(e.code().value(), "Couldn't read the link", path);
+            }
             header(entryName, st, AE_IFLNK, path, &target);
             return;
         }
@@ -229,21 +209,21 @@ void write(const FileURL& source, const FileURL& archive, bool keepParent) {
     FileURL from = source.standardized();
     int out = ::open(archive.path().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (out < 0) fail(errno, "Couldn't create", archive.path());
-    Fd outFd(out);
+    FileDescriptor outFd(out);
     try {
         struct stat archiveStat;
         if (::fstat(out, &archiveStat) != 0) fail(errno, "Couldn't read", archive.path());
         Writer writer(out, archive.path(), archiveStat);
         std::string parent = from.deletingLastPathComponent().path();
         std::string name = from.lastPathComponent();
-        Fd dir(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        FileDescriptor dir(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (dir.get() < 0) fail(errno, "Couldn't open", parent);
         struct stat st;
         if (::fstatat(dir.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) fail(errno, "Couldn't read", from.path());
         if (keepParent || !S_ISDIR(st.st_mode)) {
             writer.add(dir.get(), name.c_str(), name, from.path());
         } else {
-            Fd folder(::openat(dir.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            FileDescriptor folder(::openat(dir.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
             if (folder.get() < 0) fail(errno, "Couldn't open", from.path());
             const auto names = sortedNames(folder.get(), from.path());
             for (const auto& child : names) {

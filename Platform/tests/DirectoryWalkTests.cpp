@@ -1,12 +1,15 @@
 #include "Platform/DirectoryWalk.h"
+#include "Platform/FileDescriptor.h"
 
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <map>
 #include <string>
+#include <system_error>
 #include <unistd.h>
 
 using Platform::EntryType;
@@ -50,6 +53,68 @@ TEST(DirectoryReader, ListsNamesWithTheirTypes) {
     EXPECT_EQ(types["folder"], EntryType::directory);
     EXPECT_EQ(types["link"], EntryType::symbolicLink);
     EXPECT_EQ(types["file"], EntryType::regular);
+}
+
+TEST(FolderListing, ListsEveryEntryOnceAndReportsWhatCannotBeRead) {
+    TempDir dir;
+    for (int i = 0; i < 300; ++i) dir.file("entry-" + std::to_string(i) + std::string(60, 'n'));
+    dir.folder("folder");
+    std::map<std::string, EntryType> types;
+    for (const auto& entry : Platform::listFolder(dir.path())) types[entry.name] = entry.type;
+    EXPECT_EQ(types.size(), 301u);
+    EXPECT_EQ(types["folder"], EntryType::directory);
+
+    Platform::FileDescriptor fd(::open(dir.file("file", "x").path().c_str(), O_RDONLY));
+    auto errorOf = [](auto list) {
+        try {
+            list();
+        } catch (const std::system_error& e) {
+            return e.code().value();
+        }
+        return 0;
+    };
+    EXPECT_EQ(errorOf([&] { Platform::listFolder(fd.get()); }), ENOTDIR);
+    EXPECT_EQ(errorOf([&] { Platform::listFolder((dir / "missing").path()); }), ENOENT);
+}
+
+TEST(FolderListing, ReadsALinkWholeWhateverSizeWasExpected) {
+    TempDir dir;
+    const std::string target = std::string(600, 't') + "/end";
+    ASSERT_EQ(::symlink(target.c_str(), (dir / "link").path().c_str()), 0);
+    Platform::FileDescriptor folder(::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY));
+    for (std::size_t hint : {std::size_t{0}, std::size_t{1}, target.size(), std::size_t{4096}}) {
+        EXPECT_EQ(Platform::readLinkAt(folder.get(), "link", hint), target) << hint;
+    }
+    try {
+        Platform::readLinkAt(folder.get(), "missing", 0);
+        ADD_FAILURE() << "a missing link was read";
+    } catch (const std::system_error& e) {
+        EXPECT_EQ(e.code().value(), ENOENT);
+    }
+}
+
+TEST(FileDescriptor, ClosesWhatItOwnsOnceAndNothingItGaveUp) {
+    auto isOpen = [](int fd) { return ::fcntl(fd, F_GETFD) != -1; };
+    int raw = ::open("/", O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(raw, 0);
+    {
+        Platform::FileDescriptor first(raw);
+        Platform::FileDescriptor second(std::move(first));
+        EXPECT_FALSE(first);
+        EXPECT_EQ(second.get(), raw);
+        second = std::move(second);
+        EXPECT_TRUE(isOpen(raw));
+    }
+    EXPECT_FALSE(isOpen(raw));
+
+    raw = ::open("/", O_RDONLY | O_DIRECTORY);
+    Platform::FileDescriptor held(raw);
+    EXPECT_EQ(held.release(), raw);
+    held.reset();
+    EXPECT_TRUE(isOpen(raw));
+    held.reset(raw);
+    held.reset();
+    EXPECT_FALSE(isOpen(raw));
 }
 
 TEST(DirectoryWalk, DeepTreesWalkTheSameUnderATightDescriptorLimit) {

@@ -305,3 +305,14 @@ TEST(FileSystem, SameItemComparesDeviceAndInodeWithoutFollowingLinks) {
     EXPECT_FALSE(fs::isSameItem(a, dir / "missing"));
     EXPECT_FALSE(fs::isSameItem(dir / "missing", dir / "missing"));
 }
+
+TEST(FileSystem, CappedReadRefusesALargerFileAndAnythingNotRegular) {
+    TestSupport::TempDir dir;
+    auto file = dir.file("ten.txt", "0123456789");
+    EXPECT_EQ(fs::readFile(file, 10), "0123456789");
+    EXPECT_EQ(errorOf([&] { fs::readFile(file, 9); }), EFBIG);
+    EXPECT_EQ(errorOf([&] { fs::readFile(dir / "missing", 10); }), ENOENT);
+    EXPECT_EQ(errorOf([&] { fs::readFile(FileURL(dir.path()), 10); }), EISDIR);
+    ASSERT_EQ(::mkfifo((dir / "fifo").path().c_str(), 0600), 0);
+    EXPECT_EQ(errorOf([&] { fs::readFile(dir / "fifo", 10); }), EINVAL);
+}

@@ -44,3 +44,24 @@ TEST(FileURL, URLStringRoundTrip) {
     EXPECT_FALSE(FileURL::fromURLString("file:///a%00b"));
     EXPECT_FALSE(FileURL::fromURLString("file:///a%2"));
 }
+
+TEST(FileURL, SameOrInsideComparesBytesThenCanonicalForms) {
+    struct Case {
+        const char* inner;
+        const char* outer;
+        bool inside;
+    } cases[] = {
+        {"/a/b", "/a/b", true},
+        {"/a/b/c", "/a/b", true},
+        {"/a/bc", "/a/b", false},
+        {"/a", "/a/b", false},
+        {"/anything", "/", true},
+        {"/a/caf\u00E9/x", "/a/cafe\u0301", true},     // composed inside decomposed
+        {"/a/cafe\u0301", "/a/caf\u00E9", true},
+        {"/a/caf\xE9/x", "/a/caf\xE9", true},          // not UTF-8: the bytes decide
+        {"/a/caf\xE9x", "/a/caf\xE9", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FileURL(c.inner).isSameOrInside(FileURL(c.outer)), c.inside) << c.inner << " in " << c.outer;
+    }
+}

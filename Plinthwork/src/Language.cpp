@@ -3,10 +3,9 @@
 #include "Plinthwork/TextTable.h"
 
 #include "Platform/Bundle.h"
+#include "Platform/Unicode.h"
 
 #include <QLocale>
-
-#include <unicode/uloc.h>
 
 #include <algorithm>
 #include <mutex>
@@ -154,12 +153,7 @@ bool useBundleFacts(std::unique_ptr<const BundleFacts> facts) {
 }
 
 QString languageCode(const QString& identifier) {
-    const QByteArray utf8 = identifier.toUtf8();
-    char language[ULOC_LANG_CAPACITY] = {};
-    UErrorCode status = U_ZERO_ERROR;
-    const int32_t length = uloc_getLanguage(utf8.constData(), language, sizeof language, &status);
-    if (U_FAILURE(status) || status == U_STRING_NOT_TERMINATED_WARNING || length <= 0) return identifier;
-    return QString::fromLatin1(language, length);
+    return QString::fromStdString(Platform::Unicode::languageCode(identifier.toStdString()));
 }
 
 std::filesystem::path localizedBundle(const QString& code) {

@@ -3,6 +3,7 @@
 // item, and two-phase renaming through temporary names so that swaps and
 // case-only changes work and a failure leaves every item under its old name.
 
+#include "MarrowfenKit/ItemKind.h"
 #include "MarrowfenKit/Move.h"
 #include "MarrowfenKit/RenameRule.h"
 #include "Platform/FileURL.h"
@@ -78,7 +79,7 @@ using SameItemTest = std::function<bool(const Platform::FileURL&, const Platform
 
 // The new name of an item called `name` at position `index` under `rule`.
 // Throws PatternError when the find pattern does not work.
-std::string newName(std::string_view name, std::int64_t index, const RenameRule& rule, bool isDirectory);
+std::string newName(std::string_view name, std::int64_t index, const RenameRule& rule, ItemKind kind);
 
 // The number's decimal digits with "0" put in front until there are at
 // least `width` of them, and "-" in front of a negative number (-7, 3 gives

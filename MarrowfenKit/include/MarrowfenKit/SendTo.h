@@ -122,11 +122,14 @@ Platform::FileURL zipDestination(const std::vector<Platform::FileURL>& items, co
                                  const ExistsTest& exists,
                                  const std::optional<DirectoryTest>& isDirectory = std::nullopt);
 
+// Whether an archive holds the source folder itself or only its contents.
+enum class ParentFolder { leftOut, kept };
+
 // The arguments of the archiver: "-c", "-k", "--norsrc", "--noextattr",
-// "--noacl", then "--keepParent" when asked, then the source's path and
-// the archive's path.
+// "--noacl", then "--keepParent" when the parent is kept, then the source's
+// path and the archive's path.
 std::vector<std::string> dittoArguments(const Platform::FileURL& source, const Platform::FileURL& zip,
-                                        bool keepParent);
+                                        ParentFolder parent);
 
 }  // namespace SendTo
 

@@ -5,6 +5,9 @@
 // buffer, giving each name with the type the listing reports (d_type), so a
 // caller needs no stat for entries whose type is known.
 //
+// listFolder reads one folder's entries, the one listing the rest of the
+// code uses; readLinkAt reads a link's target relative to its folder.
+//
 // walkTree visits every entry below a folder. It opens each folder relative
 // to its parent (openat), reads the attributes of each entry relative to its
 // folder (fstatat), never builds a path string per entry and never follows a
@@ -15,6 +18,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Platform {
 
@@ -51,6 +55,26 @@ private:
     int error_ = 0;
     bool ended_ = true;
 };
+
+// One entry of a folder listing.
+struct FolderEntry {
+    std::string name;
+    EntryType type;  // as the listing reports it; `unknown` where it does not
+};
+
+// The entries of the folder open at `fd` (not owned), "." and ".." left out,
+// in listing order, read from the descriptor's current position. Throws
+// std::system_error with the errno of the failed read.
+std::vector<FolderEntry> listFolder(int fd);
+// The entries of the folder at `path` (a link at `path` itself is followed).
+// Throws std::system_error with the errno of the failed open or read.
+std::vector<FolderEntry> listFolder(const std::string& path);
+
+// The target of the symbolic link `name` in the folder open at `folderFd`.
+// `sizeHint` is the size lstat reported; a link that grew since is read
+// again with a larger buffer, so its target is never cut short. Throws
+// std::system_error with the errno of the failed readlinkat.
+std::string readLinkAt(int folderFd, const char* name, std::size_t sizeHint);
 
 // What the walk knows about one entry.
 struct WalkEntry {

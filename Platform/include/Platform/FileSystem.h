@@ -104,8 +104,12 @@ void createDirectories(const FileURL& url, unsigned mode = 0755);
 // program's own files (settings, caches), never for the user's items.
 void writeFileAtomically(const FileURL& url, std::string_view contents, unsigned mode = 0644);
 
-// Reads a whole regular file, following links; throws on failure.
+// Reads a whole regular file, following links; throws on failure. Opened
+// without blocking, so a FIFO at the path is refused rather than waited on.
 std::string readFile(const FileURL& url);
+// The same for a file that may hold at most `maxBytes`: a larger one is
+// refused with EFBIG, having read no more than one byte past the cap.
+std::string readFile(const FileURL& url, std::size_t maxBytes);
 
 // The error thrown by these functions: errno plus "<what> “<path>”".
 [[noreturn]] void throwError(int error, std::string_view what, const FileURL& url);

@@ -46,6 +46,14 @@ public:
     // the path exists (the rest is appended unchanged).
     FileURL resolvingSymlinks() const;
 
+    // Whether this path is `folder` or lies below it (every path lies below
+    // "/"), the paths taken as they stand: byte for byte, as the file system
+    // nests them, or else under canonical equivalence. The byte test comes
+    // first because normalizing replaces bytes that are not UTF-8, so a name
+    // such as "caf\xE9" need not stay a prefix of the normalized path below
+    // it. Nothing is resolved: callers resolve links first where that matters.
+    bool isSameOrInside(const FileURL& folder) const;
+
     friend bool operator==(const FileURL&, const FileURL&) = default;
     friend auto operator<=>(const FileURL&, const FileURL&) = default;
 

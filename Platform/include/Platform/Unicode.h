@@ -18,11 +18,15 @@ namespace Platform::Unicode {
 // Normalization forms C (composed) and D (decomposed).
 std::string nfc(std::string_view text);
 std::string nfd(std::string_view text);
+// Whether `text` is already in form C (a quick test, no copy).
+bool isNFC(std::string_view text);
 
 // Equality under canonical equivalence.
 bool canonicallyEqual(std::string_view a, std::string_view b);
 
-// Full case mappings in the root locale.
+// Full case mappings in the root locale. Upper and lower case work on the
+// UTF-8 text directly: bytes that are not UTF-8 are copied unchanged, so a
+// name's stray bytes survive a change of letter case.
 std::string uppercased(std::string_view text);
 std::string lowercased(std::string_view text);
 std::string caseFolded(std::string_view text);
@@ -59,6 +63,25 @@ std::weak_ordering quickStandardCompare(std::string_view a, std::string_view b);
 // A byte string whose byte order is standardCompare's order; comparing keys
 // is much cheaper than comparing names when one list is sorted.
 std::string standardSortKey(std::string_view text);
+
+// `text` without the white space (Unicode's White_Space) at either end.
+std::string_view trimmedWhitespace(std::string_view text);
+
+// Whether `text` holds nothing but tabs and Unicode space separators (an
+// empty text does).
+bool isBlank(std::string_view text);
+
+// Whether `text` is well-formed UTF-8 free of what a shown text must not
+// hold: line and paragraph separators, control and format characters,
+// surrogates, private-use and unassigned code points.
+bool isDisplayable(std::string_view text);
+// Whether `text` is well-formed UTF-8 free of white space and of the
+// control characters below U+0020.
+bool isFreeOfSpaceAndControls(std::string_view text);
+
+// The language part of a locale identifier ("pt_BR" → "pt", "de-AT" → "de");
+// the identifier itself when it names no language.
+std::string languageCode(std::string_view identifier);
 
 // Whether `text` is well-formed UTF-8.
 bool isValidUTF8(std::string_view text);
