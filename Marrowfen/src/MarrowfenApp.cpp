@@ -95,9 +95,9 @@ void MarrowfenApp::openWindow(const std::string& id) {
     SceneWindow* window = this->window(id);
     if (window == nullptr) {
         if (id == "main" && factories_.mainView) {
-            window = new SceneWindow(SceneSpec::main(), factories_.mainView(model_));
+            window = new SceneWindow(SceneLayout::main(), factories_.mainView(model_));
         } else if (id == "rename" && factories_.renameView) {
-            window = new SceneWindow(SceneSpec::rename(), factories_.renameView(model_));
+            window = new SceneWindow(SceneLayout::rename(), factories_.renameView(model_));
         } else {
             return;
         }

@@ -5,18 +5,18 @@
 
 namespace Marrowfen {
 
-SceneSpec SceneSpec::main() {
+SceneLayout SceneLayout::main() {
     // The main window's title is the display name, as plain text.
     return {"main", QStringLiteral("Halvane"), QSize(780, 560), QSize(920, 660)};
 }
 
-SceneSpec SceneSpec::rename() {
+SceneLayout SceneLayout::rename() {
     return {"rename", QStringLiteral("Batch Rename"), QSize(820, 520), QSize(980, 640)};
 }
 
-SceneWindow::SceneWindow(SceneSpec spec, QWidget* content) : spec_(std::move(spec)), content_(content) {
-    setObjectName(QString::fromStdString(spec_.id));
-    setWindowTitle(spec_.title);
+SceneWindow::SceneWindow(SceneLayout scene, QWidget* content) : scene_(std::move(scene)), content_(content) {
+    setObjectName(QString::fromStdString(scene_.id));
+    setWindowTitle(scene_.title);
     // Closing keeps the window for the next opening; the application lives on.
     setAttribute(Qt::WA_DeleteOnClose, false);
     auto* holder = new QWidget(this);
@@ -25,7 +25,7 @@ SceneWindow::SceneWindow(SceneSpec spec, QWidget* content) : spec_(std::move(spe
     content_->setParent(holder);
     // The content keeps its minimum size and grows with the window; a
     // content with a maximum size of its own stays centred.
-    content_->setMinimumSize(spec_.minimumSize);
+    content_->setMinimumSize(scene_.minimumSize);
     layout->addWidget(content_, 0, 0, Qt::AlignCenter);
     layout->setRowStretch(0, 1);
     layout->setColumnStretch(0, 1);
@@ -44,7 +44,7 @@ void SceneWindow::present() {
         presented_ = true;
         // The default size is the content's; the menu bar comes on top.
         const int menuHeight = menuBar()->isNativeMenuBar() ? 0 : menuBar()->sizeHint().height();
-        resize(QSize(spec_.defaultSize.width(), spec_.defaultSize.height() + menuHeight).expandedTo(minimumSizeHint()));
+        resize(QSize(scene_.defaultSize.width(), scene_.defaultSize.height() + menuHeight).expandedTo(minimumSizeHint()));
     }
     show();
     raise();

@@ -561,7 +561,7 @@ private slots:
         f.model->pane.set(Pane::history);
         AppCommands commands(*f.model, f.fake.activation, f.fake.windowOpener, {});
         auto* content = new MainView(*f.model, f.services());
-        SceneWindow window(SceneSpec::main(), content);
+        SceneWindow window(SceneLayout::main(), content);
         window.setMenus(commands.menuBar());
         window.present();
         QVERIFY(QTest::qWaitForWindowActive(&window));

@@ -13,15 +13,15 @@
 
 namespace Marrowfen {
 
-struct SceneSpec {
+struct SceneLayout {
     std::string id;      // "main", "rename"
     QString title;       // "Halvane", "Batch Rename"
     QSize minimumSize;   // of the content
     QSize defaultSize;
 
     // The two windows' specifications.
-    static SceneSpec main();
-    static SceneSpec rename();
+    static SceneLayout main();
+    static SceneLayout rename();
 };
 
 class SceneWindow final : public QMainWindow {
@@ -29,9 +29,9 @@ class SceneWindow final : public QMainWindow {
 
 public:
     // Takes `content` (made by the window's factory) as its central widget.
-    SceneWindow(SceneSpec spec, QWidget* content);
+    SceneWindow(SceneLayout scene, QWidget* content);
 
-    const SceneSpec& spec() const { return spec_; }
+    const SceneLayout& scene() const { return scene_; }
     QWidget* content() const { return content_; }
 
     // Renders the model into this window's menu bar.
@@ -42,7 +42,7 @@ public:
     void present();
 
 private:
-    SceneSpec spec_;
+    SceneLayout scene_;
     QWidget* content_;
     bool presented_ = false;
 };
