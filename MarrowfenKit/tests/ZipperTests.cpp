@@ -13,7 +13,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "ScopedEnvironment.h"
 #include "TempDir.h"
+#include "Tmpfs.h"
 #include "ZipReading.h"
 
 using MarrowfenKit::FileOpError;
@@ -29,16 +31,7 @@ class ZipperTest : public ::testing::Test {
 protected:
     void SetUp() override {
         tmp_ = dir.folder("tmp");
-        const char* old = std::getenv("TMPDIR");
-        if (old) oldTmp_ = old;
-        ::setenv("TMPDIR", tmp_.path().c_str(), 1);
-    }
-    void TearDown() override {
-        if (oldTmp_) {
-            ::setenv("TMPDIR", oldTmp_->c_str(), 1);
-        } else {
-            ::unsetenv("TMPDIR");
-        }
+        environment_.set("TMPDIR", tmp_.path());
     }
     bool temporaryFolderEmpty() const { return std::filesystem::is_empty(tmp_.path()); }
 
@@ -56,7 +49,7 @@ protected:
 
 private:
     FileURL tmp_;
-    std::optional<std::string> oldTmp_;
+    TestSupport::ScopedEnvironment environment_;
 };
 
 std::vector<std::string> names(const std::vector<TestSupport::ZipEntry>& entries) {
@@ -215,25 +208,15 @@ TEST_F(ZipperTest, TemporaryFolderNeverLiesInsideAnItem) {
     // inside the zipped folder "top", as does the archive's folder: an item
     // must neither be copied into itself nor carry the temporary folder into
     // the archive.
-    std::string pattern = "/dev/shm/halvane-zip-test-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) GTEST_SKIP() << "no second volume";
-    struct Remover {
-        FileURL url;
-        ~Remover() { FileSystem::removeItem(url); }
-    } other{FileURL(pattern)};
-    struct stat here, there;
-    if (::stat(dir.path().c_str(), &here) != 0 || ::stat(other.url.path().c_str(), &there) != 0 ||
-        here.st_dev == there.st_dev) {
-        GTEST_SKIP() << "no second volume";
-    }
+    HALVANE_MOUNT_TMPFS_OR_SKIP(volume, 8 << 20);
+    const FileURL otherTmp = volume / "tmp";
+    FileSystem::createDirectory(otherTmp);
     auto top = dir.folder("top");
     auto cache = dir.folder("top/cache");
     auto file = dir.file("top/sub/b.txt", "b");
     auto sub = file.deletingLastPathComponent();
-    const char* oldCache = std::getenv("XDG_CACHE_HOME");
-    std::optional<std::string> savedCache = oldCache ? std::optional<std::string>(oldCache) : std::nullopt;
-    ::setenv("TMPDIR", other.url.path().c_str(), 1);
-    ::setenv("XDG_CACHE_HOME", cache.path().c_str(), 1);
+    TestSupport::ScopedEnvironment environment;
+    environment.set("TMPDIR", otherTmp.path()).set("XDG_CACHE_HOME", cache.path());
 
     struct Case {
         std::vector<FileURL> items;
@@ -258,13 +241,7 @@ TEST_F(ZipperTest, TemporaryFolderNeverLiesInsideAnItem) {
         }
     }
     EXPECT_TRUE(std::filesystem::is_empty(cache.path()));
-    EXPECT_TRUE(std::filesystem::is_empty(other.url.path()));
-
-    if (savedCache) {
-        ::setenv("XDG_CACHE_HOME", savedCache->c_str(), 1);
-    } else {
-        ::unsetenv("XDG_CACHE_HOME");
-    }
+    EXPECT_TRUE(std::filesystem::is_empty(otherTmp.path()));
 }
 
 namespace {
