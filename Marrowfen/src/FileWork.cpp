@@ -66,8 +66,11 @@ void FileWork::startNext() {
             shared->working = false;
         }
         shared->idle.notify_all();
-        // On the UI thread, and only while the guard (so this queue) lives.
-        return [this, context = next.context, continuation = std::move(continuation)]() mutable {
+        // On the UI thread, and only while the guard (so this queue) lives. A
+        // result that arrives after shutDown() is dropped, even when its work
+        // had finished just before.
+        return [this, shared, context = next.context, continuation = std::move(continuation)]() mutable {
+            if (shared->closed) return;
             if (context && continuation) continuation();
             startNext();
         };

@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -154,6 +155,25 @@ private slots:
         executor.waitForIdle();
         QTest::qWait(20);
         QCOMPARE(laterRuns.load(), 0);
+    }
+
+    // A job whose work finished just before quitting began, its result not
+    // yet handed to the UI thread: the result is dropped all the same.
+    void aResultArrivingAfterShutDownIsDropped() {
+        // Runs the work at once and holds the continuation back.
+        class HoldingExecutor final : public Executor {
+        public:
+            void submit(QObject*, Job job) override { held.push_back(job()); }
+            std::vector<std::function<void()>> held;
+        } executor;
+        FileWork work(executor);
+        QObject context;
+        bool done = false;
+        work.enqueue(&context, [] {}, [&] { done = true; });
+        QCOMPARE(executor.held.size(), std::size_t(1));
+        work.shutDown();
+        executor.held.front()();
+        QVERIFY(!done);
     }
 };
 
