@@ -120,7 +120,7 @@ void KindredList::refresh(MainThreadPoster post, std::function<void()> done) {
         });
     };
     try {
-        Detail::RefreshQueue::shared().submit(std::move(job));
+        Detail::refreshQueue().submit(std::move(job));
     } catch (...) {
         // No thread for the refresh: it ends at once with nothing new.
         if (done) done();

@@ -29,6 +29,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 using namespace Marrowfen;
@@ -60,10 +61,11 @@ int main(int argc, char** argv) {
     // turns them into the Quit.
     const int signalPipe = Platform::QuitSignals::watch();
 
-    Channel::ListenError listenError{};
-    auto listener = Channel::Listener::openStandard(&listenError);
-    if (!listener) {
-        if (listenError == Channel::ListenError::alreadyRunning) return handOver(*arguments);
+    std::optional<Channel::Listener> listener;
+    try {
+        listener.emplace(Channel::Listener::openStandard());
+    } catch (const std::system_error& error) {
+        if (Channel::isAlreadyListening(error)) return handOver(*arguments);
         std::fprintf(stderr, "marrowfen: the command channel cannot be opened.\n");
         return 1;
     }

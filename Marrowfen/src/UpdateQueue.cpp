@@ -7,7 +7,7 @@ namespace Marrowfen {
 UpdateQueue::UpdateQueue() {
     // Exit handlers run in reverse order of registration: setting libcurl
     // (and TLS) up before this queue exists makes their clean-up run after
-    // the thread below is joined.
+    // the queue's thread is joined.
     KindredKit::setUpHTTP();
 }
 
@@ -20,41 +20,9 @@ UpdateQueue& UpdateQueue::shared() {
     return queue;
 }
 
-void UpdateQueue::enqueue(std::function<void()> job) {
-    std::lock_guard guard(lock_);
-    if (stopping_) return;
-    jobs_.push_back(std::move(job));
-    if (!worker_.joinable()) worker_ = std::thread([this] { run(); });
-    wake_.notify_one();
-}
-
-void UpdateQueue::run() {
-    for (;;) {
-        std::function<void()> job;
-        {
-            std::unique_lock guard(lock_);
-            wake_.wait(guard, [this] { return stopping_ || !jobs_.empty(); });
-            if (stopping_) return;
-            job = std::move(jobs_.front());
-            jobs_.pop_front();
-        }
-        try {
-            job();
-        } catch (...) {
-            // A failed job never takes the thread down; its result is lost.
-        }
-    }
-}
-
 void UpdateQueue::stop() {
-    {
-        std::lock_guard guard(lock_);
-        stopping_ = true;
-        abandon_.store(true);
-        jobs_.clear();
-    }
-    wake_.notify_all();
-    if (worker_.joinable() && worker_.get_id() != std::this_thread::get_id()) worker_.join();
+    abandon_.store(true);
+    jobs_.stop();
 }
 
 }  // namespace Marrowfen

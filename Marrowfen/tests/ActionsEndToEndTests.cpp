@@ -37,9 +37,7 @@ class Session {
 public:
     explicit Session(ActionsFixture& f) : f_(f) {
         socket_ = f.dir.folder("run").appending("command.sock");
-        auto listener = Platform::CommandChannel::Listener::open(socket_);
-        if (!listener) qFatal("no listener");
-        receiver_.attach(std::move(*listener));
+        receiver_.attach(Platform::CommandChannel::Listener::open(socket_));
         receiver_.setHandler([this](const Platform::CommandChannel::Message& message) {
             ++received;
             if (auto command = MarrowfenKit::FinderCommand::fromURL(message.url)) f_.actions.perform(*command);

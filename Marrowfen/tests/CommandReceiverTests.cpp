@@ -22,10 +22,8 @@ private slots:
     void sentCommandsReachTheHandlerOnTheUIThread() {
         TestSupport::TempDir dir;
         const auto socket = dir / "command.sock";
-        auto listener = Channel::Listener::open(socket);
-        QVERIFY(listener.has_value());
         ChannelCommandReceiver receiver(std::chrono::milliseconds(20));
-        receiver.attach(std::move(*listener));
+        receiver.attach(Channel::Listener::open(socket));
         QVERIFY(receiver.isAttached());
 
         Channel::SendOptions options;
@@ -55,10 +53,8 @@ private slots:
 
     void aReceiverDestroyedWhileWaitingJoinsPromptly() {
         TestSupport::TempDir dir;
-        auto listener = Channel::Listener::open(dir / "command.sock");
-        QVERIFY(listener.has_value());
         auto receiver = std::make_unique<ChannelCommandReceiver>();
-        receiver->attach(std::move(*listener));
+        receiver->attach(Channel::Listener::open(dir / "command.sock"));
         QTest::qWait(30);
         QElapsedTimer timer;
         timer.start();
@@ -70,11 +66,10 @@ private slots:
         TestSupport::TempDir dir;
         const auto socket = dir / "command.sock";
         auto listener = Channel::Listener::open(socket);
-        QVERIFY(listener.has_value());
         int handled = 0;
         {
             ChannelCommandReceiver receiver(std::chrono::milliseconds(10));
-            receiver.attach(std::move(*listener));
+            receiver.attach(std::move(listener));
             receiver.setHandler([&](const Channel::Message&) { ++handled; });
             Channel::SendOptions options;
             options.socketPath = socket;

@@ -124,7 +124,6 @@ TEST(HostEndToEnd, MenusAndCommandsReachTheListenerWhole) {
     TestSupport::TempDir dir;
     auto socket = dir / "command.sock";
     auto listener = cc::Listener::open(socket);
-    ASSERT_TRUE(listener);
     Host host({"--socket", socket.path(), "--application", (dir / "missing").path()});
 
     auto toolbar = host.ask({{"request", "toolbar"}});
@@ -149,7 +148,7 @@ TEST(HostEndToEnd, MenusAndCommandsReachTheListenerWhole) {
               (std::vector<std::string>{"New File", "Send To", "Cut", "Paste Cut Items Here", "Copy as Path",
                                         "Open Terminal Here", "Unblock Download…", "Folder Size", "Batch Rename…"}));
 
-    auto received = std::async(std::launch::async, [&] { return listener->receive(60s); });
+    auto received = std::async(std::launch::async, [&] { return listener.receive(60s); });
     auto run = host.ask({{"request", "run"}, {"tag", 402}, {"target", target}, {"selection", selection}});
     auto message = received.get();
     const std::string expected =
@@ -162,7 +161,7 @@ TEST(HostEndToEnd, MenusAndCommandsReachTheListenerWhole) {
     EXPECT_EQ(run["sent"]["url"], expected);
     EXPECT_EQ(run["sent"]["activates"], false);
 
-    received = std::async(std::launch::async, [&] { return listener->receive(60s); });
+    received = std::async(std::launch::async, [&] { return listener.receive(60s); });
     run = host.ask({{"request", "run"}, {"tag", 404}, {"target", target}});
     message = received.get();
     EXPECT_EQ(message.message, (cc::Message{"marrowfen://run?action=goTo&target=/srv/Ablage%20f%C3%BCr%20Q%26A", true}));
@@ -175,7 +174,6 @@ TEST(HostEndToEnd, AHostOfAnotherUserIsRefused) {
     ::chmod(dir.path().c_str(), 0755);
     auto socket = dir / "command.sock";
     auto listener = cc::Listener::open(socket);
-    ASSERT_TRUE(listener);
     ::chmod(socket.path().c_str(), 0666);  // reachable, so that the user check is what refuses
 
     // The other user may not reach the build tree (a clone under a private
@@ -188,7 +186,7 @@ TEST(HostEndToEnd, AHostOfAnotherUserIsRefused) {
                                    dir / "MarrowfenKit_MarrowfenKit");
 
     Host host({"--socket", socket.path(), "--application", (dir / "missing").path()}, 65534, hostCopy.path());
-    auto received = std::async(std::launch::async, [&] { return listener->receive(60s); });
+    auto received = std::async(std::launch::async, [&] { return listener.receive(60s); });
     auto run = host.ask({{"request", "run"}, {"tag", 200}, {"selection", Json::array({"/srv/a"})}});
     auto message = received.get();
     EXPECT_EQ(run["delivery"], "refusedPeer");

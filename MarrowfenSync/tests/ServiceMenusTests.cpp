@@ -240,7 +240,6 @@ TEST(ServiceMenus, EachExecLineRunAsDolphinRunsItDeliversTheCommand) {
     auto socket = cc::standardSocketPath();
     ASSERT_TRUE(socket);
     auto listener = cc::Listener::open(*socket);
-    ASSERT_TRUE(listener);
 
     SyncTest::Sync sync;
     TestSupport::TempDir dir;
@@ -270,7 +269,7 @@ TEST(ServiceMenus, EachExecLineRunAsDolphinRunsItDeliversTheCommand) {
             ASSERT_TRUE(result);
             EXPECT_EQ(result->exitStatus, 0) << result->standardError;
             EXPECT_EQ(result->standardOutput, "");
-            auto received = listener->receive(10s);
+            auto received = listener.receive(10s);
             ASSERT_EQ(received.status, cc::ReceiveStatus::received);
 
             // The command the same menu item sends in this process.

@@ -280,52 +280,56 @@ void Listener::close() {
     }
 }
 
-std::optional<Listener> Listener::openStandard(ListenError* error) {
+Listener Listener::openStandard() {
     auto path = standardSocketPath();
-    if (!path) {
-        if (error) *error = ListenError::unavailable;
-        return std::nullopt;
-    }
-    return open(*path, error);
+    if (!path) throw std::system_error(ENOENT, std::generic_category(), "no folder for the command socket");
+    return open(*path);
 }
 
-std::optional<Listener> Listener::open(const FileURL& socketPath, ListenError* error) {
-    auto fail = [&](ListenError e) -> std::optional<Listener> {
-        if (error) *error = e;
-        return std::nullopt;
+bool isAlreadyListening(const std::system_error& error) {
+    return error.code() == std::errc::address_in_use;
+}
+
+Listener Listener::open(const FileURL& socketPath) {
+    auto fail = [&](int error, const char* call) {
+        return std::system_error(error, std::generic_category(), std::string(call) + " “" + socketPath.path() + "”");
     };
+    auto alreadyListening = [&] { return fail(EADDRINUSE, "another listener answers on"); };
     sockaddr_un address;
-    if (!fillAddress(socketPath, address)) return fail(ListenError::unavailable);
+    if (!fillAddress(socketPath, address)) throw fail(ENAMETOOLONG, "socket address");
 
     // The folder lock makes the check for a running listener and the binding
     // of a new one one step.
     auto folder = socketPath.deletingLastPathComponent();
     FileDescriptor lock(::open(folder.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (lock.get() < 0) return fail(ListenError::unavailable);
+    if (lock.get() < 0) throw fail(errno, "open");
     if (::flock(lock.get(), LOCK_EX | LOCK_NB) != 0) {
-        return fail(errno == EWOULDBLOCK ? ListenError::alreadyRunning : ListenError::unavailable);
+        if (errno == EWOULDBLOCK) throw alreadyListening();
+        throw fail(errno, "flock");
     }
 
     struct stat st;
     if (::lstat(socketPath.path().c_str(), &st) == 0) {
-        if (!S_ISSOCK(st.st_mode)) return fail(ListenError::unavailable);
+        if (!S_ISSOCK(st.st_mode)) throw fail(ENOTSOCK, "lstat");
         FileDescriptor probe;
         auto answer = connectTo(socketPath, milliseconds(1000), probe);
         if (answer == Connection::connected || answer == Connection::busy || answer == Connection::refused) {
-            return fail(ListenError::alreadyRunning);
+            throw alreadyListening();
         }
-        if (::unlink(socketPath.path().c_str()) != 0 && errno != ENOENT) return fail(ListenError::unavailable);
+        if (::unlink(socketPath.path().c_str()) != 0 && errno != ENOENT) throw fail(errno, "unlink");
     }
 
     FileDescriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-    if (fd.get() < 0) return fail(ListenError::unavailable);
+    if (fd.get() < 0) throw fail(errno, "socket");
     if (::bind(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        return fail(errno == EADDRINUSE ? ListenError::alreadyRunning : ListenError::unavailable);
+        if (errno == EADDRINUSE) throw alreadyListening();
+        throw fail(errno, "bind");
     }
     ::chmod(socketPath.path().c_str(), 0600);
     if (::listen(fd.get(), 16) != 0 || ::lstat(socketPath.path().c_str(), &st) != 0) {
+        const int error = errno;
         ::unlink(socketPath.path().c_str());
-        return fail(ListenError::unavailable);
+        throw fail(error, "listen");
     }
     return Listener(fd.release(), lock.release(), socketPath, static_cast<unsigned long long>(st.st_dev),
                     static_cast<unsigned long long>(st.st_ino));

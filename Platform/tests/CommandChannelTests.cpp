@@ -52,6 +52,16 @@ int rawSocket(const FileURL& socket, int backlog) {
     return fd;
 }
 
+// The errno Listener::open throws for `path`, or 0 when it listens there.
+int openError(const FileURL& path) {
+    try {
+        cc::Listener::open(path);
+        return 0;
+    } catch (const std::system_error& error) {
+        return error.code().value();
+    }
+}
+
 // A raw client that writes whatever bytes it is given, unchecked.
 void rawWrite(const FileURL& socket, const std::string& bytes) {
     int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -132,11 +142,10 @@ TEST(CommandChannel, ALongCommandArrivesWhole) {
     TestSupport::TempDir dir;
     auto path = dir / "command.sock";
     auto listener = cc::Listener::open(path);
-    ASSERT_TRUE(listener);
 
     cc::Message message{longURL(2000), true};
     auto sent = std::async(std::launch::async, [&] { return cc::send(message, sendingTo(path)); });
-    auto received = listener->receive(5s);
+    auto received = listener.receive(5s);
     EXPECT_EQ(sent.get(), cc::SendResult::delivered);
     ASSERT_EQ(received.status, cc::ReceiveStatus::received);
     EXPECT_EQ(received.message, message);
@@ -173,8 +182,7 @@ TEST(CommandChannel, RefusesIncompleteOrForeignLines) {
     TestSupport::TempDir dir;
     auto path = dir / "command.sock";
     auto listener = cc::Listener::open(path);
-    ASSERT_TRUE(listener);
-    EXPECT_EQ(listener->receive().status, cc::ReceiveStatus::noCommand);
+    EXPECT_EQ(listener.receive().status, cc::ReceiveStatus::noCommand);
 
     const std::string cases[] = {
         "marrowfen://run?action=cut",             // cut short: no line feed
@@ -184,7 +192,7 @@ TEST(CommandChannel, RefusesIncompleteOrForeignLines) {
     };
     for (const auto& bytes : cases) {
         std::thread writer([&] { rawWrite(path, bytes); });
-        auto received = listener->receive(5s);
+        auto received = listener.receive(5s);
         writer.join();
         EXPECT_EQ(received.status, cc::ReceiveStatus::malformed) << bytes.substr(0, 40);
     }
@@ -195,10 +203,12 @@ TEST(CommandChannel, OneListenerPerSocketAndLeftoversAreReplaced) {
     auto path = dir / "command.sock";
     {
         auto first = cc::Listener::open(path);
-        ASSERT_TRUE(first);
-        cc::ListenError error{};
-        EXPECT_FALSE(cc::Listener::open(path, &error));
-        EXPECT_EQ(error, cc::ListenError::alreadyRunning);
+        EXPECT_EQ(openError(path), EADDRINUSE);
+        try {
+            cc::Listener::open(path);
+        } catch (const std::system_error& error) {
+            EXPECT_TRUE(cc::isAlreadyListening(error)) << error.what();
+        }
     }
     EXPECT_FALSE(Platform::FileSystem::existsNoFollow(path));
 
@@ -206,7 +216,7 @@ TEST(CommandChannel, OneListenerPerSocketAndLeftoversAreReplaced) {
     int stale = rawSocket(path, -1);
     ASSERT_GE(stale, 0);
     ::close(stale);
-    EXPECT_TRUE(cc::Listener::open(path));
+    EXPECT_EQ(openError(path), 0);
 
     // A file that is not a socket is never removed, nor is a symbolic link,
     // even one that leads to a leftover socket.
@@ -218,9 +228,7 @@ TEST(CommandChannel, OneListenerPerSocketAndLeftoversAreReplaced) {
     auto link = dir / "link.sock";
     ASSERT_EQ(::symlink(leftover.path().c_str(), link.path().c_str()), 0);
     for (const auto& kept : {plain, link}) {
-        cc::ListenError error{};
-        EXPECT_FALSE(cc::Listener::open(kept, &error)) << kept.path();
-        EXPECT_EQ(error, cc::ListenError::unavailable);
+        EXPECT_EQ(openError(kept), ENOTSOCK) << kept.path();
     }
     EXPECT_EQ(Platform::FileSystem::readFile(plain), "keep");
     EXPECT_TRUE(Platform::FileSystem::isSymbolicLink(link));
@@ -239,9 +247,7 @@ TEST(CommandChannel, AListenerTooBusyToAcceptIsNoLeftover) {
     ASSERT_TRUE(connectRaw(waiting, path));
 
     // Its socket is not taken over...
-    cc::ListenError error{};
-    EXPECT_FALSE(cc::Listener::open(path, &error));
-    EXPECT_EQ(error, cc::ListenError::alreadyRunning);
+    EXPECT_EQ(openError(path), EADDRINUSE);
     EXPECT_TRUE(Platform::FileSystem::existsNoFollow(path));
 
     // ...and a sender does not start a second application for it.
@@ -261,7 +267,6 @@ TEST(CommandChannel, NeitherEndTalksToAnotherUser) {
     ::chmod(dir.path().c_str(), 0755);
     auto path = dir / "command.sock";
     auto listener = cc::Listener::open(path);
-    ASSERT_TRUE(listener);
     ::chmod(path.path().c_str(), 0666);
 
     TestSupport::OtherUserProcess child([&] {
@@ -272,7 +277,7 @@ TEST(CommandChannel, NeitherEndTalksToAnotherUser) {
         return result == cc::SendResult::refusedPeer ? 0 : 1;
     });
     for (int i = 0; i < 2; ++i) {
-        auto received = listener->receive(5s);
+        auto received = listener.receive(5s);
         EXPECT_EQ(received.status, cc::ReceiveStatus::refusedPeer);
         EXPECT_EQ(received.peerUid, TestSupport::otherUid);
         EXPECT_EQ(received.message.url, "");
@@ -294,8 +299,7 @@ TEST(CommandChannel, StartsTheApplicationWhenNobodyListens) {
     for (int i = 0; i < 500 && !Platform::FileSystem::exists(marker); ++i) std::this_thread::sleep_for(10ms);
     ASSERT_TRUE(Platform::FileSystem::exists(marker));
     auto listener = cc::Listener::open(path);
-    ASSERT_TRUE(listener);
-    auto received = listener->receive(10s);
+    auto received = listener.receive(10s);
     EXPECT_EQ(sent.get(), cc::SendResult::delivered);
     EXPECT_EQ(received.message, (cc::Message{"marrowfen://run?action=goTo", true}));
     EXPECT_EQ(Platform::FileSystem::readFile(marker), "started\n");
@@ -395,10 +399,8 @@ TEST(CommandChannel, ASocketLeftByAnotherUserInAnOpenFolderIsRemoved) {
     ASSERT_EQ(byte, 1);
     ::close(ready[0]);
 
-    cc::ListenError error{};
-    auto listener = cc::Listener::openStandard(&error);
-    ASSERT_TRUE(listener) << "refused with " << static_cast<int>(error);
-    EXPECT_EQ(listener->path(), socket);
+    auto listener = cc::Listener::openStandard();
+    EXPECT_EQ(listener.path(), socket);
     struct stat st;
     ASSERT_EQ(::stat(folder.path().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0700u);
@@ -406,7 +408,7 @@ TEST(CommandChannel, ASocketLeftByAnotherUserInAnOpenFolderIsRemoved) {
     cc::SendOptions options;
     options.writeLimit = 5s;
     auto sent = std::async(std::launch::async, [&] { return cc::send({"marrowfen://run?action=cut", false}, options); });
-    auto received = listener->receive(10s);
+    auto received = listener.receive(10s);
     EXPECT_EQ(sent.get(), cc::SendResult::delivered);
     EXPECT_EQ(received.status, cc::ReceiveStatus::received);
     ::close(hold[1]);

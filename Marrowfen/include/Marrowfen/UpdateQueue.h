@@ -13,12 +13,10 @@
 #include <QObject>
 #include <QPointer>
 
+#include "Platform/SerialQueue.h"
+
 #include <atomic>
-#include <condition_variable>
-#include <deque>
 #include <functional>
-#include <mutex>
-#include <thread>
 
 namespace Marrowfen {
 
@@ -39,7 +37,7 @@ public:
     void submit(QObject* context, std::function<Result(const std::atomic<bool>& abandon)> work,
                 std::function<void(Result)> done) {
         QPointer<QObject> target(context);
-        enqueue([this, target, work = std::move(work), done = std::move(done)] {
+        jobs_.submit([this, target, work = std::move(work), done = std::move(done)] {
             Result result = work(abandon_);
             if (abandon_.load() || target.isNull()) return;
             QMetaObject::invokeMethod(
@@ -53,15 +51,8 @@ public:
     void stop();
 
 private:
-    void enqueue(std::function<void()> job);
-    void run();
-
-    std::mutex lock_;
-    std::condition_variable wake_;
-    std::deque<std::function<void()>> jobs_;
-    bool stopping_ = false;
     std::atomic<bool> abandon_{false};
-    std::thread worker_;
+    Platform::SerialQueue jobs_;
 };
 
 }  // namespace Marrowfen

@@ -26,6 +26,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace Platform::CommandChannel {
@@ -58,11 +59,6 @@ std::optional<FileURL> privateFolder();
 // the path is too long for a Unix socket.
 std::optional<FileURL> standardSocketPath();
 
-enum class ListenError {
-    alreadyRunning,  // another listener answers on that path
-    unavailable,     // the socket could not be made (path too long, no folder, ...)
-};
-
 enum class ReceiveStatus {
     received,     // `message` holds the command
     noCommand,    // no connection came in time
@@ -85,9 +81,14 @@ public:
     // of a program that ended and is replaced. The socket's folder is locked
     // while the listener lives, so of two listeners started at once only one
     // wins.
-    static std::optional<Listener> open(const FileURL& socketPath, ListenError* error = nullptr);
-    // open(standardSocketPath()).
-    static std::optional<Listener> openStandard(ListenError* error = nullptr);
+    //
+    // Throws std::system_error naming the failing call: with EADDRINUSE when
+    // another listener answers on that path (see isAlreadyListening), with
+    // the call's errno when the socket cannot be made (ENAMETOOLONG for a
+    // path too long for a socket, ENOTSOCK when something else is there).
+    static Listener open(const FileURL& socketPath);
+    // open(standardSocketPath()); ENOENT when there is no standard path.
+    static Listener openStandard();
 
     Listener(Listener&& other) noexcept;
     Listener& operator=(Listener&& other) noexcept;
@@ -115,6 +116,10 @@ private:
     unsigned long long device_ = 0;
     unsigned long long inode_ = 0;
 };
+
+// Whether `error`, thrown by Listener::open, says that another listener
+// already answers on the path (the application is running).
+bool isAlreadyListening(const std::system_error& error);
 
 struct SendOptions {
     // Where the application listens; standardSocketPath() when empty.
