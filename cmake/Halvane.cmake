@@ -10,7 +10,24 @@ endif()
 if(HALVANE_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
+  # Line tables are all a sanitizer report needs (file and line of each
+  # frame); full debug information costs a third of the compile time.
+  if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+    add_compile_options(-g1)
+  endif()
 endif()
+
+# halvane_qt_precompiled_headers(<target> [TEST])
+# Qt's headers are most of what each source of a Qt target parses; one
+# precompiled header per target parses them once. TEST adds QtTest.
+function(halvane_qt_precompiled_headers target)
+  cmake_parse_arguments(ARG "TEST" "" "" ${ARGN})
+  set(headers <QtCore> <QtGui> <QtWidgets> <functional> <memory> <optional> <string> <vector>)
+  if(ARG_TEST)
+    list(APPEND headers <QtTest>)
+  endif()
+  target_precompile_headers(${target} PRIVATE ${headers})
+endfunction()
 
 # halvane_library(<Module> [QT] LINKS <targets...>)
 # A library built from <Module>/src/*.cpp with its public headers in
