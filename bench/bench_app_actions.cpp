@@ -5,10 +5,10 @@
 //
 //     QT_QPA_PLATFORM=offscreen bench_app_actions
 
+#include "AppBenchmarkMain.h"
 #include "../Marrowfen/tests/ActionsFixture.h"
 #include "MarrowfenKit/Quarantine.h"
 
-#include <QApplication>
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -78,11 +78,4 @@ BENCHMARK(PasteHere2000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(Unblock2000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(SendToDesktop2000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return runApplicationBenchmarks(argc, argv); }

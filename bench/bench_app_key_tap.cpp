@@ -4,6 +4,7 @@
 // tested before the one costly step, the file manager's editing query.
 // Target: under 1 µs for each key below.
 
+#include "AppBenchmarkMain.h"
 #include "Marrowfen/AppModel.h"
 #include "Marrowfen/Desktop/KeySource.h"
 #include "Marrowfen/Desktop/Layers.h"
@@ -11,11 +12,9 @@
 #include "Marrowfen/KeyTap.h"
 #include "Marrowfen/PanelServices.h"
 
-#include <QApplication>
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 
 namespace {
 
@@ -51,11 +50,4 @@ BENCHMARK_CAPTURE(passingKey, pasteElsewhere, key(KeyCode::v, KeyFlags::command)
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return runApplicationBenchmarks(argc, argv); }

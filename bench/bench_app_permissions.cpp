@@ -3,15 +3,14 @@
 // stay far below a frame (target: under 50 µs). It makes no bus call and
 // starts no process.
 
+#include "AppBenchmarkMain.h"
 #include "Marrowfen/AppModel.h"
 #include "Marrowfen/Desktop/Layers.h"
 #include "Marrowfen/PanelServices.h"
 
-#include <QApplication>
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 
 namespace {
 
@@ -27,11 +26,4 @@ BENCHMARK(refreshPermissionsOnTheSystemLayers)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return runApplicationBenchmarks(argc, argv); }

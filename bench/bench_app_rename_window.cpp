@@ -7,6 +7,7 @@
 //    which should grow linearly.
 // Runs offscreen unless QT_QPA_PLATFORM says otherwise.
 
+#include "AppBenchmarkMain.h"
 #include "Marrowfen/AppModel.h"
 #include "Marrowfen/Desktop/Layers.h"
 #include "Marrowfen/Desktop/OpenPanel.h"
@@ -152,12 +153,4 @@ BENCHMARK(EnginePreviewBareStat)->Unit(benchmark::kMillisecond);
 BENCHMARK(ModelRefreshThroughTable)->Unit(benchmark::kMillisecond);
 BENCHMARK(DropUntilTableFilled)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return runApplicationBenchmarks(argc, argv); }

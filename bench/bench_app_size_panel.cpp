@@ -3,6 +3,7 @@
 // redrawing the first rows and the total). It should not grow with the
 // number of items; the rows redrawn per result are reported too.
 
+#include "AppBenchmarkMain.h"
 #include "Marrowfen/Desktop/Pasteboard.h"
 #include "Marrowfen/Desktop/Screens.h"
 #include "Marrowfen/SizePanel.h"
@@ -10,7 +11,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 
 #include <string>
 #include <vector>
@@ -46,11 +46,4 @@ BENCHMARK(storedResults)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return runApplicationBenchmarks(argc, argv); }

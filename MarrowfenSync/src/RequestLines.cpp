@@ -16,20 +16,14 @@ bool RequestLines::feed(std::string_view chunk, const Handler& handler) {
         }
         if (end == std::string_view::npos) break;
         chunk.remove_prefix(end + 1);
-        bool goOn = true;
-        if (skipping_) {
-            goOn = handler(std::nullopt);
-        } else if (!line_.empty()) {
-            goOn = handler(std::string_view(line_));
-        }
-        line_.clear();
-        skipping_ = false;
-        if (!goOn) return false;
+        if (!endLine(handler)) return false;
     }
     return true;
 }
 
-bool RequestLines::finish(const Handler& handler) {
+bool RequestLines::finish(const Handler& handler) { return endLine(handler); }
+
+bool RequestLines::endLine(const Handler& handler) {
     bool goOn = true;
     if (skipping_) {
         goOn = handler(std::nullopt);

@@ -1,6 +1,7 @@
 #include "Platform/DateText.h"
 
-#include <cstdlib>
+#include "LocaleEnvironment.h"
+
 #include <memory>
 
 #include <unicode/datefmt.h>
@@ -10,20 +11,7 @@
 
 namespace Platform::DateText {
 
-std::string userLocale() {
-    const char* value = nullptr;
-    for (const char* name : {"LC_ALL", "LC_TIME", "LANG"}) {
-        const char* v = std::getenv(name);
-        if (v != nullptr && *v != '\0') {
-            value = v;
-            break;
-        }
-    }
-    std::string id = value ? value : "";
-    id = id.substr(0, id.find_first_of(".@"));
-    if (id.empty() || id == "C" || id == "POSIX") return "en_US_POSIX";
-    return id;
-}
+std::string userLocale() { return Detail::localeFromEnvironment("LC_TIME"); }
 
 std::string mediumDateShortTime(std::chrono::sys_seconds date, std::string_view locale, std::string_view timeZone) {
     const std::string id = locale.empty() ? userLocale() : std::string(locale);

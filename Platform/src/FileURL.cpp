@@ -1,5 +1,6 @@
 #include "Platform/FileURL.h"
 
+#include "Platform/Ascii.h"
 #include "Platform/PercentCoding.h"
 #include "Platform/Unicode.h"
 
@@ -18,19 +19,6 @@ std::string currentFolder() {
     if (::getcwd(buffer.data(), buffer.size()) == nullptr) return "/";
     buffer.resize(std::char_traits<char>::length(buffer.c_str()));
     return buffer;
-}
-
-std::vector<std::string_view> components(std::string_view path) {
-    std::vector<std::string_view> parts;
-    size_t i = 0;
-    while (i < path.size()) {
-        while (i < path.size() && path[i] == '/') ++i;
-        size_t j = i;
-        while (j < path.size() && path[j] != '/') ++j;
-        if (j > i) parts.push_back(path.substr(i, j - i));
-        i = j;
-    }
-    return parts;
 }
 
 bool isSameOrBelow(std::string_view inner, std::string_view outer) {
@@ -67,7 +55,7 @@ bool FileURL::isSameOrInside(const FileURL& folder) const {
 }
 
 std::string FileURL::lastPathComponent() const {
-    auto parts = components(path_);
+    auto parts = Ascii::fields(path_, '/');
     if (parts.empty()) return path_.empty() ? std::string() : std::string("/");
     return std::string(parts.back());
 }
@@ -75,7 +63,7 @@ std::string FileURL::lastPathComponent() const {
 std::string FileURL::pathExtension() const { return splitName(lastPathComponent()).extension; }
 
 FileURL FileURL::deletingLastPathComponent() const {
-    auto parts = components(path_);
+    auto parts = Ascii::fields(path_, '/');
     if (parts.empty()) return *this;
     std::string out;
     for (size_t i = 0; i + 1 < parts.size(); ++i) {
@@ -107,7 +95,7 @@ FileURL FileURL::appending(std::string_view component) const {
 
 FileURL FileURL::standardized() const {
     std::vector<std::string_view> kept;
-    for (auto part : components(path_)) {
+    for (auto part : Ascii::fields(path_, '/')) {
         if (part == ".") continue;
         if (part == "..") {
             if (!kept.empty()) kept.pop_back();

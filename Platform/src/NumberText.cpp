@@ -1,6 +1,7 @@
 #include "Platform/NumberText.h"
 
-#include <cstdlib>
+#include "LocaleEnvironment.h"
+
 #include <memory>
 
 #include <unicode/locid.h>
@@ -38,20 +39,7 @@ std::string format(std::string_view decimalText, std::string_view locale) {
 
 }  // namespace
 
-std::string userLocale() {
-    const char* value = nullptr;
-    for (const char* name : {"LC_ALL", "LC_NUMERIC", "LANG"}) {
-        const char* v = std::getenv(name);
-        if (v != nullptr && *v != '\0') {
-            value = v;
-            break;
-        }
-    }
-    std::string id = value ? value : "";
-    id = id.substr(0, id.find_first_of(".@"));
-    if (id.empty() || id == "C" || id == "POSIX") return "en_US_POSIX";
-    return id;
-}
+std::string userLocale() { return Detail::localeFromEnvironment("LC_NUMERIC"); }
 
 std::string decimal(std::int64_t value, std::string_view locale) {
     return format(std::to_string(value), locale);

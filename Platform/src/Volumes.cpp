@@ -1,5 +1,6 @@
 #include "Platform/Volumes.h"
 
+#include "Platform/Ascii.h"
 #include "Platform/DirectoryWalk.h"
 #include "Platform/FileSystem.h"
 #include "Platform/FileURL.h"
@@ -17,19 +18,6 @@
 namespace Platform::Volumes {
 
 namespace {
-
-// Splits on runs of spaces.
-std::vector<std::string_view> fields(std::string_view line) {
-    std::vector<std::string_view> out;
-    size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && line[i] == ' ') ++i;
-        size_t start = i;
-        while (i < line.size() && line[i] != ' ') ++i;
-        if (i > start) out.push_back(line.substr(start, i - start));
-    }
-    return out;
-}
 
 std::vector<std::string> splitCommas(std::string_view text) {
     std::vector<std::string> out;
@@ -157,7 +145,7 @@ std::vector<MountEntry> parseMountInfo(std::string_view text) {
         std::string_view line = text.substr(start, end - start);
         start = end + 1;
         // id parent major:minor root mountpoint options [optional...] - type source superoptions
-        auto f = fields(line);
+        auto f = Ascii::fields(line, ' ');
         auto dash = std::find(f.begin(), f.end(), std::string_view("-"));
         if (f.size() < 6 || dash == f.end() || dash - f.begin() < 6 || f.end() - dash < 3) continue;
         MountEntry entry;

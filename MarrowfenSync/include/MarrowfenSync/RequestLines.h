@@ -26,6 +26,10 @@ public:
     bool finish(const Handler& handler);
 
 private:
+    // Hands the line collected so far (or its refusal) to `handler` and
+    // starts the next one; false when the handler says stop.
+    bool endLine(const Handler& handler);
+
     std::size_t maxBytes_;
     std::string line_;
     bool skipping_ = false;

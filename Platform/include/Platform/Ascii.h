@@ -1,8 +1,9 @@
 #pragma once
-// ASCII character tests and trimming, for protocol text (URLs, headers,
+// ASCII character tests, trimming and splitting, for protocol text (URLs, headers,
 // identifiers) where only ASCII counts, whatever the locale.
 
 #include <string_view>
+#include <vector>
 
 namespace Platform::Ascii {
 
@@ -22,6 +23,20 @@ constexpr std::string_view trimmed(std::string_view text, std::string_view chara
     const auto first = text.find_first_not_of(characters);
     if (first == std::string_view::npos) return {};
     return text.substr(first, text.find_last_not_of(characters) - first + 1);
+}
+
+// The non-empty pieces of `text` between runs of `separator`: "/a//b/"
+// split on '/' gives "a" and "b".
+inline std::vector<std::string_view> fields(std::string_view text, char separator) {
+    std::vector<std::string_view> out;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && text[i] == separator) ++i;
+        const std::size_t start = i;
+        while (i < text.size() && text[i] != separator) ++i;
+        if (i > start) out.push_back(text.substr(start, i - start));
+    }
+    return out;
 }
 
 }  // namespace Platform::Ascii

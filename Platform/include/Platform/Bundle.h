@@ -1,6 +1,9 @@
 #pragma once
 // Resource bundles: one folder per library, named "<Package>_<Module>",
 // found beside the executable or in ../share/marrowfen/ next to its folder.
+//
+// Errors: a missing bundle is an answer (nullopt) for find(); locate() treats
+// it as a broken installation and stops the program.
 
 #include <filesystem>
 #include <optional>

@@ -17,6 +17,10 @@
 // NUL; " activate" asks the application to come to the front. A line longer
 // than maxLineBytes, a line without its final LF, or any other text after the
 // URL is refused as a whole: a command arrives complete or not at all.
+//
+// Errors: opening a listener throws std::system_error; sending and receiving
+// report in their result (SendResult, ReceiveStatus), since a missing or
+// foreign peer is an expected answer, not a fault.
 
 #include "Platform/FileURL.h"
 

@@ -1,5 +1,8 @@
 #pragma once
 // Dates and times as text for people, in the user's locale.
+//
+// Errors: none reach the caller; when ICU has no format for the locale, the
+// text is empty.
 
 #include <chrono>
 #include <string>

@@ -12,6 +12,9 @@
 // to its parent (openat), reads the attributes of each entry relative to its
 // folder (fstatat), never builds a path string per entry and never follows a
 // symbolic link. Every error it meets is reported and the walk goes on.
+//
+// Errors: the listing functions throw std::system_error with the errno and
+// the failing call; walkTree hands each error to its visitor instead.
 
 #include <cstddef>
 #include <cstdint>

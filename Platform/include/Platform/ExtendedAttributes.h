@@ -10,6 +10,9 @@
 //
 // The calls go through an `Access` object so that callers can be handed a
 // stand-in (tests make a chosen call fail); `system()` is the real one.
+//
+// Errors: returned rather than thrown, as each item of a batch fails on its
+// own: get() gives nullopt, set() and remove() the errno (errorText() says it).
 
 #include <optional>
 #include <string>

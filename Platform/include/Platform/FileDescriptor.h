@@ -2,6 +2,8 @@
 // An owning file descriptor: closes what it holds when it goes out of scope
 // or is reset, so a descriptor opened before an exception is never leaked;
 // and reading or writing a stream through a descriptor.
+//
+// Errors: std::system_error with the errno and the failing call.
 
 #include <functional>
 #include <string_view>

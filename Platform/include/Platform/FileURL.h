@@ -3,6 +3,9 @@
 // bytes it was given. Whether it names a folder is asked of the file system
 // when needed (see FileSystem.h); nothing here touches the disk except
 // resolvingSymlinks().
+//
+// Errors: nothing throws; text that is no file URL gives nullopt, and
+// resolvingSymlinks() resolves as much of the path as can be read.
 
 #include <compare>
 #include <functional>

@@ -1,6 +1,8 @@
 #pragma once
 // What the file system says about one item (stat and lstat), and the
 // descriptor-level helpers a folder listing needs.
+//
+// Errors: std::system_error with the errno and the failing call.
 
 #include "Platform/FileDescriptor.h"
 #include "Platform/FileURL.h"

@@ -3,6 +3,9 @@
 //
 // nlohmann's get<> truncates 2.5 to 2 and turns true into 1; these helpers
 // answer a value only when the stored one has exactly the asked type.
+//
+// Errors: nothing throws; a missing value, one of another type, or text that
+// is not JSON gives nullopt.
 
 #include <nlohmann/json.hpp>
 

@@ -1,6 +1,9 @@
 #pragma once
 // Numbers as text for people: grouped decimals in the user's locale and byte
 // counts in the file manager's style for file sizes.
+//
+// Errors: none reach the caller; when ICU cannot format, the plain digits
+// are the text.
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,8 @@
 #pragma once
 // Percent-encoding of bytes in URLs: one encoder and one decoder, with the
 // escape sets the callers need.
+//
+// Errors: encoding cannot fail; decoding gives nullopt for a malformed escape.
 
 #include <optional>
 #include <string>

@@ -1,6 +1,10 @@
 #pragma once
 // Child processes started with posix_spawn and an argument vector: never a
 // shell, never a command line built from names.
+//
+// Errors: a program that cannot be started is an answer (nullopt, or the
+// errno in a std::system_error where the function says so); what a started
+// program does is its exit status.
 
 #include <optional>
 #include <string>

@@ -1,5 +1,7 @@
 #pragma once
 // Reading property lists, in their binary ("bplist00") and XML forms.
+//
+// Errors: nothing throws; data that is not the expected list gives nullopt.
 
 #include <optional>
 #include <string>

@@ -2,6 +2,9 @@
 // The signals that ask a program to quit (SIGTERM, SIGINT, SIGHUP), turned
 // into bytes on a pipe, so that an event loop can watch the pipe and quit
 // in an orderly way instead of being cut off by the default action.
+//
+// Errors: std::system_error with the errno when the pipe or a handler
+// cannot be set up.
 
 #include <vector>
 

@@ -4,6 +4,10 @@
 //
 // Matching runs over the UTF-8 bytes themselves: captured groups are views
 // of the text, and text outside the matches keeps its exact bytes.
+//
+// Errors: a pattern that does not compile or a match past its limits throws
+// RegexError, the one error type here: it is the user's pattern, not the
+// system, that failed.
 
 #include <cstdint>
 #include <functional>

@@ -5,6 +5,9 @@
 // forms are equal), characters are user-perceived characters (grapheme
 // clusters), and case mapping is the full Unicode mapping of the root
 // locale ("straße" upper-cases to "STRASSE" whatever the user's language).
+//
+// Errors: none reach the caller; where ICU fails on a text, a function that
+// transforms it returns it unchanged.
 
 #include <compare>
 #include <cstddef>

@@ -1,5 +1,7 @@
 #pragma once
 // The current user's folders.
+//
+// Errors: none; every folder has a fallback, and runtime() may be absent.
 
 #include "Platform/FileURL.h"
 

@@ -1,5 +1,7 @@
 #pragma once
 // Random (version 4) UUIDs as text.
+//
+// Errors: none; the system's random source is always there.
 
 #include <string>
 

@@ -2,6 +2,10 @@
 // Mounted volumes, as the file manager shows them: read from
 // /proc/self/mountinfo, with statvfs for read-only state and sysfs for
 // whether the backing disk is removable, ejectable or internal.
+//
+// Errors: nothing throws; what cannot be read is left out (a malformed
+// mountinfo line, a flag sysfs does not tell), and an unreadable mountinfo
+// gives no volumes.
 
 #include "Platform/FileURL.h"
 

@@ -1,6 +1,10 @@
 #pragma once
 // Writing standard zip archives (libarchive), and carrying out the
 // archiver's command line where the archiver itself is not installed.
+//
+// Errors: write() throws std::system_error with the errno and a text naming
+// the item; the archiver's command line reports in its exit status and error
+// text, as the archiver itself does.
 
 #include "Platform/FileURL.h"
 
