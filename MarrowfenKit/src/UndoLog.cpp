@@ -1,7 +1,7 @@
 #include "MarrowfenKit/UndoLog.h"
 
 #include "MarrowfenKit/FileOpError.h"
-#include "MarrowfenKit/RenameEngine.h"
+#include "MarrowfenKit/TwoPhaseRename.h"
 #include "Platform/FileSystem.h"
 #include "Platform/Uuid.h"
 
