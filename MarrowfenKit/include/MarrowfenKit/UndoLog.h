@@ -37,7 +37,9 @@ public:
     friend bool operator==(const FileChange&, const FileChange&) = default;
 
 private:
-    explicit FileChange(Case c) : case_(c) {}
+    FileChange(Case c, std::vector<Platform::FileURL> urls, std::vector<Move> moves,
+               std::vector<QuarantineRecord> records)
+        : case_(c), urls_(std::move(urls)), moves_(std::move(moves)), records_(std::move(records)) {}
     Case case_;
     std::vector<Platform::FileURL> urls_;
     std::vector<Move> moves_;
