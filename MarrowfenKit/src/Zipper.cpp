@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string_view>
@@ -94,12 +93,12 @@ FileURL makeTemporaryFolder(const FileURL& folder, const std::vector<FileURL>& i
         const std::optional<Platform::ItemStatus> status = statusOf(candidate);
         if (!status || !status->isDirectory) return std::nullopt;
         if ((sameVolume && status->device != device) || insideAnItem(candidate, itemPaths)) return std::nullopt;
-        std::string pattern = (candidate.path() == "/" ? "" : candidate.path()) + "/.marrowfen-zip-XXXXXX";
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            if (error == 0) error = errno;
+        try {
+            return FileSystem::createTemporaryDirectory(candidate, ".marrowfen-zip-");
+        } catch (const std::system_error& e) {
+            if (error == 0) error = e.code().value();
             return std::nullopt;
         }
-        return FileURL(pattern);
     };
 
     std::error_code ignored;
