@@ -2,6 +2,8 @@
 // The undo history of the file changes the system made itself: files it
 // created, items it moved, renamed or unblocked. It lives in memory only and
 // keeps at most `limit` entries, dropping the oldest first.
+//
+// Nothing here throws: undo returns what it could not put back as texts.
 
 #include "MarrowfenKit/Move.h"
 #include "MarrowfenKit/Quarantine.h"
