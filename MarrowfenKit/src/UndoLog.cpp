@@ -1,6 +1,5 @@
 #include "MarrowfenKit/UndoLog.h"
 
-#include "MarrowfenKit/FileOpError.h"
 #include "MarrowfenKit/TwoPhaseRename.h"
 #include "Platform/FileSystem.h"
 #include "Platform/Uuid.h"
