@@ -55,13 +55,13 @@ public:
 
     // Moves `item` (called `name`) to the first free name, retrying with the
     // next number when something appears there first. Returns the target.
-    FileURL moveIn(const FileURL& item, const std::string& name, bool isDirectory) {
+    FileURL moveIn(const FileURL& item, const std::string& name, ItemKind kind) {
         FileURL target = folder_.appending(name);
-        unsigned long long& next = nextNumber_[(isDirectory ? "d" : "f") + name];
+        unsigned long long& next = nextNumber_[(kind == ItemKind::folder ? "d" : "f") + name];
         if (next == 0) next = 2;
         bool plain = true;
         while (true) {
-            if (!plain) target = folder_.appending(UniqueName::numberedName(name, itemKind(isDirectory), next++));
+            if (!plain) target = folder_.appending(UniqueName::numberedName(name, kind, next++));
             if (!fs::exists(target) && moveTo(item, target)) return target;
             plain = false;
         }
@@ -84,9 +84,9 @@ std::vector<Move> move(const std::vector<FileURL>& items, const FileURL& folder)
     for (const FileURL& item : items) {
         const FileURL location = item.standardized();
         if (location.deletingLastPathComponent().resolvingSymlinks().path() == destination.path()) continue;
-        const bool isDirectory = fs::isDirectory(location);
+        const ItemKind kind = itemKind(fs::isDirectory(location));
         try {
-            FileURL target = names.moveIn(location, location.lastPathComponent(), isDirectory);
+            FileURL target = names.moveIn(location, location.lastPathComponent(), kind);
             done.emplace_back(location, std::move(target));
         } catch (...) {
             // An item that vanished since the checks (another program, or an

@@ -2,12 +2,15 @@
 
 #include "MarrowfenKit/FileOpError.h"
 #include "Platform/Ascii.h"
+#include "Platform/DirectoryWalk.h"
+#include "Platform/ItemStatus.h"
 #include "Platform/PropertyList.h"
 #include "Platform/Unicode.h"
 
+#include <charconv>
 #include <cstdint>
-#include <filesystem>
 #include <limits>
+#include <system_error>
 
 namespace MarrowfenKit::Quarantine {
 
@@ -30,34 +33,40 @@ std::vector<std::string_view> fields(std::string_view text) {
 
 // An unsigned 64-bit hexadecimal number with an optional leading "+".
 std::optional<std::uint64_t> hexNumber(std::string_view text) {
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    if (text.empty()) return std::nullopt;
+    if (text.starts_with('+')) text.remove_prefix(1);
     std::uint64_t value = 0;
-    for (char c : text) {
-        unsigned digit;
-        if (c >= '0' && c <= '9') digit = static_cast<unsigned>(c - '0');
-        else if (c >= 'a' && c <= 'f') digit = static_cast<unsigned>(c - 'a' + 10);
-        else if (c >= 'A' && c <= 'F') digit = static_cast<unsigned>(c - 'A' + 10);
-        else return std::nullopt;
-        if (value > (std::numeric_limits<std::uint64_t>::max() >> 4)) return std::nullopt;
-        value = (value << 4) | digit;
-    }
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value, 16);
+    if (error != std::errc() || stop != end) return std::nullopt;
     return value;
+}
+
+// Whether a folder is at the path itself, not a link to one; false when it
+// cannot be read.
+bool isOwnFolder(const FileURL& url) {
+    try {
+        return Platform::itemStatus(url, Platform::LinkHandling::noFollow).isDirectory;
+    } catch (const std::system_error&) {
+        return false;
+    }
 }
 
 // Visits everything below `folder`, a folder before its contents. Links are
 // visited but never entered; folders that cannot be read are passed over.
 template <class Visit>
-void walk(const std::filesystem::path& folder, const Visit& visit) {
-    std::error_code error;
-    std::filesystem::directory_iterator it(folder, error), end;
-    if (error) return;
-    for (; it != end; it.increment(error)) {
-        if (error) return;
-        const std::filesystem::path& path = it->path();
-        visit(path);
-        std::error_code statusError;
-        if (it->symlink_status(statusError).type() == std::filesystem::file_type::directory) walk(path, visit);
+void walk(const FileURL& folder, const Visit& visit) {
+    std::vector<Platform::FolderEntry> entries;
+    try {
+        entries = Platform::listFolder(folder.path());
+    } catch (const std::system_error&) {
+        return;
+    }
+    for (const Platform::FolderEntry& entry : entries) {
+        const FileURL url = folder.appending(entry.name);
+        visit(url);
+        const bool isFolder = entry.type == Platform::EntryType::unknown ? isOwnFolder(url)
+                                                                         : entry.type == Platform::EntryType::directory;
+        if (isFolder) walk(url, visit);
     }
 }
 
@@ -112,12 +121,9 @@ std::vector<FileURL> flagged(const std::vector<FileURL>& urls, bool recursive, c
     for (const auto& url : urls) {
         if (carries(url.path())) result.push_back(url);
         if (!recursive) continue;
-        std::error_code error;
-        if (std::filesystem::symlink_status(url.path(), error).type() != std::filesystem::file_type::directory) {
-            continue;
-        }
-        walk(url.path(), [&](const std::filesystem::path& path) {
-            if (carries(path.native())) result.push_back(FileURL(path.native()));
+        if (!isOwnFolder(url)) continue;
+        walk(url, [&](const FileURL& item) {
+            if (carries(item.path())) result.push_back(item);
         });
     }
     return result;

@@ -1,5 +1,6 @@
 #include "MarrowfenKit/SendTo.h"
 
+#include "MarrowfenKit/UniqueName.h"
 #include "Platform/FileSystem.h"
 #include "Platform/Unicode.h"
 #include "Platform/Volumes.h"
@@ -15,10 +16,6 @@ using Platform::FileURL;
 namespace {
 
 constexpr std::string_view folderPrefix = "folder:";
-
-bool hasPrefix(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && text.substr(0, prefix.size()) == prefix;
-}
 
 // Standardized, without the root and without repeats (the first stays).
 std::vector<FileURL> cleanedFolders(const std::vector<FileURL>& folders) {
@@ -39,7 +36,7 @@ std::optional<std::pair<std::string, std::string>> driveOf(const std::string& pa
                                                            const std::vector<FileURL>& roots) {
     for (const auto& root : roots) {
         std::string prefix = root.standardized().path() + "/";
-        if (!hasPrefix(path, prefix)) continue;
+        if (!path.starts_with(prefix)) continue;
         std::string rest = path.substr(prefix.size());
         std::string first = rest.substr(0, rest.find('/'));
         if (first.empty()) continue;
@@ -70,7 +67,7 @@ std::optional<SendTarget> SendTarget::fromOption(std::string_view option) {
     if (option == "zip") return zip();
     if (option == "mail") return mail();
     if (option == "airdrop") return airDrop();
-    if (hasPrefix(option, folderPrefix)) {
+    if (option.starts_with(folderPrefix)) {
         std::string_view path = option.substr(folderPrefix.size());
         if (path.empty() || path[0] != '/' || path.find('\0') != std::string_view::npos) return std::nullopt;
         return folder(FileURL(std::string(path)).standardized());
@@ -107,7 +104,7 @@ std::vector<VolumeInfo> liveVolumes() { return Platform::Volumes::mounted(); }
 std::vector<FileURL> favoriteFolders(const std::vector<std::string>& paths) {
     std::vector<FileURL> urls;
     for (const auto& path : paths) {
-        if (hasPrefix(path, "/") && path.find('\0') == std::string::npos) urls.emplace_back(path);
+        if (path.starts_with("/") && path.find('\0') == std::string::npos) urls.emplace_back(path);
     }
     return cleanedFolders(urls);
 }
@@ -206,16 +203,8 @@ FileURL zipDestination(const std::vector<FileURL>& items, const FileURL& folder,
     DirectoryTest test = isDirectory ? *isDirectory : DirectoryTest([](const FileURL& url) {
         return Platform::FileSystem::isDirectory(url);
     });
-    std::string name = zipName(items, test);
-    FileURL candidate = folder.appending(name);
-    if (!exists(candidate)) return candidate;
-    auto parts = Platform::splitName(name);
-    for (unsigned long long n = 2;; ++n) {
-        std::string numbered = parts.base + " " + std::to_string(n);
-        if (!parts.extension.empty()) numbered += "." + parts.extension;
-        candidate = folder.appending(numbered);
-        if (!exists(candidate)) return candidate;
-    }
+    // The archive is a file: "<name> 2.zip", never "<name>.zip 2".
+    return UniqueName::url(zipName(items, test), folder, ItemKind::file, exists);
 }
 
 std::vector<std::string> dittoArguments(const FileURL& source, const FileURL& zip, ParentFolder parent) {

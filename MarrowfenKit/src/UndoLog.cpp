@@ -1,7 +1,6 @@
 #include "MarrowfenKit/UndoLog.h"
 
-#include "MarrowfenKit/FileOpError.h"
-#include "MarrowfenKit/RenameEngine.h"
+#include "MarrowfenKit/TwoPhaseRename.h"
 #include "Platform/FileSystem.h"
 #include "Platform/Uuid.h"
 
@@ -10,27 +9,15 @@
 namespace MarrowfenKit {
 
 FileChange FileChange::created(std::vector<Platform::FileURL> urls) {
-    FileChange change(Case::created);
-    change.urls_ = std::move(urls);
-    return change;
+    return FileChange(Case::created, std::move(urls), {}, {});
 }
 
-FileChange FileChange::moved(std::vector<Move> moves) {
-    FileChange change(Case::moved);
-    change.moves_ = std::move(moves);
-    return change;
-}
+FileChange FileChange::moved(std::vector<Move> moves) { return FileChange(Case::moved, {}, std::move(moves), {}); }
 
-FileChange FileChange::renamed(std::vector<Move> moves) {
-    FileChange change(Case::renamed);
-    change.moves_ = std::move(moves);
-    return change;
-}
+FileChange FileChange::renamed(std::vector<Move> moves) { return FileChange(Case::renamed, {}, std::move(moves), {}); }
 
 FileChange FileChange::unquarantined(std::vector<QuarantineRecord> records) {
-    FileChange change(Case::unquarantined);
-    change.records_ = std::move(records);
-    return change;
+    return FileChange(Case::unquarantined, {}, {}, std::move(records));
 }
 
 UndoEntry::UndoEntry(std::string title, FileChange change, std::chrono::system_clock::time_point date)

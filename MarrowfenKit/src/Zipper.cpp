@@ -7,12 +7,12 @@
 #include "Platform/FileSystem.h"
 #include "Platform/ItemStatus.h"
 #include "Platform/Process.h"
+#include "Platform/Unicode.h"
 #include "Platform/UserFolders.h"
 #include "Platform/ZipWriter.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string_view>
@@ -29,34 +29,6 @@ namespace {
 constexpr const char* dittoPath = "/usr/bin/ditto";
 
 bool taken(const FileURL& url) { return FileSystem::existsNoFollow(url); }
-
-// UTF-8 with every invalid sequence replaced by U+FFFD.
-std::string validUTF8(const std::string& bytes) {
-    std::string out;
-    out.reserve(bytes.size());
-    const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
-    size_t i = 0, n = bytes.size();
-    while (i < n) {
-        unsigned char c = s[i];
-        size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-        bool ok = length > 0 && i + length <= n;
-        for (size_t k = 1; ok && k < length; ++k) ok = (s[i + k] & 0xC0) == 0x80;
-        if (ok && length > 1) {
-            unsigned cp = c & (0xFF >> (length + 1));
-            for (size_t k = 1; k < length; ++k) cp = (cp << 6) | (s[i + k] & 0x3F);
-            static constexpr unsigned minimum[] = {0, 0, 0x80, 0x800, 0x10000};
-            ok = cp >= minimum[length] && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
-        }
-        if (ok) {
-            out.append(bytes, i, length);
-            i += length;
-        } else {
-            out += "\xEF\xBF\xBD";
-            ++i;
-        }
-    }
-    return out;
-}
 
 // Whether `path` is one of `items` or lies inside one (links resolved).
 bool insideAnItem(const FileURL& path, const std::vector<FileURL>& items) {
@@ -94,12 +66,12 @@ FileURL makeTemporaryFolder(const FileURL& folder, const std::vector<FileURL>& i
         const std::optional<Platform::ItemStatus> status = statusOf(candidate);
         if (!status || !status->isDirectory) return std::nullopt;
         if ((sameVolume && status->device != device) || insideAnItem(candidate, itemPaths)) return std::nullopt;
-        std::string pattern = (candidate.path() == "/" ? "" : candidate.path()) + "/.marrowfen-zip-XXXXXX";
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            if (error == 0) error = errno;
+        try {
+            return FileSystem::createTemporaryDirectory(candidate, ".marrowfen-zip-");
+        } catch (const std::system_error& e) {
+            if (error == 0) error = e.code().value();
             return std::nullopt;
         }
-        return FileURL(pattern);
     };
 
     std::error_code ignored;
@@ -216,7 +188,7 @@ DittoOutcome runDittoProcess(const std::vector<std::string>& arguments) {
 void runDitto(const std::vector<std::string>& arguments, const DittoRunner& runner) {
     DittoOutcome outcome = runner(arguments);
     if (outcome.exitStatus == 0) return;
-    std::string text(Platform::Ascii::trimmed(validUTF8(outcome.standardError)));
+    std::string text(Platform::Ascii::trimmed(Platform::Unicode::decodeUTF8Replacing(outcome.standardError)));
     if (text.empty()) text = "Couldn't make the zip (ditto " + std::to_string(outcome.exitStatus) + ").";
     throw FileOpError::failed(text);
 }

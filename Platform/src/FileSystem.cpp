@@ -504,6 +504,12 @@ void createDirectory(const FileURL& url, unsigned mode) {
     if (::mkdir(url.path().c_str(), mode) != 0) throwError(errno, "Couldn't create the folder", url);
 }
 
+FileURL createTemporaryDirectory(const FileURL& folder, std::string_view prefix) {
+    std::string pattern = (folder.path() == "/" ? "" : folder.path()) + "/" + std::string(prefix) + "XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) throwError(errno, "Couldn't create a temporary folder in", folder);
+    return FileURL(std::move(pattern));
+}
+
 void createDirectories(const FileURL& url, unsigned mode) {
     FileURL standard = url.standardized();
     if (isDirectory(standard)) return;

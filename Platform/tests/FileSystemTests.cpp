@@ -316,3 +316,21 @@ TEST(FileSystem, CappedReadRefusesALargerFileAndAnythingNotRegular) {
     ASSERT_EQ(::mkfifo((dir / "fifo").path().c_str(), 0600), 0);
     EXPECT_EQ(errorOf([&] { fs::readFile(dir / "fifo", 10); }), EINVAL);
 }
+
+TEST(FileSystem, TemporaryDirectoryIsNewPrivateAndNamedAfterItsPrefix) {
+    TestSupport::TempDir dir;
+    const FileURL first = fs::createTemporaryDirectory(FileURL(dir.path()), ".work-");
+    const FileURL second = fs::createTemporaryDirectory(FileURL(dir.path()), ".work-");
+    EXPECT_NE(first, second);
+    for (const FileURL& made : {first, second}) {
+        EXPECT_EQ(made.deletingLastPathComponent(), FileURL(dir.path()));
+        EXPECT_TRUE(made.lastPathComponent().starts_with(".work-"));
+        EXPECT_EQ(made.lastPathComponent().size(), std::string_view(".work-XXXXXX").size());
+        struct stat info {};
+        ASSERT_EQ(::stat(made.path().c_str(), &info), 0);
+        EXPECT_TRUE(S_ISDIR(info.st_mode));
+        EXPECT_EQ(info.st_mode & 0777, 0700u);
+    }
+    EXPECT_EQ(errorOf([&] { fs::createTemporaryDirectory(dir / "missing", "x-"); }), ENOENT);
+    EXPECT_EQ(errorOf([&] { fs::createTemporaryDirectory(dir.file("file", ""), "x-"); }), ENOTDIR);
+}

@@ -3,6 +3,8 @@
 // "posix", ...). Each one declares, next to itself, `rawValue(E)` and a
 // specialization of `allCases<E>()` listing its cases in order; reading a
 // case back from text is then the same for all of them.
+//
+// Nothing here throws: a text that names no case gives nullopt.
 
 #include <optional>
 #include <string_view>

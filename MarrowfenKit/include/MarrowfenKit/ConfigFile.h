@@ -6,6 +6,9 @@
 // Templates folder. The application and the file-manager extension both find
 // it from the home folder in the user database, so they agree on it whatever
 // their environment says.
+//
+// Errors: load and decode never throw; encode and save throw the platform's
+// std::system_error.
 
 #include "MarrowfenKit/MarrowfenConfig.h"
 #include "Platform/FileURL.h"

@@ -8,6 +8,8 @@
 // it hands the copied items back with copied(); they become the PendingCut.
 // Nothing here calls the platform: existence of items is asked of a test the
 // caller supplies.
+//
+// Nothing here throws, beyond what the caller's existence test throws.
 
 #include "Platform/FileURL.h"
 

@@ -1,6 +1,9 @@
 #pragma once
 // Copying a selection into a folder (Send To when copying rather than
 // moving), reporting what was copied so the copies can be undone.
+//
+// Errors: FileOpError for the checks before the first copy; a copy that
+// fails is reported in the result, never thrown.
 
 #include "MarrowfenKit/Move.h"
 #include "Platform/FileURL.h"

@@ -1,5 +1,8 @@
 #pragma once
 // Making a new item in a folder from a template, under a free name.
+//
+// Errors: FileOpError notAFolder, else the failing file operation's
+// std::system_error (errno and the item's path).
 
 #include "MarrowfenKit/FileTemplate.h"
 #include "Platform/FileURL.h"

@@ -1,6 +1,9 @@
 #pragma once
 // Moving items into a folder under free names, with nothing half done left
 // behind.
+//
+// Errors: FileOpError for the checks and for an item that vanished, else
+// the failing move's std::system_error, thrown after the rollback.
 
 #include "MarrowfenKit/Move.h"
 #include "Platform/FileURL.h"

@@ -1,6 +1,10 @@
 #pragma once
 // The one error type of the library's file operations, with the message the
 // user sees for each case.
+//
+// The library's file operations throw it for what they find wrong before
+// or while they work; a failing system call comes through as the
+// platform's std::system_error, as each operation's comment says.
 
 #include <exception>
 #include <string>

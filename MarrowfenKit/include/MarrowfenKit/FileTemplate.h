@@ -1,6 +1,8 @@
 #pragma once
 // A template for New File: a fixed text, a file or folder to copy, or an
 // empty folder, with the name the new item gets.
+//
+// Nothing here throws.
 
 #include "Platform/FileURL.h"
 

@@ -1,6 +1,8 @@
 #pragma once
 // The eleven actions of the file manager's context menus. Each is sent in a
 // command by its raw value, which is the case name.
+//
+// Nothing here throws: a text that names no action gives nullopt.
 
 #include "MarrowfenKit/CaseNames.h"
 #include <array>

@@ -11,6 +11,8 @@
 // The reader is strict: the scheme in any letter case, the host exactly "run",
 // an "action" of the eleven, and every target and item an absolute path
 // without NUL; anything else is not a command.
+//
+// Nothing here throws: a text that is not a command gives nullopt.
 
 #include "MarrowfenKit/FinderAction.h"
 #include "Platform/FileURL.h"

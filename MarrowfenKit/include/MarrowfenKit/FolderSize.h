@@ -1,6 +1,8 @@
 #pragma once
 // How much space an item takes: bytes on disk, bytes of content, and the
 // files and folders inside it; with the texts the size panel shows.
+//
+// Nothing here throws: what cannot be read is counted as unreadable.
 
 #include "Platform/FileURL.h"
 

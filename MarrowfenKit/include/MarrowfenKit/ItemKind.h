@@ -1,6 +1,8 @@
 #pragma once
 // Whether an item is a folder, where naming rules differ: a folder's name
 // has no extension.
+//
+// Nothing here throws.
 
 namespace MarrowfenKit {
 

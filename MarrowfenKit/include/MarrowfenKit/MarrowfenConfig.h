@@ -1,6 +1,8 @@
 #pragma once
 // The user's settings: one value with ten fields, stored as one JSON object
 // in the settings file (see ConfigFile.h). Each field's JSON key is its name.
+//
+// Nothing here throws: a JSON value that does not decode gives nullopt.
 
 #include "MarrowfenKit/PathStyle.h"
 #include "MarrowfenKit/RenameRule.h"

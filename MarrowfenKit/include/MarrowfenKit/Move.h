@@ -1,6 +1,8 @@
 #pragma once
 // One item that moved (or was renamed, or copied): where it was and where it
 // is now. The unit of moves, renames and copies in the undo history.
+//
+// Nothing here throws.
 
 #include "Platform/FileURL.h"
 

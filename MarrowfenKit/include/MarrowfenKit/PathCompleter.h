@@ -2,6 +2,8 @@
 // Shell-like completion of typed paths for the go-to panel: the entries of
 // the typed folder that begin with the typed last component, folders first,
 // and the longest text they all share.
+//
+// Nothing here throws: a folder that cannot be read gives no matches.
 
 #include "Platform/FileURL.h"
 

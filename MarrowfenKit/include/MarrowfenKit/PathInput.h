@@ -2,6 +2,8 @@
 // Typed paths: what the user types into the go-to panel, turned into an
 // absolute path. Quotes around the whole text, backslash escapes, file URLs,
 // "~" and "$HOME" and paths relative to a base folder are understood.
+//
+// Nothing here throws.
 
 #include "Platform/FileURL.h"
 

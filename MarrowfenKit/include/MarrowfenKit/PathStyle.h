@@ -2,6 +2,8 @@
 // The five ways Copy as Path writes the location of an item, and the two
 // text helpers behind them: a path relative to the home folder ("~/...") and
 // a text quoted for a POSIX shell.
+//
+// Nothing here throws: a text that names no style gives nullopt.
 
 #include "MarrowfenKit/CaseNames.h"
 #include "Platform/FileURL.h"

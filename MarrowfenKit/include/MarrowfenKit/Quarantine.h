@@ -6,6 +6,10 @@
 // Attributes are read, removed and written on the item at the path itself,
 // never through a symbolic link at its end (see Platform/ExtendedAttributes.h;
 // on Linux a link never carries the attribute).
+//
+// Errors: remove and set throw FileOpError failed with the system's reason;
+// reading never throws (an attribute that cannot be read counts as absent),
+// and restore returns its problems.
 
 #include "Platform/ExtendedAttributes.h"
 #include "Platform/FileURL.h"

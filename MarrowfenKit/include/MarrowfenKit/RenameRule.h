@@ -3,6 +3,8 @@
 // which part of a name that applies to, a change of letter case and optional
 // numbering. The rename engine turns a rule into new names; the settings
 // file keeps the last rule under "lastRule".
+//
+// Nothing here throws: a JSON value that does not decode gives nullopt.
 
 #include "MarrowfenKit/CaseNames.h"
 #include "Platform/Json.h"

@@ -4,6 +4,9 @@
 // a template from the identifier a newFile command carries.
 //
 // Nothing is cached: every call reads the folders afresh.
+//
+// Nothing here throws: a folder that cannot be read offers no templates. A
+// missing resource bundle stops the program (bundledFolder).
 
 #include "MarrowfenKit/FileTemplate.h"
 #include "Platform/FileURL.h"

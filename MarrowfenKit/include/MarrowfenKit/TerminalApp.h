@@ -1,6 +1,8 @@
 #pragma once
 // The terminal applications that Open Terminal Here can use, identified by
 // their bundle identifiers (their raw value and id).
+//
+// Nothing here throws: a text that names no terminal gives nullopt.
 
 #include "MarrowfenKit/CaseNames.h"
 #include <array>

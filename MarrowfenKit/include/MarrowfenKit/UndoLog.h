@@ -2,6 +2,8 @@
 // The undo history of the file changes the system made itself: files it
 // created, items it moved, renamed or unblocked. It lives in memory only and
 // keeps at most `limit` entries, dropping the oldest first.
+//
+// Nothing here throws: undo returns what it could not put back as texts.
 
 #include "MarrowfenKit/Move.h"
 #include "MarrowfenKit/Quarantine.h"
@@ -37,7 +39,9 @@ public:
     friend bool operator==(const FileChange&, const FileChange&) = default;
 
 private:
-    explicit FileChange(Case c) : case_(c) {}
+    FileChange(Case c, std::vector<Platform::FileURL> urls, std::vector<Move> moves,
+               std::vector<QuarantineRecord> records)
+        : case_(c), urls_(std::move(urls)), moves_(std::move(moves)), records_(std::move(records)) {}
     Case case_;
     std::vector<Platform::FileURL> urls_;
     std::vector<Move> moves_;

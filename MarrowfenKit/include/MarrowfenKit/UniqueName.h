@@ -1,6 +1,8 @@
 #pragma once
 // The free-name rule: an item that arrives in a folder that already holds its
 // name gets "<base> 2.<ext>", "<base> 3.<ext>", ... (a folder: "<name> 2").
+//
+// Nothing here throws, beyond what the caller's existence test throws.
 
 #include "MarrowfenKit/ItemKind.h"
 #include "Platform/FileURL.h"

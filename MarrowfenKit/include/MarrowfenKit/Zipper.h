@@ -8,6 +8,10 @@
 // that archiver is not installed, Platform::ZipWriter carries out the same
 // argument list. Several items are first copied together into a folder
 // "Archive" so that the archive holds them at its top level.
+//
+// Errors: FileOpError for what the user can act on (nothing to compress, a
+// missing item, the archiver's failure), else the failing file operation's
+// std::system_error; both name the user's items, never the temporary folder.
 
 #include "Platform/FileURL.h"
 

@@ -98,6 +98,10 @@ void createFile(const FileURL& url, std::string_view contents, unsigned mode = 0
 void createDirectory(const FileURL& url, unsigned mode = 0755);
 // Creates a folder and any missing parents; an existing folder is fine.
 void createDirectories(const FileURL& url, unsigned mode = 0755);
+// Creates a new, empty folder in `folder` named `prefix` and six random
+// characters, open to its owner only (mkdtemp), and returns it; throws when
+// it cannot be made.
+FileURL createTemporaryDirectory(const FileURL& folder, std::string_view prefix);
 
 // Replaces `url` with `contents` atomically: written to a temporary file in
 // the same folder, flushed, then renamed over the old file. For the
