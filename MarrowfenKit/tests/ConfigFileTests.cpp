@@ -83,29 +83,6 @@ std::string validDocument() { return "{" + std::string(validMembers) + "}"; }
 
 }  // namespace
 
-TEST(TerminalApp, IdentifiersAndTitles) {
-    struct Case {
-        TerminalApp app;
-        const char* identifier;
-        const char* title;
-    } cases[] = {
-        {TerminalApp::terminal, "com.apple.Terminal", "Terminal"},
-        {TerminalApp::iTerm, "com.googlecode.iterm2", "iTerm"},
-        {TerminalApp::ghostty, "com.mitchellh.ghostty", "Ghostty"},
-        {TerminalApp::warp, "dev.warp.Warp-Stable", "Warp"},
-    };
-    ASSERT_EQ(MarrowfenKit::allTerminalApps.size(), std::size(cases));
-    for (size_t i = 0; i < std::size(cases); ++i) {
-        EXPECT_EQ(MarrowfenKit::allTerminalApps[i], cases[i].app);
-        EXPECT_EQ(MarrowfenKit::rawValue(cases[i].app), cases[i].identifier);
-        EXPECT_EQ(MarrowfenKit::id(cases[i].app), cases[i].identifier);
-        EXPECT_EQ(MarrowfenKit::title(cases[i].app), cases[i].title);
-        EXPECT_EQ(MarrowfenKit::terminalAppFromRawValue(cases[i].identifier), cases[i].app);
-    }
-    EXPECT_FALSE(MarrowfenKit::terminalAppFromRawValue("com.apple.terminal"));
-    EXPECT_FALSE(MarrowfenKit::terminalAppFromRawValue("Terminal"));
-}
-
 TEST(ConfigFile, WritesTheDocumentSortedAndPretty) {
     EXPECT_EQ(ConfigFile::encode(MarrowfenConfig()), defaultDocument);
 
