@@ -9,9 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <fcntl.h>
-#include <filesystem>
 #include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -219,12 +217,7 @@ TEST(ConfigFile, FailedAtomicSavesKeepTheOldFileAndLeaveNoTemporaryFile) {
     const auto url = ConfigFile::standardURL(volume.url());
     MarrowfenConfig changed;
     changed.onboardingDone = true;
-    auto listing = [&] {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(folderPath)) names.push_back(entry.path().filename());
-        std::sort(names.begin(), names.end());
-        return names;
-    };
+    auto listing = [&] { return TestSupport::sortedNames(Platform::FileURL(folderPath)); };
     struct Case {
         const char* name;
         // Sets the failure up; returns what undoes it.
