@@ -1,7 +1,8 @@
 #pragma once
-// A feed transport for tests that never reaches the network: every request
-// waits until the test releases it, then gets the scripted answer (or a
-// transport error when none is left). Copies share one script.
+// A feed transport for tests that never reaches the network: it answers the
+// scripted responses in order (a transport error when none is left) and
+// records every request. Held, each request waits until the test releases
+// it. Copies share one script, so copies of a loader use one transport.
 
 #include "KindredKit/KindredHTTP.h"
 
@@ -9,6 +10,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace TestSupport {
 
@@ -26,13 +28,22 @@ public:
         }
         state_->changed.notify_all();
     }
-    void answer(int status, std::string body) {
+    void answer(KindredKit::HTTPResponse response) {
         std::lock_guard guard(state_->lock);
-        state_->responses.push_back(KindredKit::HTTPResponse{status, {}, std::nullopt, std::move(body)});
+        state_->responses.push_back(std::move(response));
     }
+    void answer(int status, std::string body, KindredKit::HTTPHeaders headers = {}) {
+        answer(KindredKit::HTTPResponse{status, std::move(headers), std::nullopt, std::move(body)});
+    }
+    // How many requests came so far, answered or waiting.
     int requests() const {
         std::lock_guard guard(state_->lock);
-        return state_->requests;
+        return static_cast<int>(state_->sent.size());
+    }
+    // Those requests, in order.
+    std::vector<KindredKit::HTTPRequest> sent() const {
+        std::lock_guard guard(state_->lock);
+        return state_->sent;
     }
     // Whether a request is waiting for release().
     bool waiting() const {
@@ -41,9 +52,9 @@ public:
     }
 
     KindredKit::HTTPTransport transport() const {
-        return [state = state_](const KindredKit::HTTPRequest&) {
+        return [state = state_](const KindredKit::HTTPRequest& request) {
             std::unique_lock guard(state->lock);
-            ++state->requests;
+            state->sent.push_back(request);
             ++state->waiting;
             state->changed.wait(guard, [&] { return !state->holding; });
             --state->waiting;
@@ -61,9 +72,9 @@ private:
         mutable std::mutex lock;
         std::condition_variable changed;
         bool holding = false;
-        int requests = 0;
         int waiting = 0;
         std::deque<KindredKit::HTTPResponse> responses;
+        std::vector<KindredKit::HTTPRequest> sent;
     };
     std::shared_ptr<State> state_ = std::make_shared<State>();
 };

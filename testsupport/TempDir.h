@@ -5,10 +5,12 @@
 #include "Platform/FileSystem.h"
 #include "Platform/FileURL.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace TestSupport {
 
@@ -53,5 +55,15 @@ public:
 private:
     Platform::FileURL root_;
 };
+
+// The names of everything directly in `folder`, sorted bytewise.
+inline std::vector<std::string> sortedNames(const Platform::FileURL& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 }  // namespace TestSupport

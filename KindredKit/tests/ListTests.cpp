@@ -160,7 +160,7 @@ TEST_F(ListTest, RefreshRespectsTheNetworkSettingAndTheDailyStamp) {
     bool called = false;
     quiet.refresh(main.poster(), [&] { called = true; });
     EXPECT_FALSE(called);
-    EXPECT_TRUE(fake.requests().empty());
+    EXPECT_EQ(fake.requests(), 0);
 
     KindredList list(config(), make(), true);
     fake.answer(200, encodeFeed(feed({entry("fresh")})));
@@ -168,7 +168,7 @@ TEST_F(ListTest, RefreshRespectsTheNetworkSettingAndTheDailyStamp) {
     ASSERT_TRUE(refresh(list));
     clock.advance(3600);
     ASSERT_TRUE(refresh(list));
-    EXPECT_EQ(fake.requests().size(), 1u);
+    EXPECT_EQ(fake.requests(), 1);
     EXPECT_EQ(list.apps()[0].id, "fresh");
     EXPECT_EQ(list.source(), KindredSource::network);
 }

@@ -9,9 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 #include <thread>
 
 using namespace KindredKit;
@@ -19,9 +17,6 @@ using namespace KindredTests;
 namespace fs = Platform::FileSystem;
 
 namespace {
-
-const std::string feedA = encodeFeed(feed({entry("alpha")}));
-const std::string feedB = encodeFeed(feed({entry("beta"), entry("gamma")}));
 
 struct LoaderTest : ::testing::Test {
     TestSupport::TempDir dir;
@@ -46,7 +41,7 @@ TEST_F(LoaderTest, EveryAttemptIsStampedAndWaitsADay) {
     auto loader = make();
     EXPECT_TRUE(loader.isDue());
     EXPECT_EQ(loader.refreshIfDue(), std::nullopt);  // the transport fails
-    ASSERT_EQ(fake.requests().size(), 1u);
+    ASSERT_EQ(fake.requests(), 1);
     auto stamp = meta();
     EXPECT_EQ(stamp.size(), 1u);
     EXPECT_EQ(Platform::Json::asNumber(stamp["checkedAt"]), 1800000000.0 - 978307200.0);
@@ -54,7 +49,7 @@ TEST_F(LoaderTest, EveryAttemptIsStampedAndWaitsADay) {
     clock.advance(86399.9);
     EXPECT_FALSE(loader.isDue());
     EXPECT_EQ(loader.refreshIfDue(), std::nullopt);
-    EXPECT_EQ(fake.requests().size(), 1u);  // nothing sent
+    EXPECT_EQ(fake.requests(), 1);  // nothing sent
     clock.set(1800000000.0 + 86400);
     EXPECT_TRUE(loader.isDue());
     clock.set(1800000000.0 - 1);  // the clock was set back
@@ -92,7 +87,7 @@ TEST_F(LoaderTest, ConditionalHeadersNeedAUsableCacheAndCleanValues) {
         auto loader = KindredTests::loader(cache, transport, clock);
         loader.writeMeta(record);
         loader.refreshIfDue();
-        const auto requests = transport.requests();
+        const auto requests = transport.sent();
         ASSERT_EQ(requests.size(), 1u) << c.what;
         const auto& request = requests[0];
         EXPECT_EQ(request.url, "https://maker.example/mac/kindred.json");
@@ -170,26 +165,10 @@ TEST_F(LoaderTest, AFeedThatCannotBeStoredIsStillAnswered) {
 }
 
 TEST_F(LoaderTest, CacheWriteFailureKeepsTheOldFileAndValidators) {
-    writeCache(feedA);
-    const KindredLoader::Meta old{"\"v1\"", "Tue, 01 Dec 2026 10:00:00 GMT",
-                                  clock.now() - std::chrono::duration<double>(86400)};
-    make().writeMeta(old);
     fake.answer(200, feedB, {{"ETag", "\"v2\""}});
-    ASSERT_GT(feedB.size(), 200u);
-    std::optional<KindredFeed> result;
-    {
-        FileSizeLimit limit(200);  // the stamp fits, the new feed does not
-        ASSERT_TRUE(limit.active());
-        result = make().refreshIfDue();
-    }
-    EXPECT_EQ(result, decodeFeed(feedB));
-    EXPECT_EQ(cacheBytes(), feedA);
-    EXPECT_EQ(make().readMeta(), (KindredLoader::Meta{old.etag, old.lastModified, clock.now()}));
+    expectAFailedCacheWriteKeepsTheOldCache(cache, [this] { return make(); }, clock.now());
     // No partial file is left behind.
-    std::vector<std::string> names;
-    for (const auto& item : std::filesystem::directory_iterator(cache.path())) names.push_back(item.path().filename());
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"kindred.json", "kindred.meta.json"}));
+    EXPECT_EQ(TestSupport::sortedNames(cache), (std::vector<std::string>{"kindred.json", "kindred.meta.json"}));
 }
 
 TEST_F(LoaderTest, RefreshesStartedTogetherMakeOneRequest) {
@@ -201,7 +180,7 @@ TEST_F(LoaderTest, RefreshesStartedTogetherMakeOneRequest) {
     std::thread b([&] { second = loader.refreshIfDue(); });
     a.join();
     b.join();
-    EXPECT_EQ(fake.requests().size(), 1u);
+    EXPECT_EQ(fake.requests(), 1);
     EXPECT_NE(first.has_value(), second.has_value());
 }
 

@@ -6,7 +6,7 @@
 #include "KindredKit/KindredValidator.h"
 #include "FakeTransport.h"
 #include "FileSizeLimit.h"
-#include "LoopbackServer.h"
+#include "LoopbackHTTPServer.h"
 #include "Platform/FileSystem.h"
 #include "Platform/Json.h"
 #include "TempDir.h"
@@ -15,12 +15,12 @@
 
 using namespace KindredKit;
 using namespace KindredTests;
+using TestSupport::LoopbackHTTPServer;
+using TestSupport::TestCertificate;
 namespace fs = Platform::FileSystem;
 
 namespace {
 
-const std::string feedA = encodeFeed(feed({entry("alpha")}));
-const std::string feedB = encodeFeed(feed({entry("beta"), entry("gamma")}));
 const std::string lastModified = "Tue, 01 Dec 2026 10:00:00 GMT";
 
 struct LoopbackTest : ::testing::Test {
@@ -30,14 +30,16 @@ struct LoopbackTest : ::testing::Test {
     TestCertificate certificate{{"feed.example", "other.example"}};
     std::mutex routeLock;
     Route route = [](const httplib::Request&, httplib::Response& response) { response.status = 404; };
-    LoopbackServer server{&certificate, [this](const httplib::Request& request, httplib::Response& response) {
-                              Route current;
-                              {
-                                  std::lock_guard guard(routeLock);
-                                  current = route;
-                              }
-                              current(request, response);
-                          }};
+    // The transport resolves "feed.example" and "other.example" to the
+    // server, so that redirects between hosts can be tested.
+    LoopbackHTTPServer server{&certificate, [this](const httplib::Request& request, httplib::Response& response) {
+                                  Route current;
+                                  {
+                                      std::lock_guard guard(routeLock);
+                                      current = route;
+                                  }
+                                  current(request, response);
+                              }};
     Platform::FileURL cache = dir / "cache/Kindred";
     ManualClock clock;
 
@@ -116,7 +118,7 @@ TEST_F(LoopbackTest, ConditionalRequestsKeepOrReplaceTheCache) {
 
 TEST_F(LoopbackTest, RedirectsStayOnTheFeedsHostAndOnHTTPS) {
     // A plain HTTP server that would answer the feed, were it ever asked.
-    LoopbackServer plain(nullptr, [](const httplib::Request&, httplib::Response& response) {
+    LoopbackHTTPServer plain(nullptr, [](const httplib::Request&, httplib::Response& response) {
         response.set_content(feedB, "application/json");
     });
     const std::string httpTarget = "http://127.0.0.1:" + std::to_string(plain.port()) + "/mac/kindred.json";
@@ -195,23 +197,10 @@ TEST_F(LoopbackTest, UntrustedServersAndHTTPAreRefused) {
 }
 
 TEST_F(LoopbackTest, WriteFailuresKeepTheOldCache) {
-    fs::createDirectories(cache);
-    fs::writeFileAtomically(cache.appending("kindred.json"), feedA);
-    const KindredLoader::Meta old{"\"v1\"", lastModified, clock.now() - std::chrono::duration<double>(86400)};
-    loader().writeMeta(old);
     serve(feedWithValidators(feedB, "\"v2\""));
-    ASSERT_GT(feedB.size(), 200u);
-    std::optional<KindredFeed> result;
-    {
-        FileSizeLimit limit(200);  // the stamp fits, the new feed does not
-        ASSERT_TRUE(limit.active());
-        result = loader().refreshIfDue();
-    }
-    EXPECT_EQ(result, decodeFeed(feedB));
+    expectAFailedCacheWriteKeepsTheOldCache(cache, [this] { return loader(); }, clock.now());
     ASSERT_EQ(server.seen().size(), 1u);
     EXPECT_EQ(server.seen()[0].headers.find("If-None-Match")->second, "\"v1\"");
-    EXPECT_EQ(cacheBytes(), feedA);
-    EXPECT_EQ(loader().readMeta(), (KindredLoader::Meta{old.etag, old.lastModified, clock.now()}));
 }
 
 TEST_F(LoopbackTest, AListFallsBackToTheBundledCopyAndTakesTheNetworkFeed) {

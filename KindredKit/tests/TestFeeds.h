@@ -27,4 +27,8 @@ inline KindredKit::KindredEntry entry(std::string id, std::string url = {}) {
 
 inline KindredKit::KindredFeed feed(std::vector<KindredKit::KindredEntry> apps) { return {1, std::move(apps)}; }
 
+// Two encoded feeds that differ; the second is over 200 bytes long.
+inline const std::string feedA = KindredKit::encodeFeed(feed({entry("alpha")}));
+inline const std::string feedB = KindredKit::encodeFeed(feed({entry("beta"), entry("gamma")}));
+
 }  // namespace KindredTests

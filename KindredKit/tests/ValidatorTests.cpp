@@ -1,5 +1,6 @@
 #include "KindredKit/KindredValidator.h"
 #include "TestFeeds.h"
+#include "Thrown.h"
 
 #include <gtest/gtest.h>
 
@@ -11,21 +12,12 @@ using KindredTests::hosts;
 
 namespace {
 
-std::optional<KindredError> errorOf(const std::function<void()>& work) {
-    try {
-        work();
-    } catch (const KindredError& error) {
-        return error;
-    }
-    return std::nullopt;
-}
-
 std::optional<KindredError> decodeError(const std::string& bytes) {
-    return errorOf([&] { KindredValidator::decode(bytes, hosts()); });
+    return TestSupport::thrownBy<KindredError>([&] { KindredValidator::decode(bytes, hosts()); });
 }
 
 std::optional<KindredError> validateError(const KindredFeed& feed) {
-    return errorOf([&] { KindredValidator::validate(feed, hosts()); });
+    return TestSupport::thrownBy<KindredError>([&] { KindredValidator::validate(feed, hosts()); });
 }
 
 TEST(KindredValidator, SizeLimitComesBeforeParsing) {

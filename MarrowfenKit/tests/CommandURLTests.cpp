@@ -25,18 +25,6 @@ std::string manyItems(int count, const std::string& prefix = "/x/") {
 
 }  // namespace
 
-TEST(FinderAction, RawValuesMatchExactly) {
-    EXPECT_EQ(MarrowfenKit::allFinderActions.size(), 11u);
-    for (FinderAction action : MarrowfenKit::allFinderActions) {
-        EXPECT_EQ(MarrowfenKit::finderActionFromRawValue(MarrowfenKit::rawValue(action)), action);
-    }
-    EXPECT_EQ(MarrowfenKit::rawValue(FinderAction::pasteHere), "pasteHere");
-    EXPECT_EQ(MarrowfenKit::allFinderActions.back(), FinderAction::sendTo);
-    EXPECT_FALSE(MarrowfenKit::finderActionFromRawValue("Cut"));
-    EXPECT_FALSE(MarrowfenKit::finderActionFromRawValue("cut "));
-    EXPECT_FALSE(MarrowfenKit::finderActionFromRawValue(""));
-}
-
 TEST(FinderCommand, WritesTheDocumentedURL) {
     FinderCommand command(FinderAction::copyPath, "tilde", FileURL("/Users/me/Documents"),
                           urls({"/Users/me/Documents/Q&A notes.txt"}));

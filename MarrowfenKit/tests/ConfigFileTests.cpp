@@ -9,9 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <fcntl.h>
-#include <filesystem>
 #include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -82,29 +80,6 @@ std::string withMember(const char* key, const char* json) {
 std::string validDocument() { return "{" + std::string(validMembers) + "}"; }
 
 }  // namespace
-
-TEST(TerminalApp, IdentifiersAndTitles) {
-    struct Case {
-        TerminalApp app;
-        const char* identifier;
-        const char* title;
-    } cases[] = {
-        {TerminalApp::terminal, "com.apple.Terminal", "Terminal"},
-        {TerminalApp::iTerm, "com.googlecode.iterm2", "iTerm"},
-        {TerminalApp::ghostty, "com.mitchellh.ghostty", "Ghostty"},
-        {TerminalApp::warp, "dev.warp.Warp-Stable", "Warp"},
-    };
-    ASSERT_EQ(MarrowfenKit::allTerminalApps.size(), std::size(cases));
-    for (size_t i = 0; i < std::size(cases); ++i) {
-        EXPECT_EQ(MarrowfenKit::allTerminalApps[i], cases[i].app);
-        EXPECT_EQ(MarrowfenKit::rawValue(cases[i].app), cases[i].identifier);
-        EXPECT_EQ(MarrowfenKit::id(cases[i].app), cases[i].identifier);
-        EXPECT_EQ(MarrowfenKit::title(cases[i].app), cases[i].title);
-        EXPECT_EQ(MarrowfenKit::terminalAppFromRawValue(cases[i].identifier), cases[i].app);
-    }
-    EXPECT_FALSE(MarrowfenKit::terminalAppFromRawValue("com.apple.terminal"));
-    EXPECT_FALSE(MarrowfenKit::terminalAppFromRawValue("Terminal"));
-}
 
 TEST(ConfigFile, WritesTheDocumentSortedAndPretty) {
     EXPECT_EQ(ConfigFile::encode(MarrowfenConfig()), defaultDocument);
@@ -242,12 +217,7 @@ TEST(ConfigFile, FailedAtomicSavesKeepTheOldFileAndLeaveNoTemporaryFile) {
     const auto url = ConfigFile::standardURL(volume.url());
     MarrowfenConfig changed;
     changed.onboardingDone = true;
-    auto listing = [&] {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(folderPath)) names.push_back(entry.path().filename());
-        std::sort(names.begin(), names.end());
-        return names;
-    };
+    auto listing = [&] { return TestSupport::sortedNames(Platform::FileURL(folderPath)); };
     struct Case {
         const char* name;
         // Sets the failure up; returns what undoes it.

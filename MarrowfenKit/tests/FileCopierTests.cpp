@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "TempDir.h"
+#include "Thrown.h"
 
 using MarrowfenKit::FileOpError;
 using MarrowfenKit::Move;
@@ -17,12 +18,7 @@ namespace FileSystem = Platform::FileSystem;
 namespace {
 
 std::optional<FileOpError> errorOf(const std::vector<FileURL>& items, const FileURL& folder) {
-    try {
-        FileCopier::copy(items, folder);
-    } catch (const FileOpError& e) {
-        return e;
-    }
-    return std::nullopt;
+    return TestSupport::thrownBy<FileOpError>([&] { FileCopier::copy(items, folder); });
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "TempDir.h"
+#include "Thrown.h"
 #include "Tmpfs.h"
 
 #include <atomic>
@@ -71,12 +72,7 @@ protected:
 
     template <typename Call>
     static std::optional<FileOpError> fileOpErrorOf(Call call) {
-        try {
-            call();
-        } catch (const FileOpError& e) {
-            return e;
-        }
-        return std::nullopt;
+        return TestSupport::thrownBy<FileOpError>(call);
     }
 };
 

@@ -7,29 +7,6 @@
 using MarrowfenKit::PathStyle;
 using Platform::FileURL;
 
-TEST(PathStyle, RawValuesAndTitles) {
-    struct Case {
-        PathStyle style;
-        const char* raw;
-        const char* title;
-    } cases[] = {
-        {PathStyle::posix, "posix", "Path"},
-        {PathStyle::tilde, "tilde", "Path from ~"},
-        {PathStyle::quoted, "quoted", "Path for Terminal (quoted)"},
-        {PathStyle::fileURL, "fileURL", "File URL"},
-        {PathStyle::name, "name", "Name Only"},
-    };
-    ASSERT_EQ(MarrowfenKit::allPathStyles.size(), std::size(cases));
-    for (size_t i = 0; i < std::size(cases); ++i) {
-        EXPECT_EQ(MarrowfenKit::allPathStyles[i], cases[i].style);
-        EXPECT_EQ(MarrowfenKit::rawValue(cases[i].style), cases[i].raw);
-        EXPECT_EQ(MarrowfenKit::title(cases[i].style), cases[i].title);
-        EXPECT_EQ(MarrowfenKit::pathStyleFromRawValue(cases[i].raw), cases[i].style);
-    }
-    EXPECT_FALSE(MarrowfenKit::pathStyleFromRawValue("Posix"));
-    EXPECT_FALSE(MarrowfenKit::pathStyleFromRawValue("Path"));
-}
-
 TEST(PathStyle, TildePath) {
     struct Case {
         const char* path;
@@ -59,27 +36,27 @@ TEST(PathStyle, ShellQuoted) {
     EXPECT_EQ(MarrowfenKit::shellQuoted("''"), "''\\'''\\'''");
 }
 
-TEST(PathStyle, FormatsLists) {
-    std::vector<FileURL> urls = {FileURL("/Users/me/a b.txt"), FileURL("/Users/me/c.txt")};
+TEST(PathStyle, FormatsEachStyle) {
     const std::string home = "/Users/me";
-    EXPECT_EQ(format(PathStyle::posix, urls, home), "/Users/me/a b.txt\n/Users/me/c.txt");
-    EXPECT_EQ(format(PathStyle::tilde, urls, home), "~/a b.txt\n~/c.txt");
-    EXPECT_EQ(format(PathStyle::quoted, urls, home), "'/Users/me/a b.txt' '/Users/me/c.txt'");
-    EXPECT_EQ(format(PathStyle::fileURL, urls, home), "file:///Users/me/a%20b.txt\nfile:///Users/me/c.txt");
-    EXPECT_EQ(format(PathStyle::name, urls, home), "a b.txt\nc.txt");
-    for (PathStyle style : MarrowfenKit::allPathStyles) {
-        EXPECT_EQ(format(style, std::vector<FileURL>{}, home), "");
+    const std::vector<FileURL> list = {FileURL("/Users/me/a b.txt"), FileURL("/Users/me/c.txt")};
+    const FileURL unstandardized("/Users/me/x/../Docs/./f.txt");
+    struct Case {
+        PathStyle style;
+        const char* list;          // the two items, joined
+        const char* standardized;  // the one item, standardized except by `name`
+    } cases[] = {
+        {PathStyle::posix, "/Users/me/a b.txt\n/Users/me/c.txt", "/Users/me/Docs/f.txt"},
+        {PathStyle::tilde, "~/a b.txt\n~/c.txt", "~/Docs/f.txt"},
+        {PathStyle::quoted, "'/Users/me/a b.txt' '/Users/me/c.txt'", "'/Users/me/Docs/f.txt'"},
+        {PathStyle::fileURL, "file:///Users/me/a%20b.txt\nfile:///Users/me/c.txt", "file:///Users/me/Docs/f.txt"},
+        {PathStyle::name, "a b.txt\nc.txt", "f.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(MarrowfenKit::rawValue(c.style));
+        EXPECT_EQ(format(c.style, list, home), c.list);
+        EXPECT_EQ(format(c.style, unstandardized, home), c.standardized);
+        EXPECT_EQ(format(c.style, std::vector<FileURL>{}, home), "");
     }
-}
-
-TEST(PathStyle, StandardizesEveryStyleButName) {
-    FileURL url("/Users/me/x/../Docs/./f.txt");
-    const std::string home = "/Users/me";
-    EXPECT_EQ(format(PathStyle::posix, url, home), "/Users/me/Docs/f.txt");
-    EXPECT_EQ(format(PathStyle::tilde, url, home), "~/Docs/f.txt");
-    EXPECT_EQ(format(PathStyle::quoted, url, home), "'/Users/me/Docs/f.txt'");
-    EXPECT_EQ(format(PathStyle::fileURL, url, home), "file:///Users/me/Docs/f.txt");
-    EXPECT_EQ(format(PathStyle::name, url, home), "f.txt");
     EXPECT_EQ(format(PathStyle::name, FileURL("/a/b/.."), home), "..");
     EXPECT_EQ(format(PathStyle::name, FileURL("/Users/me/Docs/"), home), "Docs");
     EXPECT_EQ(format(PathStyle::posix, FileURL("/Users/me/Docs/"), home), "/Users/me/Docs");

@@ -48,12 +48,7 @@ struct RuleBuilder {
 RuleBuilder rule() { return {}; }
 
 // Everything in a folder, by name, sorted.
-std::vector<std::string> listing(const FileURL& folder) {
-    std::vector<std::string> out;
-    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) out.push_back(entry.path().filename());
-    std::sort(out.begin(), out.end());
-    return out;
-}
+std::vector<std::string> listing(const FileURL& folder) { return TestSupport::sortedNames(folder); }
 
 RenamePreview previewOnDisk(const std::vector<FileURL>& urls, const RenameRule& r) {
     return RenameEngine::preview(urls, r, fs::exists, fs::isDirectory);

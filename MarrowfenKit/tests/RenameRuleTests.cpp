@@ -82,18 +82,11 @@ TEST(RenameRule, EqualityCoversEveryField) {
     EXPECT_NE(composed, decomposed);
 }
 
-TEST(RenameRule, OptionsRawValuesTitlesAndOrder) {
-    using CC = RenameRule::CaseChange;
-    EXPECT_EQ(Kit::allCases<CC>(), (std::array{CC::keep, CC::lower, CC::upper, CC::title, CC::sentence}));
-    EXPECT_EQ(Kit::title(RenameRule::Scope::whole), "Name and extension");
-    EXPECT_EQ(Kit::id(RenameRule::Numbering::off), "off");
-    for (auto c : Kit::allCases<CC>()) EXPECT_EQ(Kit::fromRawValue<CC>(Kit::rawValue(c)), c);
-    for (auto s : Kit::allCases<RenameRule::Scope>())
-        EXPECT_EQ(Kit::fromRawValue<RenameRule::Scope>(Kit::rawValue(s)), s);
-    for (auto n : Kit::allCases<RenameRule::Numbering>())
-        EXPECT_EQ(Kit::fromRawValue<RenameRule::Numbering>(Kit::rawValue(n)), n);
+TEST(RenameRule, OptionsReadOnlyTheirOwnRawValues) {
+    // Raw values, titles and order are pinned with the other stored
+    // enumerations; these are near misses a hand-edited file could hold.
     EXPECT_EQ(Kit::fromRawValue<RenameRule::Scope>("Ext"), std::nullopt);
-    EXPECT_EQ(Kit::fromRawValue<RenameRule::Numbering>(""), std::nullopt);
-    EXPECT_EQ(Kit::title(CC::upper), "UPPERCASE");
-    EXPECT_EQ(Kit::title(RenameRule::Numbering::prefix), "Before the name");
+    EXPECT_EQ(Kit::fromRawValue<RenameRule::Scope>("extension"), std::nullopt);
+    EXPECT_EQ(Kit::fromRawValue<RenameRule::Numbering>("none"), std::nullopt);
+    EXPECT_EQ(Kit::fromRawValue<RenameRule::CaseChange>("lowercase"), std::nullopt);
 }

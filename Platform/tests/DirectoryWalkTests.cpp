@@ -2,6 +2,7 @@
 #include "Platform/FileDescriptor.h"
 
 #include "TempDir.h"
+#include "Thrown.h"
 
 #include <gtest/gtest.h>
 
@@ -65,16 +66,8 @@ TEST(FolderListing, ListsEveryEntryOnceAndReportsWhatCannotBeRead) {
     EXPECT_EQ(types["folder"], EntryType::directory);
 
     Platform::FileDescriptor fd(::open(dir.file("file", "x").path().c_str(), O_RDONLY));
-    auto errorOf = [](auto list) {
-        try {
-            list();
-        } catch (const std::system_error& e) {
-            return e.code().value();
-        }
-        return 0;
-    };
-    EXPECT_EQ(errorOf([&] { Platform::listFolder(fd.get()); }), ENOTDIR);
-    EXPECT_EQ(errorOf([&] { Platform::listFolder((dir / "missing").path()); }), ENOENT);
+    EXPECT_EQ(TestSupport::errnoThrownBy([&] { Platform::listFolder(fd.get()); }), ENOTDIR);
+    EXPECT_EQ(TestSupport::errnoThrownBy([&] { Platform::listFolder((dir / "missing").path()); }), ENOENT);
 }
 
 TEST(FolderListing, ReadsALinkWholeWhateverSizeWasExpected) {

@@ -7,31 +7,20 @@
 
 #include "OtherUser.h"
 #include "TempDir.h"
+#include "Thrown.h"
 #include "Tmpfs.h"
 
 #include <fstream>
 
 using Platform::FileURL;
 namespace fs = Platform::FileSystem;
-
-namespace {
-
-int errorOf(auto&& call) {
-    try {
-        call();
-    } catch (const std::system_error& e) {
-        return e.code().value();
-    }
-    return 0;
-}
-
-}  // namespace
+using TestSupport::errnoThrownBy;
 
 TEST(FileSystem, RenameNeverReplaces) {
     TestSupport::TempDir dir;
     auto a = dir.file("a", "one");
     auto b = dir.file("b", "two");
-    EXPECT_EQ(errorOf([&] { fs::renameNoReplace(a, b); }), EEXIST);
+    EXPECT_EQ(errnoThrownBy([&] { fs::renameNoReplace(a, b); }), EEXIST);
     EXPECT_EQ(fs::readFile(b), "two");
     EXPECT_EQ(fs::readFile(a), "one");
     fs::renameNoReplace(a, dir / "c");
@@ -62,13 +51,13 @@ TEST(FileSystem, CopyKeepsTreeLinksModesAndNeverMerges) {
     dir.folder("src/sub/inner");
     ASSERT_EQ(::symlink((dir / "src/sub").path().c_str(), (dir / "toSub").path().c_str()), 0);
     for (const char* into : {"src/copy", "src/sub/inner/copy", "toSub/copy"}) {
-        EXPECT_EQ(errorOf([&] { fs::copyItem(dir / "src", dir / into); }), EINVAL) << into;
+        EXPECT_EQ(errnoThrownBy([&] { fs::copyItem(dir / "src", dir / into); }), EINVAL) << into;
         EXPECT_FALSE(fs::existsNoFollow(dir / into)) << into;
     }
 
     // An existing destination is refused and left as it was.
     dir.file("other/keep.txt", "keep");
-    EXPECT_EQ(errorOf([&] { fs::copyItem(dir / "src", dir / "other"); }), EEXIST);
+    EXPECT_EQ(errnoThrownBy([&] { fs::copyItem(dir / "src", dir / "other"); }), EEXIST);
     EXPECT_EQ(fs::readFile(dir / "other/keep.txt"), "keep");
     EXPECT_FALSE(fs::exists(dir / "other/sub"));
 }
@@ -86,7 +75,7 @@ TEST(FileSystem, FailedCopyLeavesNoPartialCopy) {
     ::chmod((dir / "src/a.txt").path().c_str(), 0644);
     ::chmod(locked.path().c_str(), 0);
     int status = TestSupport::runAsOtherUser([&] {
-        return errorOf([&] { fs::copyItem(dir / "src", dir / "copy"); }) == EACCES ? 0 : 1;
+        return errnoThrownBy([&] { fs::copyItem(dir / "src", dir / "copy"); }) == EACCES ? 0 : 1;
     });
     ::chmod(locked.path().c_str(), 0755);
     EXPECT_EQ(status, 0);
@@ -111,7 +100,7 @@ TEST(FileSystem, FailedCopyRemovesReadOnlyFoldersItCopied) {
         ::chmod((dir / (src + "/" + readOnly)).path().c_str(), 0555);
         ::chmod(lockedFolder.path().c_str(), 0);
         int status = TestSupport::runAsOtherUser([&] {
-            int code = errorOf([&] { fs::copyItem(dir / src, dir / copy); });
+            int code = errnoThrownBy([&] { fs::copyItem(dir / src, dir / copy); });
             return code == EACCES && !fs::existsNoFollow(dir / copy) ? 0 : 1;
         });
         EXPECT_EQ(status, 0);
@@ -132,16 +121,16 @@ TEST(FileSystem, RemoveNeverFollowsLinksOutOfTheTree) {
 TEST(FileSystem, CreateFileIsExclusive) {
     TestSupport::TempDir dir;
     auto f = dir.file("f", "first");
-    EXPECT_EQ(errorOf([&] { fs::createFile(f, "second"); }), EEXIST);
+    EXPECT_EQ(errnoThrownBy([&] { fs::createFile(f, "second"); }), EEXIST);
     EXPECT_EQ(fs::readFile(f), "first");
-    EXPECT_EQ(errorOf([&] { fs::createDirectory(f); }), EEXIST);
+    EXPECT_EQ(errnoThrownBy([&] { fs::createDirectory(f); }), EEXIST);
 }
 
 TEST(FileSystem, ReadFileRefusesFIFOsWithoutBlocking) {
     TestSupport::TempDir dir;
     ASSERT_EQ(::mkfifo((dir / "pipe").path().c_str(), 0600), 0);
-    EXPECT_EQ(errorOf([&] { fs::readFile(dir / "pipe"); }), EINVAL);
-    EXPECT_EQ(errorOf([&] { fs::readFile(dir.url()); }), EISDIR);
+    EXPECT_EQ(errnoThrownBy([&] { fs::readFile(dir / "pipe"); }), EINVAL);
+    EXPECT_EQ(errnoThrownBy([&] { fs::readFile(dir.url()); }), EISDIR);
 }
 
 TEST(FileSystem, AtomicWriteReplacesOwnFile) {
@@ -196,7 +185,7 @@ TEST(FileSystem, RenameFallbackClaimsTheNameSoNoFolderIsReplaced) {
         auto to = case_.appending("to");
         if (std::string(c.atTarget) == "folder") fs::createDirectory(to);
         if (std::string(c.atTarget) == "file") fs::createFile(to, "there");
-        EXPECT_EQ(errorOf([&] { fs::renameNoReplaceFallback(from, to); }), c.error);
+        EXPECT_EQ(errnoThrownBy([&] { fs::renameNoReplaceFallback(from, to); }), c.error);
         if (c.error == 0) {
             EXPECT_FALSE(fs::existsNoFollow(from));
             EXPECT_EQ(fs::readFile(c.sourceIsFolder ? to.appending("inside.txt") : to),
@@ -213,7 +202,7 @@ TEST(FileSystem, RenameFallbackClaimsTheNameSoNoFolderIsReplaced) {
     }
     // A rename that fails after the claim gives the claimed name back.
     auto folder = dir.folder("into/self");
-    EXPECT_EQ(errorOf([&] { fs::renameNoReplaceFallback(dir / "into", dir / "into/self/below"); }), EINVAL);
+    EXPECT_EQ(errnoThrownBy([&] { fs::renameNoReplaceFallback(dir / "into", dir / "into/self/below"); }), EINVAL);
     EXPECT_FALSE(fs::existsNoFollow(dir / "into/self/below"));
 }
 
@@ -271,7 +260,7 @@ TEST(FileSystem, MoveAcrossVolumesKeepsTheCopyWhenTheSourceCannotBeRemoved) {
     // As another user the source can be read but not removed: its folder
     // belongs to root.
     int status = TestSupport::runAsOtherUser([&] {
-        int error = errorOf([&] { fs::moveItem(dir / "src", dest.appending("src")); });
+        int error = errnoThrownBy([&] { fs::moveItem(dir / "src", dest.appending("src")); });
         return error == EACCES ? 0 : 10 + error;
     });
     EXPECT_EQ(status, 0);
@@ -286,7 +275,7 @@ TEST(FileSystem, MoveOntoAFullVolumeLosesNothingAndLeavesNoPartialCopy) {
     TestSupport::TempDir dir;
     dir.file("src/small.txt", "small");
     dir.file("src/large.bin", std::string(3 << 20, 'x'));
-    EXPECT_EQ(errorOf([&] { fs::moveItem(dir / "src", volume / "src"); }), ENOSPC);
+    EXPECT_EQ(errnoThrownBy([&] { fs::moveItem(dir / "src", volume / "src"); }), ENOSPC);
     EXPECT_FALSE(fs::existsNoFollow(volume / "src"));
     EXPECT_EQ(fs::readFile(dir / "src/small.txt"), "small");
     EXPECT_EQ(fs::readFile(dir / "src/large.bin").size(), size_t{3} << 20);
@@ -310,11 +299,11 @@ TEST(FileSystem, CappedReadRefusesALargerFileAndAnythingNotRegular) {
     TestSupport::TempDir dir;
     auto file = dir.file("ten.txt", "0123456789");
     EXPECT_EQ(fs::readFile(file, 10), "0123456789");
-    EXPECT_EQ(errorOf([&] { fs::readFile(file, 9); }), EFBIG);
-    EXPECT_EQ(errorOf([&] { fs::readFile(dir / "missing", 10); }), ENOENT);
-    EXPECT_EQ(errorOf([&] { fs::readFile(FileURL(dir.path()), 10); }), EISDIR);
+    EXPECT_EQ(errnoThrownBy([&] { fs::readFile(file, 9); }), EFBIG);
+    EXPECT_EQ(errnoThrownBy([&] { fs::readFile(dir / "missing", 10); }), ENOENT);
+    EXPECT_EQ(errnoThrownBy([&] { fs::readFile(FileURL(dir.path()), 10); }), EISDIR);
     ASSERT_EQ(::mkfifo((dir / "fifo").path().c_str(), 0600), 0);
-    EXPECT_EQ(errorOf([&] { fs::readFile(dir / "fifo", 10); }), EINVAL);
+    EXPECT_EQ(errnoThrownBy([&] { fs::readFile(dir / "fifo", 10); }), EINVAL);
 }
 
 TEST(FileSystem, TemporaryDirectoryIsNewPrivateAndNamedAfterItsPrefix) {

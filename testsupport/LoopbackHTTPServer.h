@@ -1,15 +1,15 @@
 #pragma once
-// An HTTPS server on 127.0.0.1 for the loader's network tests, with a
-// self-signed certificate made when the test starts (never stored in the
-// source tree). The names "feed.example" and "other.example" are resolved to
-// the server by the transport, so redirects between hosts can be tested.
+// An HTTPS server on 127.0.0.1 for network tests: it runs on a free port
+// until destroyed, answers GET (and so HEAD) with the test's handler and
+// records every request it handled. A server made without a certificate
+// speaks plain HTTP on its port.
 
 #include "TestCertificate.h"
 
 #include <httplib.h>
 
 #include <chrono>
-#include <cstdio>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -17,26 +17,25 @@
 #include <thread>
 #include <vector>
 
-namespace KindredTests {
+namespace TestSupport {
 
-using TestSupport::TestCertificate;
-
-// Runs one HTTPS server (plain HTTP without a certificate) on a free
-// loopback port until destroyed, and records the requests it handled.
-class LoopbackServer {
+class LoopbackHTTPServer {
 public:
     struct Seen {
-        std::string host, path;
+        std::string method, host, path;
         httplib::Headers headers;
     };
+    using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
 
-    LoopbackServer(const TestCertificate* certificate, httplib::Server::Handler handler)
+    LoopbackHTTPServer(const TestCertificate* certificate, Handler handler)
         : server_(certificate ? std::make_unique<httplib::SSLServer>(certificate->certificate(), certificate->key())
                               : std::make_unique<httplib::Server>()) {
-        server_->Get(".*", [this, handler](const httplib::Request& request, httplib::Response& response) {
+        // cpp-httplib answers HEAD with the GET handler, without the body.
+        server_->Get(".*", [this, handler = std::move(handler)](const httplib::Request& request,
+                                                                 httplib::Response& response) {
             {
                 std::lock_guard guard(lock_);
-                seen_.push_back({request.get_header_value("Host"), request.path, request.headers});
+                seen_.push_back({request.method, request.get_header_value("Host"), request.path, request.headers});
             }
             handler(request, response);
         });
@@ -49,9 +48,15 @@ public:
         while (!server_->is_running() && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        if (!server_->is_running()) throw std::runtime_error("the loopback server did not start");
+        if (!server_->is_running()) {
+            server_->stop();
+            thread_.join();
+            throw std::runtime_error("the loopback server did not start");
+        }
     }
-    ~LoopbackServer() {
+    LoopbackHTTPServer(const LoopbackHTTPServer&) = delete;
+    LoopbackHTTPServer& operator=(const LoopbackHTTPServer&) = delete;
+    ~LoopbackHTTPServer() {
         server_->stop();
         thread_.join();
     }
@@ -70,4 +75,4 @@ private:
     std::vector<Seen> seen_;
 };
 
-}  // namespace KindredTests
+}  // namespace TestSupport
