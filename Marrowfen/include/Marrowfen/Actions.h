@@ -13,6 +13,10 @@
 // Commands run one at a time: a command that arrives while an alert or the
 // My Templates menu of an earlier one is open waits until it has closed,
 // and the waiting commands then run in arrival order.
+//
+// Nothing here throws: a failure reaches the user as an alert with the
+// reason (file work that failed) or as the notice line (a command with
+// nothing to act on, which also beeps, or a program that did not start).
 
 #include "Marrowfen/ActionDispatch.h"
 #include "Marrowfen/ActionTexts.h"
