@@ -14,9 +14,8 @@
 // My Templates menu of an earlier one is open waits until it has closed,
 // and the waiting commands then run in arrival order.
 //
-// Nothing here throws: a failure reaches the user as an alert with the
-// reason (file work that failed) or as the notice line (a command with
-// nothing to act on, which also beeps, or a program that did not start).
+// Nothing here throws: every failure reaches the user, as an alert with the
+// reason or as the notice line, never the caller.
 
 #include "Marrowfen/ActionDispatch.h"
 #include "Marrowfen/ActionTexts.h"
