@@ -24,16 +24,6 @@ std::function<void()> orNothing(std::function<void()> action) {
 AppCommands::AppCommands(AppModel& model, AppActivation& activation, WindowOpener& opener, Actions actions)
     : model_(model), activation_(activation), opener_(opener), actions_(std::move(actions)) {}
 
-QString AppCommands::paneTitle(Pane pane) {
-    switch (pane) {
-    case Pane::overview: return QStringLiteral("Setup");
-    case Pane::settings: return QStringLiteral("Settings");
-    case Pane::history: return QStringLiteral("Undo History");
-    case Pane::help: return QStringLiteral("How to Use");
-    }
-    return {};
-}
-
 QString AppCommands::undoTitle(const AppModel& model) {
     const auto last = model.undo.get().last();
     if (!last) return QStringLiteral("Undo File Change");

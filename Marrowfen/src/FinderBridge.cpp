@@ -52,25 +52,22 @@ std::vector<std::string> lines(const std::array<std::string_view, N>& script) {
 }
 
 // The platform's newline characters: LF, VT, FF, CR, NEL, LS, PS.
+constexpr std::array<std::string_view, 7> newlines = {"\n", "\v", "\f", "\r", "\xC2\x85", "\xE2\x80\xA8", "\xE2\x80\xA9"};
+
 std::string_view trimNewlines(std::string_view text) {
-    auto newlineAtStart = [](std::string_view t) -> std::size_t {
-        if (t.empty()) return 0;
-        const char c = t.front();
-        if (c == '\n' || c == '\v' || c == '\f' || c == '\r') return 1;
-        if (t.starts_with("\xC2\x85")) return 2;
-        if (t.starts_with("\xE2\x80\xA8") || t.starts_with("\xE2\x80\xA9")) return 3;
-        return 0;
-    };
-    auto newlineAtEnd = [](std::string_view t) -> std::size_t {
-        if (t.empty()) return 0;
-        const char c = t.back();
-        if (c == '\n' || c == '\v' || c == '\f' || c == '\r') return 1;
-        if (t.ends_with("\xC2\x85")) return 2;
-        if (t.ends_with("\xE2\x80\xA8") || t.ends_with("\xE2\x80\xA9")) return 3;
-        return 0;
-    };
-    while (std::size_t k = newlineAtStart(text)) text.remove_prefix(k);
-    while (std::size_t k = newlineAtEnd(text)) text.remove_suffix(k);
+    for (bool trimmed = true; trimmed;) {
+        trimmed = false;
+        for (std::string_view newline : newlines) {
+            if (text.starts_with(newline)) {
+                text.remove_prefix(newline.size());
+                trimmed = true;
+            }
+            if (text.ends_with(newline)) {
+                text.remove_suffix(newline.size());
+                trimmed = true;
+            }
+        }
+    }
     return text;
 }
 

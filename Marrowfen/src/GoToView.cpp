@@ -164,10 +164,7 @@ GoToView::GoToView(GoToState& state, Actions actions, QWidget* parent)
 
     // The error line.
     errorSection_ = new QWidget;
-    auto* errorColumn = new QVBoxLayout(errorSection_);
-    errorColumn->setContentsMargins(0, 0, 0, 0);
-    errorColumn->setSpacing(0);
-    errorColumn->addWidget(Style::divider());
+    auto* errorColumn = Style::columnBelowDivider(*errorSection_, 0);
     auto* errorLine = new QWidget;
     auto* errorRow = new QHBoxLayout(errorLine);
     errorRow->setContentsMargins(14, 8, 14, 8);
@@ -184,10 +181,7 @@ GoToView::GoToView(GoToState& state, Actions actions, QWidget* parent)
 
     // The list of completions.
     listSection_ = new QWidget;
-    auto* listColumn = new QVBoxLayout(listSection_);
-    listColumn->setContentsMargins(0, 0, 0, 0);
-    listColumn->setSpacing(0);
-    listColumn->addWidget(Style::divider());
+    auto* listColumn = Style::columnBelowDivider(*listSection_, 0);
     model_ = new CompletionListModel(this);
     list_ = new QListView;
     list_->setObjectName(QStringLiteral("completionList"));

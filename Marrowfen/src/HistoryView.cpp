@@ -3,6 +3,8 @@
 #include "Marrowfen/AppModel.h"
 #include "Marrowfen/Card.h"
 #include "Marrowfen/ClampedLabel.h"
+#include "Marrowfen/ListFrame.h"
+#include "Marrowfen/ReplaceContent.h"
 #include "Marrowfen/PaneHeader.h"
 #include "Marrowfen/Style.h"
 #include "Marrowfen/Symbols.h"
@@ -12,8 +14,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -28,30 +28,6 @@ namespace {
 QString text(const std::string& s) { return QString::fromStdString(s); }
 
 QString arrowed(const std::string& from, const std::string& to) { return text(from) + QStringLiteral(" → ") + text(to); }
-
-// The list's rounded frame: every other row shaded from the top, clipped
-// to the frame's corners, and outlined inside its edge.
-class HistoryList final : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()), HistoryView::listCornerRadius, HistoryView::listCornerRadius);
-        painter.save();
-        painter.setClipPath(shape);
-        const QColor shade = Style::colour(Style::Colour::primary, HistoryView::shading);
-        for (QWidget* child : findChildren<QWidget*>(QStringLiteral("historyRow"), Qt::FindDirectChildrenOnly)) {
-            if (child->property("shaded").toBool()) painter.fillRect(child->geometry(), shade);
-        }
-        painter.restore();
-        Style::paintRoundedPanel(painter, QRectF(rect()), HistoryView::listCornerRadius, Qt::transparent,
-                                 Style::colour(Style::Colour::separator));
-    }
-};
 
 }  // namespace
 
@@ -178,7 +154,8 @@ void HistoryView::rebuild() {
         buttonRow->addWidget(note, 1);
         column->addLayout(buttonRow);
 
-        auto* list = new HistoryList();
+        // Every other row shaded, from the top.
+        auto* list = new ListFrame(listCornerRadius, shading);
         list->setObjectName(QStringLiteral("historyList"));
         auto* rows = new QVBoxLayout(list);
         rows->setContentsMargins(1, 1, 1, 1);
@@ -187,17 +164,7 @@ void HistoryView::rebuild() {
         for (auto it = log.entries.rbegin(); it != log.entries.rend(); ++it) rows->addWidget(row(k++, *it));
         column->addWidget(list);
     }
-    auto* layout = static_cast<QVBoxLayout*>(this->layout());
-    if (content_ != nullptr) {
-        // Out of the tree at once; deleted once the event that led here
-        // (perhaps a click inside it) is over.
-        layout->removeWidget(content_);
-        content_->hide();
-        content_->setParent(nullptr);
-        content_->deleteLater();
-    }
-    content_ = content;
-    layout->addWidget(content_);
+    replaceContent(*static_cast<QVBoxLayout*>(layout()), content_, content);
 }
 
 }  // namespace Marrowfen

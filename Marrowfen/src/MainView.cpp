@@ -19,26 +19,6 @@
 
 namespace Marrowfen {
 
-QString paneTitle(Pane pane) {
-    switch (pane) {
-    case Pane::overview: return QStringLiteral("Setup");
-    case Pane::settings: return QStringLiteral("Settings");
-    case Pane::history: return QStringLiteral("Undo History");
-    case Pane::help: return QStringLiteral("How to Use");
-    }
-    return {};
-}
-
-QString paneSymbol(Pane pane) {
-    switch (pane) {
-    case Pane::overview: return QStringLiteral("checklist");
-    case Pane::settings: return QStringLiteral("gearshape");
-    case Pane::history: return QStringLiteral("arrow.uturn.backward.circle");
-    case Pane::help: return QStringLiteral("questionmark.circle");
-    }
-    return {};
-}
-
 namespace {
 
 constexpr int badgeRole = Qt::UserRole + 1;

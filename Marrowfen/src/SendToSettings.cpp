@@ -5,6 +5,8 @@
 #include "Marrowfen/ClampedLabel.h"
 #include "Marrowfen/Desktop/FolderPicker.h"
 #include "Marrowfen/Desktop/Layers.h"
+#include "Marrowfen/ListFrame.h"
+#include "Marrowfen/ReplaceContent.h"
 #include "Marrowfen/Style.h"
 #include "Marrowfen/Symbols.h"
 #include "MarrowfenKit/PathStyle.h"
@@ -14,7 +16,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QRadioButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -59,20 +60,6 @@ FavoriteRow favoriteRow(const std::string& path, const Platform::FileURL& home) 
 }
 
 namespace {
-
-// The rounded, outlined frame of the favourites list.
-class ListFrame final : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        Style::paintRoundedPanel(painter, QRectF(rect()), SendToSettings::listCornerRadius, Qt::transparent,
-                                 Style::colour(Style::Colour::separator));
-    }
-};
 
 QToolButton* rowButton(const char* symbol, const QString& help, const QString& accessible) {
     auto* button = new QToolButton();
@@ -154,26 +141,21 @@ void SendToSettings::refresh() {
     if (!firstRefresh_ && config.sendToFavorites == shown_) return;
     firstRefresh_ = false;
     shown_ = config.sendToFavorites;
-    if (favorites_ != nullptr) {
-        listHolder_->removeWidget(favorites_);
-        favorites_->hide();
-        favorites_->setParent(nullptr);
-        favorites_->deleteLater();
-    }
+    QWidget* list = nullptr;
     if (shown_.empty()) {
         auto* none = Style::label(QStringLiteral("None yet. Add the folders you send things to most."),
                                   Style::TextStyle::body, Style::Colour::secondary);
         none->setWordWrap(true);
         none->setObjectName(QStringLiteral("noFavorites"));
-        favorites_ = none;
+        list = none;
     } else {
-        favorites_ = favoriteList(shown_);
+        list = favoriteList(shown_);
     }
-    listHolder_->addWidget(favorites_);
+    replaceContent(*listHolder_, favorites_, list);
 }
 
 QWidget* SendToSettings::favoriteList(const std::vector<std::string>& favorites) {
-    auto* frame = new ListFrame();
+    auto* frame = new ListFrame(listCornerRadius);
     frame->setObjectName(QStringLiteral("favoriteList"));
     auto* stack = new QVBoxLayout(frame);
     stack->setContentsMargins(1, 1, 1, 1);

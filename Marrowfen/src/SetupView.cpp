@@ -3,6 +3,7 @@
 #include "Marrowfen/AppModel.h"
 #include "Marrowfen/Card.h"
 #include "Marrowfen/ClampedLabel.h"
+#include "Marrowfen/ReplaceContent.h"
 #include "Marrowfen/Desktop/Layers.h"
 #include "Marrowfen/Style.h"
 #include "Marrowfen/Symbols.h"
@@ -180,17 +181,7 @@ void SetupView::rebuild() {
         column->addWidget(done, 0, Qt::AlignLeft);
     }
 
-    auto* layout = static_cast<QVBoxLayout*>(this->layout());
-    if (content_ != nullptr) {
-        // Out of the tree at once; deleted once the event that led here
-        // (perhaps a click inside it) is over.
-        layout->removeWidget(content_);
-        content_->hide();
-        content_->setParent(nullptr);
-        content_->deleteLater();
-    }
-    content_ = content;
-    layout->addWidget(content_);
+    replaceContent(*static_cast<QVBoxLayout*>(layout()), content_, content);
 }
 
 QWidget* SetupView::header(const SetupState& state) {

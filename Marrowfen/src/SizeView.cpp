@@ -159,10 +159,7 @@ SizeView::SizeView(SizePanel::SizeState& state, Actions actions, QWidget* parent
     column->addWidget(more_);
 
     totalSection_ = new QWidget;
-    auto* totalColumn = new QVBoxLayout(totalSection_);
-    totalColumn->setContentsMargins(0, 0, 0, 0);
-    totalColumn->setSpacing(10);
-    totalColumn->addWidget(Style::divider());
+    auto* totalColumn = Style::columnBelowDivider(*totalSection_, 10);
     auto* totalRow = new QHBoxLayout;
     totalRow->addWidget(Style::label(tr("Total on disk"), Style::TextStyle::headline));
     totalRow->addStretch(1);

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -115,6 +116,14 @@ QWidget* divider(QWidget* parent) {
     line->setPalette(palette);
     line->setObjectName(QStringLiteral("divider"));
     return line;
+}
+
+QVBoxLayout* columnBelowDivider(QWidget& section, int spacing) {
+    auto* column = new QVBoxLayout(&section);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(spacing);
+    column->addWidget(divider());
+    return column;
 }
 
 void paintRoundedPanel(QPainter& painter, const QRectF& rect, double radius, const QColor& fill,

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <initializer_list>
 
 namespace Marrowfen::Symbols {
 
@@ -29,6 +30,26 @@ QPainterPath stroked(const QPainterPath& path, double width = line) {
     stroker.setCapStyle(Qt::RoundCap);
     stroker.setJoinStyle(Qt::RoundJoin);
     return stroker.createStroke(path);
+}
+
+// Adds a line through `points` as a new subpath of `path`, closed back to
+// the first point with Shape::closed.
+enum class Shape { open, closed };
+void addPolyline(QPainterPath& path, std::initializer_list<QPointF> points, Shape shape = Shape::open) {
+    for (auto it = points.begin(); it != points.end(); ++it) {
+        if (it == points.begin()) {
+            path.moveTo(*it);
+        } else {
+            path.lineTo(*it);
+        }
+    }
+    if (shape == Shape::closed) path.closeSubpath();
+}
+
+QPainterPath polyline(std::initializer_list<QPointF> points, Shape shape = Shape::open) {
+    QPainterPath path;
+    addPolyline(path, points, shape);
+    return path;
 }
 
 QPainterPath folderShape() {
@@ -48,16 +69,8 @@ QPainterPath folderShape() {
 }
 
 QPainterPath documentShape() {
-    QPainterPath path;
-    path.moveTo(5.5, 3);
-    path.lineTo(14, 3);
-    path.lineTo(19, 8);
-    path.lineTo(19, 21);
-    path.lineTo(5.5, 21);
-    path.closeSubpath();
-    path.moveTo(14, 3);
-    path.lineTo(14, 8);
-    path.lineTo(19, 8);
+    QPainterPath path = polyline({{5.5, 3}, {14, 3}, {19, 8}, {19, 21}, {5.5, 21}}, Shape::closed);
+    addPolyline(path, {{14, 3}, {14, 8}, {19, 8}});
     return path;
 }
 
@@ -74,36 +87,17 @@ QPainterPath circle(double inset = 2.5) {
 }
 
 QPainterPath cross(double from, double to) {
-    QPainterPath path;
-    path.moveTo(from, from);
-    path.lineTo(to, to);
-    path.moveTo(to, from);
-    path.lineTo(from, to);
+    QPainterPath path = polyline({{from, from}, {to, to}});
+    addPolyline(path, {{to, from}, {from, to}});
     return path;
 }
 
-QPainterPath tick() {
-    QPainterPath path;
-    path.moveTo(7.5, 12.5);
-    path.lineTo(10.5, 15.5);
-    path.lineTo(16.5, 8.5);
-    return path;
-}
+QPainterPath tick() { return polyline({{7.5, 12.5}, {10.5, 15.5}, {16.5, 8.5}}); }
 
-QPainterPath triangle() {
-    QPainterPath path;
-    path.moveTo(12, 3);
-    path.lineTo(22, 20.5);
-    path.lineTo(2, 20.5);
-    path.closeSubpath();
-    return path;
-}
+QPainterPath triangle() { return polyline({{12, 3}, {22, 20.5}, {2, 20.5}}, Shape::closed); }
 
 QPainterPath exclamation() {
-    QPainterPath path;
-    path.moveTo(12, 9);
-    path.lineTo(12, 14);
-    QPainterPath result = stroked(path, 2.2);
+    QPainterPath result = stroked(polyline({{12, 9}, {12, 14}}), 2.2);
     result.addEllipse(QPointF(12, 17.4), 1.2, 1.2);
     return result;
 }
@@ -118,10 +112,7 @@ void drawFolderFill(QPainter& p, const QColor& c) { fillPath(p, folderShape(), c
 void drawDoc(QPainter& p, const QColor& c) { strokePath(p, documentShape(), c); }
 void drawDocText(QPainter& p, const QColor& c) {
     QPainterPath path = documentShape();
-    for (double y : {12.0, 15.0, 18.0}) {
-        path.moveTo(8.5, y);
-        path.lineTo(16, y);
-    }
+    for (double y : {12.0, 15.0, 18.0}) addPolyline(path, {{8.5, y}, {16, y}});
     strokePath(p, path, c);
 }
 void drawDrive(QPainter& p, const QColor& c) {
@@ -132,10 +123,7 @@ void drawDrive(QPainter& p, const QColor& c) {
 }
 void drawExternalDrive(QPainter& p, const QColor& c) {
     drawDrive(p, c);
-    QPainterPath slot;
-    slot.moveTo(6, 12);
-    slot.lineTo(12, 12);
-    strokePath(p, slot, c);
+    strokePath(p, polyline({{6, 12}, {12, 12}}), c);
 }
 void drawXmarkCircleFill(QPainter& p, const QColor& c) {
     fillPath(p, circle().subtracted(stroked(cross(8.5, 15.5), 2.2)), c);
@@ -159,42 +147,20 @@ void drawCircleDashed(QPainter& p, const QColor& c) {
     p.drawEllipse(QRectF(3, 3, 18, 18));
 }
 void drawPlus(QPainter& p, const QColor& c) {
-    QPainterPath path;
-    path.moveTo(12, 5);
-    path.lineTo(12, 19);
-    path.moveTo(5, 12);
-    path.lineTo(19, 12);
+    QPainterPath path = polyline({{12, 5}, {12, 19}});
+    addPolyline(path, {{5, 12}, {19, 12}});
     strokePath(p, path, c);
 }
-void drawMinus(QPainter& p, const QColor& c) {
-    QPainterPath path;
-    path.moveTo(5, 12);
-    path.lineTo(19, 12);
-    strokePath(p, path, c);
-}
+void drawMinus(QPainter& p, const QColor& c) { strokePath(p, polyline({{5, 12}, {19, 12}}), c); }
 void drawMinusCircle(QPainter& p, const QColor& c) {
     strokePath(p, circle(), c);
     drawMinus(p, c);
 }
-void drawChevronDown(QPainter& p, const QColor& c) {
-    QPainterPath path;
-    path.moveTo(6, 9);
-    path.lineTo(12, 15);
-    path.lineTo(18, 9);
-    strokePath(p, path, c);
-}
-void drawChevronUp(QPainter& p, const QColor& c) {
-    QPainterPath path;
-    path.moveTo(6, 15);
-    path.lineTo(12, 9);
-    path.lineTo(18, 15);
-    strokePath(p, path, c);
-}
+void drawChevronDown(QPainter& p, const QColor& c) { strokePath(p, polyline({{6, 9}, {12, 15}, {18, 9}}), c); }
+void drawChevronUp(QPainter& p, const QColor& c) { strokePath(p, polyline({{6, 15}, {12, 9}, {18, 15}}), c); }
 void drawClock(QPainter& p, const QColor& c) {
     QPainterPath path = circle();
-    path.moveTo(12, 7);
-    path.lineTo(12, 12);
-    path.lineTo(15.5, 14);
+    addPolyline(path, {{12, 7}, {12, 12}, {15.5, 14}});
     strokePath(p, path, c);
 }
 void drawCheckmarkCircle(QPainter& p, const QColor& c) {
@@ -209,62 +175,65 @@ struct Entry {
     const char* glyph;         // a character of the installed fonts (UTF-8)
 };
 
+constexpr Entry drawing(std::string_view name, Draw draw) { return {name, draw, nullptr}; }
+constexpr Entry glyph(std::string_view name, const char* text) { return {name, nullptr, text}; }
+
 constexpr std::array table = {
-    Entry{"app.fill", nullptr, "\u25A0"},
-    Entry{"apple.terminal", nullptr, ">_"},
-    Entry{"arrow.down.circle", nullptr, "\u21E9"},
-    Entry{"arrow.right.circle", nullptr, "\u27A4"},
-    Entry{"arrow.right.doc.on.clipboard", nullptr, "\u21E8"},
-    Entry{"arrow.up.forward.app", nullptr, "\u2197"},
-    Entry{"arrow.uturn.backward", nullptr, "\u21B6"},
-    Entry{"arrow.uturn.backward.circle", nullptr, "\u21BA"},
-    Entry{"character.cursor.ibeam", nullptr, "A|"},
-    Entry{"checklist", nullptr, "\u2611"},
-    Entry{"checkmark.circle", drawCheckmarkCircle, nullptr},
-    Entry{"checkmark.circle.fill", drawCheckmarkCircleFill, nullptr},
-    Entry{"chevron.down", drawChevronDown, nullptr},
-    Entry{"chevron.up", drawChevronUp, nullptr},
-    Entry{"circle.dashed", drawCircleDashed, nullptr},
-    Entry{"clock", drawClock, nullptr},
-    Entry{"contextualmenu.and.cursorarrow", nullptr, "\u2630"},
-    Entry{"doc", drawDoc, nullptr},
-    Entry{"doc.badge.plus", nullptr, "\u2295"},
-    Entry{"doc.on.doc", nullptr, "\u2750"},
-    Entry{"doc.plaintext", drawDocText, nullptr},
-    Entry{"doc.richtext", drawDocText, nullptr},
-    Entry{"doc.text", drawDocText, nullptr},
-    Entry{"doc.zipper", nullptr, "\u2261"},
-    Entry{"dot.radiowaves.up.forward", nullptr, "\u25CE"},
-    Entry{"envelope", nullptr, "\u2709"},
-    Entry{"exclamationmark.triangle", drawTriangle, nullptr},
-    Entry{"exclamationmark.triangle.fill", drawTriangleFill, nullptr},
-    Entry{"externaldrive", drawExternalDrive, nullptr},
-    Entry{"folder", drawFolder, nullptr},
-    Entry{"folder.badge.gearshape", drawFolder, nullptr},
-    Entry{"folder.badge.plus", drawFolder, nullptr},
-    Entry{"folder.fill", drawFolderFill, nullptr},
-    Entry{"gearshape", nullptr, "\u2699"},
-    Entry{"hand.raised", nullptr, "\u261D"},
-    Entry{"internaldrive", drawDrive, nullptr},
-    Entry{"keyboard", nullptr, "\u2328"},
-    Entry{"lock.open", nullptr, "\u2713"},
-    Entry{"magnifyingglass", nullptr, "\u2315"},
-    Entry{"menubar.dock.rectangle", nullptr, "\u25A4"},
-    Entry{"minus", drawMinus, nullptr},
-    Entry{"minus.circle", drawMinusCircle, nullptr},
-    Entry{"number", nullptr, "#"},
-    Entry{"paperplane", nullptr, "\u27A4"},
-    Entry{"plus", drawPlus, nullptr},
-    Entry{"plus.rectangle.on.folder", drawFolder, nullptr},
-    Entry{"questionmark.circle", nullptr, "?"},
-    Entry{"questionmark.folder", drawFolder, nullptr},
-    Entry{"rectangle.on.rectangle", nullptr, "\u2750"},
-    Entry{"scissors", nullptr, "\u2702"},
-    Entry{"square.grid.2x2.fill", nullptr, "\u2756"},
-    Entry{"tablecells.badge.ellipsis", nullptr, "\u25A6"},
-    Entry{"text.document", drawDocText, nullptr},
-    Entry{"textformat", nullptr, "Aa"},
-    Entry{"xmark.circle.fill", drawXmarkCircleFill, nullptr},
+    glyph("app.fill", "\u25A0"),
+    glyph("apple.terminal", ">_"),
+    glyph("arrow.down.circle", "\u21E9"),
+    glyph("arrow.right.circle", "\u27A4"),
+    glyph("arrow.right.doc.on.clipboard", "\u21E8"),
+    glyph("arrow.up.forward.app", "\u2197"),
+    glyph("arrow.uturn.backward", "\u21B6"),
+    glyph("arrow.uturn.backward.circle", "\u21BA"),
+    glyph("character.cursor.ibeam", "A|"),
+    glyph("checklist", "\u2611"),
+    drawing("checkmark.circle", drawCheckmarkCircle),
+    drawing("checkmark.circle.fill", drawCheckmarkCircleFill),
+    drawing("chevron.down", drawChevronDown),
+    drawing("chevron.up", drawChevronUp),
+    drawing("circle.dashed", drawCircleDashed),
+    drawing("clock", drawClock),
+    glyph("contextualmenu.and.cursorarrow", "\u2630"),
+    drawing("doc", drawDoc),
+    glyph("doc.badge.plus", "\u2295"),
+    glyph("doc.on.doc", "\u2750"),
+    drawing("doc.plaintext", drawDocText),
+    drawing("doc.richtext", drawDocText),
+    drawing("doc.text", drawDocText),
+    glyph("doc.zipper", "\u2261"),
+    glyph("dot.radiowaves.up.forward", "\u25CE"),
+    glyph("envelope", "\u2709"),
+    drawing("exclamationmark.triangle", drawTriangle),
+    drawing("exclamationmark.triangle.fill", drawTriangleFill),
+    drawing("externaldrive", drawExternalDrive),
+    drawing("folder", drawFolder),
+    drawing("folder.badge.gearshape", drawFolder),
+    drawing("folder.badge.plus", drawFolder),
+    drawing("folder.fill", drawFolderFill),
+    glyph("gearshape", "\u2699"),
+    glyph("hand.raised", "\u261D"),
+    drawing("internaldrive", drawDrive),
+    glyph("keyboard", "\u2328"),
+    glyph("lock.open", "\u2713"),
+    glyph("magnifyingglass", "\u2315"),
+    glyph("menubar.dock.rectangle", "\u25A4"),
+    drawing("minus", drawMinus),
+    drawing("minus.circle", drawMinusCircle),
+    glyph("number", "#"),
+    glyph("paperplane", "\u27A4"),
+    drawing("plus", drawPlus),
+    drawing("plus.rectangle.on.folder", drawFolder),
+    glyph("questionmark.circle", "?"),
+    drawing("questionmark.folder", drawFolder),
+    glyph("rectangle.on.rectangle", "\u2750"),
+    glyph("scissors", "\u2702"),
+    glyph("square.grid.2x2.fill", "\u2756"),
+    glyph("tablecells.badge.ellipsis", "\u25A6"),
+    drawing("text.document", drawDocText),
+    glyph("textformat", "Aa"),
+    drawing("xmark.circle.fill", drawXmarkCircleFill),
 };
 
 const Entry* find(std::string_view name) {

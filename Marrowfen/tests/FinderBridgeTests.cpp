@@ -159,6 +159,8 @@ private slots:
         QTest::newRow("folder and line feed") << QByteArray("/Users/x/Docs/\n") << true << "/Users/x/Docs/"
                                               << QStringList{"/Users/x/Docs/"} << false;
         QTest::newRow("line breaks both ends") << QByteArray("\r\n/a\n\n") << true << "/a" << QStringList{"/a"} << false;
+        QTest::newRow("VT, NEL, LS and PS at the ends")
+            << QByteArray("\v\xE2\x80\xA9/a\xC2\x85\xE2\x80\xA8") << true << "/a" << QStringList{} << false;
         QTest::newRow("no window: empty") << QByteArray("") << true << "" << QStringList{} << false;
         QTest::newRow("not absolute") << QByteArray("Disk:Users:\n") << true << "" << QStringList{} << false;
         QTest::newRow("leading space is no newline") << QByteArray(" /a\n") << true << "" << QStringList{} << false;

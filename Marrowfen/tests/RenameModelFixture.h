@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace TestSupport {
@@ -34,6 +35,20 @@ struct RenameFixture {
         auto rule = rename().rule.get();
         fn(rule);
         rename().rule.set(rule);
+    }
+
+    // Lists `urls`, edits the rule with `fn` and refreshes the preview at
+    // once, without waiting for the pause after an edit.
+    template <class Fn>
+    void preview(const std::vector<Platform::FileURL>& urls, Fn&& fn) {
+        rename().add(urls);
+        editRule(std::forward<Fn>(fn));
+        rename().refreshPreview();
+    }
+    // Applies the preview and runs the file work it queued.
+    void applyAndSettle() {
+        rename().apply();
+        settle();
     }
 
     std::vector<std::string> listedNames() {

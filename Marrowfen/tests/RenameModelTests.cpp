@@ -155,11 +155,8 @@ private slots:
     void oneItemReadsSingular() {
         TestSupport::TempDir dir;
         RenameFixture f;
-        f.rename().add({dir.file("a.txt")});
-        f.editRule(upperCase);
-        f.rename().refreshPreview();
-        f.rename().apply();
-        f.settle();
+        f.preview({dir.file("a.txt")}, upperCase);
+        f.applyAndSettle();
         QCOMPARE(onDisk(dir), (Names{"A.txt"}));
         QCOMPARE(f.app->undo.get().last()->title, std::string("Rename 1 Item"));
         QCOMPARE(f.rename().message.get(), std::optional<std::string>("Renamed 1 item."));
@@ -168,11 +165,8 @@ private slots:
     void laterEntriesAndHandDeletionsLeaveTheRenameAlone() {
         TestSupport::TempDir dir;
         RenameFixture f;
-        f.rename().add({dir.file("a.txt"), dir.file("b.txt")});
-        f.editRule(upperCase);
-        f.rename().refreshPreview();
-        f.rename().apply();
-        f.settle();
+        f.preview({dir.file("a.txt"), dir.file("b.txt")}, upperCase);
+        f.applyAndSettle();
         const auto renamedList = f.rename().urls.get();
 
         // Another entry after the rename: no undo of it from the window.
@@ -205,8 +199,7 @@ private slots:
         f.editRule([](RenameRule& r) { r.find = "b"; r.replace = "a"; });
         f.advance(120);
         QCOMPARE(f.rename().preview.get().problemCount(), 1);
-        f.rename().apply();
-        f.settle();
+        f.applyAndSettle();
         QCOMPARE(f.rename().message.get(), std::optional<std::string>("1 name has a problem; fix it first."));
 
         // A pattern error.
@@ -214,8 +207,7 @@ private slots:
         f.advance(120);
         const auto error = f.rename().preview.get().patternError;
         QVERIFY(error);
-        f.rename().apply();
-        f.settle();
+        f.applyAndSettle();
         QCOMPARE(f.rename().message.get(), error);
 
         QCOMPARE(onDisk(dir), (Names{"a.txt", "b.txt"}));
@@ -226,13 +218,14 @@ private slots:
     void targetThatAppearsAfterThePreview() {
         TestSupport::TempDir dir;
         RenameFixture f;
-        f.rename().add({dir.file("a.txt", "a"), dir.file("b.txt", "b")});
-        f.editRule([](RenameRule& r) { r.find = ".txt"; r.replace = "x.txt"; r.scope = RenameRule::Scope::whole; });
-        f.rename().refreshPreview();
+        f.preview({dir.file("a.txt", "a"), dir.file("b.txt", "b")}, [](RenameRule& r) {
+            r.find = ".txt";
+            r.replace = "x.txt";
+            r.scope = RenameRule::Scope::whole;
+        });
         QVERIFY(f.rename().preview.get().canApply());
         dir.file("bx.txt", "in the way");
-        f.rename().apply();
-        f.settle();
+        f.applyAndSettle();
         QCOMPARE(f.rename().message.get(), std::optional<std::string>("“bx.txt” is already there."));
         QCOMPARE(onDisk(dir), (Names{"a.txt", "b.txt", "bx.txt"}));
         QVERIFY(f.app->undo.get().entries.empty());
@@ -244,9 +237,7 @@ private slots:
         TestSupport::TempDir dir;
         RenameFixture f;
         dir.file("A.txt");
-        f.rename().add({dir.file("a.txt")});
-        f.editRule(upperCase);
-        f.rename().refreshPreview();
+        f.preview({dir.file("a.txt")}, upperCase);
         QCOMPARE(f.rename().preview.get().rows[0].status, Status::problem("A file with this name is already there"));
         QVERIFY(!f.rename().preview.get().canApply());
     }
@@ -254,9 +245,7 @@ private slots:
     void applyWaitsForRunningFileWork() {
         TestSupport::TempDir dir;
         RenameFixture f;
-        f.rename().add({dir.file("a.txt")});
-        f.editRule(upperCase);
-        f.rename().refreshPreview();
+        f.preview({dir.file("a.txt")}, upperCase);
         f.rename().apply();
         f.rename().apply();  // pressed again while the first runs: ignored
         f.settle();

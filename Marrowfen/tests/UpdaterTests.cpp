@@ -43,6 +43,15 @@ void answerByPath(const httplib::Request& request, httplib::Response& response, 
     }
 }
 
+// A loopback HTTPS server that answers by path, and a transport that
+// trusts its certificate and finds "updates.example" on it.
+struct LoopbackFeedServer {
+    TestSupport::TempDir folder;
+    TestCertificate certificate;
+    HTTPSTestServer server{&certificate, answerByPath};
+    KindredKit::HTTPTransport transport = MarrowfenTests::trustingTransport(certificate, folder, server.port());
+};
+
 AppIdentity halvane(const char* version = "1.4.2") {
     AppIdentity identity;
     identity.displayName = QStringLiteral("Halvane");
@@ -101,10 +110,9 @@ private slots:
     void probeOverLoopbackHTTPS() {
         QFETCH(QString, path);
         QFETCH(int, expected);
-        TestSupport::TempDir folder;
-        TestCertificate certificate;
-        HTTPSTestServer server(&certificate, answerByPath);
-        const auto transport = MarrowfenTests::trustingTransport(certificate, folder, server.port());
+        LoopbackFeedServer loopback;
+        HTTPSTestServer& server = loopback.server;
+        const auto& transport = loopback.transport;
 
         const auto outcome = probeFeed(server.url(path.toStdString()), transport, std::chrono::milliseconds(1500));
         QCOMPARE(int(outcome), expected);
@@ -136,10 +144,9 @@ private slots:
     // The user's check over the real queue: each outcome ends where it
     // should, and a second check while probing sends nothing.
     void checkOverLoopbackHTTPS() {
-        TestSupport::TempDir folder;
-        TestCertificate certificate;
-        HTTPSTestServer server(&certificate, answerByPath);
-        const auto transport = MarrowfenTests::trustingTransport(certificate, folder, server.port());
+        LoopbackFeedServer loopback;
+        HTTPSTestServer& server = loopback.server;
+        const auto& transport = loopback.transport;
         UpdateQueue queue;
         QObject context;
         RecordingUpdatePrompts prompts;
@@ -365,10 +372,9 @@ private slots:
     }
 
     void feedReadOverLoopbackHTTPS() {
-        TestSupport::TempDir folder;
-        TestCertificate certificate;
-        HTTPSTestServer server(&certificate, answerByPath);
-        const auto transport = MarrowfenTests::trustingTransport(certificate, folder, server.port());
+        LoopbackFeedServer loopback;
+        HTTPSTestServer& server = loopback.server;
+        const auto& transport = loopback.transport;
         UpdateQueue queue;
         QObject context;
         const auto read = queuedFeedReader(queue, &context, transport);
@@ -387,10 +393,9 @@ private slots:
     // Quitting while a probe waits on the network: the queue stops without
     // waiting out the time-out, and the answer is never delivered.
     void probeRunningAtQuitIsAbandoned() {
-        TestSupport::TempDir folder;
-        TestCertificate certificate;
-        HTTPSTestServer server(&certificate, answerByPath);
-        const auto transport = MarrowfenTests::trustingTransport(certificate, folder, server.port());
+        LoopbackFeedServer loopback;
+        HTTPSTestServer& server = loopback.server;
+        const auto& transport = loopback.transport;
         QObject context;
         bool answered = false;
         {

@@ -13,6 +13,9 @@
 // Commands run one at a time: a command that arrives while an alert or the
 // My Templates menu of an earlier one is open waits until it has closed,
 // and the waiting commands then run in arrival order.
+//
+// Nothing here throws: every failure reaches the user, as an alert with the
+// reason or as the notice line, never the caller.
 
 #include "Marrowfen/ActionDispatch.h"
 #include "Marrowfen/ActionTexts.h"

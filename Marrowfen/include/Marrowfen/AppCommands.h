@@ -53,8 +53,6 @@ public:
     // menu offers them).
     void addToGoMenu(QList<Plinthwork::MenuItem> items) { goExtras_.append(std::move(items)); }
 
-    // "Setup", "Settings", "Undo History", "How to Use".
-    static QString paneTitle(Pane pane);
     // "Undo File Change", or "Undo File Change: <title>" for the newest entry.
     static QString undoTitle(const AppModel& model);
 

@@ -5,7 +5,9 @@
 // when started and then once a day, and speaks only when the feed names a
 // newer version, offering its page. The check the user asks for reads the
 // feed and answers in every case: the newer version's page, "You’re up to
-// date", or "Couldn’t check for updates".
+// date", or "Couldn’t check for updates". Nothing here throws: a feed that
+// cannot be read or checked is no answer, silent for the daily read and
+// that alert for the user's check.
 
 #include "KindredKit/KindredHTTP.h"
 #include "Marrowfen/AppIdentity.h"

@@ -1,6 +1,7 @@
 #pragma once
 // The step before a user-initiated update check: a HEAD request to the
-// update feed, which tells whether the feed is there at all.
+// update feed, which tells whether the feed is there at all. Never throws:
+// every failure is the outcome `failed`.
 
 #include "KindredKit/KindredHTTP.h"
 

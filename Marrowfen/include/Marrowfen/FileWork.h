@@ -9,6 +9,10 @@
 // queued job until the queue is empty again, so windows can disable what
 // would wait behind a job. Quitting (shutDown) waits for the running job and
 // drops the queued ones.
+//
+// The queue never throws, and nothing here catches: a job catches its own
+// failures and hands them to its continuation as its result, which reports
+// them (an alert, the notice line, the rename window's message).
 
 #include "Marrowfen/Observable.h"
 

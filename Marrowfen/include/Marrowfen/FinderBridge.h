@@ -15,6 +15,7 @@
 // calls.
 
 #include "Marrowfen/Desktop/RunningApps.h"
+#include "Marrowfen/KeyEvent.h"
 #include "Platform/FileURL.h"
 #include "Platform/Process.h"
 
@@ -46,22 +47,14 @@ inline constexpr std::uint32_t syntheticEventMarker = 0x48614C76;
 // The file manager's application identifier.
 inline constexpr std::string_view finderBundleIdentifier = "com.apple.finder";
 
-// Modifier flags of key events.
-namespace KeyFlags {
-inline constexpr std::uint64_t command = 0x100000;
-inline constexpr std::uint64_t option = 0x80000;
-inline constexpr std::uint64_t control = 0x40000;
-inline constexpr std::uint64_t shift = 0x20000;
-}  // namespace KeyFlags
-
 // A keystroke the application posts to the file manager.
 struct Keystroke {
     std::uint16_t keyCode;
     std::uint64_t flags;
 };
-inline constexpr Keystroke finderCopyKeystroke{8, KeyFlags::command};                          // Copy
-inline constexpr Keystroke finderMoveItemHereKeystroke{9, KeyFlags::command | KeyFlags::option};  // Move Item Here
-inline constexpr Keystroke finderReturnKeystroke{36, 0};                                        // Return
+inline constexpr Keystroke finderCopyKeystroke{KeyCode::c, KeyFlags::command};                          // Copy
+inline constexpr Keystroke finderMoveItemHereKeystroke{KeyCode::v, KeyFlags::command | KeyFlags::option};  // Move Item Here
+inline constexpr Keystroke finderReturnKeystroke{KeyCode::returnKey, 0};                                  // Return
 
 // The three scripts, line by line.
 namespace FinderScripts {

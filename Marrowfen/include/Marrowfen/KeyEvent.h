@@ -2,8 +2,9 @@
 // One event seen by the key tap, as plain numbers: the event type, the key's
 // virtual code (the key position on the ANSI layout), whether it is an
 // auto-repeat, the event source's user-data field and the modifier flags
-// (KeyFlags in FinderBridge.h). A key source translates whatever its system
-// delivers into these numbers.
+// (KeyFlags). A key source translates whatever its system delivers into
+// these numbers; the keystrokes the application posts use the same codes
+// and flags.
 
 #include <cstdint>
 
@@ -18,14 +19,23 @@ inline constexpr std::uint32_t tapDisabledByTimeout = 0xFFFFFFFE;
 inline constexpr std::uint32_t tapDisabledByUserInput = 0xFFFFFFFF;
 }  // namespace KeyEventType
 
-// Virtual key codes of the keys the tap acts on.
+// Virtual key codes of the keys the tap acts on and the application posts.
 namespace KeyCode {
 inline constexpr std::int64_t x = 7;
 inline constexpr std::int64_t c = 8;
 inline constexpr std::int64_t v = 9;
+inline constexpr std::int64_t returnKey = 36;
 inline constexpr std::int64_t l = 37;
 inline constexpr std::int64_t escape = 53;
 }  // namespace KeyCode
+
+// Modifier flags of key events.
+namespace KeyFlags {
+inline constexpr std::uint64_t command = 0x100000;
+inline constexpr std::uint64_t option = 0x80000;
+inline constexpr std::uint64_t control = 0x40000;
+inline constexpr std::uint64_t shift = 0x20000;
+}  // namespace KeyFlags
 
 struct KeyEvent {
     std::uint32_t type = KeyEventType::keyDown;

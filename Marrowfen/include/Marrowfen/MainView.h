@@ -34,10 +34,6 @@ class AppModel;
 class ClampedLabel;
 class FolderPicker;
 
-// The sidebar's title and symbol of a pane.
-QString paneTitle(Pane pane);
-QString paneSymbol(Pane pane);
-
 // What the panes reach beyond the model and its layers.
 struct MainViewServices {
     // Stored into the window opener on every showing.

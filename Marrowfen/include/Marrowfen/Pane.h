@@ -4,6 +4,8 @@
 
 #include "MarrowfenKit/CaseNames.h"
 
+#include <QString>
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -24,6 +26,12 @@ inline constexpr std::array<Pane, 4> allPanes = {Pane::overview, Pane::settings,
 std::string_view rawValue(Pane pane);
 // The pane whose raw value is exactly `text`; nothing for any other text.
 std::optional<Pane> paneFromRawValue(std::string_view text);
+
+// The pane's title in the sidebar and the Go menu: "Setup", "Settings",
+// "Undo History", "How to Use".
+QString paneTitle(Pane pane);
+// The name of the pane's symbol in the sidebar.
+QString paneSymbol(Pane pane);
 
 }  // namespace Marrowfen
 

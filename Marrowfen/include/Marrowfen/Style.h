@@ -12,6 +12,7 @@
 
 class QLabel;
 class QPainter;
+class QVBoxLayout;
 class QString;
 class QWidget;
 
@@ -61,6 +62,10 @@ void apply(QLabel& label, TextStyle style, Colour foreground = Colour::primary);
 QLabel* label(const QString& text, TextStyle style, Colour foreground = Colour::primary, QWidget* parent = nullptr);
 // A horizontal one-pixel line in the separator colour.
 QWidget* divider(QWidget* parent = nullptr);
+// Lays `section` out as a column without margins that begins with a
+// divider, `spacing` pixels apart; returns the column, for what goes below
+// the divider.
+QVBoxLayout* columnBelowDivider(QWidget& section, int spacing);
 
 // Fills a rounded rectangle and strokes a one-pixel line along the inside of
 // its edge (the outline never makes the shape larger).

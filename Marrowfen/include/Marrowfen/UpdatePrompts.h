@@ -28,7 +28,8 @@ public:
     // newer version.
     virtual Answer offer(const QString& title, const QString& message, const QString& acceptButton,
                          const QString& declineButton) = 0;
-    // Opens a web page with the desktop's browser.
+    // Opens a web page with the desktop's browser; a browser that does not
+    // start is not reported.
     virtual void openPage(const std::string& url) = 0;
 };
 

@@ -4,7 +4,8 @@
 // the user asks for first probes the framework's feed with a HEAD request:
 // a feed that is gone gets the application's own "You’re up to date", a
 // failed probe its own "Couldn’t check for updates", and only a reachable
-// feed hands over to the framework. UI thread only.
+// feed hands over to the framework. UI thread only. Nothing here throws: a
+// check that fails reaches the user as that alert, never the caller.
 
 #include "Marrowfen/AppIdentity.h"
 #include "Marrowfen/FeedProbe.h"

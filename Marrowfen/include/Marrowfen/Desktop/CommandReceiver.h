@@ -3,7 +3,8 @@
 //
 // The handler runs on the UI thread, once per message, in arrival order.
 // Messages that arrive before a handler is set wait, in order, and are
-// handed over when it is set.
+// handed over when it is set. Nothing here throws or reports: a connection
+// refused or not carrying a command line is dropped unread by the handler.
 
 #include "Platform/CommandChannel.h"
 

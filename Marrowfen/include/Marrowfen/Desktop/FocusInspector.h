@@ -1,6 +1,7 @@
 #pragma once
 // The role of another application's focused element (is a name being
 // edited?), asked with a messaging time-out. Linux cannot ask: no role.
+// Never throws: an element that cannot be asked has no role.
 
 #include <sys/types.h>
 

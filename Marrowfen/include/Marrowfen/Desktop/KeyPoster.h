@@ -1,6 +1,7 @@
 #pragma once
 // Synthetic keystrokes sent to one process. Linux cannot post keys to
 // another application: the system form creates no event and posts nothing.
+// Never throws: a key that was not posted is the answer false.
 
 #include <sys/types.h>
 

@@ -1,7 +1,8 @@
 #pragma once
 // Runs the file manager's script host: one child process of a fixed
 // executable with an argument vector, off the UI thread, its answer handed
-// back on the UI thread. There is no time-out of the runner's own.
+// back on the UI thread. There is no time-out of the runner's own. Never
+// throws: a child that could not be started is the answer nothing.
 
 #include "Platform/Process.h"
 

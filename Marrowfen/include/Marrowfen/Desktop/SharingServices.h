@@ -6,7 +6,8 @@
 // child started with an argument vector; it takes the items only when
 // xdg-email is on $PATH and every item is a regular file (a folder cannot be
 // attached). There is no nearby-device transfer on this system: it never
-// takes anything.
+// takes anything. Never throws: a service that did not start is the answer
+// false.
 
 #include "Platform/FileURL.h"
 

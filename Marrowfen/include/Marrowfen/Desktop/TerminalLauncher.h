@@ -5,7 +5,8 @@
 // first of x-terminal-emulator, gnome-terminal, konsole, xfce4-terminal and
 // xterm; Ghostty is "ghostty" and Warp "warp-terminal"; iTerm has no Linux
 // program. The folder becomes the terminal's working directory: it is never
-// part of an argument or a command line.
+// part of an argument or a command line. Never throws: a terminal that did
+// not start is the reason it did not, as the answer of open.
 
 #include "MarrowfenKit/TerminalApp.h"
 #include "Platform/FileURL.h"

@@ -2,7 +2,9 @@
 // Opening URLs and showing items in the file manager.
 //
 // URLs are passed on as their text, never as a path through QString or
-// QUrl: a file URL's text carries the name's bytes percent-encoded.
+// QUrl: a file URL's text carries the name's bytes percent-encoded. Nothing
+// here throws: a failed open is the answer false, a failed reveal falls back
+// to opening the folders.
 
 #include "Platform/FileURL.h"
 
