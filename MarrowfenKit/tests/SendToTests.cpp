@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "TempDir.h"
@@ -61,6 +62,11 @@ TEST(SendTarget, OptionsRoundTripAndResolve) {
             EXPECT_EQ(destination->path(), *c.destination);
         }
         EXPECT_EQ(SendTarget::fromOption(c.option), c.target);
+    }
+    // Every kind of target has its row.
+    for (auto kind : MarrowfenKit::allCases<SendTarget::Case>()) {
+        EXPECT_TRUE(std::ranges::any_of(cases, [&](const Case& c) { return c.target.targetCase() == kind; }))
+            << static_cast<int>(kind);
     }
 }
 

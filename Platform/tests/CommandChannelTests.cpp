@@ -4,6 +4,7 @@
 #include "OtherUser.h"
 #include "ScopedEnvironment.h"
 #include "TempDir.h"
+#include "Thrown.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,7 @@
 namespace cc = Platform::CommandChannel;
 using namespace std::chrono_literals;
 using Platform::FileURL;
+using TestSupport::errnoThrownBy;
 using TestSupport::ScopedEnvironment;
 
 namespace {
@@ -50,16 +52,6 @@ int rawSocket(const FileURL& socket, int backlog) {
         return -1;
     }
     return fd;
-}
-
-// The errno Listener::open throws for `path`, or 0 when it listens there.
-int openError(const FileURL& path) {
-    try {
-        cc::Listener::open(path);
-        return 0;
-    } catch (const std::system_error& error) {
-        return error.code().value();
-    }
 }
 
 // A raw client that writes whatever bytes it is given, unchecked.
@@ -203,7 +195,7 @@ TEST(CommandChannel, OneListenerPerSocketAndLeftoversAreReplaced) {
     auto path = dir / "command.sock";
     {
         auto first = cc::Listener::open(path);
-        EXPECT_EQ(openError(path), EADDRINUSE);
+        EXPECT_EQ(errnoThrownBy([&] { cc::Listener::open(path); }), EADDRINUSE);
         try {
             cc::Listener::open(path);
         } catch (const std::system_error& error) {
@@ -216,7 +208,7 @@ TEST(CommandChannel, OneListenerPerSocketAndLeftoversAreReplaced) {
     int stale = rawSocket(path, -1);
     ASSERT_GE(stale, 0);
     ::close(stale);
-    EXPECT_EQ(openError(path), 0);
+    EXPECT_EQ(errnoThrownBy([&] { cc::Listener::open(path); }), 0);
 
     // A file that is not a socket is never removed, nor is a symbolic link,
     // even one that leads to a leftover socket.
@@ -228,7 +220,7 @@ TEST(CommandChannel, OneListenerPerSocketAndLeftoversAreReplaced) {
     auto link = dir / "link.sock";
     ASSERT_EQ(::symlink(leftover.path().c_str(), link.path().c_str()), 0);
     for (const auto& kept : {plain, link}) {
-        EXPECT_EQ(openError(kept), ENOTSOCK) << kept.path();
+        EXPECT_EQ(errnoThrownBy([&] { cc::Listener::open(kept); }), ENOTSOCK) << kept.path();
     }
     EXPECT_EQ(Platform::FileSystem::readFile(plain), "keep");
     EXPECT_TRUE(Platform::FileSystem::isSymbolicLink(link));
@@ -247,7 +239,7 @@ TEST(CommandChannel, AListenerTooBusyToAcceptIsNoLeftover) {
     ASSERT_TRUE(connectRaw(waiting, path));
 
     // Its socket is not taken over...
-    EXPECT_EQ(openError(path), EADDRINUSE);
+    EXPECT_EQ(errnoThrownBy([&] { cc::Listener::open(path); }), EADDRINUSE);
     EXPECT_TRUE(Platform::FileSystem::existsNoFollow(path));
 
     // ...and a sender does not start a second application for it.

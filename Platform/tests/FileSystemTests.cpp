@@ -320,6 +320,6 @@ TEST(FileSystem, TemporaryDirectoryIsNewPrivateAndNamedAfterItsPrefix) {
         EXPECT_TRUE(S_ISDIR(info.st_mode));
         EXPECT_EQ(info.st_mode & 0777, 0700u);
     }
-    EXPECT_EQ(errorOf([&] { fs::createTemporaryDirectory(dir / "missing", "x-"); }), ENOENT);
-    EXPECT_EQ(errorOf([&] { fs::createTemporaryDirectory(dir.file("file", ""), "x-"); }), ENOTDIR);
+    EXPECT_EQ(errnoThrownBy([&] { fs::createTemporaryDirectory(dir / "missing", "x-"); }), ENOENT);
+    EXPECT_EQ(errnoThrownBy([&] { fs::createTemporaryDirectory(dir.file("file", ""), "x-"); }), ENOTDIR);
 }

@@ -5,9 +5,11 @@
 // Nothing here keeps state or throws; the volume list and the existence
 // tests read the file system at each call.
 
+#include "MarrowfenKit/CaseNames.h"
 #include "Platform/FileURL.h"
 #include "Platform/Volumes.h"
 
+#include <array>
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -56,6 +58,13 @@ private:
     Case case_;
     Platform::FileURL url_;
 };
+
+// Every kind of target, in declaration order.
+template <>
+constexpr auto allCases<SendTarget::Case>() {
+    using enum SendTarget::Case;
+    return std::array{desktop, documents, downloads, folder, zip, mail, airDrop};
+}
 
 // One row of the Send To submenu; a separator goes where `group` changes.
 struct SendEntry {
