@@ -26,6 +26,7 @@ namespace Marrowfen {
 
 using MarrowfenKit::FileChange;
 using MarrowfenKit::Move;
+using MarrowfenKit::Quarantine::Recursion;
 using MarrowfenKit::SendTarget;
 using Platform::FileURL;
 namespace Texts = ActionTexts;
@@ -232,7 +233,7 @@ void Actions::unblock(const std::vector<FileURL>& items) {
             const auto& items = *given;
             Scan scan;
             try {
-                scan.flagged = MarrowfenKit::Quarantine::flagged(items, true);
+                scan.flagged = MarrowfenKit::Quarantine::flagged(items, Recursion::intoFolders);
                 if (scan.flagged.empty()) return scan;
                 // The first given item that carries the mark speaks for all;
                 // else the first marked item inside them.
@@ -274,7 +275,7 @@ void Actions::unblock(const std::vector<FileURL>& items) {
                 [given] {
                     Removal removal;
                     try {
-                        removal.records = MarrowfenKit::Quarantine::remove(*given, true);
+                        removal.records = MarrowfenKit::Quarantine::remove(*given, Recursion::intoFolders);
                     } catch (const std::exception& e) {
                         removal.error = e.what();
                     }

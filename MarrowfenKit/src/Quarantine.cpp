@@ -115,12 +115,12 @@ std::optional<QuarantineInfo> read(const FileURL& url, const Access& attributes)
     return info;
 }
 
-std::vector<FileURL> flagged(const std::vector<FileURL>& urls, bool recursive, const Access& attributes) {
+std::vector<FileURL> flagged(const std::vector<FileURL>& urls, Recursion recursion, const Access& attributes) {
     std::vector<FileURL> result;
     auto carries = [&](const std::string& path) { return attributes.get(path, attribute).has_value(); };
     for (const auto& url : urls) {
         if (carries(url.path())) result.push_back(url);
-        if (!recursive) continue;
+        if (recursion == Recursion::itemsOnly) continue;
         if (!isOwnFolder(url)) continue;
         walk(url, [&](const FileURL& item) {
             if (carries(item.path())) result.push_back(item);
@@ -129,9 +129,9 @@ std::vector<FileURL> flagged(const std::vector<FileURL>& urls, bool recursive, c
     return result;
 }
 
-std::vector<QuarantineRecord> remove(const std::vector<FileURL>& from, bool recursive, const Access& attributes) {
+std::vector<QuarantineRecord> remove(const std::vector<FileURL>& from, Recursion recursion, const Access& attributes) {
     std::vector<QuarantineRecord> records;
-    for (const auto& url : flagged(from, recursive, attributes)) {
+    for (const auto& url : flagged(from, recursion, attributes)) {
         auto value = attributes.get(url.path(), attribute);
         if (!value) continue;
         if (int error = attributes.remove(url.path(), attribute); error != 0) {

@@ -11,6 +11,7 @@ using MarrowfenKit::QuarantineInfo;
 using MarrowfenKit::QuarantineRecord;
 using Platform::FileURL;
 namespace Quarantine = MarrowfenKit::Quarantine;
+using Quarantine::Recursion;
 using namespace std::chrono;
 using namespace std::string_literals;
 
@@ -98,7 +99,7 @@ TEST(Quarantine, ReadsInfoWithWhereFromsAndRefusesNonUtf8) {
     auto odd = dir.file("odd");
     flag(odd, "0083;\xff\xfe;x");
     EXPECT_EQ(Quarantine::read(odd), std::nullopt);
-    EXPECT_EQ(Quarantine::flagged({odd}, false), std::vector<FileURL>{odd});
+    EXPECT_EQ(Quarantine::flagged({odd}, Recursion::itemsOnly), std::vector<FileURL>{odd});
 }
 
 TEST(Quarantine, FlaggedWalksBelowFoldersOnlyWhenAsked) {
@@ -113,11 +114,12 @@ TEST(Quarantine, FlaggedWalksBelowFoldersOnlyWhenAsked) {
     ASSERT_EQ(::symlink(inner.path().c_str(), (dir / "Downloads/link").path().c_str()), 0);
     ASSERT_EQ(::symlink((dir / "Downloads/sub").path().c_str(), (dir / "Downloads/sublink").path().c_str()), 0);
 
-    EXPECT_EQ(Quarantine::flagged({folder}, true), std::vector<FileURL>{inner});
-    EXPECT_TRUE(Quarantine::flagged({folder}, false).empty());
+    EXPECT_EQ(Quarantine::flagged({folder}, Recursion::intoFolders), std::vector<FileURL>{inner});
+    EXPECT_TRUE(Quarantine::flagged({folder}, Recursion::itemsOnly).empty());
 
     flag(folder, "0081;65a1b2c3;;");
-    EXPECT_EQ(Quarantine::flagged({folder, inner}, true), (std::vector<FileURL>{folder, inner, inner}));
+    EXPECT_EQ(Quarantine::flagged({folder, inner}, Recursion::intoFolders),
+              (std::vector<FileURL>{folder, inner, inner}));
 }
 
 TEST(Quarantine, RemoveKeepsExactBytesAndRestoreWritesThemBack) {
@@ -131,7 +133,7 @@ TEST(Quarantine, RemoveKeepsExactBytesAndRestoreWritesThemBack) {
     auto link = dir / "link";
     ASSERT_EQ(::symlink("a.dmg", link.path().c_str()), 0);
 
-    auto records = Quarantine::remove({a, dir.file("c.txt"), b, link}, false);
+    auto records = Quarantine::remove({a, dir.file("c.txt"), b, link}, Recursion::itemsOnly);
     EXPECT_EQ(records, (std::vector<QuarantineRecord>{{a.path(), bytesA}, {b.path(), bytesB}}));
     EXPECT_EQ(attributeOf(a), std::nullopt);
     EXPECT_EQ(attributeOf(b), std::nullopt);
@@ -159,7 +161,7 @@ TEST(Quarantine, FailedRemovalPutsBackWhatWasRemoved) {
 
     FailingRemoval secondFails(2);
     try {
-        Quarantine::remove({a, b}, false, secondFails);
+        Quarantine::remove({a, b}, Recursion::itemsOnly, secondFails);
         FAIL() << "expected a failure";
     } catch (const FileOpError& error) {
         EXPECT_EQ(error, FileOpError::failed("Couldn't unblock “b.dmg”: Input/output error."));
@@ -180,7 +182,7 @@ TEST(Quarantine, FailedRemovalNamesEveryItemLeftUnblocked) {
         int set(const std::string&, std::string_view, std::string_view) const override { return EROFS; }
     } attributes;
     try {
-        Quarantine::remove({a, b, c}, false, attributes);
+        Quarantine::remove({a, b, c}, Recursion::itemsOnly, attributes);
         FAIL() << "expected a failure";
     } catch (const FileOpError& error) {
         EXPECT_EQ(error, FileOpError::failed("Couldn't unblock “c.dmg”: Input/output error. "

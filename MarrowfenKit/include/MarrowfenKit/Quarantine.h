@@ -65,18 +65,20 @@ std::vector<std::string> whereFroms(const Platform::FileURL& url,
 // The same, from the attribute's bytes.
 std::vector<std::string> whereFromsFromData(std::string_view data);
 
-// The URLs that carry the attribute, in order; with `recursive`, each URL is
-// followed by its flagged descendants (a folder before its contents; links
-// are tested themselves and never entered; unreadable folders are passed
-// over).
-std::vector<Platform::FileURL> flagged(const std::vector<Platform::FileURL>& urls, bool recursive,
+// Whether a search looks into folders.
+enum class Recursion { itemsOnly, intoFolders };
+
+// The URLs that carry the attribute, in order; `intoFolders` follows each URL
+// by its flagged descendants (a folder before its contents; links are tested
+// themselves and never entered; unreadable folders are passed over).
+std::vector<Platform::FileURL> flagged(const std::vector<Platform::FileURL>& urls, Recursion recursion,
                                        const Access& attributes = Platform::ExtendedAttributes::system());
 
 // Removes the attribute from every flagged item and returns one record per
 // item unblocked. When a removal fails, the attributes already removed are
 // written back and FileOpError::failed "Couldn't unblock “<name>”: <reason>."
 // is thrown.
-std::vector<QuarantineRecord> remove(const std::vector<Platform::FileURL>& from, bool recursive,
+std::vector<QuarantineRecord> remove(const std::vector<Platform::FileURL>& from, Recursion recursion,
                                      const Access& attributes = Platform::ExtendedAttributes::system());
 
 // Writes every record's bytes back (creating or replacing the attribute);
