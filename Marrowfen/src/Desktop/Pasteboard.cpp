@@ -104,7 +104,10 @@ void SystemPasteboard::writeFileURLs(const std::vector<Platform::FileURL>& urls)
     const std::string list = uriListFromFileURLs(urls);
     data->setData(uriListType, QByteArray(list.data(), qsizetype(list.size())));
     std::string gnome = "cut";
-    for (const auto& url : urls) gnome += "\n" + url.urlString();
+    for (const auto& url : urls) {
+        gnome += '\n';
+        gnome += url.urlString();
+    }
     data->setData(gnomeCopiedFilesType, QByteArray(gnome.data(), qsizetype(gnome.size())));
     data->setData(kdeCutSelectionType, QByteArray("1"));
     watch_->write(data);
