@@ -9,6 +9,8 @@
 //
 // The model is plain C++: a view subscribes to changes and reads apps() and
 // source(). Lists are created, read and changed on the main thread only.
+//
+// Errors: none reach the host; a refresh that fails keeps the entries shown.
 
 #include "KindredKit/KindredFeed.h"
 #include "KindredKit/KindredLoader.h"

@@ -3,6 +3,8 @@
 // managers: GNOME Files loads our module from its extension folder, Dolphin
 // reads our service menus. The application shows these as the extension's
 // availability and enabled state.
+//
+// Errors: none; what cannot be read counts as not in place.
 
 #include "Platform/FileURL.h"
 

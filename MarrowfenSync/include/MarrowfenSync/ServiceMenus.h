@@ -16,6 +16,8 @@
 // laid out inside it between separators, each item titled with its
 // submenu's title in front ("Copy as Path › File URL"). Items that only show
 // a text (the Send To footer) are left out: Dolphin has no disabled actions.
+//
+// Errors: installing throws std::system_error when a file cannot be written.
 
 #include "MarrowfenSync/FinderSync.h"
 #include "Platform/FileURL.h"
