@@ -26,13 +26,13 @@ KindredSubscription::~KindredSubscription() {
     if (auto observers = observers_.lock()) observers->callbacks.erase(id_);
 }
 
-KindredConfig::KindredConfig(std::string thisApp, std::optional<std::string> utmSource, bool isDirect,
-                             std::optional<std::string> bundleID, bool allowsNetwork)
+KindredConfig::KindredConfig(std::string thisApp, std::optional<std::string> utmSource, Distribution distribution,
+                             std::optional<std::string> bundleID, NetworkUse network)
     : thisApp(thisApp),
       utmSource(utmSource ? std::move(*utmSource) : std::move(thisApp)),
-      isDirect(isDirect),
+      isDirect(distribution == Distribution::direct),
       bundleID(std::move(bundleID)),
-      allowsNetwork(allowsNetwork) {}
+      allowsNetwork(network == NetworkUse::allowed) {}
 
 namespace {
 
@@ -48,11 +48,12 @@ std::optional<KindredList::Memory>& memoryStorage() {
 const std::optional<KindredList::Memory>& KindredList::memory() { return memoryStorage(); }
 void KindredList::clearMemory() { memoryStorage().reset(); }
 
-KindredList::KindredList(KindredConfig config, KindredLoader loader, bool useMemory)
+KindredList::KindredList(KindredConfig config, KindredLoader loader, MemoryCopy memoryCopy)
     : config_(std::move(config)),
       loader_(std::move(loader)),
       observers_(std::make_shared<KindredSubscription::Observers>()),
       anchor_(std::make_shared<KindredList*>(this)) {
+    const bool useMemory = memoryCopy == MemoryCopy::used;
     if (useMemory && memoryStorage()) {
         const Memory memory = *memoryStorage();
         apply(memory.feed, memory.source);

@@ -51,8 +51,9 @@ private:
     std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
-KindredConfig config(bool isDirect = true, std::optional<std::string> bundleID = std::nullopt) {
-    return KindredConfig("halvane", std::nullopt, isDirect, std::move(bundleID), true);
+KindredConfig config(Distribution distribution = Distribution::direct,
+                     std::optional<std::string> bundleID = std::nullopt) {
+    return KindredConfig("halvane", std::nullopt, distribution, std::move(bundleID), NetworkUse::allowed);
 }
 
 struct ListTest : ::testing::Test {
@@ -90,19 +91,19 @@ struct ListTest : ::testing::Test {
 TEST_F(ListTest, FillsFromCacheThenBundleThenNothing) {
     writeCache(feed({entry("cached")}));
     {
-        KindredList list(config(), make(), false);
+        KindredList list(config(), make(), KindredList::MemoryCopy::unused);
         EXPECT_EQ(list.source(), KindredSource::cache);
         ASSERT_EQ(list.apps().size(), 1u);
         EXPECT_EQ(list.apps()[0].id, "cached");
     }
     writeCache({2, {entry("cached")}});  // no longer valid
     {
-        KindredList list(config(), make(), false);
+        KindredList list(config(), make(), KindredList::MemoryCopy::unused);
         EXPECT_EQ(list.source(), KindredSource::bundled);
         EXPECT_EQ(list.apps()[0].id, "bundled");
     }
     bundled = std::nullopt;
-    KindredList list(config(), make(), true);
+    KindredList list(config(), make(), KindredList::MemoryCopy::used);
     EXPECT_EQ(list.source(), KindredSource::none);
     EXPECT_TRUE(list.apps().empty());
     EXPECT_FALSE(KindredList::memory());
@@ -118,15 +119,15 @@ TEST_F(ListTest, FillsFromCacheThenBundleThenNothing) {
 }
 
 TEST_F(ListTest, LaterListsStartFromTheMemoryCopyWithoutReadingFiles) {
-    KindredList first(config(), make(), true);
+    KindredList first(config(), make(), KindredList::MemoryCopy::used);
     ASSERT_EQ(first.source(), KindredSource::bundled);
     EXPECT_EQ(*bundleReads, 1);
     writeCache(feed({entry("cached")}));  // would win if files were read
-    KindredList second(config(), make(), true);
+    KindredList second(config(), make(), KindredList::MemoryCopy::used);
     EXPECT_EQ(*bundleReads, 1);
     EXPECT_EQ(second.source(), KindredSource::bundled);
     EXPECT_EQ(second.apps(), first.apps());
-    KindredList without(config(), make(), false);
+    KindredList without(config(), make(), KindredList::MemoryCopy::unused);
     EXPECT_EQ(without.source(), KindredSource::cache);
 }
 
@@ -147,22 +148,24 @@ TEST_F(ListTest, VisibleEntriesHideTheHostAndOutsideLinksInAppStoreBuilds) {
         return out;
     };
     using Ids = std::vector<std::string>;
-    EXPECT_EQ(ids(config(true)), (Ids{"renamed", "other", "store", "caps", "broken"}));
-    EXPECT_EQ(ids(config(true, "com.maker.halvane")), (Ids{"other", "store", "caps", "broken"}));
-    EXPECT_EQ(ids(config(false, "com.maker.halvane")), (Ids{"store", "caps"}));
-    EXPECT_EQ(ids(KindredConfig("HALVANE", std::nullopt, true, std::nullopt, true)).front(), "halvane");
+    EXPECT_EQ(ids(config(Distribution::direct)), (Ids{"renamed", "other", "store", "caps", "broken"}));
+    EXPECT_EQ(ids(config(Distribution::direct, "com.maker.halvane")), (Ids{"other", "store", "caps", "broken"}));
+    EXPECT_EQ(ids(config(Distribution::appStore, "com.maker.halvane")), (Ids{"store", "caps"}));
+    EXPECT_EQ(
+        ids(KindredConfig("HALVANE", std::nullopt, Distribution::direct, std::nullopt, NetworkUse::allowed)).front(),
+        "halvane");
 }
 
 TEST_F(ListTest, RefreshRespectsTheNetworkSettingAndTheDailyStamp) {
     auto offline = config();
     offline.allowsNetwork = false;
-    KindredList quiet(offline, make(), false);
+    KindredList quiet(offline, make(), KindredList::MemoryCopy::unused);
     bool called = false;
     quiet.refresh(main.poster(), [&] { called = true; });
     EXPECT_FALSE(called);
     EXPECT_EQ(fake.requests(), 0);
 
-    KindredList list(config(), make(), true);
+    KindredList list(config(), make(), KindredList::MemoryCopy::used);
     fake.answer(200, encodeFeed(feed({entry("fresh")})));
     fake.answer(200, encodeFeed(feed({entry("newer")})));
     ASSERT_TRUE(refresh(list));
@@ -177,13 +180,13 @@ TEST_F(ListTest, ARefreshThatOutlivesItsListStillKeepsTheFeed) {
     fake.answer(200, encodeFeed(feed({entry("fresh")})));
     bool ended = false;
     {
-        KindredList list(config(), make(), true);
+        KindredList list(config(), make(), KindredList::MemoryCopy::used);
         list.refresh(main.poster(), [&] { ended = true; });
     }  // gone before the main-thread half runs
     ASSERT_TRUE(main.runUntil([&] { return ended; }));
     ASSERT_TRUE(KindredList::memory());
     EXPECT_EQ(KindredList::memory()->feed.apps[0].id, "fresh");
-    KindredList next(config(), make(), true);
+    KindredList next(config(), make(), KindredList::MemoryCopy::used);
     EXPECT_EQ(next.source(), KindredSource::cache);
 }
 
@@ -196,7 +199,7 @@ TEST_F(ListTest, ExitDuringAnHTTPSRefreshIsClean) {
 }
 
 TEST_F(ListTest, ObserversHearRealChangesOnly) {
-    auto list = std::make_unique<KindredList>(config(), make(), false);
+    auto list = std::make_unique<KindredList>(config(), make(), KindredList::MemoryCopy::unused);
     int changes = 0;
     auto subscription = list->subscribe([&] { ++changes; });
     list->apply(feed({entry("bundled")}), KindredSource::bundled);  // the same as now
@@ -214,8 +217,10 @@ TEST_F(ListTest, ObserversHearRealChangesOnly) {
 }
 
 TEST(KindredConfig, CampaignSourceDefaultsToTheHostsId) {
-    EXPECT_EQ(KindredConfig("halvane", std::nullopt, true, std::nullopt, true).utmSource, "halvane");
-    EXPECT_EQ(KindredConfig("halvane", "promo", true, std::nullopt, true).utmSource, "promo");
+    EXPECT_EQ(KindredConfig("halvane", std::nullopt, Distribution::direct, std::nullopt, NetworkUse::allowed).utmSource,
+              "halvane");
+    EXPECT_EQ(KindredConfig("halvane", "promo", Distribution::direct, std::nullopt, NetworkUse::allowed).utmSource,
+              "promo");
     EXPECT_TRUE(KindredNetwork::allowed(false, false));
     EXPECT_TRUE(KindredNetwork::allowed(true, true));
     EXPECT_FALSE(KindredNetwork::allowed(true, false));

@@ -209,7 +209,9 @@ TEST_F(LoopbackTest, AListFallsBackToTheBundledCopyAndTakesTheNetworkFeed) {
     auto shipped = loader();
     shipped.hosts = KindredHosts::standard();
     shipped.bundled = KindredLoader::bundledData;
-    KindredList list(KindredConfig("no-such-app", std::nullopt, true, std::nullopt, true), shipped, true);
+    KindredList list(
+        KindredConfig("no-such-app", std::nullopt, Distribution::direct, std::nullopt, NetworkUse::allowed), shipped,
+        KindredList::MemoryCopy::used);
     EXPECT_EQ(list.source(), KindredSource::bundled);
     EXPECT_FALSE(list.apps().empty());
 

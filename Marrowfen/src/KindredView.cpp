@@ -46,8 +46,8 @@ const KindredKit::KindredConfig& KindredView::config() {
     static const KindredKit::KindredConfig made = [] {
         std::optional<std::string> identifier;
         if (const auto name = AppIdentity::current().name; name && !name->isEmpty()) identifier = name->toStdString();
-        return KindredKit::KindredConfig("halvane", std::string("halvane"), /*isDirect=*/true, identifier,
-                                         /*allowsNetwork=*/true);
+        return KindredKit::KindredConfig("halvane", std::string("halvane"), KindredKit::Distribution::direct,
+                                         identifier, KindredKit::NetworkUse::allowed);
     }();
     return made;
 }
@@ -56,7 +56,7 @@ std::unique_ptr<KindredKit::KindredList> KindredView::standardList(const Kindred
     std::optional<std::string_view> identifier;
     if (config.bundleID) identifier = *config.bundleID;
     return std::make_unique<KindredKit::KindredList>(config, KindredKit::KindredLoader::standard(identifier),
-                                                     /*useMemory=*/true);
+                                                     KindredKit::KindredList::MemoryCopy::used);
 }
 
 void KindredView::setListFactory(ListFactory factory) { listFactory() = std::move(factory); }

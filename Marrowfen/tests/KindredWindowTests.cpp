@@ -61,7 +61,7 @@ private slots:
         KindredList::clearMemory();
         // Never the network, never the user's cache.
         KindredView::setListFactory([this](const KindredKit::KindredConfig& config) {
-            auto list = std::make_unique<KindredList>(config, loader(), /*useMemory=*/true);
+            auto list = std::make_unique<KindredList>(config, loader(), KindredList::MemoryCopy::used);
             if (shown_) list->apply(KindredKit::KindredFeed{1, *shown_}, KindredKit::KindredSource::cache);
             return list;
         });
@@ -170,7 +170,9 @@ private slots:
 
         // A store build: store entries only, no See-all row, the short footer.
         auto list = std::make_unique<KindredList>(
-            KindredKit::KindredConfig("halvane", std::nullopt, false, std::nullopt, false), loader(), false);
+            KindredKit::KindredConfig("halvane", std::nullopt, KindredKit::Distribution::appStore, std::nullopt,
+                                      KindredKit::NetworkUse::denied),
+            loader(), KindredList::MemoryCopy::unused);
         list->apply(KindredKit::KindredFeed{1, *shown_}, KindredKit::KindredSource::cache);
         shown_.reset();
         KindredKit::KindredListView storeBuild(std::move(list));

@@ -66,7 +66,7 @@ std::string rowLabel(const KindredEntry& entry, const std::string& language, con
 std::unique_ptr<KindredList> standardList(const KindredConfig& config) {
     std::optional<std::string_view> bundle;
     if (config.bundleID) bundle = *config.bundleID;
-    return std::make_unique<KindredList>(config, KindredLoader::standard(bundle), /*useMemory=*/true);
+    return std::make_unique<KindredList>(config, KindredLoader::standard(bundle), KindredList::MemoryCopy::used);
 }
 
 }  // namespace

@@ -19,8 +19,8 @@ using KindredTests::hosts;
 
 namespace {
 
-KindredConfig config(bool isDirect = true, std::string utmSource = "halvane") {
-    return KindredConfig("halvane", utmSource, isDirect, std::nullopt, /*allowsNetwork=*/true);
+KindredConfig config(Distribution distribution = Distribution::direct, std::string utmSource = "halvane") {
+    return KindredConfig("halvane", utmSource, distribution, std::nullopt, NetworkUse::allowed);
 }
 
 KindredLoader loader(const Platform::FileURL& cache, const TestSupport::HeldTransport& transport) {
@@ -36,7 +36,8 @@ KindredLoader loader(const Platform::FileURL& cache, const TestSupport::HeldTran
 // a test can show what a feed could not hold).
 std::unique_ptr<KindredList> listOf(std::vector<KindredEntry> apps, const Platform::FileURL& cache,
                                     const TestSupport::HeldTransport& transport, KindredConfig cfg = config()) {
-    auto list = std::make_unique<KindredList>(std::move(cfg), loader(cache, transport), /*useMemory=*/false);
+    auto list =
+        std::make_unique<KindredList>(std::move(cfg), loader(cache, transport), KindredList::MemoryCopy::unused);
     list->apply(feed(std::move(apps)), KindredSource::cache);
     return list;
 }
@@ -184,8 +185,8 @@ private slots:
         TestSupport::TempDir dir;
         TestSupport::HeldTransport transport;
         // A store build lists only store entries, has no See-all row and the short footer.
-        KindredListView store(listOf({entry("s", "https://store.example/app/s/id2"), entry("m")}, dir / "a",
-                                     transport, config(/*isDirect=*/false)),
+        KindredListView store(listOf({entry("s", "https://store.example/app/s/id2"), entry("m")}, dir / "a", transport,
+                                     config(Distribution::appStore)),
                               environment("en"));
         QCOMPARE(store.rows().size(), 1);
         QVERIFY(store.seeAllRow() == nullptr);
@@ -248,7 +249,7 @@ private slots:
 
         // A new list from memory reads no file: the cache file now says otherwise.
         Platform::FileSystem::removeItem((dir / "c").appending("kindred.json"));
-        KindredList again(config(), loader(dir / "c", transport), /*useMemory=*/true);
+        KindredList again(config(), loader(dir / "c", transport), KindredList::MemoryCopy::used);
         QCOMPARE(again.apps().size(), std::size_t(2));
         QCOMPARE(again.source(), KindredSource::cache);
     }
@@ -291,7 +292,8 @@ private slots:
         c.name = "<b>Tagged</b>";
         c.detail = "A longer line of detail that has to wrap onto a second line inside the row.";
         c.tint = "teal";
-        auto list = listOf({a, b, c}, dir / "c", transport, KindredConfig("halvane", "halvane", true, std::nullopt, false));
+        auto list = listOf({a, b, c}, dir / "c", transport,
+                           KindredConfig("halvane", "halvane", Distribution::direct, std::nullopt, NetworkUse::denied));
         KindredListView view(std::move(list), environment("es"));
         view.resize(440, 400);
         QVERIFY(!TestSupport::saveScreenshot(view, QStringLiteral("kindred-list-es")).isEmpty());

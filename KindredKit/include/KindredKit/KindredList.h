@@ -23,10 +23,16 @@
 
 namespace KindredKit {
 
+// How the host is sold: outside the App Store (direct) every entry may be
+// listed.
+enum class Distribution { appStore, direct };
+// Whether the list may fetch the feed from the network.
+enum class NetworkUse { denied, allowed };
+
 struct KindredConfig {
     // `utmSource` defaults to `thisApp` when absent.
-    KindredConfig(std::string thisApp, std::optional<std::string> utmSource, bool isDirect,
-                  std::optional<std::string> bundleID, bool allowsNetwork);
+    KindredConfig(std::string thisApp, std::optional<std::string> utmSource, Distribution distribution,
+                  std::optional<std::string> bundleID, NetworkUse network);
 
     std::string thisApp;    // the host's own entry id; never listed
     std::string utmSource;  // campaign source of links to the maker's site
@@ -65,10 +71,13 @@ public:
         friend bool operator==(const Memory&, const Memory&) = default;
     };
 
+    // Whether a list shares the process-wide memory copy of the feed.
+    enum class MemoryCopy { unused, used };
+
     // Builds and fills the list; may read two files on the calling thread.
-    // With `useMemory`, a memory copy is used without reading any file, and
-    // what the files gave becomes the memory copy.
-    KindredList(KindredConfig config, KindredLoader loader, bool useMemory);
+    // With MemoryCopy::used, a memory copy is used without reading any file,
+    // and what the files gave becomes the memory copy.
+    KindredList(KindredConfig config, KindredLoader loader, MemoryCopy memoryCopy);
     KindredList(const KindredList&) = delete;
     KindredList& operator=(const KindredList&) = delete;
     ~KindredList();

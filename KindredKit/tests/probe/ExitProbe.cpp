@@ -49,7 +49,9 @@ int main(int argc, char** argv) {
         },
     };
     // Never destroyed: the refresh is still running when the program exits.
-    static auto* list = new KindredList(KindredConfig("probe", std::nullopt, true, std::nullopt, true), loader, false);
+    static auto* list =
+        new KindredList(KindredConfig("probe", std::nullopt, Distribution::direct, std::nullopt, NetworkUse::allowed),
+                        loader, KindredList::MemoryCopy::unused);
     list->refresh([](std::function<void()>) {});
 
     // Exit once the transfer has connected (at most 5 s from now).

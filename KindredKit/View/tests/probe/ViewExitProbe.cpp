@@ -28,8 +28,9 @@ int main(int argc, char** argv) {
                                                      encodeFeed(KindredTests::feed({KindredTests::entry("a")}))};
                              },
                              KindredTests::hosts()};
-        auto list = std::make_unique<KindredList>(KindredConfig("halvane", std::nullopt, true, std::nullopt, true),
-                                                  std::move(loader), true);
+        auto list = std::make_unique<KindredList>(
+            KindredConfig("halvane", std::nullopt, Distribution::direct, std::nullopt, NetworkUse::allowed),
+            std::move(loader), KindredList::MemoryCopy::used);
         auto* view = new KindredListView(std::move(list));
         view->show();
         QTimer::singleShot(100, &app, [] { QApplication::quit(); });
