@@ -1,6 +1,7 @@
 #include "Platform/FileSystem.h"
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <limits>
 #include <cerrno>
@@ -19,6 +20,7 @@
 
 #include "Platform/DirectoryWalk.h"
 #include "Platform/FileDescriptor.h"
+#include "Platform/Seams.h"
 #include "Platform/Uuid.h"
 
 namespace Platform::FileSystem {
@@ -107,30 +109,39 @@ void copyUserXattrs(int from, int to, const std::string& path) {
     }
 }
 
+// What one copyItem call carries down its tree: the run (staging, what was
+// learned about cloning) and the destination's file system.
+struct CopyContext {
+    CopyRun& run;
+    std::uint64_t toDevice;
+};
+
 void copyTimes(int to, const struct stat& st, const std::string& path) {
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
     if (::futimens(to, times) != 0) fail(errno, "Couldn't copy the dates of", path);
 }
 
-void copyBytes(int in, int out, off_t size, const std::string& path) {
+void copyBytes(int in, int out, const struct stat& source, CopyContext& context, const std::string& path) {
+    const off_t size = source.st_size;
 #ifdef FICLONE
-    if (size > 0 && ::ioctl(out, FICLONE, in) == 0) return;
+    const auto fromDevice = static_cast<std::uint64_t>(source.st_dev);
+    if (size > 0 && context.run.mayClone(fromDevice, context.toDevice)) {
+        if (::ioctl(out, FICLONE, in) == 0) return;
+        // Whatever the reason (no reflinks here, two file systems), the
+        // answer holds for every file of this run between the two.
+        context.run.cloneRefused(fromDevice, context.toDevice);
+    }
 #endif
     off_t left = size;
     bool useRange = size > 0;  // files that claim no size (procfs and the like) are read
-    bool atEnd = false;
-    while (useRange && !atEnd) {
-        // Past the size stat gave, keep going until the end: the file may
-        // have grown since.
-        size_t chunk = left > 0 ? static_cast<size_t>(left) : size_t{1} << 20;
-        ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, chunk, 0);
+    while (useRange && left > 0) {
+        ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, static_cast<size_t>(left), 0);
         if (n > 0) {
             left -= std::min<off_t>(left, n);
         } else if (n == 0) {
-            // The end of the file; when it came early the file shrank while
-            // we copied, and the read loop below makes sure.
-            atEnd = true;
-            if (left == 0) return;
+            // The file shrank while we copied: the read loop below makes
+            // sure of its end.
+            break;
         } else if (errno == EINTR) {
             continue;
         } else if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) {
@@ -139,6 +150,9 @@ void copyBytes(int in, int out, off_t size, const std::string& path) {
             fail(errno, "Couldn't copy", path);
         }
     }
+    // The size the file had when it was opened is copied; a file that
+    // another program keeps writing is copied as it was then.
+    if (useRange && left == 0) return;
     // Plain read/write for what copy_file_range did not do (or could not).
     // Sized to the file, so that small files do not pay for a large buffer.
     std::vector<char> buffer(static_cast<size_t>(std::min<off_t>(std::max<off_t>(size, 4096), 1 << 17)));
@@ -166,7 +180,7 @@ void copyBytes(int in, int out, off_t size, const std::string& path) {
 // is a partial copy of ours to remove. `node`, when given, records what was
 // read.
 void copyEntry(int fromDir, const char* fromName, int toDir, const char* toName, const std::string& path,
-               bool* created, CopiedItems::Node* node);
+               bool* created, CopiedItems::Node* node, CopyContext& context);
 
 // Calls `visit` with each name in the folder open at `fd` ("." and ".."
 // left out); a failed listing is thrown with `what`.
@@ -181,16 +195,17 @@ void forEachName(int fd, const std::string& path, const char* what, Visit visit)
     for (const FolderEntry& entry : entries) visit(entry.name.c_str());
 }
 
-void copyFolderContents(int from, int to, const std::string& path, CopiedItems::Node* node) {
+void copyFolderContents(int from, int to, const std::string& path, CopiedItems::Node* node,
+                        CopyContext& context) {
     forEachName(from, path, "Couldn't read the folder", [&](const char* name) {
         CopiedItems::Node* child = nullptr;
         if (node) child = &node->children.emplace_back();
-        copyEntry(from, name, to, name, join(path, name), nullptr, child);
+        copyEntry(from, name, to, name, join(path, name), nullptr, child, context);
     });
 }
 
 void copyEntry(int fromDir, const char* fromName, int toDir, const char* toName, const std::string& path,
-               bool* created, CopiedItems::Node* node) {
+               bool* created, CopiedItems::Node* node, CopyContext& context) {
     struct stat st;
     if (::fstatat(fromDir, fromName, &st, AT_SYMLINK_NOFOLLOW) != 0) fail(errno, "Couldn't read", path);
     mode_t perms = st.st_mode & 07777;
@@ -207,7 +222,7 @@ void copyEntry(int fromDir, const char* fromName, int toDir, const char* toName,
         if (created) *created = true;
         FileDescriptor out(::openat(toDir, toName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (!out) fail(errno, "Couldn't open the copy of", path);
-        copyFolderContents(in.get(), out.get(), path, node);
+        copyFolderContents(in.get(), out.get(), path, node, context);
         copyUserXattrs(in.get(), out.get(), path);
         if (::fchmod(out.get(), perms) != 0) fail(errno, "Couldn't copy the permissions of", path);
         copyTimes(out.get(), st, path);
@@ -225,10 +240,11 @@ void copyEntry(int fromDir, const char* fromName, int toDir, const char* toName,
         FileDescriptor out(::openat(toDir, toName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (!out) fail(errno, "Couldn't create the copy of", path);
         if (created) *created = true;
-        copyBytes(in.get(), out.get(), st.st_size, path);
+        Seams::reach(Seams::Step::copyCreated, Seams::nextCount(Seams::Step::copyCreated));
+        copyBytes(in.get(), out.get(), opened, context, path);
         copyUserXattrs(in.get(), out.get(), path);
         if (::fchmod(out.get(), perms) != 0) fail(errno, "Couldn't copy the permissions of", path);
-        copyTimes(out.get(), st, path);
+        copyTimes(out.get(), opened, path);
         return;
     }
     case S_IFLNK: {
@@ -352,6 +368,12 @@ bool isSymbolicLink(const FileURL& url) {
     return ::lstat(url.path().c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
+std::optional<ItemIdentity> identity(const FileURL& url) {
+    struct stat st;
+    if (::lstat(url.path().c_str(), &st) != 0) return std::nullopt;
+    return ItemIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
 bool isSameItem(const FileURL& a, const FileURL& b) {
     struct stat first, second;
     return ::lstat(a.path().c_str(), &first) == 0 && ::lstat(b.path().c_str(), &second) == 0 &&
@@ -396,18 +418,39 @@ void renameNoReplaceFallback(const FileURL& from, const FileURL& to) {
     throw failure(error == ENOTEMPTY ? EEXIST : error);
 }
 
-void moveItem(const FileURL& from, const FileURL& to) {
+FileURL defaultStagingName(const FileURL& to) {
+    return to.deletingLastPathComponent().appending(".marrowfen-copy-" + newUUIDString().substr(0, 8));
+}
+
+CopyRun::CopyRun(StagingName staging) : staging_(std::move(staging)) {}
+
+FileURL CopyRun::stagingFor(const FileURL& to) const { return staging_ ? staging_(to) : defaultStagingName(to); }
+
+bool CopyRun::mayClone(std::uint64_t fromDevice, std::uint64_t toDevice) const {
+    return std::find(noClone_.begin(), noClone_.end(), std::pair(fromDevice, toDevice)) == noClone_.end();
+}
+
+void CopyRun::cloneRefused(std::uint64_t fromDevice, std::uint64_t toDevice) {
+    if (mayClone(fromDevice, toDevice)) noClone_.emplace_back(fromDevice, toDevice);
+}
+
+void moveItem(const FileURL& from, const FileURL& to, CopyRun& run) {
     try {
         renameNoReplace(from, to);
         return;
     } catch (const std::system_error& e) {
         if (e.code().value() != EXDEV) throw;
     }
-    CopiedItems copied = copyItem(from, to);  // removes its partial copy itself when it fails
-    removeCopied(from, copied);               // on failure the complete copy stays and the error is thrown
+    CopiedItems copied = copyItem(from, to, run);  // removes its partial copy itself when it fails
+    removeCopied(from, copied);                    // on failure the complete copy stays and the error is thrown
 }
 
-CopiedItems copyItem(const FileURL& from, const FileURL& to) {
+void moveItem(const FileURL& from, const FileURL& to) {
+    CopyRun run;
+    moveItem(from, to, run);
+}
+
+CopiedItems copyItem(const FileURL& from, const FileURL& to, CopyRun& run) {
     const std::string& source = from.path();
     const std::string& target = to.path();
     FileDescriptor fromDir, toDir;
@@ -429,22 +472,53 @@ CopiedItems copyItem(const FileURL& from, const FileURL& to) {
     if (::fstatat(toDir.get(), toName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
         throwError(EEXIST, "Couldn't copy to", to);
     }
+    struct stat folder;
+    if (::fstat(toDir.get(), &folder) != 0) throwError(errno, "Couldn't open the folder of", to);
+    // The staging name lies beside the destination, so that the finished
+    // copy moves into place with a rename in the same folder.
+    const FileURL staging = run.stagingFor(to);
+    const std::string stagingName = baseName(staging.path());
+    if (parentPath(staging.path()) != parentPath(target)) throwError(EINVAL, "Couldn't stage the copy to", to);
+    CopyContext context{run, static_cast<std::uint64_t>(folder.st_dev)};
+
     bool created = false;
-    auto root = std::make_shared<CopiedItems::Node>();
-    try {
-        copyEntry(fromDir.get(), fromName.c_str(), toDir.get(), toName.c_str(), source, &created, root.get());
-    } catch (const WalkError& e) {
+    auto removeStaged = [&] {
         // Only a top item that we created (exclusively) is ours to remove;
         // when creating it failed, whatever is there belongs to someone else.
-        if (created) {
-            try {
-                removeEntry(toDir.get(), toName.c_str(), target, true);
-            } catch (const WalkError&) {
-            }
+        if (!created) return;
+        try {
+            removeEntry(toDir.get(), stagingName.c_str(), staging.path(), true);
+        } catch (const WalkError&) {
         }
+    };
+    auto root = std::make_shared<CopiedItems::Node>();
+    try {
+        copyEntry(fromDir.get(), fromName.c_str(), toDir.get(), stagingName.c_str(), source, &created, root.get(),
+                  context);
+    } catch (const WalkError& e) {
+        removeStaged();
         throw toSystemError(e);
     }
+    // Complete now: into place under its name, never over anything.
+    if (::renameat2(toDir.get(), stagingName.c_str(), toDir.get(), toName.c_str(), RENAME_NOREPLACE) != 0) {
+        int error = errno;
+        if (error == EINVAL || error == ENOSYS) {
+            try {
+                renameNoReplaceFallback(staging, to);
+                return CopiedItems(std::move(root));
+            } catch (const std::system_error& e) {
+                error = e.code().value();
+            }
+        }
+        removeStaged();
+        throwError(error, error == EEXIST ? "Couldn't copy to" : "Couldn't create", to);
+    }
     return CopiedItems(std::move(root));
+}
+
+CopiedItems copyItem(const FileURL& from, const FileURL& to) {
+    CopyRun run;
+    return copyItem(from, to, run);
 }
 
 void removeCopied(const FileURL& from, const CopiedItems& copied) {
@@ -519,9 +593,40 @@ void createDirectories(const FileURL& url, unsigned mode) {
     }
 }
 
-void writeFileAtomically(const FileURL& url, std::string_view contents, unsigned mode) {
-    FileURL temporary = url.deletingLastPathComponent().appending(
-        "." + url.lastPathComponent() + "." + newUUIDString().substr(0, 8) + ".tmp");
+FileURL linkTarget(const FileURL& url) {
+    FileURL current = url.standardized();
+    // The kernel's own limit on links followed in one lookup; a loop ends
+    // on the path it has reached, where writing then fails with ELOOP.
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat st;
+        if (::lstat(current.path().c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
+        std::string target;
+        try {
+            FileDescriptor folder = openParent(current.path());
+            target = readLinkAt(folder.get(), baseName(current.path()).c_str(),
+                                static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 0));
+        } catch (...) {
+            return current;
+        }
+        if (target.empty()) return current;
+        current = target.front() == '/' ? FileURL(target).standardized()
+                                        : current.deletingLastPathComponent().appending(target).standardized();
+    }
+    return current;
+}
+
+namespace {
+
+constexpr std::string_view atomicWriteSuffix = ".tmp";
+constexpr std::size_t atomicWriteTokenLength = 8;
+
+}  // namespace
+
+void writeFileAtomically(const FileURL& url, std::string_view contents, unsigned mode, LinkHandling links) {
+    const FileURL file = links == LinkHandling::follow ? linkTarget(url) : url;
+    FileURL temporary = file.deletingLastPathComponent().appending(
+        "." + file.lastPathComponent() + "." + newUUIDString().substr(0, atomicWriteTokenLength) +
+        std::string(atomicWriteSuffix));
     // Every failure names the file being saved, never the temporary one,
     // and leaves the old file as it was and no temporary file behind.
     try {
@@ -538,7 +643,36 @@ void writeFileAtomically(const FileURL& url, std::string_view contents, unsigned
         if (!fd) discard(errno);
         if (::fsync(fd.get()) != 0 && errno != EINVAL) discard(errno);
     }
-    if (::rename(temporary.path().c_str(), url.path().c_str()) != 0) discard(errno);
+    Seams::reach(Seams::Step::atomicWriteStaged, Seams::nextCount(Seams::Step::atomicWriteStaged));
+    if (::rename(temporary.path().c_str(), file.path().c_str()) != 0) discard(errno);
+}
+
+void removeAtomicWriteLeftovers(const FileURL& url) {
+    const std::string prefix = "." + url.lastPathComponent() + ".";
+    std::vector<FolderEntry> entries;
+    FileDescriptor folder;
+    try {
+        folder = openParent(url.path());
+        entries = listFolder(folder.get());
+    } catch (...) {
+        return;
+    }
+    for (const FolderEntry& entry : entries) {
+        const std::string& name = entry.name;
+        if (name.size() != prefix.size() + atomicWriteTokenLength + atomicWriteSuffix.size()) continue;
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        if (name.compare(name.size() - atomicWriteSuffix.size(), atomicWriteSuffix.size(), atomicWriteSuffix) != 0) {
+            continue;
+        }
+        const std::string_view token(name.data() + prefix.size(), atomicWriteTokenLength);
+        if (!std::all_of(token.begin(), token.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); })) {
+            continue;
+        }
+        struct stat st;
+        if (::fstatat(folder.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)) {
+            ::unlinkat(folder.get(), name.c_str(), 0);
+        }
+    }
 }
 
 std::string readFile(const FileURL& url) { return readFile(url, std::numeric_limits<std::size_t>::max()); }

@@ -5,12 +5,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "KilledAtStep.h"
 #include "OtherUser.h"
+#include "Platform/LockedFile.h"
+#include "Platform/Seams.h"
 #include "TempDir.h"
 #include "Thrown.h"
 #include "Tmpfs.h"
 
 #include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
 
 using Platform::FileURL;
 namespace fs = Platform::FileSystem;
@@ -322,4 +328,126 @@ TEST(FileSystem, TemporaryDirectoryIsNewPrivateAndNamedAfterItsPrefix) {
     }
     EXPECT_EQ(errnoThrownBy([&] { fs::createTemporaryDirectory(dir / "missing", "x-"); }), ENOENT);
     EXPECT_EQ(errnoThrownBy([&] { fs::createTemporaryDirectory(dir.file("file", ""), "x-"); }), ENOTDIR);
+}
+
+namespace {
+
+// What the copy looked like when its first file was created.
+struct CopyWatch {
+    static inline FileURL destination;
+    static inline FileURL staging;
+    static inline bool takeTheName = false;
+    static inline bool destinationSeen = true;
+    static inline bool stagingSeen = false;
+    static inline bool first = true;
+
+    static void hook(Platform::Seams::Step step, std::uint64_t) {
+        if (step != Platform::Seams::Step::copyCreated || !first) return;
+        first = false;
+        destinationSeen = fs::existsNoFollow(destination);
+        stagingSeen = fs::existsNoFollow(staging);
+        if (takeTheName && !destinationSeen) fs::createFile(destination, "someone else's");
+    }
+};
+
+}  // namespace
+
+// A copy is written under its staging name and appears under its own name
+// only once it is complete; something that takes the name meanwhile is
+// never replaced, and the staged copy goes.
+TEST(FileSystem, ACopyAppearsUnderItsNameOnlyWhenComplete) {
+    for (bool takeTheName : {false, true}) {
+        SCOPED_TRACE(takeTheName ? "the name taken meanwhile" : "complete");
+        TestSupport::TempDir dir;
+        dir.file("src/a.txt", "a");
+        dir.file("src/sub/b.txt", "b");
+        CopyWatch::destination = dir / "copy";
+        CopyWatch::staging = dir / ".staged";
+        CopyWatch::takeTheName = takeTheName;
+        CopyWatch::first = true;
+        fs::CopyRun run([&](const FileURL& to) { return to.deletingLastPathComponent().appending(".staged"); });
+        Platform::Seams::install(&CopyWatch::hook);
+        const int error = errnoThrownBy([&] { fs::copyItem(dir / "src", dir / "copy", run); });
+        Platform::Seams::install(nullptr);
+        EXPECT_FALSE(CopyWatch::destinationSeen);
+        EXPECT_TRUE(CopyWatch::stagingSeen);
+        EXPECT_FALSE(fs::existsNoFollow(dir / ".staged"));
+        if (takeTheName) {
+            EXPECT_EQ(error, EEXIST);
+            EXPECT_EQ(fs::readFile(dir / "copy"), "someone else's");
+        } else {
+            EXPECT_EQ(error, 0);
+            EXPECT_EQ(fs::readFile(dir / "copy/sub/b.txt"), "b");
+        }
+    }
+}
+
+TEST(FileSystem, AtomicWritesFollowALinkWhenAskedAndTheirLeftoversGo) {
+    TestSupport::TempDir dir;
+    const auto target = dir.file("real/settings.json", "old");
+    const auto link = dir / "settings.json";
+    ASSERT_EQ(::symlink("real/settings.json", link.path().c_str()), 0);
+    EXPECT_EQ(fs::linkTarget(link), target);
+    fs::writeFileAtomically(link, "new", 0644, Platform::LinkHandling::follow);
+    EXPECT_TRUE(fs::isSymbolicLink(link));
+    EXPECT_EQ(fs::readFile(target), "new");
+    fs::writeFileAtomically(link, "plain");
+    EXPECT_FALSE(fs::isSymbolicLink(link));
+
+    // What a write killed before its rename leaves, and only that, goes.
+    dir.file(".settings.json.0A1B2C3D.tmp", "cut off");
+    dir.file(".settings.json.notours.tmp", "another's");
+    dir.file(".other.json.0A1B2C3D.tmp", "another file's");
+    fs::removeAtomicWriteLeftovers(link);
+    EXPECT_EQ(TestSupport::sortedNames(dir.url()),
+              (std::vector<std::string>{".other.json.0A1B2C3D.tmp", ".settings.json.notours.tmp", "real",
+                                        "settings.json"}));
+}
+
+namespace {
+
+// Clears the abandoned partial files while a writer's own is being written.
+struct Holder {
+    static inline std::optional<std::vector<std::string>> seen;
+    static inline std::string dir_;
+    static void hook(Platform::Seams::Step, std::uint64_t) {
+        Platform::LockedFile::removeAbandonedPartials(FileURL(dir_));
+        seen = TestSupport::sortedNames(FileURL(dir_));
+    }
+};
+
+}  // namespace
+
+TEST(LockedFile, TellsTheFileOfALivingWriterFromAnAbandonedOne) {
+    TestSupport::TempDir dir;
+    const auto url = dir / "job.journal";
+    {
+        auto held = Platform::LockedFile::create(url, "one");
+        EXPECT_FALSE(Platform::LockedFile::claim(url));
+        EXPECT_EQ(errnoThrownBy([&] { Platform::LockedFile::create(url, "two"); }), EEXIST);
+        held.replace("two");
+        EXPECT_FALSE(Platform::LockedFile::claim(url));
+        EXPECT_EQ(held.read(16), "two");
+    }
+    // Its writer gone, the file is anyone's.
+    auto claimed = Platform::LockedFile::claim(url);
+    ASSERT_TRUE(claimed);
+    EXPECT_EQ(claimed->read(16), "two");
+    EXPECT_EQ(errnoThrownBy([&] { claimed->read(2); }), EFBIG);
+    claimed->remove();
+    EXPECT_FALSE(fs::existsNoFollow(url));
+
+    // A writer killed before its file was in place leaves a partial file;
+    // a living writer's partial file stays.
+    const auto killed = TestSupport::runKilledAt(Platform::Seams::Step::atomicWriteStaged, 0,
+                                                 [&] { Platform::LockedFile::create(dir / "cut.journal", "x"); });
+    ASSERT_TRUE(killed.count);
+    Holder::dir_ = dir.path();
+    Platform::Seams::install(&Holder::hook);
+    auto living = Platform::LockedFile::create(dir / "living.journal", "y");
+    Platform::Seams::install(nullptr);
+    ASSERT_TRUE(Holder::seen);
+    ASSERT_EQ(Holder::seen->size(), 1u);  // the living writer's partial file alone
+    EXPECT_NE(Holder::seen->front().find(".living.journal."), std::string::npos);
+    EXPECT_EQ(TestSupport::sortedNames(dir.url()), (std::vector<std::string>{"living.journal"}));
 }

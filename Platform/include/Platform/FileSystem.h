@@ -9,12 +9,17 @@
 // naming the item, the platform's own error as callers show it.
 
 #include "Platform/FileURL.h"
+#include "Platform/ItemStatus.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 namespace Platform::FileSystem {
 
@@ -33,6 +38,16 @@ bool isSymbolicLink(const FileURL& url);
 // "A.txt" are one item, elsewhere two. False when either path holds nothing.
 bool isSameItem(const FileURL& a, const FileURL& b);
 
+// Which item a path holds (device and inode, links not followed), so that
+// the item can be found again under another name.
+struct ItemIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    friend bool operator==(const ItemIdentity&, const ItemIdentity&) = default;
+};
+// The identity of the item at the path; nullopt when nothing is there.
+std::optional<ItemIdentity> identity(const FileURL& url);
+
 // Renames within one file system; throws EEXIST when `to` is taken and EXDEV
 // across file systems.
 void renameNoReplace(const FileURL& from, const FileURL& to);
@@ -44,11 +59,45 @@ void renameNoReplace(const FileURL& from, const FileURL& to);
 // Callable on any file system, so that it can be tested anywhere.
 void renameNoReplaceFallback(const FileURL& from, const FileURL& to);
 
+// Where a copy is written until it is complete: given the copy's
+// destination, a hidden location in the same folder that nothing holds. The
+// copy is renamed from there to its destination (no-replace) only once its
+// data, times and attributes are all written, so a process killed half-way
+// leaves no partial copy under the destination's name, only a hidden item
+// that whoever chose the name can find and remove.
+using StagingName = std::function<FileURL(const FileURL& to)>;
+
+// The staging name used when the caller chooses none:
+// ".marrowfen-copy-<8 random hex digits>" in the folder of `to`.
+FileURL defaultStagingName(const FileURL& to);
+
+// One run of copies (the items of one job): how each copy is staged, and
+// what the run learned about the file systems it copies between. Whether a
+// pair of file systems clones files (FICLONE) is asked with the first file
+// and remembered, so a file system that cannot clone is not asked again for
+// every file. Used by one thread at a time.
+class CopyRun {
+public:
+    explicit CopyRun(StagingName staging = {});
+
+    // The staging location for a copy to `to`.
+    FileURL stagingFor(const FileURL& to) const;
+    // Whether cloning from `fromDevice` to `toDevice` is still worth a try.
+    bool mayClone(std::uint64_t fromDevice, std::uint64_t toDevice) const;
+    // Cloning between the two was refused: not tried again in this run.
+    void cloneRefused(std::uint64_t fromDevice, std::uint64_t toDevice);
+
+private:
+    StagingName staging_;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> noClone_;
+};
+
 // Moves an item: a no-replace rename on one file system; across file
-// systems a complete copy, then removal of what was copied (removeCopied).
-// When the copy fails only the partial copy is removed; when the source
-// cannot be removed completely the complete copy is kept and the error
-// thrown.
+// systems a complete copy (staged as `run` says), then removal of what was
+// copied (removeCopied). When the copy fails only the partial copy is
+// removed; when the source cannot be removed completely the complete copy
+// is kept and the error thrown.
+void moveItem(const FileURL& from, const FileURL& to, CopyRun& run);
 void moveItem(const FileURL& from, const FileURL& to);
 
 // What one copy read: every item of the source tree it copied, as the item
@@ -67,12 +116,16 @@ private:
 };
 
 // Copies an item and everything below it to `to`, which must not exist.
-// Keeps modes, access and modification times and user extended attributes;
-// copies links as links, recreates FIFOs and device nodes without opening
-// them. A folder is never copied into itself or below itself (EINVAL). On
-// failure the partial copy is removed and the error thrown. A name that is
-// too long for the file system is reported against `to`, the name that
-// could not be made.
+// The copy is written under the staging name `run` gives and renamed to
+// `to` (no-replace: EEXIST when something took `to` meanwhile) once it is
+// complete. Keeps modes, access and modification times and user extended
+// attributes; copies links as links, recreates FIFOs and device nodes
+// without opening them. A folder is never copied into itself or below
+// itself (EINVAL). On failure the partial copy is removed and the error
+// thrown. A name that is too long for the file system is reported against
+// `to`, the name that could not be made.
+CopiedItems copyItem(const FileURL& from, const FileURL& to, CopyRun& run);
+// The same in a run of its own, staged under defaultStagingName.
 CopiedItems copyItem(const FileURL& from, const FileURL& to);
 
 // Removes from `from` exactly the items `copied` lists, each only while it
@@ -103,10 +156,22 @@ void createDirectories(const FileURL& url, unsigned mode = 0755);
 // it cannot be made.
 FileURL createTemporaryDirectory(const FileURL& folder, std::string_view prefix);
 
-// Replaces `url` with `contents` atomically: written to a temporary file in
-// the same folder, flushed, then renamed over the old file. For the
-// program's own files (settings, caches), never for the user's items.
-void writeFileAtomically(const FileURL& url, std::string_view contents, unsigned mode = 0644);
+// Replaces `url` with `contents` atomically: written to a temporary file
+// ".<name>.<8 hex digits>.tmp" in the same folder, flushed, then renamed
+// over the old file. For the program's own files (settings, caches), never
+// for the user's items. With LinkHandling::follow a symbolic link at `url`
+// stays a link and the file it leads to (through any chain of links, made
+// when missing) is the one replaced; with noFollow the link itself is
+// replaced by the file.
+void writeFileAtomically(const FileURL& url, std::string_view contents, unsigned mode = 0644,
+                         LinkHandling links = LinkHandling::noFollow);
+// What writeFileAtomically(url, ..., LinkHandling::follow) writes: `url`,
+// or for a symbolic link the file at the end of its chain of links.
+FileURL linkTarget(const FileURL& url);
+// Removes the temporary files that writeFileAtomically leaves beside `url`
+// when the process is killed between writing and renaming. Only for files
+// no other process is writing at the same moment. Errors are ignored.
+void removeAtomicWriteLeftovers(const FileURL& url);
 
 // Reads a whole regular file, following links; throws on failure. Opened
 // without blocking, so a FIFO at the path is refused rather than waited on.
