@@ -1,6 +1,10 @@
 #include "Platform/Process.h"
 
+#include "Platform/FileDescriptor.h"
+#include "Platform/Seams.h"
+
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <string_view>
 #include <system_error>
@@ -8,6 +12,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -38,7 +43,8 @@ int waitFor(pid_t pid) {
 
 }  // namespace
 
-std::optional<Result> run(const std::string& executable, const std::vector<std::string>& arguments) {
+std::optional<Result> run(const std::string& executable, const std::vector<std::string>& arguments,
+                          ChildLifetime lifetime) {
     int out[2], err[2];
     if (::pipe2(out, O_CLOEXEC) != 0) return std::nullopt;
     if (::pipe2(err, O_CLOEXEC) != 0) {
@@ -46,9 +52,26 @@ std::optional<Result> run(const std::string& executable, const std::vector<std::
         ::close(out[1]);
         return std::nullopt;
     }
+    // The child's standard input: the read end of a pipe whose write end
+    // only this process holds (closed on exec, so no other child inherits
+    // it), when the child is to end with us.
+    FileDescriptor lifeline, lifelineEnd;
+    if (lifetime == ChildLifetime::endsWithCaller) {
+        int life[2];
+        if (::pipe2(life, O_CLOEXEC) != 0) {
+            for (int fd : {out[0], out[1], err[0], err[1]}) ::close(fd);
+            return std::nullopt;
+        }
+        lifelineEnd.reset(life[0]);
+        lifeline.reset(life[1]);
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (lifelineEnd) {
+        posix_spawn_file_actions_adddup2(&actions, lifelineEnd.get(), 0);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    }
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_adddup2(&actions, err[1], 2);
     auto argv = argumentVector(executable, arguments);
@@ -57,11 +80,13 @@ std::optional<Result> run(const std::string& executable, const std::vector<std::
     posix_spawn_file_actions_destroy(&actions);
     ::close(out[1]);
     ::close(err[1]);
+    lifelineEnd.reset();
     if (rc != 0) {
         ::close(out[0]);
         ::close(err[0]);
         return std::nullopt;
     }
+    Seams::reach(Seams::Step::childStarted, static_cast<std::uint64_t>(pid));
     Result result;
     struct pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
     std::string* sinks[2] = {&result.standardOutput, &result.standardError};
@@ -144,6 +169,16 @@ std::optional<std::string> findInPath(const std::string& name) {
         if (colon == std::string_view::npos) return std::nullopt;
         folders.remove_prefix(colon + 1);
     }
+}
+
+void endWithParent() {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // Should the caller have ended before the line above, the kernel has
+    // nobody left to watch: the hung-up lifeline says so.
+    struct pollfd lifeline = {STDIN_FILENO, POLLIN, 0};
+    while (::poll(&lifeline, 1, 0) < 0 && errno == EINTR) {
+    }
+    if ((lifeline.revents & POLLHUP) != 0) ::_exit(1);
 }
 
 bool isExecutable(const std::string& path) {

@@ -267,7 +267,7 @@ CommandResult runArchiverArguments(const std::vector<std::string>& arguments) {
 CommandResult runArchiverProgram(const std::vector<std::string>& arguments) {
     const std::string program = (Bundle::executableFolder() / programName).string();
     if (Process::isExecutable(program)) {
-        if (auto result = Process::run(program, arguments)) {
+        if (auto result = Process::run(program, arguments, Process::ChildLifetime::endsWithCaller)) {
             if (result->exitStatus >= 0) return {result->exitStatus, std::move(result->standardError)};
             return {1, "The zip writer stopped unexpectedly.\n"};
         }

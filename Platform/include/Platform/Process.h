@@ -19,10 +19,27 @@ struct Result {
     std::string standardError;
 };
 
+// Whether a child may outlive the process that started it.
+enum class ChildLifetime {
+    // Standard input is /dev/null; the child runs on if we die.
+    independent,
+    // Standard input is a pipe that only we hold open: when we end, however
+    // we end, the child sees it hang up. A child that calls endWithParent()
+    // first thing is then ended with us.
+    endsWithCaller,
+};
+
 // Runs `executable` (an absolute path) with `arguments` (argv[1...]) and
-// waits for it, collecting both output streams. Standard input is
-// /dev/null. nullopt when the program could not be started at all.
-std::optional<Result> run(const std::string& executable, const std::vector<std::string>& arguments);
+// waits for it, collecting both output streams. nullopt when the program
+// could not be started at all.
+std::optional<Result> run(const std::string& executable, const std::vector<std::string>& arguments,
+                          ChildLifetime lifetime = ChildLifetime::independent);
+
+// For a program started with ChildLifetime::endsWithCaller, called first in
+// its main(): asks the kernel to kill this process (SIGKILL) when the
+// thread that started it ends, and ends this process at once when that has
+// already happened (its standard input has hung up).
+void endWithParent();
 
 // How a detached child starts.
 struct LaunchOptions {
