@@ -97,7 +97,7 @@ private:
 
     ActionsFixture& f_;
     FileURL socket_;
-    ChannelCommandReceiver receiver_{std::chrono::milliseconds(20)};
+    ChannelCommandReceiver receiver_;
     QProcess host_;
 };
 

@@ -22,7 +22,7 @@ private slots:
     void sentCommandsReachTheHandlerOnTheUIThread() {
         TestSupport::TempDir dir;
         const auto socket = dir / "command.sock";
-        ChannelCommandReceiver receiver(std::chrono::milliseconds(20));
+        ChannelCommandReceiver receiver;
         receiver.attach(Channel::Listener::open(socket));
         QVERIFY(receiver.isAttached());
 
@@ -68,7 +68,7 @@ private slots:
         auto listener = Channel::Listener::open(socket);
         int handled = 0;
         {
-            ChannelCommandReceiver receiver(std::chrono::milliseconds(10));
+            ChannelCommandReceiver receiver;
             receiver.attach(std::move(listener));
             receiver.setHandler([&](const Channel::Message&) { ++handled; });
             Channel::SendOptions options;

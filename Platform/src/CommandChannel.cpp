@@ -8,11 +8,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -335,15 +337,58 @@ Listener Listener::open(const FileURL& socketPath) {
                     static_cast<unsigned long long>(st.st_ino));
 }
 
+namespace {
+
+enum class LineState { incomplete, complete, broken };
+
+// Reads what is waiting on the non-blocking connection `fd` into `line`.
+// complete: `line` holds the line without its LF (anything after the LF is
+// not read). broken: too long, ended without its LF, or a failed read.
+LineState readAvailable(int fd, std::string& line, std::vector<char>& chunk) {
+    for (;;) {
+        ssize_t n = ::read(fd, chunk.data(), chunk.size());
+        if (n > 0) {
+            size_t searchFrom = line.size();
+            line.append(chunk.data(), static_cast<size_t>(n));
+            auto end = line.find('\n', searchFrom);
+            if (end != std::string::npos) {
+                if (end + 1 > maxLineBytes) return LineState::broken;
+                line.resize(end);
+                return LineState::complete;
+            }
+            if (line.size() >= maxLineBytes) return LineState::broken;
+            continue;
+        }
+        if (n == 0) return LineState::broken;  // ended without its line feed
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) return LineState::incomplete;
+        return LineState::broken;
+    }
+}
+
+// Accepts one waiting connection, non-blocking; -1 when none is waiting
+// (or the listener failed).
+int acceptWaiting(int listenerFd) {
+    for (;;) {
+        int connection = ::accept4(listenerFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (connection >= 0) return connection;
+        if (errno == EINTR || errno == ECONNABORTED) continue;
+        return -1;
+    }
+}
+
+bool isOwnUser(std::optional<unsigned> uid) { return uid && *uid == ::geteuid(); }
+
+}  // namespace
+
 Received Listener::receive(milliseconds wait, milliseconds readLimit) {
     Received result;
     if (fd_ < 0) return result;
     auto waitUntil = Clock::now() + wait;
     int connection = -1;
     for (;;) {
-        connection = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        connection = acceptWaiting(fd_);
         if (connection >= 0) break;
-        if (errno == EINTR || errno == ECONNABORTED) continue;
         if (errno != EAGAIN && errno != EWOULDBLOCK) return result;
         int left = remainingMilliseconds(waitUntil);
         if (left == 0) return result;
@@ -353,7 +398,7 @@ Received Listener::receive(milliseconds wait, milliseconds readLimit) {
     FileDescriptor peer(connection);
 
     result.peerUid = peerUid(peer.get());
-    if (!result.peerUid || *result.peerUid != ::geteuid()) {
+    if (!isOwnUser(result.peerUid)) {
         result.status = ReceiveStatus::refusedPeer;
         return result;
     }
@@ -363,22 +408,9 @@ Received Listener::receive(milliseconds wait, milliseconds readLimit) {
     std::string line;
     std::vector<char> chunk(1 << 16);
     for (;;) {
-        ssize_t n = ::read(peer.get(), chunk.data(), chunk.size());
-        if (n > 0) {
-            size_t searchFrom = line.size();
-            line.append(chunk.data(), static_cast<size_t>(n));
-            auto end = line.find('\n', searchFrom);
-            if (end != std::string::npos) {
-                if (end + 1 > maxLineBytes) return result;
-                line.resize(end);
-                break;
-            }
-            if (line.size() >= maxLineBytes) return result;
-            continue;
-        }
-        if (n == 0) return result;  // ended without its line feed
-        if (errno == EINTR) continue;
-        if (errno != EAGAIN && errno != EWOULDBLOCK) return result;
+        LineState state = readAvailable(peer.get(), line, chunk);
+        if (state == LineState::complete) break;
+        if (state == LineState::broken) return result;
         int left = remainingMilliseconds(readUntil);
         if (left == 0) return result;
         struct pollfd p = {peer.get(), POLLIN, 0};
@@ -389,6 +421,82 @@ Received Listener::receive(milliseconds wait, milliseconds readLimit) {
         result.message = std::move(*message);
     }
     return result;
+}
+
+// MARK: Server
+
+Server::Server(Listener listener, Options options) : listener_(std::move(listener)), options_(options) {
+    stopFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (stopFd_ < 0) throw std::system_error(errno, std::generic_category(), "eventfd");
+    if (options_.maxConnections == 0) options_.maxConnections = 1;
+}
+
+Server::~Server() {
+    if (stopFd_ >= 0) ::close(stopFd_);
+}
+
+void Server::stop() {
+    const std::uint64_t one = 1;
+    while (::write(stopFd_, &one, sizeof one) < 0 && errno == EINTR) {
+    }
+}
+
+void Server::run(const std::function<void(Message)>& deliver) {
+    struct Connection {
+        FileDescriptor fd;
+        Clock::time_point deadline;
+        std::string line;
+    };
+    std::vector<Connection> connections;
+    std::vector<char> chunk(1 << 16);
+    std::vector<struct pollfd> watched;
+    for (;;) {
+        // The stop signal, the listener while there is room, then every
+        // open connection, in the order they came.
+        watched.clear();
+        watched.push_back({stopFd_, POLLIN, 0});
+        const bool room = connections.size() < options_.maxConnections;
+        watched.push_back({room ? listener_.fd() : -1, POLLIN, 0});
+        for (const auto& connection : connections) watched.push_back({connection.fd.get(), POLLIN, 0});
+        int timeout = -1;  // nothing to time out: wait for an event alone
+        for (const auto& connection : connections) {
+            const int left = remainingMilliseconds(connection.deadline);
+            timeout = timeout < 0 ? left : std::min(timeout, left);
+        }
+        if (::poll(watched.data(), watched.size(), timeout) < 0 && errno != EINTR) return;
+        if (watched[0].revents != 0) return;
+
+        std::vector<bool> done(connections.size(), false);
+        for (size_t i = 0; i < connections.size(); ++i) {
+            if (watched[i + 2].revents == 0) continue;
+            Connection& connection = connections[i];
+            const LineState state = readAvailable(connection.fd.get(), connection.line, chunk);
+            if (state == LineState::incomplete) continue;
+            done[i] = true;
+            if (state == LineState::complete) {
+                if (auto message = decode(connection.line)) deliver(std::move(*message));
+            }
+        }
+        const auto now = Clock::now();
+        for (size_t i = 0; i < connections.size(); ++i) {
+            if (connections[i].deadline <= now) done[i] = true;
+        }
+        size_t kept = 0;
+        for (size_t i = 0; i < connections.size(); ++i) {
+            if (!done[i]) connections[kept++] = std::move(connections[i]);
+        }
+        connections.resize(kept);
+
+        if (room && watched[1].revents != 0) {
+            while (connections.size() < options_.maxConnections) {
+                FileDescriptor peer(acceptWaiting(listener_.fd()));
+                if (!peer) break;
+                // Another user's sender is dropped before anything is read.
+                if (!isOwnUser(peerUid(peer.get()))) continue;
+                connections.push_back({std::move(peer), Clock::now() + options_.readLimit, {}});
+            }
+        }
+    }
 }
 
 // MARK: Sender

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <cstdlib>
 #include <memory>
 #include <fcntl.h>
@@ -405,4 +407,56 @@ TEST(CommandChannel, ASocketLeftByAnotherUserInAnOpenFolderIsRemoved) {
     EXPECT_EQ(received.status, cc::ReceiveStatus::received);
     ::close(hold[1]);
     EXPECT_EQ(squatter.wait(), 0);
+}
+
+// The server reads its senders side by side: connections that send nothing
+// (or a line that never ends) hold up no other sender, however long their
+// read limit; malformed and foreign lines are dropped; stop() ends it.
+TEST(CommandChannel, AServerIsNotHeldUpBySilentSenders) {
+    TestSupport::TempDir dir;
+    ::chmod(dir.path().c_str(), 0755);
+    const auto path = dir / "command.sock";
+    cc::Server::Options options;
+    options.readLimit = 600s;  // read one at a time, a silent sender would hold the rest for this long
+    cc::Server server(cc::Listener::open(path), options);
+    ::chmod(path.path().c_str(), 0666);
+
+    std::mutex mutex;
+    std::condition_variable arrived;
+    std::vector<cc::Message> received;
+    std::thread serving([&] {
+        server.run([&](cc::Message message) {
+            std::lock_guard lock(mutex);
+            received.push_back(std::move(message));
+            arrived.notify_all();
+        });
+    });
+
+    std::vector<int> silent;
+    for (int i = 0; i < 8; ++i) {
+        silent.push_back(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        ASSERT_TRUE(connectRaw(silent.back(), path));
+    }
+    ASSERT_EQ(::send(silent[0], "marrowfen://run?action=cut", 26, MSG_NOSIGNAL), 26);  // no line feed, ever
+    rawWrite(path, "marrowfen://run?action=cut extra words\n");
+    if (::geteuid() == 0) {
+        EXPECT_EQ(TestSupport::runAsOtherUser([&] {
+                      rawWrite(path, "marrowfen://run?action=unblock\n");
+                      return 0;
+                  }),
+                  0);
+    }
+    const cc::Message first{"marrowfen://run?action=goTo", false};
+    const cc::Message second{"marrowfen://run?action=folderSize", true};
+    EXPECT_EQ(cc::send(first, sendingTo(path)), cc::SendResult::delivered);
+    EXPECT_EQ(cc::send(second, sendingTo(path)), cc::SendResult::delivered);
+    {
+        std::unique_lock lock(mutex);
+        // A guard against a hang, far below the silent senders' read limit.
+        EXPECT_TRUE(arrived.wait_for(lock, 60s, [&] { return received.size() >= 2; }));
+        EXPECT_EQ(received, (std::vector<cc::Message>{first, second}));
+    }
+    server.stop();
+    serving.join();
+    for (int fd : silent) ::close(fd);
 }

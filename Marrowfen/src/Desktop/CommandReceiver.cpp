@@ -4,7 +4,6 @@
 #include <QMetaObject>
 #include <QObject>
 
-#include <atomic>
 #include <optional>
 #include <thread>
 
@@ -13,9 +12,8 @@ namespace Marrowfen {
 using Platform::CommandChannel::Message;
 
 struct ChannelCommandReceiver::State {
-    std::chrono::milliseconds pollWait;
-    std::atomic<bool> stopping{false};
-    std::optional<Platform::CommandChannel::Listener> listener;
+    std::chrono::milliseconds readLimit;
+    std::optional<Platform::CommandChannel::Server> server;
     std::thread thread;
     // UI thread only.
     QObject inbox;  // messages are queued to it, so they die with the receiver
@@ -31,37 +29,35 @@ struct ChannelCommandReceiver::State {
     }
 };
 
-ChannelCommandReceiver::ChannelCommandReceiver(std::chrono::milliseconds pollWait)
+ChannelCommandReceiver::ChannelCommandReceiver(std::chrono::milliseconds readLimit)
     : state_(std::make_shared<State>()) {
-    state_->pollWait = pollWait;
+    state_->readLimit = readLimit;
 }
 
 ChannelCommandReceiver::~ChannelCommandReceiver() {
-    state_->stopping = true;
+    if (state_->server) state_->server->stop();
     if (state_->thread.joinable()) state_->thread.join();
 }
 
 void ChannelCommandReceiver::attach(Platform::CommandChannel::Listener listener) {
-    if (state_->listener) return;
-    state_->listener.emplace(std::move(listener));
+    if (state_->server) return;
+    Platform::CommandChannel::Server::Options options;
+    options.readLimit = state_->readLimit;
+    state_->server.emplace(std::move(listener), options);
     State* state = state_.get();
     state_->thread = std::thread([state] {
-        while (!state->stopping) {
-            // A sender has a short while to deliver its line, so a stalled one
-            // cannot hold up closing for long.
-            auto received = state->listener->receive(state->pollWait, std::chrono::seconds(2));
-            if (received.status != Platform::CommandChannel::ReceiveStatus::received) continue;
+        state->server->run([state](Message message) {
             // Queued to the inbox on the UI thread; dropped when the receiver
             // is gone by then (the destructor joins this thread first, so
             // `state` outlives the loop).
             QMetaObject::invokeMethod(
-                &state->inbox, [state, message = std::move(received.message)]() mutable { state->hand(std::move(message)); },
+                &state->inbox, [state, message = std::move(message)]() mutable { state->hand(std::move(message)); },
                 Qt::QueuedConnection);
-        }
+        });
     });
 }
 
-bool ChannelCommandReceiver::isAttached() const { return state_->listener.has_value(); }
+bool ChannelCommandReceiver::isAttached() const { return state_->server.has_value(); }
 
 void ChannelCommandReceiver::setHandler(Handler handler) {
     state_->handler = std::move(handler);

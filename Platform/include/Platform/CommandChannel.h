@@ -121,6 +121,43 @@ private:
     unsigned long long inode_ = 0;
 };
 
+// Serves a listener for a program that takes commands for as long as it
+// runs. Connections are accepted and read side by side, so a sender that
+// connects and stalls holds up no other sender: each connection has
+// `readLimit` to deliver its line and is dropped after it, and at most
+// `maxConnections` are open at once (more wait in the listener's queue).
+// Between events it waits in poll() for a connection, a line, the nearest
+// deadline or stop(); while nothing happens it does not wake at all.
+class Server {
+public:
+    struct Options {
+        std::chrono::milliseconds readLimit = std::chrono::seconds(2);
+        std::size_t maxConnections = 32;
+    };
+
+    // Throws std::system_error when the stop signal cannot be made.
+    explicit Server(Listener listener, Options options);
+    explicit Server(Listener listener) : Server(std::move(listener), Options{}) {}
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+    ~Server();
+
+    const Listener& listener() const { return listener_; }
+
+    // Serves until stop(), calling `deliver` with each command received, in
+    // the order their lines complete; refused senders, malformed lines and
+    // connections that run out of time are dropped without a word. Blocks:
+    // call it on a thread of its own.
+    void run(const std::function<void(Message)>& deliver);
+    // Makes run() return soon (at once when it waits). Any thread.
+    void stop();
+
+private:
+    Listener listener_;
+    Options options_;
+    int stopFd_ = -1;
+};
+
 // Whether `error`, thrown by Listener::open, says that another listener
 // already answers on the path (the application is running).
 bool isAlreadyListening(const std::system_error& error);

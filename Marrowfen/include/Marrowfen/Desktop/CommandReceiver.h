@@ -24,13 +24,15 @@ public:
     virtual void setHandler(Handler handler) = 0;
 };
 
-// A thread of its own loops Listener::receive with a short wait, so that
-// destroying the receiver ends it promptly (the destructor joins it; a
-// connected sender gets at most 2 s to deliver its line). Until
-// a listener is attached it receives nothing. Make and use on the UI thread.
+// A thread of its own serves the listener (CommandChannel::Server): it
+// reads every sender side by side, so one that connects and stalls delays
+// no other, and gives each `readLimit` to deliver its line. It sleeps until
+// a sender connects or the receiver is destroyed (which stops and joins it
+// at once): an idle application is never woken by it. Until a listener is
+// attached it receives nothing. Make and use on the UI thread.
 class ChannelCommandReceiver final : public CommandReceiver {
 public:
-    explicit ChannelCommandReceiver(std::chrono::milliseconds pollWait = std::chrono::milliseconds(100));
+    explicit ChannelCommandReceiver(std::chrono::milliseconds readLimit = std::chrono::seconds(2));
     ~ChannelCommandReceiver() override;
 
     // Starts receiving on `listener` (once; a second call is ignored).
