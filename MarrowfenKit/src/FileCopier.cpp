@@ -19,10 +19,12 @@ bool taken(const FileURL& url) { return FileSystem::existsNoFollow(url); }
 
 }  // namespace
 
-Result copy(const std::vector<FileURL>& items, const FileURL& folder) {
+Result copy(const std::vector<FileURL>& items, const FileURL& folder, const JournalFolder& journals) {
     ItemChecks::checkItemsInto(items, folder);
 
     Result result;
+    WorkJournal journal(journals);
+    FileSystem::CopyRun run = journal.copyRun();
     const FileURL destination = folder.standardized();
     for (const FileURL& item : items) {
         const FileURL source = item.standardized();
@@ -35,7 +37,7 @@ Result copy(const std::vector<FileURL>& items, const FileURL& folder) {
             FileURL target = UniqueName::url(name, destination, kind, taken);
             for (int attempt = 1;; ++attempt) {
                 try {
-                    FileSystem::copyItem(source, target);
+                    FileSystem::copyItem(source, target, run);
                     break;
                 } catch (const std::system_error& e) {
                     if (e.code().value() != EEXIST || !taken(target) || attempt == 100) throw;

@@ -24,7 +24,7 @@ namespace {
 // folds case refusing "a" beside "A") or an ENOTEMPTY from removing the
 // source would otherwise send the search on and copy the item again and
 // again.
-bool moveTo(const FileURL& item, const FileURL& target) {
+bool moveTo(const FileURL& item, const FileURL& target, fs::CopyRun& run) {
     try {
         fs::renameNoReplace(item, target);
         return true;
@@ -35,7 +35,7 @@ bool moveTo(const FileURL& item, const FileURL& target) {
     }
     fs::CopiedItems copied;
     try {
-        copied = fs::copyItem(item, target);  // removes its partial copy itself when it fails
+        copied = fs::copyItem(item, target, run);  // removes its partial copy itself when it fails
     } catch (const std::system_error& e) {
         if (e.code().value() == EEXIST && fs::existsNoFollow(target)) return false;
         throw;
@@ -51,7 +51,7 @@ bool moveTo(const FileURL& item, const FileURL& target) {
 // one name stays linear instead of testing 2, 3, ... anew for each item.
 class FreeNames {
 public:
-    explicit FreeNames(FileURL folder) : folder_(std::move(folder)) {}
+    FreeNames(FileURL folder, fs::CopyRun& run) : folder_(std::move(folder)), run_(run) {}
 
     // Moves `item` (called `name`) to the first free name, retrying with the
     // next number when something appears there first. Returns the target.
@@ -62,23 +62,27 @@ public:
         bool plain = true;
         while (true) {
             if (!plain) target = folder_.appending(UniqueName::numberedName(name, kind, next++));
-            if (!fs::exists(target) && moveTo(item, target)) return target;
+            if (!fs::exists(target) && moveTo(item, target, run_)) return target;
             plain = false;
         }
     }
 
 private:
     FileURL folder_;
+    fs::CopyRun& run_;
     std::unordered_map<std::string, unsigned long long> nextNumber_;
 };
 
 }  // namespace
 
-std::vector<Move> move(const std::vector<FileURL>& items, const FileURL& folder) {
+std::vector<Move> move(const std::vector<FileURL>& items, const FileURL& folder, const JournalFolder& journals) {
     const FileURL destination = ItemChecks::checkItemsInto(items, folder);
 
     const FileURL folderLocation = folder.standardized();
-    FreeNames names(folderLocation);
+    // Written only when an item has to be copied across volumes.
+    WorkJournal journal(journals);
+    fs::CopyRun run = journal.copyRun();
+    FreeNames names(folderLocation, run);
     std::vector<Move> done;
     done.reserve(items.size());
     for (const FileURL& item : items) {
@@ -94,7 +98,7 @@ std::vector<Move> move(const std::vector<FileURL>& items, const FileURL& folder)
             const bool vanished = !fs::existsNoFollow(location);
             for (auto it = done.rbegin(); it != done.rend(); ++it) {
                 try {
-                    fs::moveItem(it->to, it->from);
+                    fs::moveItem(it->to, it->from, run);
                 } catch (...) {
                     // Put back as much as possible; the first error is the one reported.
                 }

@@ -3,18 +3,19 @@
 #include "MarrowfenKit/FileOpError.h"
 #include "MarrowfenKit/RenameEngine.h"
 #include "Platform/FileSystem.h"
-#include "Platform/Uuid.h"
+#include "Platform/Seams.h"
 
+#include <cstdint>
 #include <string>
 #include <system_error>
 
 namespace MarrowfenKit::RenameEngine {
 
-std::vector<Move> apply(const RenamePreview& preview) {
+std::vector<Move> apply(const RenamePreview& preview, const JournalFolder& journals) {
     if (preview.patternError) throw FileOpError::failed(*preview.patternError);
     if (auto problems = preview.problemCount(); problems != 0) throw FileOpError::conflicts(problems);
     std::vector<Move> moves = preview.changes();
-    perform(moves);
+    perform(moves, journals);
     return moves;
 }
 
@@ -34,13 +35,31 @@ std::string sentenceEnd(std::string text) {
 
 }  // namespace
 
-void perform(const std::vector<Move>& moves) {
+void perform(const std::vector<Move>& moves, const JournalFolder& journals) {
     for (const auto& move : moves) {
         if (!Platform::FileSystem::exists(move.from)) throw FileOpError::missing(move.from.path());
     }
     if (moves.empty()) return;
 
-    const std::string token = Platform::newUUIDString().substr(0, 8);
+    WorkJournal journal(journals);
+    const std::string& token = journal.token();
+    auto temporaryFor = [&](size_t k) {
+        return moves[k].from.deletingLastPathComponent().appending(".marrowfen-" + token + "-" + std::to_string(k));
+    };
+    // Every item's three names and its identity go into the journal before
+    // the first rename, so that whatever step a kill cuts the batch at, the
+    // next start finds each item under one of them.
+    {
+        std::vector<JournaledRename> records;
+        records.reserve(moves.size());
+        for (size_t k = 0; k < moves.size(); ++k) {
+            const auto identity = Platform::FileSystem::identity(moves[k].from);
+            if (!identity) throw FileOpError::missing(moves[k].from.path());
+            records.push_back({moves[k].from, temporaryFor(k), moves[k].to, *identity});
+        }
+        journal.beginRenames(std::move(records));
+    }
+    std::uint64_t step = 0;
     // Where each item of the batch is now.
     enum class Place { temporary, target };
     struct Staged {
@@ -59,6 +78,11 @@ void perform(const std::vector<Move>& moves) {
     // cannot be put back is named in the error with the name it was left
     // under, so that nothing is lost from sight.
     auto rollBack = [&](auto&& error) {
+        try {
+            journal.rollingBack();
+        } catch (...) {
+            // Putting the items back matters more than recording it.
+        }
         for (auto it = done.rbegin(); it != done.rend(); ++it) {
             try {
                 Platform::FileSystem::moveItem((*it)->move->to, (*it)->temporary);
@@ -78,7 +102,10 @@ void perform(const std::vector<Move>& moves) {
             leftBehind += " “" + from.lastPathComponent() + "” was left as “" + now.lastPathComponent() +
                           "” in “" + now.deletingLastPathComponent().path() + "”.";
         }
-        if (!leftBehind.empty()) throw FileOpError::failed(sentenceEnd(error.what()) + leftBehind);
+        if (!leftBehind.empty()) {
+            journal.keep();
+            throw FileOpError::failed(sentenceEnd(error.what()) + leftBehind);
+        }
         throw error;
     };
     auto alreadyThere = [](const Move& move) {
@@ -87,7 +114,7 @@ void perform(const std::vector<Move>& moves) {
 
     for (size_t k = 0; k < moves.size(); ++k) {
         const Move& move = moves[k];
-        auto temporary = move.from.deletingLastPathComponent().appending(".marrowfen-" + token + "-" + std::to_string(k));
+        auto temporary = temporaryFor(k);
         try {
             Platform::FileSystem::renameNoReplace(move.from, temporary);
         } catch (const std::system_error& error) {
@@ -97,6 +124,7 @@ void perform(const std::vector<Move>& moves) {
             rollBack(renameError(error, move));
         }
         staged.push_back({temporary, &move});
+        Platform::Seams::reach(Platform::Seams::Step::renamed, step++);
     }
 
     for (auto& stage : staged) {
@@ -112,6 +140,7 @@ void perform(const std::vector<Move>& moves) {
         }
         stage.place = Place::target;
         done.push_back(&stage);
+        Platform::Seams::reach(Platform::Seams::Step::renamed, step++);
     }
 }
 

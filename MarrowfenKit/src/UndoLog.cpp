@@ -62,7 +62,7 @@ std::string quoted(const Platform::FileURL& url) {
 
 }  // namespace
 
-std::vector<std::string> UndoLog::undo(const FileChange& change, const Trash& trash) {
+std::vector<std::string> UndoLog::undo(const FileChange& change, const Trash& trash, const JournalFolder& journals) {
     std::vector<std::string> problems;
     switch (change.changeCase()) {
         case FileChange::Case::created:
@@ -75,7 +75,9 @@ std::vector<std::string> UndoLog::undo(const FileChange& change, const Trash& tr
             }
             break;
 
-        case FileChange::Case::moved:
+        case FileChange::Case::moved: {
+            WorkJournal journal(journals);
+            Platform::FileSystem::CopyRun run = journal.copyRun();
             for (auto it = change.moves().rbegin(); it != change.moves().rend(); ++it) {
                 if (!Platform::FileSystem::exists(it->to)) {
                     problems.push_back(quoted(it->to) + " isn't there any more.");
@@ -84,16 +86,17 @@ std::vector<std::string> UndoLog::undo(const FileChange& change, const Trash& tr
                                        " in its old folder; left it where it is.");
                 } else {
                     // Never replaces: something that appeared at the old place meanwhile makes this fail.
-                    attempt(problems, "", [&] { Platform::FileSystem::moveItem(it->to, it->from); });
+                    attempt(problems, "", [&] { Platform::FileSystem::moveItem(it->to, it->from, run); });
                 }
             }
             break;
+        }
 
         case FileChange::Case::renamed: {
             std::vector<Move> back;
             back.reserve(change.moves().size());
             for (const auto& move : change.moves()) back.push_back(move.reversed());
-            attempt(problems, "", [&] { RenameEngine::perform(back); });
+            attempt(problems, "", [&] { RenameEngine::perform(back, journals); });
             break;
         }
 

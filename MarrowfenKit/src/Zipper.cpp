@@ -44,7 +44,7 @@ bool insideAnItem(const FileURL& path, const std::vector<FileURL>& items) {
 // themselves and zipped with the temporary folder in them. When no folder
 // on that volume will do, the system's temporary folder serves and the
 // final move copies the archive across.
-FileURL makeTemporaryFolder(const FileURL& folder, const std::vector<FileURL>& items) {
+FileURL makeTemporaryFolder(const FileURL& folder, const std::vector<FileURL>& items, WorkJournal& journal) {
     std::uint64_t device = 0;
     try {
         device = Platform::itemStatus(folder, Platform::LinkHandling::follow).device;
@@ -67,7 +67,9 @@ FileURL makeTemporaryFolder(const FileURL& folder, const std::vector<FileURL>& i
         if (!status || !status->isDirectory) return std::nullopt;
         if ((sameVolume && status->device != device) || insideAnItem(candidate, itemPaths)) return std::nullopt;
         try {
-            return FileSystem::createTemporaryDirectory(candidate, ".marrowfen-zip-");
+            // In the journal before it exists, so that whatever a kill
+            // leaves of it is removed at the next start.
+            return FileSystem::createTemporaryDirectory(candidate, journal.temporaryPrefix(candidate, "zip"));
         } catch (const std::system_error& e) {
             if (error == 0) error = e.code().value();
             return std::nullopt;
@@ -193,7 +195,8 @@ void runDitto(const std::vector<std::string>& arguments, const DittoRunner& runn
     throw FileOpError::failed(text);
 }
 
-FileURL zip(const std::vector<FileURL>& items, const FileURL& folder, const DittoRunner& runner) {
+FileURL zip(const std::vector<FileURL>& items, const FileURL& folder, const DittoRunner& runner,
+            const JournalFolder& journals) {
     if (items.empty()) throw FileOpError::failed("Nothing to compress.");
     for (const FileURL& item : items) {
         if (!FileSystem::exists(item)) throw FileOpError::missing(item.path());
@@ -202,7 +205,8 @@ FileURL zip(const std::vector<FileURL>& items, const FileURL& folder, const Ditt
     // meantime, the final move fails rather than replace it.
     const FileURL destination = SendTo::zipDestination(items, folder, taken);
 
-    TemporaryFolder temporary(makeTemporaryFolder(folder, items));
+    WorkJournal journal(journals);
+    TemporaryFolder temporary(makeTemporaryFolder(folder, items, journal));
     const FileURL archive = temporary.url().appending("out.zip");
     // Messages name the user's items and the archive's destination, never
     // the temporary folder.
@@ -222,7 +226,8 @@ FileURL zip(const std::vector<FileURL>& items, const FileURL& folder, const Ditt
             }
             runDitto(SendTo::dittoArguments(staging, archive, SendTo::ParentFolder::leftOut), runner);
         }
-        FileSystem::moveItem(archive, destination);
+        FileSystem::CopyRun run = journal.copyRun();
+        FileSystem::moveItem(archive, destination, run);
     } catch (const FileOpError& error) {
         if (error.errorCase() != FileOpError::Case::failed) throw;
         throw FileOpError::failed(names.apply(error.text()));

@@ -10,9 +10,13 @@
 // --socket replaces the standard socket path and --application the program
 // started when nobody listens (fixed when the host is built). The second
 // form runs one menu item and ends (OneShot.h): what Dolphin's service menus
-// start. It exits with 0 when the command was delivered, 1 when nothing was
+// start. Before it sends anything it finishes or undoes the work that a
+// killed application left journaled in the settings folder (Recovery.h);
+// the application tells the user at its next start. It exits with 0 when the command was delivered, 1 when nothing was
 // delivered and 2 for wrong arguments; it writes nothing to standard output.
 
+#include "MarrowfenKit/ConfigFile.h"
+#include "MarrowfenKit/Recovery.h"
 #include "MarrowfenSync/HostSession.h"
 #include "MarrowfenSync/OneShot.h"
 #include "MarrowfenSync/RequestLines.h"
@@ -66,6 +70,9 @@ int usage() {
 }
 
 int runOneShot(const std::vector<std::string>& arguments, const cc::SendOptions& options) {
+    // A journal that a running application holds is left to it.
+    MarrowfenKit::Recovery::run(
+        MarrowfenKit::JournalFolder::besideSettings(MarrowfenKit::ConfigFile::standardURL()));
     std::string error;
     auto request = MarrowfenSync::OneShot::parse(arguments, error);
     if (!request) {

@@ -6,6 +6,7 @@
 // fails is reported in the result, never thrown.
 
 #include "MarrowfenKit/Move.h"
+#include "MarrowfenKit/WorkJournal.h"
 #include "Platform/FileURL.h"
 
 #include <optional>
@@ -34,7 +35,11 @@ struct Result {
 // fails stops the run: the result holds the copies made before it and the
 // failure text, and no partial copy of the failing item is left behind.
 // Copies keep modes, times and user extended attributes, copy links as
-// links and never replace anything.
-Result copy(const std::vector<Platform::FileURL>& items, const Platform::FileURL& folder);
+// links and never replace anything. Each copy is written under a hidden
+// staging name in the folder and renamed to its name only once complete;
+// the staging names are journaled in `journals` (WorkJournal), so that the
+// next start removes what a kill half-way leaves.
+Result copy(const std::vector<Platform::FileURL>& items, const Platform::FileURL& folder,
+            const JournalFolder& journals = {});
 
 }  // namespace MarrowfenKit::FileCopier

@@ -6,6 +6,7 @@
 // the failing move's std::system_error, thrown after the rollback.
 
 #include "MarrowfenKit/Move.h"
+#include "MarrowfenKit/WorkJournal.h"
 #include "Platform/FileURL.h"
 
 #include <vector>
@@ -22,7 +23,11 @@ namespace MarrowfenKit::FileMover {
 // the source: should anything new be there, the complete copy stays and the
 // error says the source could not be removed completely. Names that are
 // taken get free names (UniqueName); nothing is ever replaced, also when an
-// item appears at the chosen name between the test and the move.
-std::vector<Move> move(const std::vector<Platform::FileURL>& items, const Platform::FileURL& folder);
+// item appears at the chosen name between the test and the move. A move
+// across volumes writes its copy under a hidden staging name first,
+// journaled in `journals` (WorkJournal), so that a kill half-way leaves no
+// partial copy under the item's name and the next start removes the rest.
+std::vector<Move> move(const std::vector<Platform::FileURL>& items, const Platform::FileURL& folder,
+                       const JournalFolder& journals = {});
 
 }  // namespace MarrowfenKit::FileMover

@@ -15,9 +15,9 @@
 
 namespace MarrowfenKit::RenameEngine {
 
-// Renames the preview's changes and returns them. Throws FileOpError failed
-// (pattern error) or conflicts (rows with problems) before touching
-// anything, else whatever perform throws.
-std::vector<Move> apply(const RenamePreview& preview);
+// Renames the preview's changes (journaled in `journals`, see perform) and
+// returns them. Throws FileOpError failed (pattern error) or conflicts (rows
+// with problems) before touching anything, else whatever perform throws.
+std::vector<Move> apply(const RenamePreview& preview, const JournalFolder& journals = {});
 
 }  // namespace MarrowfenKit::RenameEngine

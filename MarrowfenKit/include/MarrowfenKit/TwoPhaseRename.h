@@ -4,6 +4,7 @@
 // every item under its old name. Batch renames and their undo both use it.
 
 #include "MarrowfenKit/Move.h"
+#include "MarrowfenKit/WorkJournal.h"
 
 #include <vector>
 
@@ -19,6 +20,13 @@ namespace MarrowfenKit::RenameEngine {
 // are undone too. When an item cannot be put back, the error is a
 // FileOpError failed that adds "“<old name>” was left as “<name>” in
 // “<folder>”." for each such item.
-void perform(const std::vector<Move>& moves);
+//
+// With a journal folder, the batch is journaled (WorkJournal) before the
+// first rename: a process killed at any step leaves a journal from which
+// the next start finishes or undoes the batch (Recovery.h). A journal that
+// cannot be written stops the batch before anything moves (its
+// std::system_error). A batch that could not put everything back keeps its
+// journal, so the next start tries again.
+void perform(const std::vector<Move>& moves, const JournalFolder& journals = {});
 
 }  // namespace MarrowfenKit::RenameEngine

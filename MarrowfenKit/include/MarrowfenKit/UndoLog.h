@@ -7,6 +7,7 @@
 
 #include "MarrowfenKit/Move.h"
 #include "MarrowfenKit/Quarantine.h"
+#include "MarrowfenKit/WorkJournal.h"
 #include "Platform/FileURL.h"
 
 #include <chrono>
@@ -76,8 +77,11 @@ struct UndoLog {
     // Reverses a change on disk and returns one problem text per thing it
     // could not put back, in the order met (moves newest first). Never
     // throws and never replaces an existing item. Created items go to
-    // `trash`; a rename is undone as one batch, all or nothing.
-    static std::vector<std::string> undo(const FileChange& change, const Trash& trash);
+    // `trash`; a rename is undone as one batch, all or nothing. Renames and
+    // moves across volumes are journaled in `journals` (WorkJournal), so a
+    // kill half-way leaves nothing under a hidden name for good.
+    static std::vector<std::string> undo(const FileChange& change, const Trash& trash,
+                                         const JournalFolder& journals = {});
 };
 
 }  // namespace MarrowfenKit

@@ -13,6 +13,7 @@
 // missing item, the archiver's failure), else the failing file operation's
 // std::system_error; both name the user's items, never the temporary folder.
 
+#include "MarrowfenKit/WorkJournal.h"
 #include "Platform/FileURL.h"
 
 #include <functional>
@@ -46,8 +47,13 @@ void runDitto(const std::vector<std::string>& arguments, const DittoRunner& runn
 // ("Nothing to compress.") for no items, missing for an item that is not
 // there (nothing written yet), failed for an archiver failure, or the
 // failing file operation's std::system_error. The temporary folder is
-// removed on every path; the archive never replaces an existing item.
+// removed on every path; the archive never replaces an existing item. The
+// temporary folder (".marrowfen-zip-<token>…", in the system's temporary
+// folder or the user's cache folder when one of them is on the folder's
+// volume) is journaled in `journals` (WorkJournal) before it is made, so
+// that the next start removes what a kill leaves of it; the writer program
+// ends with the process that runs the zipper.
 Platform::FileURL zip(const std::vector<Platform::FileURL>& items, const Platform::FileURL& folder,
-                      const DittoRunner& runner = runDittoProcess);
+                      const DittoRunner& runner = runDittoProcess, const JournalFolder& journals = {});
 
 }  // namespace MarrowfenKit::Zipper

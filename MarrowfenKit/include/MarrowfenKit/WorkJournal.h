@@ -1,0 +1,133 @@
+#pragma once
+// Journals of file work in progress, so that work a killed process leaves
+// half done is finished or undone at the next start (Recovery.h).
+//
+// A job that can leave the user's items under names only it knows writes a
+// small journal into the journal folder (a folder of the program's own,
+// beside the settings) before its first change there, and removes it when
+// it ends. The journal is written atomically and held locked
+// (Platform::LockedFile) for as long as its job runs, so that the journal
+// of a job another running copy of the program is carrying out is never
+// taken for an abandoned one.
+//
+// What a journal holds:
+// - a batch rename: every item's old name, staging name and new name, with
+//   the item's identity (device and inode) so that it can be found under
+//   any of the three, and whether the batch was being put back;
+// - copies: the folders the job writes hidden staging copies into, with
+//   the prefix of those names (which carries the job's token).
+//
+// Errors: writing a journal throws the platform's std::system_error, before
+// the change it was to cover; removing one never fails.
+
+#include "Platform/FileSystem.h"
+#include "Platform/FileURL.h"
+#include "Platform/LockedFile.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace MarrowfenKit {
+
+// Where journals are kept. Work given none keeps no journal: what a kill
+// leaves of it is found by nobody.
+class JournalFolder {
+public:
+    JournalFolder() = default;
+    explicit JournalFolder(Platform::FileURL folder) : folder_(std::move(folder)) {}
+    // "Journals" in the folder of the settings file `settingsFile`.
+    static JournalFolder besideSettings(const Platform::FileURL& settingsFile);
+
+    const std::optional<Platform::FileURL>& folder() const { return folder_; }
+
+private:
+    std::optional<Platform::FileURL> folder_;
+};
+
+// One item of a batch rename as its journal records it.
+struct JournaledRename {
+    Platform::FileURL from;     // its old name
+    Platform::FileURL staging;  // its temporary name during the batch
+    Platform::FileURL to;       // its new name
+    Platform::FileSystem::ItemIdentity identity;
+
+    friend bool operator==(const JournaledRename&, const JournaledRename&) = default;
+};
+
+// Hidden items a job may leave in a folder: those whose names begin with
+// `prefix`.
+struct JournaledStaging {
+    Platform::FileURL folder;
+    std::string prefix;
+
+    friend bool operator==(const JournaledStaging&, const JournaledStaging&) = default;
+};
+
+// What one journal holds.
+struct JournalContents {
+    std::vector<JournaledRename> renames;
+    bool rollingBack = false;
+    std::vector<JournaledStaging> staging;
+
+    friend bool operator==(const JournalContents&, const JournalContents&) = default;
+};
+
+// The journal's document (JSON, paths as file URLs so that names that are
+// not UTF-8 keep their bytes), and back; nullopt for anything that is not
+// such a document.
+std::string encodeJournal(const JournalContents& contents);
+std::optional<JournalContents> decodeJournal(std::string_view text);
+
+// The journal of one job. Nothing is written until the job asks for its
+// first entry; the journal is removed when this object goes, unless the job
+// kept it.
+class WorkJournal {
+public:
+    // Journal files end in this.
+    static constexpr std::string_view fileExtension = ".journal";
+
+    explicit WorkJournal(const JournalFolder& folder);
+    ~WorkJournal();
+    WorkJournal(const WorkJournal&) = delete;
+    WorkJournal& operator=(const WorkJournal&) = delete;
+
+    // Eight upper-case hexadecimal digits, new for every job; it names the
+    // job's temporary items.
+    const std::string& token() const { return token_; }
+
+    // Records a batch rename, before its first rename.
+    void beginRenames(std::vector<JournaledRename> renames);
+    // Records that the batch is being put back: a journal found later is
+    // then put back too, never finished.
+    void rollingBack();
+    // The job could not put everything back: the journal stays behind (no
+    // longer locked) for the next start to finish the work.
+    void keep() { kept_ = true; }
+
+    // A staging name for a copy to `to`: ".marrowfen-copy-<token>-<k>" in
+    // the folder of `to`, whose folder is in the journal before the name is
+    // handed out.
+    Platform::FileURL stagingFor(const Platform::FileURL& to);
+    // A copy run that stages its copies under this journal's names.
+    Platform::FileSystem::CopyRun copyRun();
+    // The name prefix of a temporary item of kind `kind` ("zip") in
+    // `folder`: ".marrowfen-<kind>-<token>", in the journal first.
+    std::string temporaryPrefix(const Platform::FileURL& folder, std::string_view kind);
+
+private:
+    void addStaging(const Platform::FileURL& folder, std::string prefix);
+    void write();
+
+    std::optional<Platform::FileURL> folder_;
+    std::string name_;
+    std::string token_;
+    JournalContents contents_;
+    std::optional<Platform::LockedFile> file_;
+    std::size_t stagedCount_ = 0;
+    bool kept_ = false;
+};
+
+}  // namespace MarrowfenKit

@@ -1,0 +1,152 @@
+#include "MarrowfenKit/WorkJournal.h"
+
+#include "Platform/Json.h"
+#include "Platform/Uuid.h"
+
+#include <algorithm>
+
+namespace MarrowfenKit {
+
+using Platform::FileURL;
+using Platform::Json::Value;
+
+namespace {
+
+constexpr int journalFormat = 1;
+
+Value urlText(const FileURL& url) { return url.urlString(); }
+
+std::optional<FileURL> urlMember(const Value& object, std::string_view key) {
+    auto text = Platform::Json::stringMember(object, key);
+    if (!text) return std::nullopt;
+    return FileURL::fromURLString(*text);
+}
+
+std::optional<std::uint64_t> unsignedMember(const Value& object, std::string_view key) {
+    const Value* value = Platform::Json::member(object, key);
+    if (value == nullptr || !value->is_number_unsigned()) return std::nullopt;
+    return value->get<std::uint64_t>();
+}
+
+}  // namespace
+
+JournalFolder JournalFolder::besideSettings(const FileURL& settingsFile) {
+    return JournalFolder(settingsFile.deletingLastPathComponent().appending("Journals"));
+}
+
+std::string encodeJournal(const JournalContents& contents) {
+    Value renames = Value::array();
+    for (const auto& rename : contents.renames) {
+        renames.push_back({{"from", urlText(rename.from)},
+                           {"staging", urlText(rename.staging)},
+                           {"to", urlText(rename.to)},
+                           {"device", rename.identity.device},
+                           {"inode", rename.identity.inode}});
+    }
+    Value staging = Value::array();
+    for (const auto& entry : contents.staging) {
+        staging.push_back({{"folder", urlText(entry.folder)}, {"prefix", entry.prefix}});
+    }
+    Value document = {{"format", journalFormat},
+                      {"renames", std::move(renames)},
+                      {"rollingBack", contents.rollingBack},
+                      {"staging", std::move(staging)}};
+    return document.dump();
+}
+
+std::optional<JournalContents> decodeJournal(std::string_view text) {
+    auto document = Platform::Json::parse(text);
+    if (!document || !document->is_object()) return std::nullopt;
+    if (Platform::Json::integerMember(*document, "format") != journalFormat) return std::nullopt;
+    JournalContents contents;
+    auto rollingBack = Platform::Json::boolMember(*document, "rollingBack");
+    const Value* renames = Platform::Json::member(*document, "renames");
+    const Value* staging = Platform::Json::member(*document, "staging");
+    if (!rollingBack || renames == nullptr || !renames->is_array() || staging == nullptr || !staging->is_array()) {
+        return std::nullopt;
+    }
+    contents.rollingBack = *rollingBack;
+    for (const Value& entry : *renames) {
+        auto from = urlMember(entry, "from");
+        auto stagingURL = urlMember(entry, "staging");
+        auto to = urlMember(entry, "to");
+        auto device = unsignedMember(entry, "device");
+        auto inode = unsignedMember(entry, "inode");
+        if (!from || !stagingURL || !to || !device || !inode) return std::nullopt;
+        contents.renames.push_back({*from, *stagingURL, *to, {*device, *inode}});
+    }
+    for (const Value& entry : *staging) {
+        auto folder = urlMember(entry, "folder");
+        auto prefix = Platform::Json::stringMember(entry, "prefix");
+        // A prefix names our own hidden items only: never an empty one,
+        // which would take in everything in the folder.
+        if (!folder || !prefix || prefix->size() < 2 || prefix->front() != '.' ||
+            prefix->find('/') != std::string::npos) {
+            return std::nullopt;
+        }
+        contents.staging.push_back({*folder, *prefix});
+    }
+    return contents;
+}
+
+WorkJournal::WorkJournal(const JournalFolder& folder) : folder_(folder.folder()) {
+    const std::string id = Platform::newUUIDString();
+    token_ = id.substr(0, 8);
+    name_ = id + std::string(fileExtension);
+}
+
+WorkJournal::~WorkJournal() {
+    if (!file_ || kept_) return;
+    try {
+        file_->remove();
+    } catch (...) {
+    }
+}
+
+void WorkJournal::write() {
+    if (!folder_) return;
+    const std::string document = encodeJournal(contents_);
+    if (file_) {
+        file_->replace(document);
+        return;
+    }
+    Platform::FileSystem::createDirectories(*folder_, 0700);
+    file_.emplace(Platform::LockedFile::create(folder_->appending(name_), document));
+}
+
+void WorkJournal::beginRenames(std::vector<JournaledRename> renames) {
+    contents_.renames = std::move(renames);
+    write();
+}
+
+void WorkJournal::rollingBack() {
+    if (contents_.rollingBack) return;
+    contents_.rollingBack = true;
+    write();
+}
+
+void WorkJournal::addStaging(const FileURL& folder, std::string prefix) {
+    JournaledStaging entry{folder, std::move(prefix)};
+    if (std::find(contents_.staging.begin(), contents_.staging.end(), entry) != contents_.staging.end()) return;
+    contents_.staging.push_back(std::move(entry));
+    write();
+}
+
+FileURL WorkJournal::stagingFor(const FileURL& to) {
+    const FileURL folder = to.deletingLastPathComponent();
+    const std::string prefix = ".marrowfen-copy-" + token_ + "-";
+    addStaging(folder, prefix);
+    return folder.appending(prefix + std::to_string(stagedCount_++));
+}
+
+Platform::FileSystem::CopyRun WorkJournal::copyRun() {
+    return Platform::FileSystem::CopyRun([this](const FileURL& to) { return stagingFor(to); });
+}
+
+std::string WorkJournal::temporaryPrefix(const FileURL& folder, std::string_view kind) {
+    std::string prefix = ".marrowfen-" + std::string(kind) + "-" + token_;
+    addStaging(folder.standardized(), prefix);
+    return prefix;
+}
+
+}  // namespace MarrowfenKit
