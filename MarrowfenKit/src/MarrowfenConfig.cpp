@@ -17,12 +17,13 @@ bool readBool(const Value& json, const char* key, bool& field) {
     return true;
 }
 
-// The other keys: a value of the wrong form keeps the default.
+// The other keys: a value of the wrong form keeps the default. `read`
+// answers whether it understood the value.
 template <class Read>
-void readTolerantly(const Value& json, const char* key, Read read) {
+void readTolerantly(const Value& json, const char* key, Completeness& completeness, Read read) {
     const Value* value = Platform::Json::member(json, key);
     if (value == nullptr || value->is_null()) return;
-    read(*value);
+    if (!read(*value)) completeness = Completeness::partly;
 }
 
 }  // namespace
@@ -43,39 +44,51 @@ Platform::Json::Value toJson(const MarrowfenConfig& config) {
 }
 
 std::optional<MarrowfenConfig> marrowfenConfigFromJson(const Platform::Json::Value& json) {
+    auto decoded = decodeMarrowfenConfig(json);
+    if (!decoded) return std::nullopt;
+    return decoded->config;
+}
+
+std::optional<DecodedConfig> decodeMarrowfenConfig(const Platform::Json::Value& json) {
     if (!json.is_object()) return std::nullopt;
     MarrowfenConfig config;
+    Completeness completeness = Completeness::whole;
     if (!readBool(json, "cutPaste", config.cutPaste) || !readBool(json, "goToShortcut", config.goToShortcut) ||
         !readBool(json, "showCutHUD", config.showCutHUD) ||
         !readBool(json, "renameNewFiles", config.renameNewFiles)) {
         return std::nullopt;
     }
-    readTolerantly(json, "terminal", [&](const Value& value) {
-        if (auto text = Platform::Json::asString(value)) {
-            if (auto app = terminalAppFromRawValue(*text)) config.terminal = *app;
-        }
+    readTolerantly(json, "terminal", completeness, [&](const Value& value) {
+        auto text = Platform::Json::asString(value);
+        auto app = text ? terminalAppFromRawValue(*text) : std::nullopt;
+        if (app) config.terminal = *app;
+        return app.has_value();
     });
-    readTolerantly(json, "pathStyle", [&](const Value& value) {
-        if (auto text = Platform::Json::asString(value)) {
-            if (auto style = pathStyleFromRawValue(*text)) config.pathStyle = *style;
-        }
+    readTolerantly(json, "pathStyle", completeness, [&](const Value& value) {
+        auto text = Platform::Json::asString(value);
+        auto style = text ? pathStyleFromRawValue(*text) : std::nullopt;
+        if (style) config.pathStyle = *style;
+        return style.has_value();
     });
     if (!readBool(json, "onboardingDone", config.onboardingDone)) return std::nullopt;
-    readTolerantly(json, "lastRule", [&](const Value& value) {
-        if (auto rule = renameRuleFromJson(value)) config.lastRule = *rule;
+    readTolerantly(json, "lastRule", completeness, [&](const Value& value) {
+        auto rule = renameRuleFromJson(value);
+        if (rule) config.lastRule = *rule;
+        return rule.has_value();
     });
-    readTolerantly(json, "sendToFavorites", [&](const Value& value) {
-        if (!value.is_array()) return;
+    readTolerantly(json, "sendToFavorites", completeness, [&](const Value& value) {
+        if (!value.is_array()) return false;
         std::vector<std::string> favorites;
         for (const Value& element : value) {
             auto path = Platform::Json::asString(element);
-            if (!path) return;
+            if (!path) return false;
             favorites.push_back(std::move(*path));
         }
         config.sendToFavorites = std::move(favorites);
+        return true;
     });
     if (!readBool(json, "sendToMoves", config.sendToMoves)) return std::nullopt;
-    return config;
+    return DecodedConfig{std::move(config), completeness};
 }
 
 }  // namespace MarrowfenKit

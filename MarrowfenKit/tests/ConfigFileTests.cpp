@@ -1,8 +1,10 @@
 #include "MarrowfenKit/ConfigFile.h"
 #include "MarrowfenKit/MarrowfenConfig.h"
+#include "MarrowfenKit/SettingsFile.h"
 #include "MarrowfenKit/TerminalApp.h"
 
 #include "Platform/FileSystem.h"
+#include "KilledAtStep.h"
 #include "OtherUser.h"
 #include "TempDir.h"
 #include "Tmpfs.h"
@@ -11,6 +13,7 @@
 
 #include <fcntl.h>
 #include <functional>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <system_error>
@@ -158,6 +161,11 @@ TEST(ConfigFile, ReadsEachKeyTolerantly) {
         {"two documents", R"({"cutPaste": false} {})", nullptr},
         {"not UTF-8", "{\"sendToFavorites\": [\"/a\xff\"], \"cutPaste\": false}", nullptr},
     };
+    // Every key there understood: the file read cleanly. Any default that
+    // stands in for a value the file holds makes it unreadable (kept beside
+    // before the first write); an empty file holds nothing to keep.
+    const std::set<std::string> clean = {"all valid",         "unknown keys ignored", "only cutPaste",
+                                         "null keeps defaults", "escaped and plain slashes"};
     for (const auto& c : cases) {
         MarrowfenConfig expected;
         if (c.expected) {
@@ -165,6 +173,10 @@ TEST(ConfigFile, ReadsEachKeyTolerantly) {
             c.expected(expected);
         }
         EXPECT_EQ(ConfigFile::decode(c.document), expected) << c.name;
+        const auto reading = c.document.empty()         ? ConfigFile::Reading::missing
+                             : clean.count(c.name) != 0 ? ConfigFile::Reading::clean
+                                                        : ConfigFile::Reading::unreadable;
+        EXPECT_EQ(ConfigFile::decodeLoaded(c.document).reading, reading) << c.name;
     }
 }
 
@@ -274,4 +286,143 @@ TEST(ConfigFile, FailedAtomicSavesKeepTheOldFileAndLeaveNoTemporaryFile) {
         }
         undo();
     }
+}
+
+namespace {
+
+// The names in the settings folder, hidden ones included.
+std::vector<std::string> settingsFolder(const Platform::FileURL& url) {
+    return TestSupport::sortedNames(url.deletingLastPathComponent());
+}
+
+}  // namespace
+
+TEST(SettingsFile, KeepsAFileThatDidNotReadCleanlyBesideItBeforeTheFirstWrite) {
+    const struct Case {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"a syntax error", R"({"sendToFavorites": ["/a"],)"},
+        {"a Boolean of the wrong type", withMember("cutPaste", "1")},
+        {"nesting too deep", std::string(200, '[') + std::string(200, ']')},
+        {"bad UTF-8", "{\"sendToFavorites\": [\"/caf\xe9\"]}"},
+        {"one favourite that is not a string", withMember("sendToFavorites", R"(["/a", 7])")},
+        {"an unknown terminal", withMember("terminal", R"("org.example.Term")")},
+        {"over 1 MiB", withMember("sendToFavorites", ("[\"/" + std::string(ConfigFile::maxFileBytes, 'x') + "\"]").c_str())},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestSupport::TempDir home;
+        const auto url = ConfigFile::standardURL(home.url());
+        home.file(".config/Marrowfen/config.json", c.bytes);
+        const auto kept = url.deletingLastPathComponent().appending("config.json.unreadable");
+
+        MarrowfenKit::SettingsFile settings(url);
+        const auto opened = settings.open();
+        EXPECT_EQ(opened.reading, ConfigFile::Reading::unreadable);
+        EXPECT_EQ(opened.keptAs, kept);
+        EXPECT_FALSE(opened.keepError);
+        MarrowfenConfig changed = opened.config;
+        changed.onboardingDone = true;
+        EXPECT_EQ(settings.save(changed), std::nullopt);  // kept already: kept once
+        EXPECT_EQ(ConfigFile::load(url), changed);
+        EXPECT_EQ(Platform::FileSystem::readFile(kept), c.bytes);
+        EXPECT_EQ(settingsFolder(url), (std::vector<std::string>{"config.json", "config.json.unreadable"}));
+    }
+}
+
+TEST(SettingsFile, NumbersAKeptFileOnlyForOtherBytes) {
+    TestSupport::TempDir home;
+    const auto url = ConfigFile::standardURL(home.url());
+    home.file(".config/Marrowfen/config.json", "{broken");
+    home.file(".config/Marrowfen/config.json.unreadable", "{older, other bytes");
+
+    EXPECT_EQ(MarrowfenKit::SettingsFile(url).open().keptAs->lastPathComponent(), "config.json 2.unreadable");
+    // The same bytes again (a start killed before its first write): no third copy.
+    EXPECT_EQ(MarrowfenKit::SettingsFile(url).open().keptAs->lastPathComponent(), "config.json 2.unreadable");
+    EXPECT_EQ(settingsFolder(url),
+              (std::vector<std::string>{"config.json", "config.json 2.unreadable", "config.json.unreadable"}));
+
+    // A clean file or none is not kept.
+    ConfigFile::save(MarrowfenConfig(), url);
+    EXPECT_EQ(MarrowfenKit::SettingsFile(url).open().keptAs, std::nullopt);
+    Platform::FileSystem::removeItem(url);
+    const auto opened = MarrowfenKit::SettingsFile(url).open();
+    EXPECT_EQ(opened.reading, ConfigFile::Reading::missing);
+    EXPECT_EQ(opened.keptAs, std::nullopt);
+}
+
+TEST(SettingsFile, BytesThatCannotBeKeptAreNeverWrittenOver) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to hand the folder to another user";
+    TestSupport::TempDir home;
+    const auto url = ConfigFile::standardURL(home.url());
+    home.file(".config/Marrowfen/config.json", "{broken");
+    // The user's own settings folder holds a file the user cannot read: a
+    // save could replace it, but its bytes could not be kept first.
+    const auto folder = url.deletingLastPathComponent();
+    ASSERT_EQ(::chmod(home.path().c_str(), 0755), 0);
+    ASSERT_EQ(::chown(folder.path().c_str(), TestSupport::otherUid, TestSupport::otherUid), 0);
+    ASSERT_EQ(::chmod(url.path().c_str(), 0), 0);
+    const int written = TestSupport::runAsOtherUser([&] {
+        MarrowfenKit::SettingsFile settings(url);
+        const auto opened = settings.open();
+        if (opened.reading != ConfigFile::Reading::unreadable || !opened.keepError) return 1;
+        try {
+            settings.save(MarrowfenConfig());
+        } catch (const std::system_error&) {
+            return 0;
+        }
+        return 2;
+    });
+    EXPECT_EQ(written, 0);
+    EXPECT_EQ(Platform::FileSystem::readFile(url), "{broken");
+    EXPECT_EQ(settingsFolder(url), (std::vector<std::string>{"config.json"}));
+}
+
+TEST(SettingsFile, ASettingsFileThatIsALinkStaysALink) {
+    TestSupport::TempDir home;
+    const auto url = ConfigFile::standardURL(home.url());
+    const auto target = home.file("dotfiles/halvane.json", validDocument());
+    Platform::FileSystem::createDirectories(url.deletingLastPathComponent());
+    ASSERT_EQ(::symlink("../../dotfiles/halvane.json", url.path().c_str()), 0);
+
+    MarrowfenKit::SettingsFile settings(url);
+    EXPECT_EQ(settings.open().config, validConfig());
+    settings.save(MarrowfenConfig());
+    EXPECT_TRUE(Platform::FileSystem::isSymbolicLink(url));
+    EXPECT_EQ(Platform::FileSystem::readFile(target), defaultDocument);
+
+    // A link whose file is gone: the file is made where the link leads.
+    Platform::FileSystem::removeItem(target);
+    settings.save(validConfig());
+    EXPECT_TRUE(Platform::FileSystem::isSymbolicLink(url));
+    EXPECT_EQ(ConfigFile::load(target), validConfig());
+}
+
+// A start killed by a signal while it writes the settings: the next start
+// finds the user's original bytes kept beside and no temporary file.
+TEST(SettingsFile, TheNextStartAfterAKillDuringASaveHasTheOriginalBytesKept) {
+    TestSupport::TempDir home;
+    const auto url = ConfigFile::standardURL(home.url());
+    const std::string original = withMember("sendToFavorites", R"(["/Work", 42])");
+    home.file(".config/Marrowfen/config.json", original);
+
+    // Start, the first save (the defaults over the unreadable file), then a
+    // second save killed after its new file was written, before it was
+    // renamed into place.
+    const auto killed = TestSupport::runKilledAt(Platform::Seams::Step::atomicWriteStaged, 1, [&] {
+        MarrowfenKit::SettingsFile settings(url);
+        MarrowfenConfig config = settings.open().config;
+        settings.save(config);
+        config.onboardingDone = true;
+        settings.save(config);
+    });
+    ASSERT_TRUE(killed.count);
+    EXPECT_EQ(settingsFolder(url).size(), 3u);  // the file, the kept one, the cut-off save's temporary file
+
+    const auto opened = MarrowfenKit::SettingsFile(url).open();
+    EXPECT_EQ(opened.reading, ConfigFile::Reading::clean);
+    EXPECT_EQ(settingsFolder(url), (std::vector<std::string>{"config.json", "config.json.unreadable"}));
+    EXPECT_EQ(Platform::FileSystem::readFile(url.deletingLastPathComponent().appending("config.json.unreadable")),
+              original);
 }

@@ -33,12 +33,26 @@ struct MarrowfenConfig {
 // The settings as one JSON object with all ten keys, defaults included.
 Platform::Json::Value toJson(const MarrowfenConfig& config);
 
+// Whether every key that was there was understood.
+enum class Completeness {
+    whole,  // every key present was understood (unknown keys are ignored)
+    partly, // some key held a value of the wrong form and kept its default
+};
+
+struct DecodedConfig {
+    MarrowfenConfig config;
+    Completeness completeness;
+};
+
 // Reads settings tolerantly, starting from the defaults; a missing or null
 // key keeps its default and unknown keys are ignored. A terminal, path style,
 // rename rule or favourites list of the wrong form keeps that key's default
-// (one favourite that is not a string drops the whole list). Undecodable
-// (nullopt) are a value that is not an object, and a Boolean key holding
-// anything but true, false or null.
+// (one favourite that is not a string drops the whole list); the decoding
+// then says it was read only partly. Undecodable (nullopt) are a value that
+// is not an object, and a Boolean key holding anything but true, false or
+// null.
+std::optional<DecodedConfig> decodeMarrowfenConfig(const Platform::Json::Value& json);
+// The same, the settings alone.
 std::optional<MarrowfenConfig> marrowfenConfigFromJson(const Platform::Json::Value& json);
 
 }  // namespace MarrowfenKit
