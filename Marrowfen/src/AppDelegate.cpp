@@ -9,6 +9,7 @@
 #include <QEvent>
 
 #include <algorithm>
+#include <cstdio>
 
 
 namespace Marrowfen {
@@ -60,9 +61,19 @@ void AppDelegate::applicationWillTerminate() {
     terminated_ = true;
     if (hooks_.stopKeyTap) hooks_.stopKeyTap();
     // No copy, move or archive is cut off half-way: the running file job
-    // finishes, the waiting ones and every result are dropped.
-    model_.fileWork.shutDown();
+    // finishes, the waiting ones and every result are dropped, and the last
+    // notice and the log say how many were dropped.
+    if (const int dropped = model_.fileWork.shutDown(); dropped > 0) {
+        const std::string text = droppedWorkNotice(dropped);
+        model_.notice(text);
+        std::fprintf(stderr, "marrowfen: %s\n", text.c_str());
+    }
     model_.saveNow();
+}
+
+std::string AppDelegate::droppedWorkNotice(int dropped) {
+    return "Quit with " + std::to_string(dropped) + (dropped == 1 ? " file job" : " file jobs") +
+           " still waiting; " + (dropped == 1 ? "it was" : "they were") + " not done.";
 }
 
 bool AppDelegate::isRegularWindow(const QWidget* window) {

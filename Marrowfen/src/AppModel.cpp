@@ -21,6 +21,7 @@ AppModel::AppModel(Layers& layers, std::optional<Platform::FileURL> settingsFile
       panels_(panels),
       context_(std::make_unique<QObject>()),
       seenConfig_(config.get()) {
+    if (file) settingsFile_.emplace(*file);
     // The change step: every stored change that differs from the value it
     // replaced schedules the save; an equal value (stored silently, or an
     // in-place edit that changed nothing) saves nothing.
@@ -85,9 +86,9 @@ void AppModel::scheduleSave() {
 }
 
 void AppModel::saveNow() {
-    if (!file) return;
+    if (!settingsFile_) return;
     try {
-        MarrowfenKit::ConfigFile::save(config.get(), *file);
+        if (auto kept = settingsFile_->save(config.get())) noticeKept(*kept);
         // The file managers' menus that are written out (Dolphin's) show the
         // Send To favourites of the settings just saved.
         layers_.extensionRegistry.registerExtension();
@@ -102,6 +103,11 @@ void AppModel::notice(const std::string& text) {
     noticeTask_ = layers_.scheduler.after(noticeDuration, [this] { lastNotice.set(std::nullopt); });
 }
 
+void AppModel::addNotice(const std::string& text) {
+    const auto& showing = lastNotice.get();
+    notice(showing ? *showing + " " + text : text);
+}
+
 void AppModel::record(std::string title, FileChange change) {
     undo.modify([&](UndoLog& log) { log.record(std::move(title), std::move(change)); });
 }
@@ -114,8 +120,8 @@ void AppModel::undoLast() {
     Trash& trash = layers_.trash;
     fileWork.enqueue(
         context_.get(),
-        [change = entry->change, &trash] {
-            return UndoLog::undo(change, [&trash](const Platform::FileURL& url) { trash.trash(url); });
+        [change = entry->change, &trash, journals = journals()] {
+            return UndoLog::undo(change, [&trash](const Platform::FileURL& url) { trash.trash(url); }, journals);
         },
         [this, title = entry->title](std::vector<std::string> problems) {
             std::string text = "Undid " + title;
@@ -133,6 +139,11 @@ void AppModel::undoLast() {
 std::optional<Platform::FileURL> AppModel::templatesFolder() const {
     if (!file) return std::nullopt;
     return file->deletingLastPathComponent().appending("Templates");
+}
+
+MarrowfenKit::JournalFolder AppModel::journals() const {
+    if (!file) return {};
+    return MarrowfenKit::JournalFolder::besideSettings(*file);
 }
 
 void AppModel::openTemplatesFolder() {

@@ -6,6 +6,8 @@
 #include "Marrowfen/Desktop/Layers.h"
 #include "Marrowfen/KeyTap.h"
 #include "MarrowfenKit/ConfigFile.h"
+#include "MarrowfenKit/Recovery.h"
+#include "Platform/FileSystem.h"
 
 namespace Marrowfen {
 
@@ -19,16 +21,48 @@ KeyTap& keyTapOf(AppModel& model) { return model.keyTap() ? *model.keyTap() : Ke
 }  // namespace
 
 void AppModel::start() {
-    // Settings that differ from the defaults notify and, through the change
-    // step, are written back in this system's form 0.4 s later; a file that
-    // reads as the defaults is stored silently and left as it is.
-    if (file) config.set(MarrowfenKit::ConfigFile::load(*file));
+    loadSettings();
     // Set only when it differs, so an unchanged rule schedules no preview.
     if (!(config.get().lastRule == rename.rule.get())) rename.rule.set(config.get().lastRule);
     refreshPermissions();
     Permission::registerExtension(layers_);
     if (trusted.get()) tapRunning.set(keyTapOf(*this).start());
     startPermissionPolling();
+    recoverInterruptedWork();
+}
+
+void AppModel::loadSettings() {
+    if (!settingsFile_) return;
+    // Settings that differ from the defaults notify and, through the change
+    // step, are written back in this system's form 0.4 s later; a file that
+    // reads as the defaults is stored silently and left as it is.
+    auto opened = settingsFile_->open();
+    config.set(std::move(opened.config));
+    if (opened.keptAs) noticeKept(*opened.keptAs);
+    if (opened.keepError) {
+        addNotice("Halvane couldn't read all of its settings or keep a copy of them, so it won't save settings: " +
+                  *opened.keepError);
+    }
+}
+
+void AppModel::noticeKept(const Platform::FileURL& kept) {
+    addNotice("Halvane couldn't read all of its settings, so it kept the file as “" + kept.lastPathComponent() +
+              "” and uses the defaults for what it couldn't read.");
+}
+
+void AppModel::recoverInterruptedWork() {
+    const MarrowfenKit::JournalFolder folder = journals();
+    // Nothing was ever journaled: no work to look at on the queue.
+    if (!folder.folder() || !Platform::FileSystem::isDirectory(*folder.folder())) return;
+    fileWork.enqueue(
+        context_.get(),
+        [folder] {
+            MarrowfenKit::Recovery::run(folder);
+            return MarrowfenKit::Recovery::takeNotices(folder);
+        },
+        [this](std::vector<std::string> notices) {
+            for (const auto& text : notices) addNotice(text);
+        });
 }
 
 void AppModel::startPermissionPolling() {

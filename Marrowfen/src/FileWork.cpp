@@ -77,12 +77,14 @@ void FileWork::startNext() {
     });
 }
 
-void FileWork::shutDown() {
+int FileWork::shutDown() {
+    const int dropped = state_->closed ? 0 : static_cast<int>(state_->queue.size());
     state_->closed = true;
     state_->queue.clear();
     std::unique_lock lock(state_->mutex);
     state_->stopped = true;
     state_->idle.wait(lock, [&] { return !state_->working; });
+    return dropped;
 }
 
 }  // namespace Marrowfen

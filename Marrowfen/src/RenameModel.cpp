@@ -99,9 +99,9 @@ void RenameModel::apply() {
     using Outcome = std::variant<std::vector<Move>, std::string>;
     owner_.fileWork.enqueue(
         context_.get(),
-        [shown = preview.get()]() -> Outcome {
+        [shown = preview.get(), journals = owner_.journals()]() -> Outcome {
             try {
-                return MarrowfenKit::RenameEngine::apply(shown);
+                return MarrowfenKit::RenameEngine::apply(shown, journals);
             } catch (const MarrowfenKit::FileOpError& error) {
                 return error.errorDescription();
             } catch (const std::exception& error) {

@@ -11,6 +11,7 @@
 #include "Marrowfen/KeyTap.h"
 #include "Marrowfen/PanelServices.h"
 #include "MarrowfenKit/ConfigFile.h"
+#include "MarrowfenKit/WorkJournal.h"
 #include "Platform/FileSystem.h"
 
 #include <QtTest>
@@ -267,6 +268,60 @@ private slots:
         QCOMPARE(asked(), std::size_t(1));
         launch.fakes.scheduler.advance(Duration(1));
         QCOMPARE(asked(), std::size_t(2));
+    }
+
+    // --- What a killed process left -----------------------------------------
+
+    void settingsThatDidNotReadCleanlyAreKeptBesideAndToldOnce() {
+        Launch launch;
+        const std::string bytes = R"({"cutPaste": false, "sendToFavorites": ["/Work", 3]})";
+        writeBytes(launch.settingsFile(), bytes);
+        launch.model.start();
+        const FileURL kept = launch.settingsFile().deletingLastPathComponent().appending("config.json.unreadable");
+        QCOMPARE(readBytes(kept), bytes);
+        const auto notice = launch.model.lastNotice.get().value_or("");
+        QVERIFY2(notice.find("kept the file as “config.json.unreadable”") != std::string::npos, notice.c_str());
+        QVERIFY(!launch.model.config.get().cutPaste);
+
+        // Written back 0.4 s later as it was understood; the kept bytes stay,
+        // and later saves have nothing more to say.
+        launch.fakes.scheduler.advance(Duration(400));
+        MarrowfenConfig understood;
+        understood.cutPaste = false;
+        QCOMPARE(readBytes(launch.settingsFile()), MarrowfenKit::ConfigFile::encode(understood));
+        launch.fakes.scheduler.advance(AppModel::noticeDuration);
+        launch.model.saveNow();
+        QVERIFY(!launch.model.lastNotice.get());
+        QCOMPARE(readBytes(kept), bytes);
+    }
+
+    void workAKilledProcessLeftIsRecoveredFirstAndToldOnce() {
+        Launch launch;
+        // A batch rename cut off with its item under the temporary name: the
+        // journal stays behind, held by nobody.
+        const auto from = launch.home.file("Docs/draft.txt", "draft");
+        const auto staging = launch.home / "Docs/.marrowfen-0A1B2C3D-0";
+        const auto to = launch.home / "Docs/final.txt";
+        {
+            MarrowfenKit::WorkJournal job(launch.model.journals());
+            job.beginRenames({{from, staging, to, *Platform::FileSystem::identity(from)}});
+            Platform::FileSystem::renameNoReplace(from, staging);
+            job.keep();
+        }
+        launch.model.start();
+        QVERIFY(launch.model.fileWorkRunning.get());  // first on the queue
+        launch.fakes.executor.drain();
+        QCOMPARE(readBytes(to), std::string("draft"));
+        QVERIFY(!Platform::FileSystem::existsNoFollow(staging));
+        QCOMPARE(launch.model.lastNotice.get(),
+                 std::optional<std::string>(
+                     "Halvane was stopped in the middle of renaming 1 item; the rename was finished."));
+
+        // The next start has nothing to tell.
+        AppModel again{launch.fakes.layers(), launch.settingsFile(), launch.panels.services()};
+        again.start();
+        launch.fakes.executor.drain();
+        QVERIFY(!again.lastNotice.get());
     }
 
     void aCallAfterItEndedStartsOneThatEndsAfterOneReading() {

@@ -264,6 +264,21 @@ private slots:
         QVERIFY(!shell.exited);
     }
 
+    // Quit with file work waiting: the running job finishes, the waiting
+    // ones are dropped, and the last notice says how many.
+    void quitWithWaitingWorkSaysWhatWasDropped() {
+        ShellFixture shell;
+        shell.launch();
+        int ran = 0;
+        for (int i = 0; i < 3; ++i) shell.model.fileWork.enqueue(shell.model.context(), [&] { ++ran; }, [] {});
+        QCOMPARE(shell.model.fileWork.queuedCount(), 2);
+        shell.app->quit();
+        QCOMPARE(shell.model.lastNotice.get(),
+                 std::optional<std::string>("Quit with 2 file jobs still waiting; they were not done."));
+        QCOMPARE(AppDelegate::droppedWorkNotice(1), std::string("Quit with 1 file job still waiting; it was not done."));
+        QCOMPARE(ran, 0);
+    }
+
     void launchArguments() {
         using Args = std::vector<std::string>;
         QCOMPARE(parseLaunchArguments({}), std::optional<LaunchArguments>(LaunchArguments{}));

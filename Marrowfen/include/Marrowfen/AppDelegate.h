@@ -67,8 +67,13 @@ public:
     void showMainWindow();
     // Always false: the application stays in the tray with no window.
     bool applicationShouldTerminateAfterLastWindowClosed() const { return false; }
-    // The quit: the key tap stopped, then the settings written. Runs once.
+    // The quit: the key tap stopped, the file work shut down (the running
+    // job finishes; waiting ones are dropped, and when there were any the
+    // last notice and a line on standard error say how many), then the
+    // settings written. Runs once.
     void applicationWillTerminate();
+    // "Quit with <n> file job(s) still waiting; they were not done."
+    static std::string droppedWorkNotice(int dropped);
 
     // The window-closed rule, for `closing` (nothing: no window is skipped).
     void windowWillClose(QWidget* closing);

@@ -22,7 +22,9 @@
 #include "Marrowfen/Desktop/Scheduler.h"
 #include "MarrowfenKit/CutPasteMachine.h"
 #include "MarrowfenKit/MarrowfenConfig.h"
+#include "MarrowfenKit/SettingsFile.h"
 #include "MarrowfenKit/UndoLog.h"
+#include "MarrowfenKit/WorkJournal.h"
 #include "Platform/FileURL.h"
 
 #include <QObject>
@@ -92,7 +94,13 @@ public:
 
     // --- Operations --------------------------------------------------------
     // The launch sequence: settings, the rename rule, permissions, extension
-    // registration, key tap, poll.
+    // registration, key tap, poll; then, first on the file-work queue, the
+    // recovery of work a killed process left half done (Recovery.h), whose
+    // outcome is told once in the notice line.
+    //
+    // Settings that did not read cleanly are kept beside the file at once
+    // (ConfigFile::keepAside, with a notice), before anything is written
+    // over them; what a save cut off by a kill left beside the file goes.
     void start();
     // Reads the three permission states (and whether each exists here).
     // Makes no bus call and starts no process.
@@ -102,10 +110,13 @@ public:
     // Restarts the 0.4 s save timer.
     void scheduleSave();
     // Writes `config` to `file` now; a failure becomes the notice
-    // "Couldn't save settings: <description>".
+    // "Couldn't save settings: <description>". Nothing is written over a
+    // settings file that did not read cleanly until its bytes are kept.
     void saveNow();
     // Shows the notice and clears it 8 s later, unless a newer one came.
     void notice(const std::string& text);
+    // Shows `text` after the notice that is showing, or alone when none is.
+    void addNotice(const std::string& text);
     // Appends an undo entry.
     void record(std::string title, MarrowfenKit::FileChange change);
     // Takes the newest undo entry off at once, reverses it on the file-work
@@ -120,6 +131,9 @@ public:
 
     // "<settings folder>/Templates"; nothing without a settings file.
     std::optional<Platform::FileURL> templatesFolder() const;
+    // Where the journals of file work in progress are kept: "Journals" in
+    // the settings folder; none without a settings file.
+    MarrowfenKit::JournalFolder journals() const;
 
     // What the Setup pane still needs: a permission that exists here and is
     // not granted. One that does not exist here is nothing to do.
@@ -143,11 +157,16 @@ public:
     QObject* context() const { return context_.get(); }
 
 private:
+    void loadSettings();
+    void recoverInterruptedWork();
+    void noticeKept(const Platform::FileURL& kept);
+
     Layers& layers_;
     PanelServices& panels_;
     KeyTap* keyTap_ = nullptr;
     std::unique_ptr<QObject> context_;
     MarrowfenKit::MarrowfenConfig seenConfig_;  // the value before the latest change
+    std::optional<MarrowfenKit::SettingsFile> settingsFile_;  // over `file`
     Subscription configWatch_;
     ScheduledTask saveTask_;
     ScheduledTask permissionTask_;

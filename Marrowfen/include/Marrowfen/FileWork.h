@@ -66,8 +66,9 @@ public:
 
     // For quitting: drops the waiting jobs and blocks until the running
     // job's work has finished (its continuation is dropped). Later enqueues
-    // are dropped.
-    void shutDown();
+    // are dropped. Returns how many waiting jobs were dropped, so that the
+    // quit can say so.
+    int shutDown();
 
 private:
     struct State;
