@@ -64,7 +64,10 @@ private:
 };
 
 Actions::Actions(ActionContext context)
-    : c_(std::move(context)), menuTarget_(*this), context_(std::make_unique<QObject>()) {}
+    : c_(std::move(context)),
+      reveals_(c_.layers.workspace, c_.layers.scheduler),
+      menuTarget_(*this),
+      context_(std::make_unique<QObject>()) {}
 
 Actions::~Actions() = default;
 
@@ -164,10 +167,10 @@ void Actions::pasteHere(const FileURL& folder) {
     };
     c_.model.fileWork.enqueue(
         context(),
-        [items = pending->items(), folder] {
+        [items = pending->items(), folder, journals = c_.model.journals()] {
             Outcome outcome;
             try {
-                outcome.moves = MarrowfenKit::FileMover::move(items, folder);
+                outcome.moves = MarrowfenKit::FileMover::move(items, folder, journals);
             } catch (const std::exception& e) {
                 outcome.error = e.what();
             }
@@ -186,7 +189,7 @@ void Actions::pasteHere(const FileURL& folder) {
             const std::size_t kept = Texts::keptBothCount(outcome.moves);
             auto moved = destinations(outcome.moves);
             c_.model.record(Texts::pasteTitle(n), FileChange::moved(std::move(outcome.moves)));
-            c_.layers.workspace.reveal(moved);
+            reveals_.reveal(moved);
             c_.model.notice(Texts::pasteNotice(n, kept));
         });
 }
@@ -316,9 +319,9 @@ void Actions::sendTo(const SendTarget& target, const std::vector<FileURL>& items
             c_.model.notice(Texts::compressingNotice(label));
             c_.model.fileWork.enqueue(
                 context(),
-                [items, folder]() -> ZipOutcome {
+                [items, folder, journals = c_.model.journals()]() -> ZipOutcome {
                     try {
-                        return MarrowfenKit::Zipper::zip(items, folder);
+                        return MarrowfenKit::Zipper::zip(items, folder, MarrowfenKit::Zipper::runDittoProcess, journals);
                     } catch (const std::exception& e) {
                         return std::string(e.what());
                     }
@@ -352,13 +355,13 @@ void Actions::sendTo(const SendTarget& target, const std::vector<FileURL>& items
     };
     c_.model.fileWork.enqueue(
         context(),
-        [move, items, dest = *dest] {
+        [move, items, dest = *dest, journals = c_.model.journals()] {
             Transfer transfer;
             try {
                 if (move) {
-                    transfer.moves = MarrowfenKit::FileMover::move(items, dest);
+                    transfer.moves = MarrowfenKit::FileMover::move(items, dest, journals);
                 } else {
-                    auto result = MarrowfenKit::FileCopier::copy(items, dest);
+                    auto result = MarrowfenKit::FileCopier::copy(items, dest, journals);
                     transfer.copies = std::move(result.copies);
                     transfer.failure = std::move(result.failure);
                 }
@@ -404,7 +407,7 @@ void Actions::finishZip(const ZipOutcome& outcome, const std::vector<FileURL>& i
     const FileURL& archive = std::get<FileURL>(outcome);
     c_.model.record(Texts::compressTitle(items.size()), FileChange::created({archive}));
     c_.model.notice(Texts::madeNotice(archive));
-    c_.layers.workspace.reveal({archive});
+    reveals_.reveal({archive});
 }
 
 // --- New File and My Templates --------------------------------------------------------------
@@ -441,7 +444,7 @@ void Actions::newFile(const std::string& templateId, const FileURL& folder) {
                 return;
             }
             c_.model.record("New " + creation.title, FileChange::created({creation.url}));
-            c_.layers.workspace.reveal({creation.url});
+            reveals_.reveal({creation.url});
             // Trust is asked only when the setting is on.
             if (c_.model.config.get().renameNewFiles && c_.layers.accessibility.isTrusted()) {
                 renameNewItem(creation.url);

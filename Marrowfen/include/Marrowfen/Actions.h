@@ -23,6 +23,7 @@
 #include "Marrowfen/Desktop/MenuPresenter.h"
 #include "Marrowfen/Desktop/Scheduler.h"
 #include "Marrowfen/Desktop/SharingServices.h"
+#include "Marrowfen/RevealBatch.h"
 #include "MarrowfenKit/FinderCommand.h"
 #include "MarrowfenKit/Move.h"
 #include "MarrowfenKit/PathStyle.h"
@@ -166,6 +167,9 @@ private:
     void runWaiting();
 
     ActionContext c_;
+    // Every reveal of the actions goes through it, so a flood of commands
+    // shows its items in one call per folder.
+    RevealBatch reveals_;
     MenuTarget menuTarget_;
     std::unique_ptr<QObject> context_;
     int modalDepth_ = 0;
