@@ -1,5 +1,6 @@
 #include "Marrowfen/ClampedLabel.h"
 
+#include "Marrowfen/DisplayText.h"
 #include "Marrowfen/PaneHeader.h"
 
 #include <QEvent>
@@ -11,7 +12,11 @@
 namespace Marrowfen {
 
 ClampedLabel::ClampedLabel(const QString& text, int maxLines, QWidget* parent, Elide elide)
-    : QWidget(parent), text_(text), maxLines_(std::max(1, maxLines)), elide_(elide) {
+    : QWidget(parent),
+      text_(text),
+      maxLines_(std::max(1, maxLines)),
+      shown_(elidedForDisplay(text, displayCharactersPerLine * maxLines_)),
+      elide_(elide) {
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -21,6 +26,7 @@ ClampedLabel::ClampedLabel(const QString& text, int maxLines, QWidget* parent, E
 void ClampedLabel::setText(const QString& text) {
     if (text == text_) return;
     text_ = text;
+    shown_ = elidedForDisplay(text, displayCharactersPerLine * maxLines_);
     setAccessibleName(text_);
     updateGeometry();
     update();
@@ -32,14 +38,14 @@ void ClampedLabel::setColour(const QColor& colour) {
 }
 
 QStringList ClampedLabel::linesFor(int width) const {
-    if (text_.isEmpty()) return {};
+    if (shown_.isEmpty()) return {};
     const int w = std::max(1, width);
     if (elide_ == Elide::middle && maxLines_ == 1) {
-        QString flat = text_;
+        QString flat = shown_;
         flat.replace(u'\n', u' ');
         return {QFontMetrics(font()).elidedText(flat, Qt::ElideMiddle, w)};
     }
-    return clampedLines(text_, font(), w, maxLines_);
+    return clampedLines(shown_, font(), w, maxLines_);
 }
 
 int ClampedLabel::heightForWidth(int width) const {
@@ -53,7 +59,7 @@ QSize ClampedLabel::sizeHint() const {
     const QFontMetrics metrics(font());
     // As wide as the text on one line, up to a readable column.
     int longest = 0;
-    for (const QString& line : text_.split(u'\n')) longest = std::max(longest, metrics.horizontalAdvance(line));
+    for (const QString& line : shown_.split(u'\n')) longest = std::max(longest, metrics.horizontalAdvance(line));
     const int width = std::min(longest + 1, 560);
     return QSize(width, heightForWidth(width));
 }

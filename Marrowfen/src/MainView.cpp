@@ -2,6 +2,7 @@
 
 #include "Marrowfen/AppModel.h"
 #include "Marrowfen/ClampedLabel.h"
+#include "Marrowfen/DisplayText.h"
 #include "Marrowfen/Desktop/Layers.h"
 #include "Marrowfen/HelpView.h"
 #include "Marrowfen/HistoryView.h"
@@ -209,7 +210,7 @@ void MainView::refreshBadges() {
 
 void MainView::refreshNotice() {
     const auto& notice = model_.lastNotice.get();
-    noticeText_->setText(notice ? QString::fromStdString(*notice) : QString());
+    noticeText_->setText(notice ? displayText(*notice, displayCharactersPerLine * 2) : QString());
     noticeBar_->setAccessibleName(noticeText_->text());
     noticeBar_->setVisible(notice.has_value());
 }

@@ -1,6 +1,7 @@
 #include "Marrowfen/MenuContent.h"
 
 #include "Marrowfen/AppModel.h"
+#include "Marrowfen/DisplayText.h"
 #include "Marrowfen/Desktop/Layers.h"
 #include "Marrowfen/KeyTap.h"
 #include "Marrowfen/PanelServices.h"
@@ -17,8 +18,12 @@ using Plinthwork::MenuItem;
 
 namespace {
 
+// A menu does not wrap or shorten its items: a long notice is shortened in
+// the middle to a readable width before the menu lays it out.
+constexpr qsizetype menuLineCharacters = 200;
+
 MenuItem textLine(const std::string& text) {
-    MenuItem item = MenuItem::button(QString::fromStdString(text), {}, {});
+    MenuItem item = MenuItem::button(displayText(text, menuLineCharacters), {}, {});
     item.enabled = false;
     return item;
 }

@@ -1,5 +1,6 @@
 #include "Marrowfen/PaneHeader.h"
 
+#include "Marrowfen/DisplayText.h"
 #include "Marrowfen/Style.h"
 
 #include <QFontMetrics>
@@ -11,10 +12,12 @@
 
 namespace Marrowfen {
 
-QStringList clampedLines(const QString& text, const QFont& font, int width, int maxLines) {
+QStringList clampedLines(const QString& fullText, const QFont& font, int width, int maxLines) {
     QStringList lines;
-    if (text.isEmpty() || maxLines <= 0) return lines;
+    if (fullText.isEmpty() || maxLines <= 0) return lines;
     width = std::max(width, 1);
+    // Only what the lines can show is laid out.
+    const QString text = elidedForDisplay(fullText, displayCharactersPerLine * maxLines);
     QTextLayout layout(text, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);

@@ -3,7 +3,8 @@
 // and stops after `maxLines`, the last line ending in "…" when more would
 // follow. A one-line label may instead be shortened in the middle, keeping
 // the beginning and the end visible (long paths). The full text stays the
-// label's text and its accessible name.
+// label's text and its accessible name; only what the lines can show is
+// laid out (elidedForDisplay), however long the text.
 
 #include <QString>
 #include <QStringList>
@@ -40,6 +41,7 @@ protected:
 private:
     QString text_;
     int maxLines_;
+    QString shown_;  // text_ cut to what maxLines_ lines can show
     Elide elide_;
     QColor colour_;
 };

@@ -15,7 +15,9 @@ class QLabel;
 namespace Marrowfen {
 
 // The lines `text` wraps to at `width` pixels in `font`, at most `maxLines`;
-// when the text needs more, the last line is elided with "…".
+// when the text needs more, the last line is elided with "…". A text far
+// longer than the lines can hold is cut in the middle first
+// (elidedForDisplay), so that its length costs nothing.
 QStringList clampedLines(const QString& text, const QFont& font, int width, int maxLines);
 
 class PaneHeader : public QWidget {
