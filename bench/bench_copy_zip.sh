@@ -1,14 +1,22 @@
 #!/usr/bin/env bash
-# Times the library's copier and zipper against `cp -r` (and `cp -a`, which
-# keeps modes, times and attributes as our copies do) and `zip -qr` on the
-# same trees, in one run. Each command runs RUNS times (default 5),
+# Times the library's copier, mover and zipper against `cp -r` (and `cp -a`,
+# which keeps modes, times and attributes as our copies do), `mv` and
+# `zip -qr` on the same trees, in one run. Our copies run as Send To runs
+# them: journaled, each item written under a hidden staging name and renamed
+# into place when complete. Each command runs RUNS times (default 5),
 # alternating, on a warm cache; the median wall and CPU times are printed.
 # The trees (TREES, default all four):
 #   small    40 folders of 125 text files of 1 to 16 KiB
 #   large    two 32 MiB files of random bytes and two of text
 #   folders  2,000 folders three levels deep, 10 files of 0 to 8 KiB of
-#            random bytes in each (22,000 entries, 130 MB)
-#   big      200 such folders and four 64 MiB files of random bytes
+#            random bytes in each (22,000 entries, 130 MB): the tree
+#            `mktree DIR 2000 10 0` makes (t20k)
+#   big      200 such folders and four 64 MiB files of random bytes:
+#            `mktree DIR 200 10 4 64` (tbig)
+# The move is across volumes (a copy, then the source removed): from a
+# folder on MOVE_VOLUME (default /dev/shm, a tmpfs) into the work folder,
+# against `mv` and against `cp -r` of the same source; set MOVE_VOLUME= to
+# leave it out.
 #
 #   bench/bench_copy_zip.sh [work folder]   (default: a new folder in /tmp)
 set -euo pipefail
@@ -23,7 +31,10 @@ if command -v zip >/dev/null; then have_zip=1; else echo "zip is not installed: 
 
 work=${1:-$(mktemp -d /tmp/bench-copy-zip-XXXXXX)}
 mkdir -p "$work"
-trap 'rm -rf "$work"' EXIT
+move_volume=${MOVE_VOLUME-/dev/shm}
+moves=""
+if [ -n "$move_volume" ]; then moves=$(mktemp -d "$move_volume/bench-move-XXXXXX"); fi
+trap 'rm -rf "$work"; if [ -n "$moves" ]; then rm -rf "$moves"; fi' EXIT
 
 # Many small files: 40 folders of 125 files of 1 to 16 KiB of text.
 small="$work/small/Tree"
@@ -134,9 +145,26 @@ for tree in ${TREES:-small large folders big}; do
       zip_zip+="$(run_timed "$work/out" bash -c 'cd "$1" && zip -qr "$2" Tree' _ "$work/$tree" "$work/out/Tree.zip")"$'\n'
     fi
   done
+  if [ -n "$moves" ]; then
+    # The source of each move is a fresh copy on the other volume, made untimed.
+    ours_move=""; mv_move=""; cp_across=""
+    rm -rf "$moves/Tree"; cp -a "$src" "$moves/Tree"
+    for _ in $(seq "$runs"); do
+      ours_move+="$(run_timed "$work/out" "$driver" move "$moves/Tree" "$work/out")"$'\n'
+      rm -rf "$moves/Tree"; cp -a "$src" "$moves/Tree"
+      mv_move+="$(run_timed "$work/out" mv "$moves/Tree" "$work/out/Tree")"$'\n'
+      rm -rf "$moves/Tree"; cp -a "$src" "$moves/Tree"
+      cp_across+="$(run_timed "$work/out" cp -r "$moves/Tree" "$work/out/Tree")"$'\n'
+    done
+    rm -rf "$moves/Tree"
+  fi
   report "copy $tree" "cp -r" "${ours_copy%$'\n'}" "${cp_copy%$'\n'}"
   # cp -a keeps modes, times and attributes as our copies do; cp -r does not.
   report "copy $tree" "cp -a" "${ours_copy%$'\n'}" "${cpa_copy%$'\n'}"
+  if [ -n "$moves" ]; then
+    report "move $tree" "mv" "${ours_move%$'\n'}" "${mv_move%$'\n'}"
+    report "move $tree" "cp -r" "${ours_move%$'\n'}" "${cp_across%$'\n'}"
+  fi
   if ((have_zip)); then report "zip $tree" "zip -qr" "${ours_zip%$'\n'}" "${zip_zip%$'\n'}"; fi
   # The archives hold the same files.
   rm -rf "$work/out"; mkdir -p "$work/out"
