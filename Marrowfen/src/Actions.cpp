@@ -421,14 +421,15 @@ void Actions::newFile(const std::string& templateId, const FileURL& folder) {
     };
     c_.model.fileWork.enqueue(
         context(),
-        [templateId, folder, userFolder = c_.model.templatesFolder(), officeFolder = c_.officeFolder] {
+        [templateId, folder, userFolder = c_.model.templatesFolder(), officeFolder = c_.officeFolder,
+         journals = c_.model.journals()] {
             Creation creation;
             try {
                 auto found = MarrowfenKit::TemplateCatalog::template_(templateId, userFolder, officeFolder);
                 if (!found) return creation;
                 creation.found = true;
                 creation.title = found->title;
-                creation.url = MarrowfenKit::FileCreator::create(*found, folder);
+                creation.url = MarrowfenKit::FileCreator::create(*found, folder, journals);
             } catch (const std::exception& e) {
                 creation.error = e.what();
             }

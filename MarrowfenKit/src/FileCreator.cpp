@@ -17,7 +17,7 @@ bool taken(const FileURL& url) { return FileSystem::existsNoFollow(url); }
 
 }  // namespace
 
-FileURL create(const FileTemplate& fileTemplate, const FileURL& folder) {
+FileURL create(const FileTemplate& fileTemplate, const FileURL& folder, const JournalFolder& journals) {
     if (!FileSystem::isDirectory(folder)) throw FileOpError::notAFolder(folder.path());
     const auto& source = fileTemplate.source;
     switch (source.sourceCase()) {
@@ -29,7 +29,9 @@ FileURL create(const FileTemplate& fileTemplate, const FileURL& folder) {
     case FileTemplate::Source::Case::file: {
         bool isDirectory = FileSystem::isDirectory(source.url());
         FileURL target = UniqueName::url(fileTemplate.fileName, folder, itemKind(isDirectory), taken);
-        FileSystem::copyItem(source.url(), target);
+        WorkJournal journal(journals);
+        FileSystem::CopyRun run = journal.copyRun();
+        FileSystem::copyItem(source.url(), target, run);
         return target;
     }
     case FileTemplate::Source::Case::folder: {

@@ -5,6 +5,7 @@
 // std::system_error (errno and the item's path).
 
 #include "MarrowfenKit/FileTemplate.h"
+#include "MarrowfenKit/WorkJournal.h"
 #include "Platform/FileURL.h"
 
 namespace MarrowfenKit::FileCreator {
@@ -15,7 +16,9 @@ namespace MarrowfenKit::FileCreator {
 // not a folder, else the failing file operation's std::system_error. The
 // item is created exclusively: when something takes the chosen name in the
 // meantime, creating fails with EEXIST instead of replacing it. Nothing is
-// rolled back.
-Platform::FileURL create(const FileTemplate& fileTemplate, const Platform::FileURL& folder);
+// rolled back. A template file is copied as FileCopier copies (staged,
+// journaled in `journals`).
+Platform::FileURL create(const FileTemplate& fileTemplate, const Platform::FileURL& folder,
+                         const JournalFolder& journals = {});
 
 }  // namespace MarrowfenKit::FileCreator
