@@ -10,6 +10,7 @@
 
 #include "Platform/Seams.h"
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -32,7 +33,7 @@ namespace detail {
 struct StepWatch {
     static inline Platform::Seams::Step step{};
     static inline std::uint64_t wanted = 0;
-    static inline std::uint64_t seen = 0;
+    static inline std::atomic<std::uint64_t> seen = 0;  // the step may be reached on several threads
     static inline int report = -1;
     static inline int hold = -1;
 

@@ -13,6 +13,13 @@ using Platform::Json::Value;
 namespace {
 
 constexpr int journalFormat = 1;
+constexpr std::string_view ownPrefix = ".marrowfen-";
+
+// ".marrowfen-" and something more, within one name.
+bool isOwnPrefix(std::string_view prefix) {
+    return prefix.size() > ownPrefix.size() && prefix.substr(0, ownPrefix.size()) == ownPrefix &&
+           prefix.find('/') == std::string_view::npos;
+}
 
 Value urlText(const FileURL& url) { return url.urlString(); }
 
@@ -78,12 +85,9 @@ std::optional<JournalContents> decodeJournal(std::string_view text) {
     for (const Value& entry : *staging) {
         auto folder = urlMember(entry, "folder");
         auto prefix = Platform::Json::stringMember(entry, "prefix");
-        // A prefix names our own hidden items only: never an empty one,
-        // which would take in everything in the folder.
-        if (!folder || !prefix || prefix->size() < 2 || prefix->front() != '.' ||
-            prefix->find('/') != std::string::npos) {
-            return std::nullopt;
-        }
+        // A prefix names our own hidden items only, never anything else in
+        // the folder.
+        if (!folder || !prefix || !isOwnPrefix(*prefix)) return std::nullopt;
         contents.staging.push_back({*folder, *prefix});
     }
     return contents;
@@ -106,12 +110,17 @@ WorkJournal::~WorkJournal() {
 void WorkJournal::write() {
     if (!folder_) return;
     const std::string document = encodeJournal(contents_);
+    // A rename journal must outlive a power cut that the renames it covers
+    // outlive; one of staging names only saves the next start some
+    // leftovers, which is not worth a wait for the disk on every copy.
+    using Durability = Platform::LockedFile::Durability;
+    const Durability durability = contents_.renames.empty() ? Durability::unflushed : Durability::flushed;
     if (file_) {
-        file_->replace(document);
+        file_->replace(document, durability);
         return;
     }
     Platform::FileSystem::createDirectories(*folder_, 0700);
-    file_.emplace(Platform::LockedFile::create(folder_->appending(name_), document));
+    file_.emplace(Platform::LockedFile::create(folder_->appending(name_), document, durability));
 }
 
 void WorkJournal::beginRenames(std::vector<JournaledRename> renames) {
@@ -134,7 +143,7 @@ void WorkJournal::addStaging(const FileURL& folder, std::string prefix) {
 
 FileURL WorkJournal::stagingFor(const FileURL& to) {
     const FileURL folder = to.deletingLastPathComponent();
-    const std::string prefix = ".marrowfen-copy-" + token_ + "-";
+    const std::string prefix = std::string(ownPrefix) + "copy-" + token_ + "-";
     addStaging(folder, prefix);
     return folder.appending(prefix + std::to_string(stagedCount_++));
 }
@@ -144,7 +153,7 @@ Platform::FileSystem::CopyRun WorkJournal::copyRun() {
 }
 
 std::string WorkJournal::temporaryPrefix(const FileURL& folder, std::string_view kind) {
-    std::string prefix = ".marrowfen-" + std::string(kind) + "-" + token_;
+    std::string prefix = std::string(ownPrefix) + std::string(kind) + "-" + token_;
     addStaging(folder.standardized(), prefix);
     return prefix;
 }

@@ -1,6 +1,11 @@
 #include "Platform/FileSystem.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
 #include <cctype>
 #include <climits>
 #include <limits>
@@ -53,6 +58,133 @@ struct CopiedItems::Node {
 
 CopiedItems::CopiedItems() = default;
 CopiedItems::CopiedItems(std::shared_ptr<const Node> root) : root_(std::move(root)) {}
+
+// What the copies of one run share: the pairs of file systems that refused
+// to clone, and the workers that copy files side by side.
+struct CopyRun::Shared {
+    // Copies whose outcome one folder waits for; a folder's files.
+    struct Group {
+        std::size_t pending = 0;
+        bool failed = false;  // the files not yet begun are left alone
+        std::optional<std::exception_ptr> error;
+    };
+
+    ~Shared() {
+        {
+            std::lock_guard lock(mutex);
+            stopping = true;
+        }
+        ready.notify_all();
+        for (auto& thread : threads) thread.join();
+    }
+
+    bool mayClone(std::uint64_t fromDevice, std::uint64_t toDevice) {
+        std::lock_guard lock(mutex);
+        return std::find(noClone.begin(), noClone.end(), std::pair(fromDevice, toDevice)) == noClone.end();
+    }
+    void cloneRefused(std::uint64_t fromDevice, std::uint64_t toDevice) {
+        std::lock_guard lock(mutex);
+        if (std::find(noClone.begin(), noClone.end(), std::pair(fromDevice, toDevice)) == noClone.end()) {
+            noClone.emplace_back(fromDevice, toDevice);
+        }
+    }
+
+    // Queues `copy` for `group`, starting the workers with the first one.
+    void submit(Group& group, std::function<void()> copy) {
+        {
+            std::lock_guard lock(mutex);
+            if (threads.empty()) start();
+            ++group.pending;
+            queue.emplace_back(&group, std::move(copy));
+        }
+        ready.notify_one();
+    }
+
+    // Waits until every copy of `group` is done, copying queued files
+    // itself meanwhile. Rethrows the group's first failure.
+    void finish(Group& group) {
+        drain(group);
+        if (group.error) std::rethrow_exception(*group.error);
+    }
+
+    // Whether a copy of the group failed.
+    bool failed(const Group& group) {
+        std::lock_guard lock(mutex);
+        return group.failed;
+    }
+
+    // The same without the rethrow, and without beginning any more of the
+    // group's files: for a folder left by a failure.
+    void abandon(Group& group) noexcept {
+        {
+            std::lock_guard lock(mutex);
+            group.failed = true;
+        }
+        drain(group);
+    }
+
+private:
+    using Task = std::pair<Group*, std::function<void()>>;
+
+    void start() {
+        // A few, with the walking thread that helps: copies are bound by
+        // the file system more than by the cores.
+        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+        for (unsigned i = 1; i < std::min(cores, 4u); ++i) threads.emplace_back([this] { work(); });
+    }
+
+    void drain(Group& group) noexcept {
+        std::unique_lock lock(mutex);
+        while (group.pending > 0) {
+            if (!queue.empty()) {
+                run(lock);
+            } else {
+                done.wait(lock);
+            }
+        }
+    }
+
+    void work() {
+        std::unique_lock lock(mutex);
+        while (true) {
+            ready.wait(lock, [&] { return stopping || !queue.empty(); });
+            if (queue.empty()) return;
+            run(lock);
+        }
+    }
+
+    // Runs the oldest queued copy with the lock let go.
+    void run(std::unique_lock<std::mutex>& lock) noexcept {
+        Task task = std::move(queue.front());
+        queue.pop_front();
+        Group& group = *task.first;
+        if (!group.failed) {
+            lock.unlock();
+            std::exception_ptr error;
+            try {
+                task.second();
+            } catch (...) {
+                error = std::current_exception();
+            }
+            task.second = nullptr;
+            lock.lock();
+            if (error && !group.error) {
+                group.error = error;
+                group.failed = true;
+            }
+        }
+        --group.pending;
+        done.notify_all();
+    }
+
+    std::mutex mutex;
+    std::condition_variable ready;  // a copy was queued, or the run ends
+    std::condition_variable done;   // a copy finished
+    std::deque<Task> queue;
+    std::vector<std::thread> threads;
+    bool stopping = false;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> noClone;
+};
 
 namespace {
 
@@ -125,11 +257,11 @@ void copyBytes(int in, int out, const struct stat& source, CopyContext& context,
     const off_t size = source.st_size;
 #ifdef FICLONE
     const auto fromDevice = static_cast<std::uint64_t>(source.st_dev);
-    if (size > 0 && context.run.mayClone(fromDevice, context.toDevice)) {
+    if (size > 0 && context.run.shared().mayClone(fromDevice, context.toDevice)) {
         if (::ioctl(out, FICLONE, in) == 0) return;
         // Whatever the reason (no reflinks here, two file systems), the
         // answer holds for every file of this run between the two.
-        context.run.cloneRefused(fromDevice, context.toDevice);
+        context.run.shared().cloneRefused(fromDevice, context.toDevice);
     }
 #endif
     off_t left = size;
@@ -175,77 +307,129 @@ void copyBytes(int in, int out, const struct stat& source, CopyContext& context,
 }
 
 // Copies the entry `name` of folder `fromDir` to the new entry `name` of
-// `toDir`; `path` is the source's path for messages. `created`, when given,
-// is set once the new entry exists, so that a failure knows whether there
-// is a partial copy of ours to remove. `node`, when given, records what was
-// read.
-void copyEntry(int fromDir, const char* fromName, int toDir, const char* toName, const std::string& path,
-               bool* created, CopiedItems::Node* node, CopyContext& context);
+// `toDir`; `path` is the source's path for messages. `listed` is what the
+// folder listing said the entry is (unknown for the top item). `created`,
+// when given, is set once the new entry exists, so that a failure knows
+// whether there is a partial copy of ours to remove. `node`, when given,
+// records what was read.
+void copyEntry(int fromDir, const char* fromName, EntryType listed, int toDir, const char* toName,
+               const std::string& path, bool* created, CopiedItems::Node* node, CopyContext& context);
 
-// Calls `visit` with each name in the folder open at `fd` ("." and ".."
+// Calls `visit` with each entry of the folder open at `fd` ("." and ".."
 // left out); a failed listing is thrown with `what`.
 template <typename Visit>
-void forEachName(int fd, const std::string& path, const char* what, Visit visit) {
+void forEachEntry(int fd, const std::string& path, const char* what, Visit visit) {
     std::vector<FolderEntry> entries;
     try {
         entries = listFolder(fd);
     } catch (const std::system_error& e) {
         fail(e.code().value(), what, path);
     }
-    for (const FolderEntry& entry : entries) visit(entry.name.c_str());
+    for (const FolderEntry& entry : entries) visit(entry);
 }
 
 void copyFolderContents(int from, int to, const std::string& path, CopiedItems::Node* node,
                         CopyContext& context) {
-    forEachName(from, path, "Couldn't read the folder", [&](const char* name) {
-        CopiedItems::Node* child = nullptr;
-        if (node) child = &node->children.emplace_back();
-        copyEntry(from, name, to, name, join(path, name), nullptr, child, context);
-    });
+    std::vector<FolderEntry> entries;
+    try {
+        entries = listFolder(from);
+    } catch (const std::system_error& e) {
+        fail(e.code().value(), "Couldn't read the folder", path);
+    }
+    // Every child's record exists before any copy starts: the workers fill
+    // theirs in place.
+    if (node) node->children.resize(entries.size());
+    CopyRun::Shared& shared = context.run.shared();
+    CopyRun::Shared::Group files;
+    try {
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const FolderEntry& entry = entries[i];
+            CopiedItems::Node* child = node ? &node->children[i] : nullptr;
+            const char* name = entry.name.c_str();
+            if (entry.type == EntryType::regular) {
+                // The files of the folder go to the workers; both folders
+                // stay open until they are done (finish below).
+                shared.submit(files, [from, to, name, child, path = join(path, name), &context] {
+                    copyEntry(from, name, EntryType::regular, to, name, path, nullptr, child, context);
+                });
+            } else {
+                copyEntry(from, name, entry.type, to, name, join(path, name), nullptr, child, context);
+            }
+            if (shared.failed(files)) break;
+        }
+    } catch (...) {
+        shared.abandon(files);
+        throw;
+    }
+    shared.finish(files);
 }
 
-void copyEntry(int fromDir, const char* fromName, int toDir, const char* toName, const std::string& path,
-               bool* created, CopiedItems::Node* node, CopyContext& context) {
+// The folder open at `in` (its status `opened`) into the new folder `toName`.
+void copyFolder(FileDescriptor in, const struct stat& opened, const char* fromName, int toDir, const char* toName,
+                const std::string& path, bool* created, CopiedItems::Node* node, CopyContext& context) {
+    if (node) node->record(fromName, opened);
+    if (::mkdirat(toDir, toName, 0700) != 0) fail(errno, "Couldn't create the copy of", path);
+    if (created) *created = true;
+    FileDescriptor out(::openat(toDir, toName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!out) fail(errno, "Couldn't open the copy of", path);
+    copyFolderContents(in.get(), out.get(), path, node, context);
+    copyUserXattrs(in.get(), out.get(), path);
+    if (::fchmod(out.get(), opened.st_mode & 07777) != 0) fail(errno, "Couldn't copy the permissions of", path);
+    copyTimes(out.get(), opened, path);
+}
+
+// The regular file open at `in` (its status `opened`) into the new file
+// `toName`.
+void copyRegular(FileDescriptor in, const struct stat& opened, const char* fromName, int toDir, const char* toName,
+                 const std::string& path, bool* created, CopiedItems::Node* node, CopyContext& context) {
+    if (node) node->record(fromName, opened);
+    FileDescriptor out(::openat(toDir, toName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!out) fail(errno, "Couldn't create the copy of", path);
+    if (created) *created = true;
+    Seams::reach(Seams::Step::copyCreated, Seams::nextCount(Seams::Step::copyCreated));
+    copyBytes(in.get(), out.get(), opened, context, path);
+    copyUserXattrs(in.get(), out.get(), path);
+    if (::fchmod(out.get(), opened.st_mode & 07777) != 0) fail(errno, "Couldn't copy the permissions of", path);
+    copyTimes(out.get(), opened, path);
+}
+
+void copyEntry(int fromDir, const char* fromName, EntryType listed, int toDir, const char* toName,
+               const std::string& path, bool* created, CopiedItems::Node* node, CopyContext& context) {
+    // A file or folder as the listing says is opened at once, without a
+    // stat first; what it is now is asked of the open descriptor. Opened
+    // without blocking and without following a link, so that an item that
+    // has become a FIFO or a link since the listing is neither waited on nor
+    // followed: it takes the general way below.
+    if (listed == EntryType::regular || listed == EntryType::directory) {
+        const int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC |
+                          (listed == EntryType::directory ? O_DIRECTORY : 0);
+        FileDescriptor in(::openat(fromDir, fromName, flags));
+        struct stat opened;
+        if (in && ::fstat(in.get(), &opened) == 0) {
+            if (S_ISREG(opened.st_mode)) {
+                return copyRegular(std::move(in), opened, fromName, toDir, toName, path, created, node, context);
+            }
+            if (S_ISDIR(opened.st_mode)) {
+                return copyFolder(std::move(in), opened, fromName, toDir, toName, path, created, node, context);
+            }
+        }
+    }
     struct stat st;
     if (::fstatat(fromDir, fromName, &st, AT_SYMLINK_NOFOLLOW) != 0) fail(errno, "Couldn't read", path);
-    mode_t perms = st.st_mode & 07777;
     switch (st.st_mode & S_IFMT) {
-    case S_IFDIR: {
-        FileDescriptor in(::openat(fromDir, fromName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (!in) fail(errno, "Couldn't open", path);
-        if (node) {
-            struct stat opened;
-            if (::fstat(in.get(), &opened) != 0) fail(errno, "Couldn't read", path);
-            node->record(fromName, opened);
-        }
-        if (::mkdirat(toDir, toName, 0700) != 0) fail(errno, "Couldn't create the copy of", path);
-        if (created) *created = true;
-        FileDescriptor out(::openat(toDir, toName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (!out) fail(errno, "Couldn't open the copy of", path);
-        copyFolderContents(in.get(), out.get(), path, node, context);
-        copyUserXattrs(in.get(), out.get(), path);
-        if (::fchmod(out.get(), perms) != 0) fail(errno, "Couldn't copy the permissions of", path);
-        copyTimes(out.get(), st, path);
-        return;
-    }
+    case S_IFDIR:
     case S_IFREG: {
+        const bool folder = S_ISDIR(st.st_mode);
         // O_NONBLOCK: should the item have become a FIFO since the test,
         // opening it does not wait for a writer; the check below refuses it.
-        FileDescriptor in(::openat(fromDir, fromName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        FileDescriptor in(::openat(fromDir, fromName,
+                                   O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (folder ? O_DIRECTORY : 0)));
         if (!in) fail(errno, "Couldn't open", path);
         struct stat opened;
         if (::fstat(in.get(), &opened) != 0) fail(errno, "Couldn't read", path);
-        if (!S_ISREG(opened.st_mode)) fail(EINVAL, "Couldn't copy", path);
-        if (node) node->record(fromName, opened);
-        FileDescriptor out(::openat(toDir, toName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-        if (!out) fail(errno, "Couldn't create the copy of", path);
-        if (created) *created = true;
-        Seams::reach(Seams::Step::copyCreated, Seams::nextCount(Seams::Step::copyCreated));
-        copyBytes(in.get(), out.get(), opened, context, path);
-        copyUserXattrs(in.get(), out.get(), path);
-        if (::fchmod(out.get(), perms) != 0) fail(errno, "Couldn't copy the permissions of", path);
-        copyTimes(out.get(), opened, path);
-        return;
+        if ((opened.st_mode & S_IFMT) != (st.st_mode & S_IFMT)) fail(EINVAL, "Couldn't copy", path);
+        if (folder) return copyFolder(std::move(in), opened, fromName, toDir, toName, path, created, node, context);
+        return copyRegular(std::move(in), opened, fromName, toDir, toName, path, created, node, context);
     }
     case S_IFLNK: {
         std::string target;
@@ -280,8 +464,8 @@ void removeEntry(int dir, const char* name, const std::string& path, bool ownCop
     FileDescriptor folder(::openat(dir, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!folder) fail(errno, "Couldn't remove", path);
     if (ownCopy) ::fchmod(folder.get(), 0700);
-    forEachName(folder.get(), path, "Couldn't remove", [&](const char* child) {
-        removeEntry(folder.get(), child, join(path, child), ownCopy);
+    forEachEntry(folder.get(), path, "Couldn't remove", [&](const FolderEntry& child) {
+        removeEntry(folder.get(), child.name.c_str(), join(path, child.name.c_str()), ownCopy);
     });
     if (::unlinkat(dir, name, AT_REMOVEDIR) != 0) fail(errno, "Couldn't remove", path);
 }
@@ -422,17 +606,12 @@ FileURL defaultStagingName(const FileURL& to) {
     return to.deletingLastPathComponent().appending(".marrowfen-copy-" + newUUIDString().substr(0, 8));
 }
 
-CopyRun::CopyRun(StagingName staging) : staging_(std::move(staging)) {}
+CopyRun::CopyRun(StagingName staging) : staging_(std::move(staging)), shared_(std::make_unique<Shared>()) {}
+CopyRun::CopyRun(CopyRun&&) noexcept = default;
+CopyRun& CopyRun::operator=(CopyRun&&) noexcept = default;
+CopyRun::~CopyRun() = default;
 
 FileURL CopyRun::stagingFor(const FileURL& to) const { return staging_ ? staging_(to) : defaultStagingName(to); }
-
-bool CopyRun::mayClone(std::uint64_t fromDevice, std::uint64_t toDevice) const {
-    return std::find(noClone_.begin(), noClone_.end(), std::pair(fromDevice, toDevice)) == noClone_.end();
-}
-
-void CopyRun::cloneRefused(std::uint64_t fromDevice, std::uint64_t toDevice) {
-    if (mayClone(fromDevice, toDevice)) noClone_.emplace_back(fromDevice, toDevice);
-}
 
 void moveItem(const FileURL& from, const FileURL& to, CopyRun& run) {
     try {
@@ -493,8 +672,8 @@ CopiedItems copyItem(const FileURL& from, const FileURL& to, CopyRun& run) {
     };
     auto root = std::make_shared<CopiedItems::Node>();
     try {
-        copyEntry(fromDir.get(), fromName.c_str(), toDir.get(), stagingName.c_str(), source, &created, root.get(),
-                  context);
+        copyEntry(fromDir.get(), fromName.c_str(), EntryType::unknown, toDir.get(), stagingName.c_str(), source,
+                  &created, root.get(), context);
     } catch (const WalkError& e) {
         removeStaged();
         throw toSystemError(e);

@@ -26,7 +26,8 @@ bool sameItem(const struct stat& a, const struct stat& b) { return a.st_dev == b
 
 // A new temporary file beside `url`, locked before anything is written to
 // it, holding `contents`, flushed. Removed again when writing fails.
-FileDescriptor writePartial(const FileURL& url, std::string_view contents, FileURL& partial) {
+FileDescriptor writePartial(const FileURL& url, std::string_view contents, LockedFile::Durability durability,
+                            FileURL& partial) {
     partial = url.deletingLastPathComponent().appending("." + url.lastPathComponent() + "." +
                                                         newUUIDString().substr(0, 8) + std::string(partialSuffix));
     FileDescriptor fd(::open(partial.path().c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
@@ -41,16 +42,16 @@ FileDescriptor writePartial(const FileURL& url, std::string_view contents, FileU
     } catch (const std::system_error& e) {
         discard(e.code().value());
     }
-    if (::fsync(fd.get()) != 0 && errno != EINVAL) discard(errno);
+    if (durability == LockedFile::Durability::flushed && ::fsync(fd.get()) != 0 && errno != EINVAL) discard(errno);
     Seams::reach(Seams::Step::atomicWriteStaged, Seams::nextCount(Seams::Step::atomicWriteStaged));
     return fd;
 }
 
 }  // namespace
 
-LockedFile LockedFile::create(const FileURL& url, std::string_view contents) {
+LockedFile LockedFile::create(const FileURL& url, std::string_view contents, Durability durability) {
     FileURL partial;
-    FileDescriptor fd = writePartial(url, contents, partial);
+    FileDescriptor fd = writePartial(url, contents, durability, partial);
     if (::renameat2(AT_FDCWD, partial.path().c_str(), AT_FDCWD, url.path().c_str(), RENAME_NOREPLACE) != 0) {
         const int error = errno;
         ::unlink(partial.path().c_str());
@@ -73,9 +74,9 @@ std::optional<LockedFile> LockedFile::claim(const FileURL& url) {
     return LockedFile(url, std::move(fd));
 }
 
-void LockedFile::replace(std::string_view contents) {
+void LockedFile::replace(std::string_view contents, Durability durability) {
     FileURL partial;
-    FileDescriptor fd = writePartial(url_, contents, partial);
+    FileDescriptor fd = writePartial(url_, contents, durability, partial);
     if (::rename(partial.path().c_str(), url_.path().c_str()) != 0) {
         const int error = errno;
         ::unlink(partial.path().c_str());

@@ -13,6 +13,7 @@
 #include "Thrown.h"
 #include "Tmpfs.h"
 
+#include <atomic>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -339,11 +340,10 @@ struct CopyWatch {
     static inline bool takeTheName = false;
     static inline bool destinationSeen = true;
     static inline bool stagingSeen = false;
-    static inline bool first = true;
+    static inline std::atomic<bool> first = true;  // the files are copied on several threads
 
     static void hook(Platform::Seams::Step step, std::uint64_t) {
-        if (step != Platform::Seams::Step::copyCreated || !first) return;
-        first = false;
+        if (step != Platform::Seams::Step::copyCreated || !first.exchange(false)) return;
         destinationSeen = fs::existsNoFollow(destination);
         stagingSeen = fs::existsNoFollow(staging);
         if (takeTheName && !destinationSeen) fs::createFile(destination, "someone else's");
@@ -419,13 +419,15 @@ struct Holder {
 }  // namespace
 
 TEST(LockedFile, TellsTheFileOfALivingWriterFromAnAbandonedOne) {
+    using Durability = Platform::LockedFile::Durability;
     TestSupport::TempDir dir;
     const auto url = dir / "job.journal";
     {
-        auto held = Platform::LockedFile::create(url, "one");
+        auto held = Platform::LockedFile::create(url, "one", Durability::flushed);
         EXPECT_FALSE(Platform::LockedFile::claim(url));
-        EXPECT_EQ(errnoThrownBy([&] { Platform::LockedFile::create(url, "two"); }), EEXIST);
-        held.replace("two");
+        EXPECT_EQ(errnoThrownBy([&] { Platform::LockedFile::create(url, "two", Durability::unflushed); }),
+                  EEXIST);
+        held.replace("two", Durability::flushed);
         EXPECT_FALSE(Platform::LockedFile::claim(url));
         EXPECT_EQ(held.read(16), "two");
     }
@@ -439,12 +441,13 @@ TEST(LockedFile, TellsTheFileOfALivingWriterFromAnAbandonedOne) {
 
     // A writer killed before its file was in place leaves a partial file;
     // a living writer's partial file stays.
-    const auto killed = TestSupport::runKilledAt(Platform::Seams::Step::atomicWriteStaged, 0,
-                                                 [&] { Platform::LockedFile::create(dir / "cut.journal", "x"); });
+    const auto killed = TestSupport::runKilledAt(Platform::Seams::Step::atomicWriteStaged, 0, [&] {
+        Platform::LockedFile::create(dir / "cut.journal", "x", Durability::flushed);
+    });
     ASSERT_TRUE(killed.count);
     Holder::dir_ = dir.path();
     Platform::Seams::install(&Holder::hook);
-    auto living = Platform::LockedFile::create(dir / "living.journal", "y");
+    auto living = Platform::LockedFile::create(dir / "living.journal", "y", Durability::unflushed);
     Platform::Seams::install(nullptr);
     ASSERT_TRUE(Holder::seen);
     ASSERT_EQ(Holder::seen->size(), 1u);  // the living writer's partial file alone

@@ -72,24 +72,30 @@ using StagingName = std::function<FileURL(const FileURL& to)>;
 FileURL defaultStagingName(const FileURL& to);
 
 // One run of copies (the items of one job): how each copy is staged, and
-// what the run learned about the file systems it copies between. Whether a
-// pair of file systems clones files (FICLONE) is asked with the first file
-// and remembered, so a file system that cannot clone is not asked again for
-// every file. Used by one thread at a time.
+// what the copies of the run share. Whether a pair of file systems clones
+// files (FICLONE) is asked with the first file and remembered, so a file
+// system that cannot clone is not asked again for every file. The files of
+// a folder are copied side by side by a few worker threads, started with
+// the run's first folder and ended with the run; the thread that walks the
+// tree makes the folders and copies files too while it waits. Used from
+// one thread at a time.
 class CopyRun {
 public:
     explicit CopyRun(StagingName staging = {});
+    CopyRun(CopyRun&&) noexcept;
+    CopyRun& operator=(CopyRun&&) noexcept;
+    ~CopyRun();
 
     // The staging location for a copy to `to`.
     FileURL stagingFor(const FileURL& to) const;
-    // Whether cloning from `fromDevice` to `toDevice` is still worth a try.
-    bool mayClone(std::uint64_t fromDevice, std::uint64_t toDevice) const;
-    // Cloning between the two was refused: not tried again in this run.
-    void cloneRefused(std::uint64_t fromDevice, std::uint64_t toDevice);
+
+    // What the copies of the run share; the copy code defines it.
+    struct Shared;
+    Shared& shared() { return *shared_; }
 
 private:
     StagingName staging_;
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> noClone_;
+    std::unique_ptr<Shared> shared_;
 };
 
 // Moves an item: a no-replace rename on one file system; across file

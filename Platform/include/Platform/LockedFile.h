@@ -26,9 +26,14 @@ namespace Platform {
 
 class LockedFile {
 public:
+    // Whether the contents are flushed to the disk before they are put in
+    // place: they survive a power cut then, at the price of a wait for the
+    // disk. A kill alone never loses what was written either way.
+    enum class Durability { flushed, unflushed };
+
     // Creates `url` holding `contents` (EEXIST when the name is taken),
     // locked by this object from before it appears.
-    static LockedFile create(const FileURL& url, std::string_view contents);
+    static LockedFile create(const FileURL& url, std::string_view contents, Durability durability);
     // Takes over the file at `url` when no living process holds it; nullopt
     // when one does, or when nothing (or no regular file) is there.
     static std::optional<LockedFile> claim(const FileURL& url);
@@ -42,7 +47,7 @@ public:
 
     const FileURL& url() const { return url_; }
     // Replaces the contents atomically; the lock is held throughout.
-    void replace(std::string_view contents);
+    void replace(std::string_view contents, Durability durability);
     // The contents; EFBIG when they are larger than `maxBytes`.
     std::string read(std::size_t maxBytes) const;
     // Removes the file while it is still the one this object holds, then
