@@ -59,16 +59,48 @@ struct CopiedItems::Node {
 CopiedItems::CopiedItems() = default;
 CopiedItems::CopiedItems(std::shared_ptr<const Node> root) : root_(std::move(root)) {}
 
-// What the copies of one run share: the pairs of file systems that refused
-// to clone, and the workers that copy files side by side.
-struct CopyRun::Shared {
-    // Copies whose outcome one folder waits for; a folder's files.
-    struct Group {
-        std::size_t pending = 0;
-        bool failed = false;  // the files not yet begun are left alone
-        std::optional<std::exception_ptr> error;
-    };
+namespace {
 
+// The process's umask as the kernel reports it, read without changing it
+// (umask() sets as it reads, which other threads would see).
+std::optional<mode_t> currentUmask() {
+    try {
+        const std::string status = readFile(FileURL("/proc/self/status"), 64 * 1024);
+        const auto at = status.find("\nUmask:");
+        if (at == std::string::npos) return std::nullopt;
+        return static_cast<mode_t>(std::stoul(status.substr(at + 8), nullptr, 8));
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+// What the copies of one run share: the pairs of file systems that refused
+// to clone, the umask, and the workers that copy side by side.
+//
+// The thread that walks a tree makes each folder and lists it; the files
+// it lists are queued for the workers (and for itself whenever it waits),
+// and it goes on into the subfolders at once. A folder's own attributes
+// (extended attributes, mode, times) are set once its files are copied, by
+// whichever thread copies the last of them, so a folder's times are never
+// touched again after they are set. Until then the folder's two
+// descriptors stay open: the walker waits while many folders are waiting
+// for their files, which bounds the descriptors held.
+struct CopyRun::Shared {
+    // One folder being copied.
+    struct Folder {
+        FileDescriptor from, to;
+        struct stat status;  // of the source folder
+        std::string path;    // the source's path, for messages
+        std::size_t pending = 1;  // the walker's hold, then each file not yet copied
+    };
+    using Work = std::function<void()>;
+    // Sets a folder's own attributes once its files are copied; throws
+    // what the copy code throws.
+    using Finish = void (*)(Folder&);
+
+    explicit Shared(Finish finish) : finishFolder(finish) {}
     ~Shared() {
         {
             std::lock_guard lock(mutex);
@@ -76,6 +108,16 @@ struct CopyRun::Shared {
         }
         ready.notify_all();
         for (auto& thread : threads) thread.join();
+    }
+
+    // The process's umask, read once per run; nothing when it cannot be read.
+    std::optional<mode_t> umask() {
+        std::lock_guard lock(mutex);
+        if (!umaskRead) {
+            umaskValue = currentUmask();
+            umaskRead = true;
+        }
+        return umaskValue;
     }
 
     bool mayClone(std::uint64_t fromDevice, std::uint64_t toDevice) {
@@ -89,42 +131,55 @@ struct CopyRun::Shared {
         }
     }
 
-    // Queues `copy` for `group`, starting the workers with the first one.
-    void submit(Group& group, std::function<void()> copy) {
+    // Queues the copies of `folder`'s files, starting the workers with the
+    // first ones.
+    void submit(const std::shared_ptr<Folder>& folder, std::vector<Work> copies) {
+        if (copies.empty()) return;
         {
             std::lock_guard lock(mutex);
             if (threads.empty()) start();
-            ++group.pending;
-            queue.emplace_back(&group, std::move(copy));
+            folder->pending += copies.size();
+            for (auto& copy : copies) queue.emplace_back(folder, std::move(copy));
         }
-        ready.notify_one();
+        ready.notify_all();
     }
 
-    // Waits until every copy of `group` is done, copying queued files
-    // itself meanwhile. Rethrows the group's first failure.
-    void finish(Group& group) {
-        drain(group);
-        if (group.error) std::rethrow_exception(*group.error);
+    // The walker is done with `folder`: its attributes are set as soon as
+    // its files are copied. Waits first while many folders wait so.
+    void release(const std::shared_ptr<Folder>& folder) {
+        std::unique_lock lock(mutex);
+        ++waiting;
+        settle(lock, folder);
+        while (waiting > maxWaitingFolders) help(lock);
     }
 
-    // Whether a copy of the group failed.
-    bool failed(const Group& group) {
+    // Waits until every folder is finished, copying meanwhile; then throws
+    // the run's first failure, which ends the copy.
+    void finishAll() {
+        std::unique_lock lock(mutex);
+        while (waiting > 0 || !queue.empty()) help(lock);
+        if (error) {
+            std::exception_ptr failure = std::exchange(error, nullptr);
+            std::rethrow_exception(failure);
+        }
+    }
+
+    // Records a failure of the walker: what is queued is dropped.
+    void failWith(std::exception_ptr failure) {
         std::lock_guard lock(mutex);
-        return group.failed;
+        if (!error) error = std::move(failure);
     }
 
-    // The same without the rethrow, and without beginning any more of the
-    // group's files: for a folder left by a failure.
-    void abandon(Group& group) noexcept {
-        {
-            std::lock_guard lock(mutex);
-            group.failed = true;
-        }
-        drain(group);
+    // Whether something failed: the walker stops going on.
+    bool failed() {
+        std::lock_guard lock(mutex);
+        return error != nullptr;
     }
 
 private:
-    using Task = std::pair<Group*, std::function<void()>>;
+    // Folders whose files are being copied, beyond which the walker waits.
+    static constexpr std::size_t maxWaitingFolders = 64;
+    using Task = std::pair<std::shared_ptr<Folder>, Work>;
 
     void start() {
         // A few, with the walking thread that helps: copies are bound by
@@ -133,57 +188,76 @@ private:
         for (unsigned i = 1; i < std::min(cores, 4u); ++i) threads.emplace_back([this] { work(); });
     }
 
-    void drain(Group& group) noexcept {
-        std::unique_lock lock(mutex);
-        while (group.pending > 0) {
-            if (!queue.empty()) {
-                run(lock);
-            } else {
-                done.wait(lock);
-            }
-        }
-    }
-
     void work() {
         std::unique_lock lock(mutex);
         while (true) {
             ready.wait(lock, [&] { return stopping || !queue.empty(); });
             if (queue.empty()) return;
-            run(lock);
+            runOne(lock);
         }
     }
 
-    // Runs the oldest queued copy with the lock let go.
-    void run(std::unique_lock<std::mutex>& lock) noexcept {
+    // Runs a queued copy, or waits for one to finish.
+    void help(std::unique_lock<std::mutex>& lock) {
+        if (!queue.empty()) {
+            runOne(lock);
+        } else {
+            done.wait(lock);
+        }
+    }
+
+    // Runs the oldest queued copy with the lock let go (after a failure,
+    // drops it), then settles its folder.
+    void runOne(std::unique_lock<std::mutex>& lock) {
         Task task = std::move(queue.front());
         queue.pop_front();
-        Group& group = *task.first;
-        if (!group.failed) {
+        if (!error) {
             lock.unlock();
-            std::exception_ptr error;
+            std::exception_ptr failure;
             try {
                 task.second();
             } catch (...) {
-                error = std::current_exception();
+                failure = std::current_exception();
             }
             task.second = nullptr;
             lock.lock();
-            if (error && !group.error) {
-                group.error = error;
-                group.failed = true;
-            }
+            if (failure && !error) error = failure;
         }
-        --group.pending;
+        settle(lock, task.first);
+    }
+
+    // One hold on `folder` less; the last one sets its attributes.
+    void settle(std::unique_lock<std::mutex>& lock, const std::shared_ptr<Folder>& folder) {
+        if (--folder->pending == 0) {
+            if (!error) {
+                lock.unlock();
+                std::exception_ptr failure;
+                try {
+                    finishFolder(*folder);
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+                lock.lock();
+                if (failure && !error) error = failure;
+            }
+            // Its descriptors close once nothing holds it.
+            --waiting;
+        }
         done.notify_all();
     }
 
+    Finish finishFolder;
     std::mutex mutex;
     std::condition_variable ready;  // a copy was queued, or the run ends
-    std::condition_variable done;   // a copy finished
+    std::condition_variable done;   // a copy or a folder finished
     std::deque<Task> queue;
     std::vector<std::thread> threads;
     bool stopping = false;
+    std::size_t waiting = 0;  // folders released by the walker and not yet finished
+    std::exception_ptr error;
     std::vector<std::pair<std::uint64_t, std::uint64_t>> noClone;
+    bool umaskRead = false;
+    std::optional<mode_t> umaskValue;
 };
 
 namespace {
@@ -246,7 +320,18 @@ void copyUserXattrs(int from, int to, const std::string& path) {
 struct CopyContext {
     CopyRun& run;
     std::uint64_t toDevice;
+    // The bits the process's umask takes from a new file's mode, when a new
+    // file gets exactly the mode it is created with less those (the
+    // destination has no default access-control list, which would rule
+    // instead); nothing otherwise.
+    std::optional<mode_t> umask;
 };
+
+// Whether new items in the folder open at `fd` take their mode from the
+// folder's default access-control list rather than from the umask.
+bool hasDefaultACL(int fd) {
+    return ::fgetxattr(fd, "system.posix_acl_default", nullptr, 0) >= 0 || (errno != ENODATA && errno != ENOTSUP);
+}
 
 void copyTimes(int to, const struct stat& st, const std::string& path) {
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
@@ -314,6 +399,26 @@ void copyBytes(int in, int out, const struct stat& source, CopyContext& context,
 // records what was read.
 void copyEntry(int fromDir, const char* fromName, EntryType listed, int toDir, const char* toName,
                const std::string& path, bool* created, CopiedItems::Node* node, CopyContext& context);
+void copyRegular(FileDescriptor in, const struct stat& opened, const char* fromName, int toDir, const char* toName,
+                 const std::string& path, bool* created, CopiedItems::Node* node, CopyContext& context);
+
+// An entry that the listing says is a file or a folder, opened at once
+// without a stat first, with what it is now as the open descriptor says.
+// Opened without blocking and without following a link, so that an item
+// that has become a FIFO or a link since the listing is neither waited on
+// nor followed. Nothing when it cannot be opened so.
+struct OpenedEntry {
+    FileDescriptor fd;
+    struct stat status;
+};
+std::optional<OpenedEntry> openListed(int fromDir, const char* name, EntryType listed) {
+    if (listed != EntryType::regular && listed != EntryType::directory) return std::nullopt;
+    const int flags =
+        O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (listed == EntryType::directory ? O_DIRECTORY : 0);
+    OpenedEntry entry{FileDescriptor(::openat(fromDir, name, flags)), {}};
+    if (!entry.fd || ::fstat(entry.fd.get(), &entry.status) != 0) return std::nullopt;
+    return entry;
+}
 
 // Calls `visit` with each entry of the folder open at `fd` ("." and ".."
 // left out); a failed listing is thrown with `what`.
@@ -328,54 +433,75 @@ void forEachEntry(int fd, const std::string& path, const char* what, Visit visit
     for (const FolderEntry& entry : entries) visit(entry);
 }
 
-void copyFolderContents(int from, int to, const std::string& path, CopiedItems::Node* node,
+// Lists the folder and copies what is in it: its files are queued for the
+// run's workers first, then its subfolders, links and the rest are copied
+// here, the subfolders walked in turn.
+void copyFolderContents(const std::shared_ptr<CopyRun::Shared::Folder>& folder, CopiedItems::Node* node,
                         CopyContext& context) {
+    const int from = folder->from.get(), to = folder->to.get();
     std::vector<FolderEntry> entries;
     try {
         entries = listFolder(from);
     } catch (const std::system_error& e) {
-        fail(e.code().value(), "Couldn't read the folder", path);
+        fail(e.code().value(), "Couldn't read the folder", folder->path);
     }
     // Every child's record exists before any copy starts: the workers fill
     // theirs in place.
     if (node) node->children.resize(entries.size());
     CopyRun::Shared& shared = context.run.shared();
-    CopyRun::Shared::Group files;
-    try {
-        for (std::size_t i = 0; i < entries.size(); ++i) {
-            const FolderEntry& entry = entries[i];
-            CopiedItems::Node* child = node ? &node->children[i] : nullptr;
-            const char* name = entry.name.c_str();
-            if (entry.type == EntryType::regular) {
-                // The files of the folder go to the workers; both folders
-                // stay open until they are done (finish below).
-                shared.submit(files, [from, to, name, child, path = join(path, name), &context] {
-                    copyEntry(from, name, EntryType::regular, to, name, path, nullptr, child, context);
-                });
-            } else {
-                copyEntry(from, name, entry.type, to, name, join(path, name), nullptr, child, context);
-            }
-            if (shared.failed(files)) break;
-        }
-    } catch (...) {
-        shared.abandon(files);
-        throw;
+    std::vector<CopyRun::Shared::Work> files;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].type != EntryType::regular) continue;
+        CopiedItems::Node* child = node ? &node->children[i] : nullptr;
+        files.push_back([from, to, name = entries[i].name, path = join(folder->path, entries[i].name.c_str()), child,
+                         &context] {
+            copyEntry(from, name.c_str(), EntryType::regular, to, name.c_str(), path, nullptr, child, context);
+        });
     }
-    shared.finish(files);
+    shared.submit(folder, std::move(files));
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].type == EntryType::regular) continue;
+        if (shared.failed()) return;
+        const char* name = entries[i].name.c_str();
+        copyEntry(from, name, entries[i].type, to, name, join(folder->path, name), nullptr,
+                  node ? &node->children[i] : nullptr, context);
+    }
 }
 
-// The folder open at `in` (its status `opened`) into the new folder `toName`.
+// Sets a copied folder's own attributes, once everything in it is copied.
+void finishCopiedFolder(CopyRun::Shared::Folder& folder) {
+    copyUserXattrs(folder.from.get(), folder.to.get(), folder.path);
+    if (::fchmod(folder.to.get(), folder.status.st_mode & 07777) != 0) {
+        fail(errno, "Couldn't copy the permissions of", folder.path);
+    }
+    copyTimes(folder.to.get(), folder.status, folder.path);
+}
+
+// The folder open at `in` (its status `opened`) into the new folder
+// `toName`. Made and walked here; its files are copied and its attributes
+// set by the run (CopyRun::Shared), complete once the run's finishAll()
+// returns.
 void copyFolder(FileDescriptor in, const struct stat& opened, const char* fromName, int toDir, const char* toName,
                 const std::string& path, bool* created, CopiedItems::Node* node, CopyContext& context) {
     if (node) node->record(fromName, opened);
     if (::mkdirat(toDir, toName, 0700) != 0) fail(errno, "Couldn't create the copy of", path);
     if (created) *created = true;
-    FileDescriptor out(::openat(toDir, toName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!out) fail(errno, "Couldn't open the copy of", path);
-    copyFolderContents(in.get(), out.get(), path, node, context);
-    copyUserXattrs(in.get(), out.get(), path);
-    if (::fchmod(out.get(), opened.st_mode & 07777) != 0) fail(errno, "Couldn't copy the permissions of", path);
-    copyTimes(out.get(), opened, path);
+    auto folder = std::make_shared<CopyRun::Shared::Folder>();
+    folder->to.reset(::openat(toDir, toName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!folder->to) fail(errno, "Couldn't open the copy of", path);
+    folder->from = std::move(in);
+    folder->status = opened;
+    folder->path = path;
+    CopyRun::Shared& shared = context.run.shared();
+    try {
+        copyFolderContents(folder, node, context);
+    } catch (...) {
+        // The rest of the run is dropped; its attributes are not set.
+        shared.failWith(std::current_exception());
+        shared.release(folder);
+        throw;
+    }
+    shared.release(folder);
 }
 
 // The regular file open at `in` (its status `opened`) into the new file
@@ -383,35 +509,34 @@ void copyFolder(FileDescriptor in, const struct stat& opened, const char* fromNa
 void copyRegular(FileDescriptor in, const struct stat& opened, const char* fromName, int toDir, const char* toName,
                  const std::string& path, bool* created, CopiedItems::Node* node, CopyContext& context) {
     if (node) node->record(fromName, opened);
-    FileDescriptor out(::openat(toDir, toName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    // Created with its own mode when the umask leaves that as it is, so
+    // that it needs no chmod; else with the owner's bits alone until the
+    // mode is copied at the end.
+    const mode_t mode = opened.st_mode & 07777;
+    const bool exact = context.umask && (mode & (07000 | *context.umask)) == 0;
+    FileDescriptor out(
+        ::openat(toDir, toName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, exact ? mode : 0600));
     if (!out) fail(errno, "Couldn't create the copy of", path);
     if (created) *created = true;
     Seams::reach(Seams::Step::copyCreated, Seams::nextCount(Seams::Step::copyCreated));
     copyBytes(in.get(), out.get(), opened, context, path);
     copyUserXattrs(in.get(), out.get(), path);
-    if (::fchmod(out.get(), opened.st_mode & 07777) != 0) fail(errno, "Couldn't copy the permissions of", path);
+    if (!exact && ::fchmod(out.get(), mode) != 0) fail(errno, "Couldn't copy the permissions of", path);
     copyTimes(out.get(), opened, path);
 }
 
 void copyEntry(int fromDir, const char* fromName, EntryType listed, int toDir, const char* toName,
                const std::string& path, bool* created, CopiedItems::Node* node, CopyContext& context) {
-    // A file or folder as the listing says is opened at once, without a
-    // stat first; what it is now is asked of the open descriptor. Opened
-    // without blocking and without following a link, so that an item that
-    // has become a FIFO or a link since the listing is neither waited on nor
-    // followed: it takes the general way below.
-    if (listed == EntryType::regular || listed == EntryType::directory) {
-        const int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC |
-                          (listed == EntryType::directory ? O_DIRECTORY : 0);
-        FileDescriptor in(::openat(fromDir, fromName, flags));
-        struct stat opened;
-        if (in && ::fstat(in.get(), &opened) == 0) {
-            if (S_ISREG(opened.st_mode)) {
-                return copyRegular(std::move(in), opened, fromName, toDir, toName, path, created, node, context);
-            }
-            if (S_ISDIR(opened.st_mode)) {
-                return copyFolder(std::move(in), opened, fromName, toDir, toName, path, created, node, context);
-            }
+    // A file or folder as the listing says is opened at once; anything
+    // else by now takes the general way below.
+    if (auto opened = openListed(fromDir, fromName, listed)) {
+        if (S_ISREG(opened->status.st_mode)) {
+            return copyRegular(std::move(opened->fd), opened->status, fromName, toDir, toName, path, created, node,
+                               context);
+        }
+        if (S_ISDIR(opened->status.st_mode)) {
+            return copyFolder(std::move(opened->fd), opened->status, fromName, toDir, toName, path, created, node,
+                              context);
         }
     }
     struct stat st;
@@ -606,7 +731,8 @@ FileURL defaultStagingName(const FileURL& to) {
     return to.deletingLastPathComponent().appending(".marrowfen-copy-" + newUUIDString().substr(0, 8));
 }
 
-CopyRun::CopyRun(StagingName staging) : staging_(std::move(staging)), shared_(std::make_unique<Shared>()) {}
+CopyRun::CopyRun(StagingName staging)
+    : staging_(std::move(staging)), shared_(std::make_unique<Shared>(&finishCopiedFolder)) {}
 CopyRun::CopyRun(CopyRun&&) noexcept = default;
 CopyRun& CopyRun::operator=(CopyRun&&) noexcept = default;
 CopyRun::~CopyRun() = default;
@@ -658,7 +784,8 @@ CopiedItems copyItem(const FileURL& from, const FileURL& to, CopyRun& run) {
     const FileURL staging = run.stagingFor(to);
     const std::string stagingName = baseName(staging.path());
     if (parentPath(staging.path()) != parentPath(target)) throwError(EINVAL, "Couldn't stage the copy to", to);
-    CopyContext context{run, static_cast<std::uint64_t>(folder.st_dev)};
+    CopyContext context{run, static_cast<std::uint64_t>(folder.st_dev),
+                        hasDefaultACL(toDir.get()) ? std::nullopt : run.shared().umask()};
 
     bool created = false;
     auto removeStaged = [&] {
@@ -671,12 +798,22 @@ CopiedItems copyItem(const FileURL& from, const FileURL& to, CopyRun& run) {
         }
     };
     auto root = std::make_shared<CopiedItems::Node>();
+    CopyRun::Shared& shared = run.shared();
     try {
         copyEntry(fromDir.get(), fromName.c_str(), EntryType::unknown, toDir.get(), stagingName.c_str(), source,
                   &created, root.get(), context);
+    } catch (...) {
+        shared.failWith(std::current_exception());
+    }
+    // Every file copied and every folder finished, or the first failure.
+    try {
+        shared.finishAll();
     } catch (const WalkError& e) {
         removeStaged();
         throw toSystemError(e);
+    } catch (...) {
+        removeStaged();
+        throw;
     }
     // Complete now: into place under its name, never over anything.
     if (::renameat2(toDir.get(), stagingName.c_str(), toDir.get(), toName.c_str(), RENAME_NOREPLACE) != 0) {

@@ -14,7 +14,10 @@
 #include "Tmpfs.h"
 
 #include <atomic>
+#include <filesystem>
 #include <fstream>
+#include <map>
+#include <tuple>
 #include <optional>
 #include <string>
 #include <vector>
@@ -286,6 +289,49 @@ TEST(FileSystem, MoveOntoAFullVolumeLosesNothingAndLeavesNoPartialCopy) {
     EXPECT_FALSE(fs::existsNoFollow(volume / "src"));
     EXPECT_EQ(fs::readFile(dir / "src/small.txt"), "small");
     EXPECT_EQ(fs::readFile(dir / "src/large.bin").size(), size_t{3} << 20);
+}
+
+// A tree copied by several threads: every item keeps its bytes, mode and
+// modification time (a folder's time is set after everything in it is
+// copied); a volume that fills up half-way leaves nothing behind.
+TEST(FileSystem, ATreeCopiedSideBySideIsWholeOrNotThere) {
+    HALVANE_MOUNT_TMPFS_OR_SKIP(volume, 2 << 20);
+    TestSupport::TempDir dir;
+    for (int folder = 0; folder < 40; ++folder) {
+        for (int file = 0; file < 12; ++file) {
+            dir.file("src/f" + std::to_string(folder % 5) + "/g" + std::to_string(folder) + "/" + std::to_string(file),
+                     std::string(static_cast<size_t>(folder * 97 + file * 13), char('a' + file)));
+        }
+    }
+    ::chmod((dir / "src/f1/g6/3").path().c_str(), 0600);
+    ::chmod((dir / "src/f2/g7/4").path().c_str(), 0750);
+    ::chmod((dir / "src/f3/g8").path().c_str(), 0555);
+    // Every item's time set apart from its neighbours', folders last.
+    long stamp = 1'000'000'000;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator((dir / "src").path())) {
+        const struct timespec times[2] = {{stamp, 0}, {stamp, 123}};
+        ::utimensat(AT_FDCWD, entry.path().c_str(), times, AT_SYMLINK_NOFOLLOW);
+        stamp += 1000;
+    }
+    auto snapshot = [](const std::string& root) {
+        std::map<std::string, std::tuple<std::string, mode_t, long, long>> items;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+            struct stat st;
+            ::lstat(entry.path().c_str(), &st);
+            items[std::filesystem::relative(entry.path(), root).string()] = {
+                entry.is_regular_file() ? fs::readFile(FileURL(entry.path().string())) : "", st.st_mode,
+                st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+        }
+        return items;
+    };
+    fs::copyItem(dir / "src", dir / "copy");
+    EXPECT_EQ(snapshot((dir / "copy").path()), snapshot((dir / "src").path()));
+
+    // 2 MiB holds the folders and some of the files, not all of them.
+    for (int i = 0; i < 16; ++i) dir.file("src/f4/large " + std::to_string(i), std::string(256 << 10, 'L'));
+    EXPECT_EQ(errnoThrownBy([&] { fs::copyItem(dir / "src", volume / "copy"); }), ENOSPC);
+    EXPECT_EQ(TestSupport::sortedNames(volume.url()), std::vector<std::string>());
+    ::chmod((dir / "src/f3/g8").path().c_str(), 0755);
 }
 
 TEST(FileSystem, SameItemComparesDeviceAndInodeWithoutFollowingLinks) {

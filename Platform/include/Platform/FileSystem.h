@@ -74,11 +74,11 @@ FileURL defaultStagingName(const FileURL& to);
 // One run of copies (the items of one job): how each copy is staged, and
 // what the copies of the run share. Whether a pair of file systems clones
 // files (FICLONE) is asked with the first file and remembered, so a file
-// system that cannot clone is not asked again for every file. The files of
-// a folder are copied side by side by a few worker threads, started with
-// the run's first folder and ended with the run; the thread that walks the
-// tree makes the folders and copies files too while it waits. Used from
-// one thread at a time.
+// system that cannot clone is not asked again for every file. Large files
+// of a folder are copied side by side by a few worker threads, started with
+// the run's first such file and ended with the run, while the thread that
+// walks the tree goes on with the rest (and copies queued files itself
+// while it waits). Used from one thread at a time.
 class CopyRun {
 public:
     explicit CopyRun(StagingName staging = {});
