@@ -33,15 +33,21 @@ MenuContent::MenuContent(AppModel& model, MenuCommands commands) : model_(model)
 
 QList<MenuItem> MenuContent::finderSelectionItems() const {
     MenuContent self = *this;
-    return {
+    QList<MenuItem> items{
         MenuItem::button(QStringLiteral("Go to Path…"), {},
                          [model = &model_] { model->panels().goTo.show(std::nullopt); }),
+    };
+    // The items on the file manager's selection only where the bridge can
+    // tell the selection.
+    if (!model_.bridge.get().selection) return items;
+    items.append({
         MenuItem::button(QStringLiteral("Batch Rename Finder Selection…"), {},
                          orNothing(commands_.renameFinderSelection)),
         MenuItem::button(QStringLiteral("Size of Finder Selection"), {}, orNothing(commands_.sizeOfFinderSelection)),
         MenuItem::button(QStringLiteral("Copy Path of Finder Selection"), {},
                          [self]() mutable { self.copyFinderSelectionPaths(); }),
-    };
+    });
+    return items;
 }
 
 QList<MenuItem> MenuContent::items() const {
@@ -125,6 +131,7 @@ std::vector<Subscription> MenuContent::watch(const std::function<void()>& change
     watches.push_back(model_.lastNotice.observe([changed](const auto&) { changed(); }));
     watches.push_back(model_.undo.observe([changed](const auto&) { changed(); }));
     watches.push_back(model_.config.observe([changed](const auto&) { changed(); }));
+    watches.push_back(model_.bridge.observe([changed](const auto&) { changed(); }));
     return watches;
 }
 

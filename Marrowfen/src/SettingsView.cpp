@@ -160,6 +160,7 @@ SettingsView::SettingsView(AppModel& model, FolderPicker& picker, TerminalLookup
     });
 
     watch_ = model_.config.observe([this](const auto&) { refresh(); });
+    bridgeWatch_ = model_.bridge.observe([this](const auto&) { refresh(); });
     refresh();
 }
 
@@ -183,6 +184,8 @@ void SettingsView::refresh() {
     showCutHUD_->setEnabled(config.cutPaste);
     goToShortcut_->setChecked(config.goToShortcut);
     renameNewFiles_->setChecked(config.renameNewFiles);
+    // Offered only where the rename key can reach the file manager.
+    renameNewFiles_->setVisible(model_.bridge.get().startRename);
     refreshTerminalTitles();
     terminal_->setCurrentIndex(terminal_->findData(static_cast<int>(config.terminal)));
     pathStyle_->setCurrentIndex(pathStyle_->findData(static_cast<int>(config.pathStyle)));

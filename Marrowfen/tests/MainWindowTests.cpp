@@ -53,7 +53,7 @@ struct Fixture {
         : layers{fake.scheduler,    fake.executor,     fake.pasteboard, fake.workspace,
                  fake.alerts,       fake.activation,   fake.windowOpener,
                  loginItems != nullptr ? *loginItems : fake.loginItems,
-                 fake.trash,        fake.scripts,      fake.runningApps, fake.accessibility,
+                 fake.trash,        fake.fileManagers,      fake.runningApps, fake.accessibility,
                  fake.extensionStatus, fake.automationConsent, fake.focus, fake.keyPoster,
                  fake.commands,     fake.extensionRegistry, fake.beep, fake.finder} {}
 

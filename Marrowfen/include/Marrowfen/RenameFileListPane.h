@@ -97,6 +97,7 @@ private:
     Subscription lastMovesWatch_;
     Subscription undoWatch_;
     Subscription workWatch_;
+    Subscription bridgeWatch_;
 };
 
 }  // namespace Marrowfen

@@ -68,6 +68,7 @@ private:
     QComboBox* pathStyle_;
     QCheckBox* openAtLogin_;
     Subscription watch_;
+    Subscription bridgeWatch_;
 };
 
 }  // namespace Marrowfen
