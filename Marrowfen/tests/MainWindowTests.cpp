@@ -376,6 +376,17 @@ private slots:
         QCOMPARE(f.fake.extensionRegistry.registerCalls, 1);
     }
 
+    // "Start renaming a new file right away" only where the rename key can
+    // reach the file manager.
+    void renameSettingFollowsTheBridge() {
+        Fixture f;
+        select(f, Pane::settings);
+        auto* rename = child<QCheckBox>(*f.pane<SettingsView>(), "renameNewFiles");
+        QVERIFY(!rename->isHidden());
+        f.model->bridge.modify([](BridgeAvailability& a) { a.startRename = false; });
+        QVERIFY(rename->isHidden());
+    }
+
     void pickersWriteOnlyChanges() {
         Fixture f;
         f.installed = {MarrowfenKit::TerminalApp::terminal, MarrowfenKit::TerminalApp::warp};
