@@ -141,7 +141,7 @@ struct Desktop::Connection {
         const auto found = property(window, name);
         if (!found || found->format != 32) return {};
         std::vector<std::uint32_t> values(found->bytes.size() / 4);
-        std::memcpy(values.data(), found->bytes.data(), values.size() * 4);
+        if (!values.empty()) std::memcpy(values.data(), found->bytes.data(), values.size() * 4);
         return values;
     }
 
