@@ -5,6 +5,7 @@
 
 #include "Marrowfen/Desktop/Layers.h"
 #include "Platform/FileSystem.h"
+#include "Platform/X11Desktop.h"
 
 #include <QtTest>
 

@@ -3,6 +3,7 @@
 #include "TestRegistry.h"
 
 #include "Marrowfen/FinderBridge.h"
+#include "Platform/X11Desktop.h"
 #include "Platform/FileSystem.h"
 
 #include <QtTest>
@@ -169,7 +170,7 @@ private slots:
         Rig rig;
         bool folderOnly = false;
         switch (change) {
-            case 0: rig.fake.runningApps.windows->push_back(fileManagerWindow(dolphinIdentifier, {}, {}, true));
+            case 0: rig.fake.runningApps.windows->push_back(fileManagerWindow(dolphinClassIdentifier, {}, {}, true));
                     rig.fake.runningApps.windows->at(1).focused = false;
                     break;
             case 1: rig.fake.runningApps.windows->pop_back(); break;

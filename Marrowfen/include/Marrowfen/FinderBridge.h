@@ -62,10 +62,13 @@ class KeyPoster;
 inline constexpr std::uint32_t syntheticEventMarker = 0x48614C76;
 
 // The file managers' application identifiers, as their windows publish
-// them: GNOME Files, then Dolphin.
+// them: GNOME Files, then Dolphin (its desktop name under KDE Plasma, its
+// window class elsewhere).
 inline constexpr std::string_view gnomeFilesIdentifier = "org.gnome.Nautilus";
 inline constexpr std::string_view dolphinIdentifier = "org.kde.dolphin";
-inline constexpr std::array<std::string_view, 2> fileManagerIdentifiers = {gnomeFilesIdentifier, dolphinIdentifier};
+inline constexpr std::string_view dolphinClassIdentifier = "dolphin";
+inline constexpr std::array<std::string_view, 3> fileManagerIdentifiers = {gnomeFilesIdentifier, dolphinIdentifier,
+                                                                           dolphinClassIdentifier};
 bool isFileManagerIdentifier(const std::optional<std::string>& identifier);
 
 // A keystroke the application posts to the file manager.

@@ -47,9 +47,9 @@ struct WindowInfo {
     // The owner's application identifier, and where its toolkit publishes
     // the window on the session bus (its connection's unique name and the
     // window's object path), when the window says.
-    std::optional<std::string> applicationId;
-    std::optional<std::string> busName;
-    std::optional<std::string> objectPath;
+    std::optional<std::string> applicationId{};
+    std::optional<std::string> busName{};
+    std::optional<std::string> objectPath{};
     bool focused = false;  // the window that has the user's focus
 
     friend bool operator==(const WindowInfo&, const WindowInfo&) = default;
