@@ -78,12 +78,13 @@ private slots:
         QVERIFY(!visit.screenshot.isEmpty());
         QCOMPARE(visit.text, QString("Unblock “Downloads”?"));
         QVERIFY(visit.informativeText.startsWith(QString::fromUtf8("Downloaded by Firefox on Mar 5, 2024, 2:07\u202fPM.\n\n")));
-        QVERIFY(visit.informativeText.endsWith(" for 2 files. Only do it for downloads you trust. Undo puts the block back."));
+        QVERIFY(visit.informativeText.contains(QString::fromUtf8("mark from 2 files.")));
+        QVERIFY(visit.informativeText.endsWith(" so no check is skipped. Undo puts the mark back."));
         QCOMPARE(visit.defaultButton, QString("Cancel"));
         QVERIFY(visit.buttons.contains("Cancel") && visit.buttons.contains("Unblock"));
         // Return cancelled: both files keep their mark.
-        QVERIFY(Platform::ExtendedAttributes::system().get(a.path(), MarrowfenKit::Quarantine::attribute));
-        QVERIFY(Platform::ExtendedAttributes::system().get(b.path(), MarrowfenKit::Quarantine::attribute));
+        QVERIFY(Platform::ExtendedAttributes::system().get(a.path(), MarrowfenKit::Quarantine::quarantineAttribute));
+        QVERIFY(Platform::ExtendedAttributes::system().get(b.path(), MarrowfenKit::Quarantine::quarantineAttribute));
         QVERIFY(f.undoTitles().empty());
     }
 
