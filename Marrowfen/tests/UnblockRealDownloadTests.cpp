@@ -96,10 +96,10 @@ class UnblockRealDownloadTests : public QObject {
         const std::string path = tool == "curl" ? "/files/setup.iso" : "/download/setup.iso";
         const QString url = QString::fromStdString(base_ + path);
         const Run r = tool == "curl"
-                          ? run("curl", {"-q", "--silent", "--show-error", "--fail", "--location", "--max-time", "20",
-                                         "--xattr", "-o", qpath(to), url})
-                          : run("wget", {"--no-config", "--quiet", "--tries=1", "--timeout=20", "--xattr", "-O",
-                                         qpath(to), url});
+                          ? run("curl", {"-q", "--silent", "--show-error", "--fail", "--noproxy", "*", "--max-time",
+                                         "20", "--xattr", "-o", qpath(to), url})
+                          : run("wget", {"--no-config", "--quiet", "--no-proxy", "--tries=1", "--timeout=20", "--xattr",
+                                         "-O", qpath(to), url});
         QVERIFY2(r.exitCode == 0, qPrintable(tool + ": " + QString::fromLocal8Bit(r.err)));
     }
 
