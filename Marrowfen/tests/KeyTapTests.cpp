@@ -429,7 +429,8 @@ private slots:
         rig.fakes.scheduler.advance(Duration(50));  // the third look
 
         const PendingCut expected({rig.first, rig.second}, countAfterCopy);
-        QCOMPARE(rig.count("changeCount"), 3);
+        // Two looks, the one that saw the copy, and the look at the outside change itself.
+        QCOMPARE(rig.count("changeCount"), 4);
         QVERIFY(rig.tap.machine.pending() == expected);
         QVERIFY(!rig.tap.machine.awaitingCopy());
         QVERIFY(rig.model.cut.get() == expected);

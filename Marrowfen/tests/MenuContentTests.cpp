@@ -200,8 +200,7 @@ private slots:
         QCOMPARE(describe(f.content.items()), expected);
         QCOMPARE(describe(menu), expected);
         QCOMPARE(describe(f.content.finderSelectionItems()), QStringList{"Go to Path…||on"});
-        f.fakes.finder.available.selection = true;
-        f.model.refreshPermissions();
+        f.model.bridge.modify([](BridgeAvailability& a) { a.selection = true; });
         QCOMPARE(describe(menu), below("Undo||off"));
     }
 

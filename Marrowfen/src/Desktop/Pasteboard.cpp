@@ -184,27 +184,22 @@ void FakePasteboard::writeFileURLs(const std::vector<Platform::FileURL>& urls) {
     cutMarked_ = true;  // as the system form marks them
 }
 
-void FakePasteboard::outsideChange(std::optional<std::string> text) {
-    ++count_;
-    text_ = std::move(text);
-    urls_.clear();
-    cutMarked_ = false;
-    outsideChanges.modify([](auto& n) { ++n; });
-}
+void FakePasteboard::outsideChange(std::optional<std::string> text) { replacedElsewhere(std::move(text), {}, Mark::none); }
 
 void FakePasteboard::outsideFileURLs(std::vector<Platform::FileURL> urls) {
-    ++count_;
-    text_.reset();
-    urls_ = std::move(urls);
-    cutMarked_ = false;
-    outsideChanges.modify([](auto& n) { ++n; });
+    replacedElsewhere(std::nullopt, std::move(urls), Mark::none);
 }
 
 void FakePasteboard::outsideCut(std::vector<Platform::FileURL> urls) {
+    replacedElsewhere(std::nullopt, std::move(urls), Mark::cut);
+}
+
+void FakePasteboard::replacedElsewhere(std::optional<std::string> text, std::vector<Platform::FileURL> urls,
+                                       Mark mark) {
     ++count_;
-    text_.reset();
+    text_ = std::move(text);
     urls_ = std::move(urls);
-    cutMarked_ = true;
+    cutMarked_ = mark == Mark::cut;
     outsideChanges.modify([](auto& n) { ++n; });
 }
 

@@ -105,6 +105,10 @@ public:
     int writeCount = 0;  // writes made through this object
 
 private:
+    // Another program's write, told to the observers.
+    enum class Mark { none, cut };
+    void replacedElsewhere(std::optional<std::string> text, std::vector<Platform::FileURL> urls, Mark mark);
+
     std::int64_t count_ = 0;
     std::optional<std::string> text_;
     std::vector<Platform::FileURL> urls_;
