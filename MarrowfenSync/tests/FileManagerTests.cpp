@@ -135,16 +135,16 @@ TEST(OneShot, SendsTheMenusCommandUnlessTheItemChanged) {
         return MarrowfenSync::OneShot::run(*request, deliver, environment());
     };
 
-    // Written while a drive was there: its row was 506.
+    // Written while a drive was there: its row was 505.
     sync.volumes = {SyncTest::drive("/Volumes/Stick", "Stick")};
-    auto result = run({"contextualMenuForItems", "506", "--option", "folder:/Volumes/Stick", "--", "/srv/a"});
+    auto result = run({"contextualMenuForItems", "505", "--option", "folder:/Volumes/Stick", "--", "/srv/a"});
     EXPECT_EQ(result.outcome, MarrowfenSync::OneShot::Outcome::sent);
     EXPECT_EQ(result.url, "marrowfen://run?action=sendTo&option=folder:/Volumes/Stick&target=/srv&item=/srv/a");
 
     // The drive is gone and another took its row: nothing is sent.
     sync.volumes = {SyncTest::drive("/Volumes/Other", "Other")};
     sent.clear();
-    result = run({"contextualMenuForItems", "506", "--option", "folder:/Volumes/Stick", "--", "/srv/a"});
+    result = run({"contextualMenuForItems", "505", "--option", "folder:/Volumes/Stick", "--", "/srv/a"});
     EXPECT_EQ(result.outcome, MarrowfenSync::OneShot::Outcome::menuChanged);
     EXPECT_TRUE(sent.empty());
 

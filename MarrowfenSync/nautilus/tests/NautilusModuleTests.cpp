@@ -313,7 +313,7 @@ TEST_F(NautilusModule, MenusForItemsAndForABackground) {
 
         const Node& sendTo = top.child("Send To");
         ASSERT_FALSE(sendTo.children.empty());
-        EXPECT_EQ(sendTo.children.back().label, "Copies files (hold ⌥ to move)");
+        EXPECT_EQ(sendTo.children.back().label, "Copies files");
         EXPECT_FALSE(sendTo.children.back().sensitive);
         EXPECT_TRUE(sendTo.child("Desktop").sensitive);
     }
