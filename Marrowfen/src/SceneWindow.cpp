@@ -1,5 +1,8 @@
 #include "Marrowfen/SceneWindow.h"
 
+#include "Marrowfen/Desktop/Screens.h"
+#include "Marrowfen/WindowPlacement.h"
+
 #include <QGridLayout>
 #include <QMenuBar>
 
@@ -42,9 +45,14 @@ void SceneWindow::setMenus(const Plinthwork::MenuBarModel& menus) {
 void SceneWindow::present() {
     if (!presented_) {
         presented_ = true;
-        // The default size is the content's; the menu bar comes on top.
+        // The default size is the content's; the menu bar comes on top. The
+        // window opens inside the screen it opens on, smaller where the
+        // screen is.
         const int menuHeight = menuBar()->isNativeMenuBar() ? 0 : menuBar()->sizeHint().height();
-        resize(QSize(scene_.defaultSize.width(), scene_.defaultSize.height() + menuHeight).expandedTo(minimumSizeHint()));
+        const QSize wanted =
+            QSize(scene_.defaultSize.width(), scene_.defaultSize.height() + menuHeight).expandedTo(minimumSizeHint());
+        resize(wanted);
+        placeInsideScreen(*this, wanted, QtScreens());
     }
     show();
     raise();
