@@ -305,7 +305,9 @@ private slots:
                           MarrowfenSync::MenuKind::contextualMenuForContainer}) {
             const auto menu = sync.menu(kind);
             texts.collect(menu, QStringLiteral("extension"));
-            texts.collect(MarrowfenSync::fileManagerMenu(menu, "Halvane"), QStringLiteral("GNOME Files"));
+            for (const auto& item : MarrowfenSync::fileManagerMenu(menu, "Halvane")) {
+                texts.collect(item, QStringLiteral("GNOME Files"));
+            }
         }
         for (const auto& file : MarrowfenSync::ServiceMenus::files("/usr/libexec/marrowfen-sync-host", environment)) {
             for (const QString& line : QString::fromStdString(file.contents).split(u'\n')) {

@@ -108,8 +108,8 @@ public:
         for (const auto& item : menu.items) {
             if (!item.submenu) continue;
             if (layout == SubmenuLayout::ownMenus) {
-                Section own{stem + "-" + fileNamePart(item.title) + ".desktop",
-                            std::string(submenuTitle) + ": " + item.title, {}};
+                Section own{stem + "-" + fileNamePart(item.title) + ".desktop", besideTitle(submenuTitle, item.title),
+                            {}};
                 walk(kind, item.submenu->items, "", own.actions);
                 sections.push_back(std::move(own));
             } else {
