@@ -26,9 +26,10 @@ SceneWindow::SceneWindow(SceneLayout scene, QWidget* content) : scene_(std::move
     auto* layout = new QGridLayout(holder);
     layout->setContentsMargins(0, 0, 0, 0);
     content_->setParent(holder);
-    // The content keeps its minimum size and grows with the window; a
+    // The content keeps its minimum size (larger where its own parts need
+    // more, so that nothing in it is cut off) and grows with the window; a
     // content with a maximum size of its own stays centred.
-    content_->setMinimumSize(scene_.minimumSize);
+    content_->setMinimumSize(scene_.minimumSize.expandedTo(content_->minimumSizeHint()));
     layout->addWidget(content_, 0, 0, Qt::AlignCenter);
     layout->setRowStretch(0, 1);
     layout->setColumnStretch(0, 1);

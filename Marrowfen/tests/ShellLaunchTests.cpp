@@ -188,7 +188,8 @@ private slots:
             SceneWindow* window = shell.app->window(expected.id);
             QVERIFY(window);
             QCOMPARE(window->windowTitle(), expected.title);
-            QCOMPARE(window->content()->minimumSize(), expected.minimum);
+            QCOMPARE(window->content()->minimumSize(),
+                     expected.minimum.expandedTo(window->content()->minimumSizeHint()));
             // The default size where the screen holds it with a frame, else
             // as much as the screen holds, never less than the minimum; the
             // window starts inside the screen.
