@@ -1,5 +1,7 @@
 #include "Marrowfen/ActionTexts.h"
 
+#include "MarrowfenKit/DesktopWords.h"
+
 #include <algorithm>
 
 namespace Marrowfen::ActionTexts {
@@ -11,6 +13,11 @@ std::string count(std::size_t n) {
 }
 
 }  // namespace
+
+std::string nothingCutNotice() {
+    return MarrowfenKit::DesktopWords::desktopText(
+        "Nothing is cut. Select files in {fileManager} and press {cutKey} (or use Cut in this menu) first.");
+}
 
 std::string quotedName(const Platform::FileURL& url) {
     return "“" + url.lastPathComponent() + "”";

@@ -28,7 +28,7 @@ constexpr int pasteHereTag = 201;
 constexpr int copyPathTildeTag = 301;
 constexpr int unblockTag = 401;
 constexpr int sendToZipTag = 500;
-constexpr int sendToDesktopTag = 503;
+constexpr int sendToDesktopTag = 502;
 
 // The application's side: a listener on a private socket whose received
 // commands are decoded and performed; and the real host, playing the file

@@ -25,8 +25,9 @@ std::size_t keptBothCount(const std::vector<MarrowfenKit::Move>& moves);
 
 // "Cut “a.txt”." / "Cut 3 items."
 std::string cutNotice(const std::vector<Platform::FileURL>& items);
-inline constexpr const char* nothingCutNotice =
-    "Nothing is cut. Select files in Finder and press ⌘X (or use Cut in this menu) first.";
+// "Nothing is cut. Select files in the file manager and press Ctrl+X (or
+// use Cut in this menu) first."
+std::string nothingCutNotice();
 inline constexpr const char* alreadyThereNotice = "They're already in that folder.";
 // "Move 1 Item" / "Move <n> Items"
 std::string pasteTitle(std::size_t moves);
