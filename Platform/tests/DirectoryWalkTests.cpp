@@ -235,13 +235,13 @@ TEST(DirectoryWalk, ThreadsVisitEveryEntryOnceAsOneThreadDoes) {
         deep += "/d";
     }
     dir.file(deep + "/bottom", "b");
-    dir.file("root/gone/inside/a", "a");
 
     auto walk = [&](Platform::WalkOptions options, bool slow) {
         auto recorder = std::make_unique<SharedRecorder>();
         recorder->slowUntilHelped = slow;
         recorder->vanishing = "gone";
         recorder->vanishingURL = dir / "root/gone";
+        // Made anew for each walk, which removes it.
         dir.file("root/gone/inside/a", "a");
         EXPECT_EQ(Platform::walkTree((dir / "root").path(), *recorder, options).end, Platform::WalkEnd::finished);
         return recorder;

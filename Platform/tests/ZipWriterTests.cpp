@@ -247,8 +247,8 @@ with zipfile.ZipFile(sys.argv[1]) as z:
 
 TEST(ZipWriter, LargeFilesAreDeflatedInBlocksIntoOneStreamThatEveryReaderReads) {
     // Files around the 256 KiB block: text over many blocks, noise, noise
-    // followed by text (its first block decides: stored whole), an empty
-    // file and files of exactly one block and one byte more.
+    // followed by text (which shrinks as a whole, so it is deflated), an
+    // empty file and files of exactly one block and one byte more.
     TestSupport::TempDir dir;
     const size_t block = 256 * 1024;
     const std::string bigText = text(3 * block + 12345, 1);
@@ -260,7 +260,7 @@ TEST(ZipWriter, LargeFilesAreDeflatedInBlocksIntoOneStreamThatEveryReaderReads) 
     };
     const std::vector<File> files = {
         {"a-text.txt", bigText, 8},           {"b-noise.bin", noise(block + 1), 0},
-        {"c-mixed.bin", mixed, 0},           {"d-empty", "", 0},
+        {"c-mixed.bin", mixed, 8},           {"d-empty", "", 0},
         {"e-one-block.txt", text(block, 3), 8}, {"f-one-more.txt", text(block + 1, 4), 8},
     };
     for (const File& f : files) dir.file("in/" + f.name, f.contents);

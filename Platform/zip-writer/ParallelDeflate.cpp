@@ -154,13 +154,38 @@ struct Block {
     std::uint32_t crc = 0;
     std::size_t rawLength = 0;
     bool ready = false;
+    // A sample block keeps its deflated form beside its bytes until the
+    // file's method is decided.
+    Buffer deflated;
+    std::size_t deflatedLength = 0;
 };
+
+// The blocks whose deflated size decides a file's method: the first, the
+// last and three spread between them (all of a file of five or fewer).
+std::vector<std::size_t> sampleBlocks(std::size_t count) {
+    std::vector<std::size_t> samples;
+    for (std::size_t quarter = 0; quarter < 4; ++quarter) samples.push_back(count * quarter / 4);
+    samples.push_back(count - 1);
+    std::sort(samples.begin(), samples.end());
+    samples.erase(std::unique(samples.begin(), samples.end()), samples.end());
+    return samples;
+}
 
 struct File {
     explicit File(DeflateInput in)
         : input(std::move(in)),
           blockCount(std::max<std::size_t>(1, (input.size + ParallelDeflate::blockSize - 1) / ParallelDeflate::blockSize)),
-          readsLeft(blockCount), blocks(blockCount) {}
+          readsLeft(blockCount), sample(blockCount, false), blocks(blockCount) {
+        // The samples are handed out first, so that the method is decided
+        // while the other blocks are read.
+        const std::vector<std::size_t> samples = sampleBlocks(blockCount);
+        for (std::size_t index : samples) sample[index] = true;
+        order = samples;
+        for (std::size_t index = 0; index < blockCount; ++index) {
+            if (!sample[index]) order.push_back(index);
+        }
+        samplesLeft = samples.size();
+    }
 
     std::size_t charge(std::size_t block) const {
         const std::uint64_t start = static_cast<std::uint64_t>(block) * ParallelDeflate::blockSize;
@@ -173,10 +198,15 @@ struct File {
     std::once_flag opening;
     FileDescriptor fd;
     std::atomic<std::size_t> readsLeft;
+    std::vector<bool> sample;        // whether a block is one of the samples
+    std::vector<std::size_t> order;  // the blocks in the order handed out
     // Under the state's lock:
     Method method = Method::undecided;
     std::exception_ptr error;
     std::vector<Block> blocks;
+    std::size_t samplesLeft;
+    std::uint64_t sampledRaw = 0;
+    std::uint64_t sampledDeflated = 0;
     // The writer's own:
     std::size_t taken = 0;  // blocks handed to the writer
     std::uint32_t crc = 0;
@@ -203,6 +233,7 @@ struct ParallelDeflate::State {
     void open(File& file);
     void failed(File& file, std::exception_ptr error);
     void publish(File& file, std::size_t index, Block block);
+    void decide(File& file);
 };
 
 void ParallelDeflate::State::run() {
@@ -214,7 +245,7 @@ void ParallelDeflate::State::run() {
             std::unique_lock lock(mutex);
             for (;;) {
                 if (stopping || nextFile == files.size()) return;
-                const std::size_t charge = files[nextFile]->charge(nextBlock);
+                const std::size_t charge = files[nextFile]->charge(files[nextFile]->order[nextBlock]);
                 if (inFlight == 0 || inFlight + charge <= window) {
                     inFlight += charge;
                     break;
@@ -222,7 +253,7 @@ void ParallelDeflate::State::run() {
                 work.wait(lock);
             }
             file = files[nextFile].get();
-            index = nextBlock;
+            index = file->order[nextBlock];
             if (++nextBlock == file->blockCount) {
                 ++nextFile;
                 nextBlock = 0;
@@ -305,44 +336,62 @@ void ParallelDeflate::State::compress(File& file, std::size_t index, Deflater& d
     block.rawLength = length;
     block.crc = static_cast<std::uint32_t>(crc32(0, raw, static_cast<uInt>(length)));
 
-    Method method;
-    Buffer deflated;
-    std::size_t deflatedLength = 0;
-    if (index == 0) {
-        // The first block decides: deflate when it shrinks.
-        if (length > 0) deflatedLength = deflater.deflate(nullptr, 0, raw, length, last, pool, deflated);
-        method = length > 0 && deflatedLength < length ? Method::deflate : Method::store;
-        if (!last) {
-            {
-                std::lock_guard lock(mutex);
-                file.method = method;
-            }
-            decided.notify_all();
-        } else {
-            std::lock_guard lock(mutex);
-            file.method = method;
-        }
-    } else {
+    if (file.sample[index]) {
+        // Deflated whatever comes of it; the last sample decides for all.
+        block.deflatedLength = deflater.deflate(block.data.data(), dictionary, raw, length, last, pool, block.deflated);
+        std::lock_guard lock(mutex);
+        file.sampledRaw += length;
+        file.sampledDeflated += block.deflatedLength;
+        file.blocks[index] = std::move(block);
+        if (--file.samplesLeft == 0) decide(file);
+        return;
+    }
+
+    {
         std::unique_lock lock(mutex);
         decided.wait(lock, [&] { return file.method != Method::undecided || file.error || stopping; });
-        method = file.method;
-        if (method == Method::undecided) return;
-        lock.unlock();
-        if (method == Method::deflate) {
-            deflatedLength = deflater.deflate(block.data.data(), dictionary, raw, length, last, pool, deflated);
-        }
+        if (file.method == Method::undecided) return;
     }
-    if (method == Method::deflate) {
+    if (file.method == Method::deflate) {
+        Buffer deflated;
+        const std::size_t deflatedLength =
+            deflater.deflate(block.data.data(), dictionary, raw, length, last, pool, deflated);
         pool.give(std::move(block.data));
         block.data = std::move(deflated);
         block.offset = 0;
         block.length = deflatedLength;
     } else {
-        pool.give(std::move(deflated));
         block.offset = dictionary;
         block.length = length;
     }
     publish(file, index, std::move(block));
+}
+
+// Under the lock, once every sample is in: deflate when the samples shrink
+// together (a file of one block: when it shrinks), and each sample keeps the
+// form that goes into the archive.
+void ParallelDeflate::State::decide(File& file) {
+    file.method = file.sampledRaw > 0 && file.sampledDeflated < file.sampledRaw ? Method::deflate : Method::store;
+    for (std::size_t index = 0; index < file.blockCount; ++index) {
+        if (!file.sample[index]) continue;
+        Block& block = file.blocks[index];
+        if (file.method == Method::deflate) {
+            pool.give(std::move(block.data));
+            block.data = std::move(block.deflated);
+            block.offset = 0;
+            block.length = block.deflatedLength;
+        } else {
+            pool.give(std::move(block.deflated));
+            block.offset = block.data.capacity > 0 && index > 0
+                               ? static_cast<std::size_t>(std::min<std::uint64_t>(
+                                     dictionarySize, static_cast<std::uint64_t>(index) * blockSize))
+                               : 0;
+            block.length = block.rawLength;
+        }
+        block.ready = true;
+    }
+    decided.notify_all();
+    ready.notify_one();
 }
 
 ParallelDeflate::ParallelDeflate(int folderFd, std::vector<DeflateInput> files, std::size_t threads)

@@ -7,8 +7,10 @@
 // one finished, so the blocks joined in order are one valid raw deflate
 // stream that is within a few bytes per block of what one deflater would
 // make. A file that does not shrink is stored instead: a file of one block
-// when its deflated form is not smaller, a larger file when its first block
-// does not shrink (its other blocks are then only read and checksummed).
+// when its deflated form is not smaller, a larger file when five blocks
+// spread over it (the first and the last among them), deflated first, do
+// not shrink together; its other blocks are then only read and
+// checksummed, so random data is not deflated for nothing.
 // The CRC-32 of each block is taken on its thread and the writer combines
 // them.
 //

@@ -4,6 +4,8 @@
 // for that consent, registering the extension, opening a settings page.
 // Nothing here throws or reports to the user.
 
+#include "MarrowfenKit/MarrowfenConfig.h"
+
 #include <cstdint>
 #include <optional>
 #include <string_view>

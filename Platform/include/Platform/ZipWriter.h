@@ -29,7 +29,8 @@ namespace Platform::ZipWriter {
 // Unix modes, owners and modification times are kept. Files are deflated
 // on every core (a large file in blocks deflated side by side into one
 // stream), and stored as they are when deflating does not make them
-// smaller (a large file: when its first 256 KiB do not shrink). Every
+// smaller (a large file: when five blocks of 256 KiB spread over it do not
+// shrink together). Every
 // entry's local header holds its sizes and CRC, so readers that stream the
 // archive read stored entries too; Zip64 fields are written where sizes or
 // offsets need them. Names are stored as the bytes they are: flagged as
