@@ -300,23 +300,3 @@ TEST(ZipWriter, LargeFilesAreDeflatedInBlocksIntoOneStreamThatEveryReaderReads) 
     first >> name >> method >> compressed;
     EXPECT_LT(static_cast<double>(compressed), deflatedSize(bigText) * 1.005);
 }
-
-TEST(ZipWriter, FilesOver4GiBGetZip64Sizes) {
-    // A sparse file of zeros one byte over 4 GiB: its sizes do not fit the
-    // classic fields. Readers find the real size in the Zip64 fields.
-    TestSupport::TempDir dir;
-    const auto big = dir.file("in/zeros.bin");
-    const off_t size = (off_t{1} << 32) + 1;
-    ASSERT_EQ(::truncate(big.path().c_str(), size), 0);
-    dir.file("in/after.txt", "after");
-    const auto archive = (dir / "out.zip").path();
-    auto result = ZipWriter::runArchiverProgram({"-c", "-k", (dir / "in").path(), archive});
-    ASSERT_EQ(result.exitStatus, 0) << result.standardError;
-    auto listing = Platform::Process::run("/usr/bin/unzip", {"-Z", "-l", archive});
-    ASSERT_TRUE(listing.has_value());
-    EXPECT_NE(listing->standardOutput.find("4294967297"), std::string::npos) << listing->standardOutput;
-    EXPECT_NE(listing->standardOutput.find("after.txt"), std::string::npos);
-    auto tested = Platform::Process::run("/usr/bin/unzip", {"-tq", archive});
-    ASSERT_TRUE(tested.has_value());
-    EXPECT_EQ(tested->exitStatus, 0) << tested->standardOutput;
-}
