@@ -60,6 +60,23 @@ TEST(ZipWriter, RefusalsAndFailures) {
 
 namespace {
 
+// The lines a Python script prints about `archive` (its first argument),
+// run under `locale`. Fails the test when the script fails.
+std::vector<std::string> pythonLines(const char* script, const std::string& archive,
+                                     const std::string& locale = "C.UTF-8") {
+    auto result = Platform::Process::run(
+        "/usr/bin/env", {"LC_ALL=" + locale, "LANG=" + locale, "/usr/bin/python3", "-c", script, archive});
+    if (!result) {
+        ADD_FAILURE() << "python3 is not installed (scripts/setup installs it)";
+        return {};
+    }
+    EXPECT_EQ(result->exitStatus, 0) << result->standardError;
+    std::vector<std::string> lines;
+    std::istringstream in(result->standardOutput);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
 // What a reader outside the project makes of an archive: each entry as
 // "<UTF-8 flag> <method> <name bytes in hex>", Python's zipfile reading it
 // under the locale `locale`. Fails the test when the reader refuses it.
@@ -73,17 +90,7 @@ with zipfile.ZipFile(sys.argv[1]) as z:
         utf8 = i.flag_bits & 0x800
         print(1 if utf8 else 0, i.compress_type, i.filename.encode("utf-8" if utf8 else "cp437").hex())
 )";
-    auto result = Platform::Process::run(
-        "/usr/bin/env", {"LC_ALL=" + locale, "LANG=" + locale, "/usr/bin/python3", "-c", script, archive});
-    if (!result) {
-        ADD_FAILURE() << "python3 is not installed (scripts/setup installs it)";
-        return {};
-    }
-    EXPECT_EQ(result->exitStatus, 0) << result->standardError;
-    std::vector<std::string> lines;
-    std::istringstream in(result->standardOutput);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
+    return pythonLines(script, archive, locale);
 }
 
 std::string hex(std::string_view bytes) {
@@ -231,16 +238,7 @@ with zipfile.ZipFile(sys.argv[1]) as z:
     for i in z.infolist():
         print(i.filename, i.compress_type, i.compress_size)
 )";
-    auto result = Platform::Process::run("/usr/bin/python3", {"-c", script, archive});
-    if (!result) {
-        ADD_FAILURE() << "python3 is not installed (scripts/setup installs it)";
-        return {};
-    }
-    EXPECT_EQ(result->exitStatus, 0) << result->standardError;
-    std::vector<std::string> lines;
-    std::istringstream in(result->standardOutput);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
+    return pythonLines(script, archive);
 }
 
 }  // namespace
