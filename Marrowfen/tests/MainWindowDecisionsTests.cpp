@@ -232,7 +232,7 @@ private slots:
         std::vector<QuarantineRecord> records;
         for (int i = 0; i < from.size(); ++i) {
             urls.push_back(url(from[i].toStdString()));
-            records.emplace_back(from[i].toStdString(), "0081;");
+            records.push_back({from[i].toStdString(), {{"xdg.origin.url", "https://example.com/"}}});
             if (i < to.size()) moves.emplace_back(url(from[i].toStdString()), url(to[i].toStdString()));
         }
         const FileChange change = kind == 0   ? FileChange::created(urls)

@@ -578,7 +578,9 @@ private slots:
         f.model->record("New Files", FileChange::created({home.appending("Desktop/untitled.txt"), home.appending("Desktop/untitled 2.txt")}));
         f.model->record("Paste", FileChange::moved({Move(home.appending("a.txt"), home.appending("Documents/a.txt"))}));
         f.model->record("Batch Rename", FileChange::renamed({Move(home.appending("IMG_1.jpg"), home.appending("Trip 1.jpg"))}));
-        f.model->record("Unblock <b>x</b>", FileChange::unquarantined({QuarantineRecord(home.appending("Downloads/x.dmg").path(), "q")}));
+        f.model->record("Unblock <b>x</b>",
+                        FileChange::unquarantined(
+                            {QuarantineRecord(home.appending("Downloads/x.dmg").path(), {{"xdg.origin.url", "q"}})}));
         select(f, Pane::history);
         shoot(f, "history-each-kind");
         QStringList summaries = texts(*f.pane<HistoryView>(), "historySummary");
