@@ -6,6 +6,7 @@
 #include "Marrowfen/KeyTap.h"
 #include "Marrowfen/PanelServices.h"
 #include "Marrowfen/RenameModel.h"
+#include "MarrowfenKit/DesktopWords.h"
 #include "MarrowfenKit/FileCopier.h"
 #include "MarrowfenKit/FileCreator.h"
 #include "MarrowfenKit/FileMover.h"
@@ -62,6 +63,11 @@ public:
 private:
     Actions& actions_;
 };
+
+std::string Actions::emptySelectionHint() {
+    return MarrowfenKit::DesktopWords::desktopText(
+        "Select files in {fileManager}, then click Add {FileManagerTitle} Selection (or drop files here).");
+}
 
 Actions::Actions(ActionContext context)
     : c_(std::move(context)),
@@ -156,7 +162,7 @@ void Actions::pasteHere(const FileURL& folder) {
     auto pending = c_.keyTap.machine.takeForMove();
     c_.keyTap.sync();
     if (!pending) {
-        c_.model.notice(Texts::nothingCutNotice);
+        c_.model.notice(Texts::nothingCutNotice());
         c_.layers.beep.beep();
         return;
     }
@@ -333,8 +339,10 @@ void Actions::sendTo(const SendTarget& target, const std::vector<FileURL>& items
             return share(SharingService::composeEmail, items,
                          "Mail isn't set up, so there's no new message to attach them to.");
         case SendTarget::Case::airDrop:
+            // Never offered here; a command that asks for it anyway gets
+            // the reason.
             return share(SharingService::sendViaAirDrop, items,
-                         "AirDrop isn't available (Wi-Fi or Bluetooth may be off).");
+                         "Sending to nearby devices isn't available on this computer.");
         case SendTarget::Case::desktop:
         case SendTarget::Case::documents:
         case SendTarget::Case::downloads:
@@ -446,8 +454,9 @@ void Actions::newFile(const std::string& templateId, const FileURL& folder) {
             }
             c_.model.record("New " + creation.title, FileChange::created({creation.url}));
             reveals_.reveal({creation.url});
-            // Trust is asked only when the setting is on.
-            if (c_.model.config.get().renameNewFiles && c_.layers.accessibility.isTrusted()) {
+            // Whether the rename key can reach the file manager here is asked
+            // only when the setting is on.
+            if (c_.model.config.get().renameNewFiles && c_.layers.finder.availability().startRename) {
                 renameNewItem(creation.url);
             }
         });
@@ -462,7 +471,7 @@ void Actions::renameNewItem(const FileURL& url) {
         if (!app) return;
         if (!Platform::FileSystem::exists(url)) return;
         if (finder.isFinderEditingText(app->pid)) return;
-        finder.postKey(finderReturnKeystroke, app->pid);
+        finder.postKey(startRenameKeystroke, app->pid);
     }));
 }
 
@@ -527,7 +536,7 @@ void Actions::renameFinderSelection() {
     c_.layers.finder.finderSelection(context(), [this](std::vector<FileURL> urls) {
         const bool empty = urls.empty();
         showRenameWindow(std::move(urls));
-        if (empty) c_.model.rename.message.set(std::string(emptySelectionHint));
+        if (empty) c_.model.rename.message.set(emptySelectionHint());
     });
 }
 
@@ -542,7 +551,11 @@ void Actions::sizeOfFinderSelection() {
                 c_.panels.sizePanel.show({*folder});
                 return;
             }
-            c_.model.notice("Select something in Finder first (Halvane may need Finder control in Setup).");
+            // The hint names Setup's card only where that card is shown.
+            c_.model.notice(MarrowfenKit::DesktopWords::desktopText(
+                c_.model.automationAvailable.get()
+                    ? "Select something in {fileManager} first (Halvane may need {fileManagerNoun} control in Setup)."
+                    : "Select something in {fileManager} first."));
         });
     });
 }

@@ -13,7 +13,8 @@ using MarrowfenKit::UndoEntry;
 using MarrowfenKit::UndoLog;
 
 AppModel::AppModel(Layers& layers, std::optional<Platform::FileURL> settingsFile, PanelServices& panels)
-    : fileWork(layers.executor),
+    : bridge(layers.finder.availability()),
+      fileWork(layers.executor),
       fileWorkRunning(fileWork.running),
       rename(*this, layers.scheduler),
       file(std::move(settingsFile)),
@@ -77,6 +78,7 @@ void AppModel::refreshPermissions() {
     accessibilityAvailable.set(layers_.accessibility.isAvailable());
     extensionAvailable.set(layers_.extensionStatus.isAvailable());
     automationAvailable.set(layers_.automationConsent.isAvailable());
+    bridge.set(layers_.finder.availability());
 }
 
 void AppModel::scheduleSave() {
@@ -91,7 +93,7 @@ void AppModel::saveNow() {
         if (auto kept = settingsFile_->save(config.get())) noticeKept(*kept);
         // The file managers' menus that are written out (Dolphin's) show the
         // Send To favourites of the settings just saved.
-        layers_.extensionRegistry.registerExtension();
+        layers_.extensionRegistry.registerExtension(config.get());
     } catch (const std::exception& error) {
         notice(std::string("Couldn't save settings: ") + error.what());
     }

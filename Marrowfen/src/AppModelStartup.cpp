@@ -6,6 +6,7 @@
 #include "Marrowfen/Desktop/Layers.h"
 #include "Marrowfen/KeyTap.h"
 #include "MarrowfenKit/ConfigFile.h"
+#include "MarrowfenKit/DesktopWords.h"
 #include "MarrowfenKit/Recovery.h"
 #include "Platform/FileSystem.h"
 
@@ -13,7 +14,8 @@ namespace Marrowfen {
 
 namespace {
 
-constexpr const char* accessibilityOnNotice = "Accessibility is on: ⌘X and ⌘V now cut and paste in Finder.";
+constexpr const char* accessibilityOnNotice =
+    "Accessibility is on: {cutKey} and {pasteKey} now cut and paste in {fileManager}.";
 
 // The tap attached to the model; the application's own when none is.
 KeyTap& keyTapOf(AppModel& model) { return model.keyTap() ? *model.keyTap() : KeyTap::shared(); }
@@ -25,7 +27,7 @@ void AppModel::start() {
     // Set only when it differs, so an unchanged rule schedules no preview.
     if (!(config.get().lastRule == rename.rule.get())) rename.rule.set(config.get().lastRule);
     refreshPermissions();
-    Permission::registerExtension(layers_);
+    Permission::registerExtension(layers_, config.get());
     if (trusted.get()) tapRunning.set(keyTapOf(*this).start());
     startPermissionPolling();
     recoverInterruptedWork();
@@ -72,7 +74,7 @@ void AppModel::startPermissionPolling() {
         refreshPermissions();
         if (trusted.get() && !wasTrusted) {
             tapRunning.set(keyTapOf(*this).start());
-            notice(accessibilityOnNotice);
+            notice(MarrowfenKit::DesktopWords::desktopText(accessibilityOnNotice));
         }
         // A permission this system lacks is nothing to wait for.
         if (permissionsSettled()) permissionTask_ = ScheduledTask();

@@ -3,6 +3,7 @@
 #include "Marrowfen/AppModel.h"
 #include "Marrowfen/DisplayText.h"
 #include "Marrowfen/Desktop/Layers.h"
+#include "Marrowfen/DesktopText.h"
 #include "Marrowfen/KeyTap.h"
 #include "Marrowfen/PanelServices.h"
 
@@ -38,15 +39,22 @@ MenuContent::MenuContent(AppModel& model, MenuCommands commands) : model_(model)
 
 QList<MenuItem> MenuContent::finderSelectionItems() const {
     MenuContent self = *this;
-    return {
+    QList<MenuItem> items{
         MenuItem::button(QStringLiteral("Go to Path…"), {},
                          [model = &model_] { model->panels().goTo.show(std::nullopt); }),
-        MenuItem::button(QStringLiteral("Batch Rename Finder Selection…"), {},
-                         orNothing(commands_.renameFinderSelection)),
-        MenuItem::button(QStringLiteral("Size of Finder Selection"), {}, orNothing(commands_.sizeOfFinderSelection)),
-        MenuItem::button(QStringLiteral("Copy Path of Finder Selection"), {},
-                         [self]() mutable { self.copyFinderSelectionPaths(); }),
     };
+    // The items on the file manager's selection only where the bridge can
+    // tell the selection.
+    if (!model_.bridge.get().selection) return items;
+    items.append({
+        MenuItem::button(desktopText("Batch Rename {FileManagerTitle} Selection…"), {},
+                         orNothing(commands_.renameFinderSelection)),
+        MenuItem::button(desktopText("Size of {FileManagerTitle} Selection"), {},
+                         orNothing(commands_.sizeOfFinderSelection)),
+        MenuItem::button(desktopText("Copy Path of {FileManagerTitle} Selection"), {},
+                         [self]() mutable { self.copyFinderSelectionPaths(); }),
+    });
+    return items;
 }
 
 QList<MenuItem> MenuContent::items() const {
@@ -59,7 +67,8 @@ QList<MenuItem> MenuContent::items() const {
                                       [self]() mutable { self.openMain(Pane::overview); }));
         items.append(MenuItem::separatorItem());
     } else if (const auto& cut = model_.cut.get()) {
-        items.append(textLine(cut->summary() + " (⌘V in Finder moves them)"));
+        items.append(textLine(cut->summary() + MarrowfenKit::DesktopWords::desktopText(
+                                                   " ({pasteKey} in {fileManager} moves them)")));
         items.append(MenuItem::button(QStringLiteral("Cancel Cut"), {}, [self]() mutable { self.cancelCut(); }));
         items.append(MenuItem::separatorItem());
     } else if (const auto& notice = model_.lastNotice.get()) {
@@ -114,7 +123,7 @@ void MenuContent::copyFinderSelectionPaths() {
     model_.layers().finder.finderSelection(
         model_.context(), [model = &model_, copy = commands_.copyPaths](std::vector<Platform::FileURL> selection) {
             if (selection.empty()) {
-                model->notice("Select something in Finder first.");
+                model->notice(MarrowfenKit::DesktopWords::desktopText("Select something in {fileManager} first."));
                 return;
             }
             // The style as it is now that the answer is here.
@@ -130,6 +139,7 @@ std::vector<Subscription> MenuContent::watch(const std::function<void()>& change
     watches.push_back(model_.lastNotice.observe([changed](const auto&) { changed(); }));
     watches.push_back(model_.undo.observe([changed](const auto&) { changed(); }));
     watches.push_back(model_.config.observe([changed](const auto&) { changed(); }));
+    watches.push_back(model_.bridge.observe([changed](const auto&) { changed(); }));
     return watches;
 }
 

@@ -17,10 +17,13 @@ Automation automationFromStatus(std::optional<int> status) {
 }
 
 Automation automation(const RunningApps& apps, AutomationConsent& consent) {
-    const std::string finder(finderBundleIdentifier);
-    // Without a running file manager the system is not asked at all.
-    if (apps.withIdentifier(finder).empty()) return Automation::unknown;
-    return automationFromStatus(consent.status(finder));
+    // The first file manager running; without one the system is not asked
+    // at all.
+    for (std::string_view identifier : fileManagerIdentifiers) {
+        const std::string fileManager(identifier);
+        if (!apps.withIdentifier(fileManager).empty()) return automationFromStatus(consent.status(fileManager));
+    }
+    return Automation::unknown;
 }
 
 Automation automation(Layers& layers) { return automation(layers.runningApps, layers.automationConsent); }
@@ -32,9 +35,13 @@ void requestAutomation(FinderBridge& bridge) {
 
 void requestAutomation(Layers& layers) { requestAutomation(layers.finder); }
 
-void registerExtension(ExtensionRegistry& registry) { registry.registerExtension(); }
+void registerExtension(ExtensionRegistry& registry, const MarrowfenKit::MarrowfenConfig& settings) {
+    registry.registerExtension(settings);
+}
 
-void registerExtension(Layers& layers) { registerExtension(layers.extensionRegistry); }
+void registerExtension(Layers& layers, const MarrowfenKit::MarrowfenConfig& settings) {
+    registerExtension(layers.extensionRegistry, settings);
+}
 
 bool openSettings(Workspace& workspace, std::string_view urlText) {
     const QUrl url(QString::fromUtf8(urlText.data(), qsizetype(urlText.size())), QUrl::StrictMode);

@@ -80,6 +80,21 @@ private slots:
         QVERIFY(!fs::exists(a));
     }
 
+    // Ctrl+X in the file manager, then Paste Cut Items Here in another folder.
+    void pasteHereMovesTheFileManagersCut() {
+        ActionsFixture f;
+        auto a = f.dir.file("src/a.txt", "a");
+        auto dest = f.dir.folder("dest");
+        f.fakes.pasteboard.outsideCut({a});
+        QVERIFY(f.model.cut.get());
+        f.perform(FinderAction::pasteHere, std::nullopt, dest);
+        f.drain();
+        QCOMPARE(fs::readFile(dest.appending("a.txt")), std::string("a"));
+        QVERIFY(!fs::exists(a));
+        QCOMPARE(f.undoTitles(), std::vector<std::string>{"Move 1 Item"});
+        QVERIFY(!f.model.cut.get());
+    }
+
     void pasteHereOfItemsAlreadyThereThenOfNothing() {
         ActionsFixture f;
         auto dest = f.dir.folder("dest");
@@ -97,7 +112,7 @@ private slots:
         f.actions.pasteHere(dest);
         QCOMPARE(f.drain(), 0);  // nothing to do off the UI thread
         QCOMPARE(f.notice(),
-                 std::string("Nothing is cut. Select files in Finder and press ⌘X (or use Cut in this menu) first."));
+                 std::string("Nothing is cut. Select files in the file manager and press Ctrl+X (or use Cut in this menu) first."));
         QCOMPARE(f.fakes.beep.count, 1);
     }
 

@@ -27,7 +27,7 @@ using Platform::FileURL;
 
 namespace {
 
-const std::string accessibilityNotice = "Accessibility is on: ⌘X and ⌘V now cut and paste in Finder.";
+const std::string accessibilityNotice = "Accessibility is on: Ctrl+X and Ctrl+V now cut and paste in the file manager.";
 
 std::string readBytes(const FileURL& url) {
     std::ifstream in(url.path(), std::ios::binary);
@@ -46,7 +46,7 @@ void writeBytes(const FileURL& url, const std::string& bytes) {
 // permission exists here, none is granted yet.
 struct Launch {
     Launch() {
-        const RunningApp finder{501, std::string(finderBundleIdentifier), "file manager"};
+        const RunningApp finder{501, std::string(gnomeFilesIdentifier), "file manager"};
         fakes.runningApps.apps = {finder};
         fakes.runningApps.front = finder;
         fakes.automationConsent.answer = AutomationConsent::notAskedStatus;

@@ -48,9 +48,16 @@ MarrowfenConfig decode(std::string_view data) { return decodeLoaded(data).config
 std::string encode(const MarrowfenConfig& config) { return PrettyJson::text(toJson(config)); }
 
 void save(const MarrowfenConfig& config, const Platform::FileURL& url) {
+    std::string document = encode(config);
+    // A file that already holds these very bytes is left as it is, so a
+    // start that loads the settings writes nothing.
+    try {
+        if (FileSystem::readFile(url, document.size() + 1) == document) return;
+    } catch (const std::system_error&) {
+        // Missing or unreadable: written below.
+    }
     const FileURL file = FileSystem::linkTarget(url);
     FileSystem::createDirectories(file.deletingLastPathComponent());
-    std::string document = encode(config);
     FileSystem::writeFileAtomically(url, document, 0644, Platform::LinkHandling::follow);
 }
 

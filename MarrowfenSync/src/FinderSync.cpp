@@ -89,9 +89,11 @@ Menu FinderSync::buildMenu(const std::vector<MarrowfenKit::FileTemplate>& templa
 
 MenuItem FinderSync::sendToMenu() {
     // The settings lie in the real home folder of the user database; the
-    // application keeps them there and only reads them here.
+    // application keeps them there and they are only read here.
     FileURL home = environment_.home();
-    auto config = MarrowfenKit::ConfigFile::load(MarrowfenKit::ConfigFile::standardURL(home));
+    const MarrowfenKit::MarrowfenConfig config =
+        environment_.settings ? environment_.settings()
+                              : MarrowfenKit::ConfigFile::load(MarrowfenKit::ConfigFile::standardURL(home));
     auto rows = MarrowfenKit::SendTo::entries(home, MarrowfenKit::SendTo::favoriteFolders(config.sendToFavorites),
                                               environment_.volumes());
     if (rows.size() > maxSendToEntries) rows.erase(rows.begin() + maxSendToEntries, rows.end());
@@ -105,7 +107,9 @@ MenuItem FinderSync::sendToMenu() {
     }
     submenu.items.push_back(MenuItem::separator());
     MenuItem footer;
-    footer.title = config.sendToMoves ? "Moves files (hold ⌥ to copy)" : "Copies files (hold ⌥ to move)";
+    // The file managers pass no modifier keys to a menu item, so no key
+    // turns a copy into a move here: the footer only says which it is.
+    footer.title = config.sendToMoves ? "Moves files" : "Copies files";
     footer.enabled = false;
     submenu.items.push_back(std::move(footer));
     return MenuItem::withSubmenu("Send To", "paperplane", std::move(submenu));

@@ -15,6 +15,7 @@
 // as nothing left to set up.
 
 #include "Marrowfen/FileWork.h"
+#include "Marrowfen/FinderBridge.h"
 #include "Marrowfen/Observable.h"
 #include "Marrowfen/Pane.h"
 #include "Marrowfen/Permission.h"
@@ -81,6 +82,11 @@ public:
     Observable<bool> accessibilityAvailable{false};
     Observable<bool> extensionAvailable{false};
     Observable<bool> automationAvailable{false};
+    // What the file-manager bridge can answer on this desktop (read with the
+    // permissions): the menus offer the selection items, the rename window
+    // Add Finder Selection and the settings the rename of new files only
+    // where it can.
+    Observable<BridgeAvailability> bridge;
 
     // The serial queue for changes to the user's files, and whether it works.
     FileWork fileWork;
@@ -102,8 +108,8 @@ public:
     // (ConfigFile::keepAside, with a notice), before anything is written
     // over them; what a save cut off by a kill left beside the file goes.
     void start();
-    // Reads the three permission states (and whether each exists here).
-    // Makes no bus call and starts no process.
+    // Reads the three permission states (and whether each exists here) and
+    // what the bridge can answer. Makes no bus call and starts no process.
     void refreshPermissions();
     // Starts the 2-second permission poll unless one runs.
     void startPermissionPolling();
@@ -148,7 +154,7 @@ public:
     bool isNoticePending() const { return noticeTask_.isPending(); }
     bool isPermissionPollRunning() const { return static_cast<bool>(permissionTask_); }
 
-    Layers& layers() { return layers_; }
+    Layers& layers() const { return layers_; }
     PanelServices& panels() { return panels_; }
     // The key tap attached to this model (the tap attaches itself when made).
     KeyTap* keyTap() const { return keyTap_; }

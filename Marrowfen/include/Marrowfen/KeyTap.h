@@ -21,11 +21,22 @@
 //     changes;
 //   - Command-L opens the go-to panel from a posted UI-thread task.
 // The tap keeps no keys and logs none.
+//
+// The file managers' own cut (Ctrl+X in GNOME Files or Dolphin) marks the
+// items on the clipboard as a cut; from its construction on, the tap
+// records such a cut made by another program as the pending cut, exactly as
+// it records the items of its own posted Copy, and any other change of the
+// clipboard by another program ends a pending cut at once. This is the key
+// tap's whole work on a desktop without a session-wide key tap: Paste Cut
+// Items Here then moves the file manager's cut. The context menu's Cut
+// writes the same marks, and the tap's own writes are not seen as another
+// program's, so that cut is recorded once.
 
 #include "MarrowfenKit/CutPasteMachine.h"
 #include "Platform/FileURL.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace Marrowfen {
@@ -38,8 +49,10 @@ class KeySource;
 
 class KeyTap {
 public:
-    // The notice shown after Move Item Here was posted.
-    static constexpr const char* movedNotice = "Moved with Finder's Move Item Here (⌘Z in Finder puts them back).";
+    // The notice shown after the file manager's own move was posted: "Moved
+    // with the file manager's own Paste (Ctrl+Z in the file manager puts
+    // them back)."
+    static std::string movedNotice();
 
     // A tap over these layers that mirrors into `model` and the panels. Its
     // model can then reach it (AppModel::keyTap()). Keys come from `keys`;
@@ -79,6 +92,8 @@ public:
     bool isWaitingForCopy() const;
 
 private:
+    void attach();
+
     class Private;
     std::unique_ptr<Private> d_;
 };

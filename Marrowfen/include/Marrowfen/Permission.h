@@ -4,6 +4,8 @@
 // for that consent, registering the extension, opening a settings page.
 // Nothing here throws or reports to the user.
 
+#include "MarrowfenKit/MarrowfenConfig.h"
+
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -27,6 +29,11 @@ enum class Automation : std::uint8_t {
     unknown,   // the file manager is not running, no target, or another answer
 };
 
+// Whether the system asks the user once before an application creates,
+// renames or moves something on the Desktop, in Documents or Downloads or on
+// an external drive. Linux asks nothing: only the file permissions count.
+inline constexpr bool protectsUserFolders = false;
+
 // The settings pages the Setup pane opens.
 inline constexpr std::string_view accessibilitySettingsURL =
     "x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility";
@@ -49,9 +56,10 @@ Automation automation(Layers& layers);
 void requestAutomation(FinderBridge& bridge);
 void requestAutomation(Layers& layers);
 
-// Registers the file-manager extension (once per launch).
-void registerExtension(ExtensionRegistry& registry);
-void registerExtension(Layers& layers);
+// Registers the file-manager extension (once per launch); menus written
+// out as files show `settings`.
+void registerExtension(ExtensionRegistry& registry, const MarrowfenKit::MarrowfenConfig& settings);
+void registerExtension(Layers& layers, const MarrowfenKit::MarrowfenConfig& settings);
 
 // Opens `urlText` when it parses as a URL with a scheme; otherwise nothing.
 // Returns whether it was handed to the workspace.

@@ -84,6 +84,7 @@ private:
     QPushButton* clear_;
     QStackedWidget* body_;
     QWidget* empty_;
+    QLabel* hint_;
     QTableView* table_;
     RenameRowsModel* rows_;
     QLabel* status_;
@@ -97,6 +98,7 @@ private:
     Subscription lastMovesWatch_;
     Subscription undoWatch_;
     Subscription workWatch_;
+    Subscription bridgeWatch_;
 };
 
 }  // namespace Marrowfen

@@ -62,7 +62,8 @@ std::string encode(const MarrowfenConfig& config);
 
 // Creates the file's folder with any missing parents, then replaces the file
 // atomically with the encoded settings (for a symbolic link, the file it
-// leads to). Throws the failing step's error; the old file is then
+// leads to); a file that holds exactly those bytes already is left
+// untouched. Throws the failing step's error; the old file is then
 // unchanged.
 void save(const MarrowfenConfig& config, const Platform::FileURL& url);
 

@@ -23,6 +23,7 @@
 // built-in templates (read once) and the rows of the last Send To submenu.
 
 #include "MarrowfenKit/FileTemplate.h"
+#include "MarrowfenKit/MarrowfenConfig.h"
 #include "MarrowfenKit/SendTo.h"
 #include "MarrowfenSync/FinderSyncController.h"
 #include "MarrowfenSync/Menu.h"
@@ -44,6 +45,11 @@ struct FinderSyncEnvironment {
     std::function<Platform::FileURL()> home;
     // The mounted volumes, asked each time the Send To submenu is built.
     std::function<std::vector<MarrowfenKit::VolumeInfo>()> volumes;
+    // The application's settings, asked each time the Send To submenu is
+    // built; when not set (as in the standard environment), the settings
+    // file in the home folder above is read each time instead. The
+    // application hands over the copy it holds.
+    std::function<MarrowfenKit::MarrowfenConfig()> settings;
 
     // The templates of the core library's resource bundle, the home folder
     // from the user database and the live volume list.
