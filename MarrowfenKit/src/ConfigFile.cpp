@@ -7,11 +7,13 @@
 
 namespace MarrowfenKit::ConfigFile {
 
-Platform::FileURL standardURL(const Platform::FileURL& home) {
-    return home.appending(".config").appending("Marrowfen").appending("config.json");
+Platform::FileURL inConfigFolder(const Platform::FileURL& configFolder) {
+    return configFolder.appending("Marrowfen").appending("config.json");
 }
 
-Platform::FileURL standardURL() { return standardURL(Platform::UserFolders::home()); }
+Platform::FileURL standardURL(const Platform::FileURL& home) { return inConfigFolder(home.appending(".config")); }
+
+Platform::FileURL standardURL() { return inConfigFolder(Platform::UserFolders::config()); }
 
 MarrowfenConfig load(const Platform::FileURL& url) {
     std::string data;

@@ -87,6 +87,7 @@ ServiceMenu readServiceMenu(const FileURL& file) {
 MarrowfenSync::FinderSyncEnvironment environment(const TestSupport::TempDir& home) {
     auto environment = MarrowfenSync::FinderSyncEnvironment::standard();
     environment.home = [&home] { return home.url(); };
+    environment.settingsFile = [&home] { return MarrowfenKit::ConfigFile::standardURL(home.url()); };
     environment.volumes = [] { return std::vector<MarrowfenKit::VolumeInfo>{}; };
     return environment;
 }

@@ -4,7 +4,6 @@
 #include "Platform/Unicode.h"
 #include "Platform/UserFolders.h"
 
-#include <cstdlib>
 #include <system_error>
 #include <utility>
 
@@ -16,11 +15,7 @@ XdgLoginItems::XdgLoginItems(std::optional<std::string> executablePath) {
 }
 
 Platform::FileURL XdgLoginItems::entryURL() {
-    const char* configHome = std::getenv("XDG_CONFIG_HOME");
-    Platform::FileURL folder = (configHome && configHome[0] == '/')
-                                   ? Platform::FileURL(configHome)
-                                   : Platform::UserFolders::home().appending(".config");
-    return folder.appending("autostart").appending("marrowfen.desktop");
+    return Platform::UserFolders::config().appending("autostart").appending("marrowfen.desktop");
 }
 
 std::string XdgLoginItems::execValue(std::string_view executablePath) {

@@ -40,13 +40,17 @@ namespace MarrowfenSync {
 struct FinderSyncEnvironment {
     // The built-in templates; asked once, on first use.
     std::function<std::vector<MarrowfenKit::FileTemplate>()> builtInTemplates;
-    // The user's real home folder, which holds the application's settings.
+    // The user's home folder, whose Desktop, Documents and Downloads are Send
+    // To targets.
     std::function<Platform::FileURL()> home;
+    // The application's settings file, read for the Send To favourites.
+    std::function<Platform::FileURL()> settingsFile;
     // The mounted volumes, asked each time the Send To submenu is built.
     std::function<std::vector<MarrowfenKit::VolumeInfo>()> volumes;
 
-    // The templates of the core library's resource bundle, the home folder
-    // from the user database and the live volume list.
+    // The templates of the core library's resource bundle, the user's home
+    // folder and settings file (Platform::UserFolders) and the live volume
+    // list.
     static FinderSyncEnvironment standard();
 };
 
