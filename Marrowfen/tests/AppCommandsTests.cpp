@@ -4,7 +4,7 @@
 #include "Marrowfen/AppCommands.h"
 #include "Marrowfen/MenuBarLabel.h"
 #include "Plinthwork/Language.h"
-#include "Platform/Bundle.h"
+#include "Platform/InstallLayout.h"
 #include "Screenshot.h"
 #include "ShellFixture.h"
 
@@ -171,7 +171,7 @@ private slots:
         QCOMPARE(Plinthwork::closeWindowTitle(Plinthwork::localizedBundle(chosen)), QString("Close Window"));
         QCOMPARE(Plinthwork::helpTitle("Halvane", Plinthwork::localizedBundle(chosen)), QString("Halvane Help"));
 
-        const Plinthwork::LinuxBundleFacts plain(Platform::Bundle::executableFolder(), {"es-ES"});
+        const Plinthwork::LinuxBundleFacts plain(Platform::InstallLayout::executableFolder(), {"es-ES"});
         const QString other = Plinthwork::pickLanguage(plain);
         QCOMPARE(other, QString("es"));
         QCOMPARE(Plinthwork::closeWindowTitle(Plinthwork::localizedBundle(other)), QString("Cerrar ventana"));

@@ -8,7 +8,8 @@
 //                       --run <kind> <tag> [--option <text>] -- <path>...
 //
 // --socket replaces the standard socket path and --application the program
-// started when nobody listens (fixed when the host is built). The second
+// started when nobody listens (else the application of the same build folder
+// or installation, see Platform/InstallLayout.h). The second
 // form runs one menu item and ends (OneShot.h): what Dolphin's service menus
 // start. It exits with 0 when the command was delivered, 1 when nothing was
 // delivered and 2 for wrong arguments; it writes nothing to standard output.
@@ -18,6 +19,7 @@
 #include "MarrowfenSync/RequestLines.h"
 #include "Platform/CommandChannel.h"
 #include "Platform/FileDescriptor.h"
+#include "Platform/InstallLayout.h"
 
 #include <cstdio>
 #include <cstring>
@@ -25,10 +27,6 @@
 #include <system_error>
 #include <vector>
 #include <unistd.h>
-
-#ifndef HALVANE_APPLICATION_PATH
-#error "HALVANE_APPLICATION_PATH must name the application program"
-#endif
 
 namespace {
 
@@ -94,7 +92,10 @@ int runOneShot(const std::vector<std::string>& arguments, const cc::SendOptions&
 
 int main(int argc, char** argv) {
     cc::SendOptions options;
-    options.applicationPath = HALVANE_APPLICATION_PATH;
+    namespace Layout = Platform::InstallLayout;
+    if (auto application = Layout::find(Layout::Folder::programs, Layout::applicationProgram)) {
+        options.applicationPath = application->string();
+    }
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--run") == 0) {
             return runOneShot(std::vector<std::string>(argv + i + 1, argv + argc), options);

@@ -1,6 +1,6 @@
 #include "Platform/ZipWriter.h"
 
-#include "Platform/Bundle.h"
+#include "Platform/InstallLayout.h"
 #include "Platform/DirectoryWalk.h"
 #include "Platform/FileDescriptor.h"
 #include "Platform/Process.h"
@@ -265,9 +265,9 @@ CommandResult runArchiverArguments(const std::vector<std::string>& arguments) {
 }
 
 CommandResult runArchiverProgram(const std::vector<std::string>& arguments) {
-    const std::string program = (Bundle::executableFolder() / programName).string();
-    if (Process::isExecutable(program)) {
-        if (auto result = Process::run(program, arguments)) {
+    const auto program = InstallLayout::find(InstallLayout::Folder::helpers, programName);
+    if (program && Process::isExecutable(program->string())) {
+        if (auto result = Process::run(program->string(), arguments)) {
             if (result->exitStatus >= 0) return {result->exitStatus, std::move(result->standardError)};
             return {1, "The zip writer stopped unexpectedly.\n"};
         }

@@ -1,4 +1,4 @@
-#include "Platform/Bundle.h"
+#include "Platform/InstallLayout.h"
 #include "Platform/FileSystem.h"
 #include "Platform/Process.h"
 #include "Platform/ZipWriter.h"
@@ -123,7 +123,7 @@ TEST(ZipWriter, NamesKeepTheirBytesAndEveryReaderOpensTheArchive) {
     // A Latin-1 name is not UTF-8: stored as it is, without the UTF-8 flag,
     // in either locale, by the writer here and by the writer program.
     ASSERT_TRUE(Platform::Process::isExecutable(
-        (Platform::Bundle::executableFolder() / ZipWriter::programName).string()));
+        (Platform::InstallLayout::executableFolder() / ZipWriter::programName).string()));
     TestSupport::TempDir dir;
     const std::string text = "a line of text that deflates well, a line of text that deflates well\n";
     const std::string random = noise(64 * 1024);

@@ -1,21 +1,22 @@
 #include "Marrowfen/Desktop/ExtensionRegistry.h"
 
 #include "MarrowfenSync/ServiceMenus.h"
-#include "Platform/Bundle.h"
+#include "Platform/InstallLayout.h"
 #include "Platform/Process.h"
 
 namespace Marrowfen {
 
 // GNOME Files' module is installed with the program; what is written here is
 // Dolphin's service menus, made from the extension's menus, whose items run
-// the host program installed beside this one. Rewritten on every call, as
-// their Send To rows follow the settings.
+// the host program of this installation (or build folder) by its path.
+// Rewritten on every call, as their Send To rows follow the settings.
 void SystemExtensionRegistry::registerExtension() {
     try {
-        const auto host = (Platform::Bundle::executableFolder() / "marrowfen-sync-host").string();
-        if (!Platform::Process::isExecutable(host)) return;
+        const auto host =
+            Platform::InstallLayout::find(Platform::InstallLayout::Folder::helpers, Platform::InstallLayout::hostProgram);
+        if (!host || !Platform::Process::isExecutable(host->string())) return;
         MarrowfenSync::ServiceMenus::install(MarrowfenSync::ServiceMenus::standardFolder(),
-                                             MarrowfenSync::ServiceMenus::files(host));
+                                             MarrowfenSync::ServiceMenus::files(host->string()));
     } catch (...) {
         // A file manager that cannot take the extension is left without it.
     }

@@ -46,7 +46,8 @@ CommandResult runArchiverArguments(const std::vector<std::string>& arguments);
 inline constexpr const char* programName = "marrowfen-zip-writer";
 
 // Carries out the archiver's argument list in a child process running the
-// writer program found beside the running executable. The compressor's
+// writer program, a helper found from the running executable
+// (InstallLayout.h). The compressor's
 // state is set up and torn down for every entry; in a process of its own,
 // with the allocator told to keep freed memory, that costs the same however
 // the caller's heap is laid out, and a failure inside the library cannot
