@@ -182,12 +182,18 @@ private slots:
         QCOMPARE(trayLabel(cut, false),
                  (TrayLabel{"scissors", "edit-cut", QString::fromStdString(cut.summary())}));
         QCOMPARE(trayLabel(cut, true).symbol, QString("scissors"));
-        QCOMPARE(trayLabel(std::nullopt, true), (TrayLabel{"folder.badge.plus", "folder-new", "Halvane"}));
+        QCOMPARE(trayLabel(std::nullopt, true), (TrayLabel{"folder.badge.plus", "marrowfen", "Halvane"}));
         QCOMPARE(trayLabel(std::nullopt, false), (TrayLabel{"exclamationmark.triangle", "dialog-warning",
                                                             "Halvane needs Accessibility permission"}));
         for (const auto& label : {trayLabel(cut, true), trayLabel(std::nullopt, true), trayLabel(std::nullopt, false)}) {
             QVERIFY(!trayIcon(label).isNull());
         }
+        // The application's own label shows the application's icon.
+        const auto premultiplied = QImage::Format_ARGB32_Premultiplied;
+        const QImage picture = QImage(QStringLiteral(":/icons/marrowfen-48.png")).convertToFormat(premultiplied);
+        QCOMPARE(picture.size(), QSize(48, 48));
+        QCOMPARE(trayIcon(trayLabel(std::nullopt, true)).pixmap(48, 48).toImage().convertToFormat(premultiplied),
+                 picture);
     }
 
     // The tray's label is chosen again when the cut or the trust changes.
