@@ -11,7 +11,9 @@ TrayLabel trayLabel(const std::optional<MarrowfenKit::PendingCut>& cut, bool tru
     if (cut) {
         return {QStringLiteral("scissors"), QStringLiteral("edit-cut"), QString::fromStdString(cut->summary())};
     }
-    if (trusted) return {QStringLiteral("folder.badge.plus"), QString::fromLatin1(desktopEntryId), QStringLiteral("Halvane")};
+    if (trusted) {
+        return {QStringLiteral("folder.badge.plus"), QString::fromLatin1(desktopEntryId), QStringLiteral("Halvane")};
+    }
     return {QStringLiteral("exclamationmark.triangle"), QStringLiteral("dialog-warning"),
             QStringLiteral("Halvane needs Accessibility permission")};
 }

@@ -153,7 +153,8 @@ private slots:
             model.setOpenAtLogin(true);
             const auto entry = c.configFolder.appending("autostart/marrowfen.desktop");
             const std::string text = Platform::FileSystem::readFile(entry);
-            const std::string exec = "\nExec=" + XdgLoginItems::execValue(QCoreApplication::applicationFilePath().toStdString());
+            const std::string self = QCoreApplication::applicationFilePath().toStdString();
+            const std::string exec = "\nExec=" + XdgLoginItems::execValue(self);
             QVERIFY2(text.find(exec + "\n") != std::string::npos, c.what);
             model.setOpenAtLogin(false);
             QVERIFY2(!Platform::FileSystem::exists(entry), c.what);

@@ -12,8 +12,8 @@ namespace Marrowfen {
 // Rewritten on every call, as their Send To rows follow the settings.
 void SystemExtensionRegistry::registerExtension() {
     try {
-        const auto host =
-            Platform::InstallLayout::find(Platform::InstallLayout::Folder::helpers, Platform::InstallLayout::hostProgram);
+        namespace Layout = Platform::InstallLayout;
+        const auto host = Layout::find(Layout::Folder::helpers, Layout::hostProgram);
         if (!host || !Platform::Process::isExecutable(host->string())) return;
         MarrowfenSync::ServiceMenus::install(MarrowfenSync::ServiceMenus::standardFolder(),
                                              MarrowfenSync::ServiceMenus::files(host->string()));

@@ -29,8 +29,9 @@ void SystemTrash::trash(const Platform::FileURL& url) {
     // there but not the folder itself; without it Qt's Trash path comes out
     // empty and the item lands in "files/" of the current folder instead.
     const QString qtDataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    const bool sameFolder = !qtDataHome.isEmpty() && Platform::FileURL(QFile::encodeName(qtDataHome).toStdString())
-                                                             .standardized() == Platform::UserFolders::data().standardized();
+    const Platform::FileURL qtFolder(QFile::encodeName(qtDataHome).toStdString());
+    const bool sameFolder =
+        !qtDataHome.isEmpty() && qtFolder.standardized() == Platform::UserFolders::data().standardized();
     if (!sameFolder || !QDir().mkpath(qtDataHome)) {
         throw TrashError("It couldn't be moved to the Trash: there is no data folder.");
     }
