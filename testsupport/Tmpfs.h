@@ -7,6 +7,7 @@
 // unnoticed, so it fails instead: see mustRun().
 
 #include "Platform/FileURL.h"
+#include "UnderCI.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -42,10 +43,7 @@ public:
 
     // Whether a test that needs a tmpfs must fail rather than skip without
     // one: under CI=true.
-    static bool mustRun() {
-        const char* ci = std::getenv("CI");
-        return ci != nullptr && std::strcmp(ci, "true") == 0;
-    }
+    static bool mustRun() { return underCI(); }
 
     Tmpfs(Tmpfs&& other) noexcept : path_(std::exchange(other.path_, std::string())) {}
     Tmpfs& operator=(Tmpfs&&) = delete;

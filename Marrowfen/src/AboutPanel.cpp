@@ -1,6 +1,7 @@
 #include "Marrowfen/AboutPanel.h"
 
 #include "Marrowfen/BuiltInUpdateFramework.h"
+#include "Marrowfen/DesktopText.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -16,7 +17,7 @@ namespace Marrowfen {
 QString aboutCredits(const NetworkUse& network) {
     const QString features = QStringLiteral(
         "Adds to your file manager: Cut and Paste, New File, Copy as Path, Terminal Here, Unblock, folder sizes, "
-        "⌘L and batch rename.");
+        "Go to Path and batch rename.");
     const QString requests =
         network.updateFeed
             ? QStringLiteral("It connects only to check for updates, and to download the list of the maker’s other "
@@ -24,7 +25,7 @@ QString aboutCredits(const NetworkUse& network) {
             : QStringLiteral("This build has no update feed, so it never checks for updates; it downloads the "
                              "list of the maker’s other apps only from a feed you set, when you open the list, at "
                              "most once a day, the same file for everyone; ");
-    const QString privacy = QStringLiteral("Halvane acts only on the files you point it at, on this Mac. ") + requests +
+    const QString privacy = desktopText("Halvane acts only on the files you point it at, on {computer}. ") + requests +
                             QStringLiteral("your files and folder names are never sent.");
     return features + u'\n' + privacy + u'\n';
 }

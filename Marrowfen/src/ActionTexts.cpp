@@ -1,5 +1,9 @@
 #include "Marrowfen/ActionTexts.h"
 
+#include "MarrowfenKit/DesktopWords.h"
+
+#include <algorithm>
+
 namespace Marrowfen::ActionTexts {
 
 namespace {
@@ -9,6 +13,11 @@ std::string count(std::size_t n) {
 }
 
 }  // namespace
+
+std::string nothingCutNotice() {
+    return MarrowfenKit::DesktopWords::desktopText(
+        "Nothing is cut. Select files in {fileManager} and press {cutKey} (or use Cut in this menu) first.");
+}
 
 std::string quotedName(const Platform::FileURL& url) {
     return "“" + url.lastPathComponent() + "”";
@@ -42,6 +51,25 @@ std::string copyPathNotice(std::size_t n, const std::string& text) {
     return "Copied " + count(n) + " paths.";
 }
 
+namespace {
+
+// A download source as the confirmation shows it: a password written into a
+// URL ("https://user:secret@host/…", as older download tools stored it) is
+// left out, the rest is shown as stored.
+std::string shownSource(const std::string& source) {
+    const std::size_t schemeEnd = source.find("://");
+    if (schemeEnd == std::string::npos) return source;
+    const std::size_t authority = schemeEnd + 3;
+    const std::size_t authorityEnd = std::min(source.find_first_of("/?#", authority), source.size());
+    const std::size_t at = source.rfind('@', authorityEnd - 1);
+    if (at == std::string::npos || at < authority) return source;
+    const std::size_t colon = source.find(':', authority);
+    if (colon >= at) return source;
+    return source.substr(0, colon) + source.substr(at);
+}
+
+}  // namespace
+
 std::string unblockDetails(const std::optional<MarrowfenKit::QuarantineInfo>& info, const DateFormatter& formatDate) {
     std::string details;
     if (!info) return details;
@@ -52,7 +80,7 @@ std::string unblockDetails(const std::optional<MarrowfenKit::QuarantineInfo>& in
     }
     if (!info->whereFrom.empty()) {
         details += details.empty() ? "From " : " from ";
-        details += info->whereFrom.front();
+        details += shownSource(info->whereFrom.front());
     }
     if (!details.empty()) details += ".\n\n";
     return details;
@@ -64,18 +92,17 @@ std::string unblockQuestion(const std::vector<Platform::FileURL>& items) {
 }
 
 std::string unblockInformative(const std::string& details, std::size_t flagged) {
-    return details +
-           "macOS checks downloaded apps and files with Gatekeeper the first time they open. Unblocking skips that "
-           "check" +
-           (flagged < 2 ? std::string(" for this file.") : " for " + count(flagged) + " files.") +
-           " Only do it for downloads you trust. Undo puts the block back.";
+    return details + "Unblocking removes the “downloaded from the internet” mark" +
+           (flagged < 2 ? std::string(" from this file.") : " from " + count(flagged) + " files.") +
+           " The mark only records where a download came from: this system runs no check on it when a file opens, "
+           "so no check is skipped. Undo puts the mark back.";
 }
 
 std::string nothingToUnblockText(const std::vector<Platform::FileURL>& items) {
     if (items.size() == 1) {
-        return quotedName(items.front()) + " isn't marked as downloaded, so macOS won't block it.";
+        return quotedName(items.front()) + " isn't marked as downloaded, so there is no mark to remove.";
     }
-    return "None of these items are marked as downloaded, so macOS won't block them.";
+    return "None of these items are marked as downloaded, so there is no mark to remove.";
 }
 
 std::string unblockTitle(std::size_t records) {

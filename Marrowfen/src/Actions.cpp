@@ -6,6 +6,7 @@
 #include "Marrowfen/KeyTap.h"
 #include "Marrowfen/PanelServices.h"
 #include "Marrowfen/RenameModel.h"
+#include "MarrowfenKit/DesktopWords.h"
 #include "MarrowfenKit/FileCopier.h"
 #include "MarrowfenKit/FileCreator.h"
 #include "MarrowfenKit/FileMover.h"
@@ -62,6 +63,11 @@ public:
 private:
     Actions& actions_;
 };
+
+std::string Actions::emptySelectionHint() {
+    return MarrowfenKit::DesktopWords::desktopText(
+        "Select files in {fileManager}, then click Add {FileManagerTitle} Selection (or drop files here).");
+}
 
 Actions::Actions(ActionContext context)
     : c_(std::move(context)), menuTarget_(*this), context_(std::make_unique<QObject>()) {}
@@ -153,7 +159,7 @@ void Actions::pasteHere(const FileURL& folder) {
     auto pending = c_.keyTap.machine.takeForMove();
     c_.keyTap.sync();
     if (!pending) {
-        c_.model.notice(Texts::nothingCutNotice);
+        c_.model.notice(Texts::nothingCutNotice());
         c_.layers.beep.beep();
         return;
     }
@@ -330,8 +336,10 @@ void Actions::sendTo(const SendTarget& target, const std::vector<FileURL>& items
             return share(SharingService::composeEmail, items,
                          "Mail isn't set up, so there's no new message to attach them to.");
         case SendTarget::Case::airDrop:
+            // Never offered here; a command that asks for it anyway gets
+            // the reason.
             return share(SharingService::sendViaAirDrop, items,
-                         "AirDrop isn't available (Wi-Fi or Bluetooth may be off).");
+                         "Sending to nearby devices isn't available on this computer.");
         case SendTarget::Case::desktop:
         case SendTarget::Case::documents:
         case SendTarget::Case::downloads:
@@ -523,7 +531,7 @@ void Actions::renameFinderSelection() {
     c_.layers.finder.finderSelection(context(), [this](std::vector<FileURL> urls) {
         const bool empty = urls.empty();
         showRenameWindow(std::move(urls));
-        if (empty) c_.model.rename.message.set(std::string(emptySelectionHint));
+        if (empty) c_.model.rename.message.set(emptySelectionHint());
     });
 }
 
@@ -538,7 +546,11 @@ void Actions::sizeOfFinderSelection() {
                 c_.panels.sizePanel.show({*folder});
                 return;
             }
-            c_.model.notice("Select something in Finder first (Halvane may need Finder control in Setup).");
+            // The hint names Setup's card only where that card is shown.
+            c_.model.notice(MarrowfenKit::DesktopWords::desktopText(
+                c_.model.automationAvailable.get()
+                    ? "Select something in {fileManager} first (Halvane may need {fileManagerNoun} control in Setup)."
+                    : "Select something in {fileManager} first."));
         });
     });
 }

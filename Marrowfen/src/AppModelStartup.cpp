@@ -6,12 +6,14 @@
 #include "Marrowfen/Desktop/Layers.h"
 #include "Marrowfen/KeyTap.h"
 #include "MarrowfenKit/ConfigFile.h"
+#include "MarrowfenKit/DesktopWords.h"
 
 namespace Marrowfen {
 
 namespace {
 
-constexpr const char* accessibilityOnNotice = "Accessibility is on: ⌘X and ⌘V now cut and paste in Finder.";
+constexpr const char* accessibilityOnNotice =
+    "Accessibility is on: {cutKey} and {pasteKey} now cut and paste in {fileManager}.";
 
 // The tap attached to the model; the application's own when none is.
 KeyTap& keyTapOf(AppModel& model) { return model.keyTap() ? *model.keyTap() : KeyTap::shared(); }
@@ -38,7 +40,7 @@ void AppModel::startPermissionPolling() {
         refreshPermissions();
         if (trusted.get() && !wasTrusted) {
             tapRunning.set(keyTapOf(*this).start());
-            notice(accessibilityOnNotice);
+            notice(MarrowfenKit::DesktopWords::desktopText(accessibilityOnNotice));
         }
         // A permission this system lacks is nothing to wait for.
         if (permissionsSettled()) permissionTask_ = ScheduledTask();

@@ -42,6 +42,12 @@ QString Card::title() const {
     return title_->text();
 }
 
+void Card::setTitle(const QString& title) { title_->setText(title); }
+
+void Card::setSymbol(const QString& symbol) {
+    if (symbol_ != nullptr) symbol_->setSymbol(symbol);
+}
+
 std::optional<QString> Card::symbol() const {
     if (symbol_ == nullptr) return std::nullopt;
     return symbol_->symbol();

@@ -1,5 +1,6 @@
 #include "Marrowfen/CutHUDView.h"
 
+#include "Marrowfen/DesktopText.h"
 #include "Marrowfen/Style.h"
 #include "Marrowfen/Symbols.h"
 
@@ -30,8 +31,10 @@ CutHUDView::CutHUDView(CutHUD::HUDState& state, std::function<void()> cancelCut,
     summary_ = Style::label(QString(), Style::TextStyle::headline);
     summary_->setObjectName(QStringLiteral("cutSummary"));
     texts->addWidget(summary_);
-    texts->addWidget(Style::label(tr("⌘V in another Finder window moves them · Esc cancels"),
-                                  Style::TextStyle::caption, Style::Colour::secondary));
+    // What works here: the file manager's own paste moves a cut; the button
+    // beside cancels it.
+    texts->addWidget(Style::label(desktopText("{pasteKey} in another folder moves them"), Style::TextStyle::caption,
+                                  Style::Colour::secondary));
     row->addLayout(texts);
 
     cancel_ = new QToolButton;

@@ -83,6 +83,7 @@ void GoToPanel::show(std::optional<FileURL> base) {
     state_.reset(base);
     if (!panel_) build();
     place();
+    open_ = true;
     layers_.activation.activate();
     panel_->show();
     panel_->raise();
@@ -112,7 +113,10 @@ void GoToPanel::go() {
     }
     const bool plainFolder =
         Platform::FileSystem::isDirectory(*url) && !PathCompleter::isPackage(url->lastPathComponent());
-    // Hidden, not closed: the file manager takes over the front.
+    // Hidden, not closed: the file manager takes over the front. The
+    // showing ends first, so the loss of the keyboard that hiding brings
+    // hands nothing back.
+    open_ = false;
     if (panel_) panel_->hide();
     if (!plainFolder) {
         // Files and packages are shown selected in their folder, never opened.
@@ -131,8 +135,9 @@ void GoToPanel::go() {
 }
 
 void GoToPanel::close() {
-    if (!panel_ || !panel_->isVisible()) return;
-    panel_->hide();
+    if (!open_) return;
+    open_ = false;
+    if (panel_) panel_->hide();
     handBackActivation();
 }
 

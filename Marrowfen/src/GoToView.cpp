@@ -151,7 +151,7 @@ GoToView::GoToView(GoToState& state, Actions actions, QWidget* parent)
     inputRow->addWidget(new SymbolImage(QStringLiteral("folder"), Style::colour(Style::Colour::accent), symbolSize));
     field_ = new QLineEdit;
     field_->setObjectName(QStringLiteral("pathField"));
-    field_->setPlaceholderText(tr("Type or paste a path: ~/Documents, /Volumes, file://…"));
+    field_->setPlaceholderText(tr("Type or paste a path: ~/Documents, /media, file://…"));
     field_->setAccessibleName(tr("Path"));
     field_->setFrame(false);
     field_->setFont(Style::font(Style::TextStyle::title3));

@@ -2,6 +2,7 @@
 
 #include "Marrowfen/Card.h"
 #include "Marrowfen/ClampedLabel.h"
+#include "Marrowfen/DesktopText.h"
 #include "Marrowfen/KeyCap.h"
 #include "Marrowfen/PaneHeader.h"
 #include "Marrowfen/Style.h"
@@ -40,7 +41,7 @@ QWidget* helpRow(const QString& key, const QString& explanation) {
 Card* helpCard(const QString& title, const char* symbol, Rows rows) {
     auto* card = new Card(title, QString::fromLatin1(symbol), Style::colour(Style::Colour::accent));
     card->setObjectName(QStringLiteral("helpCard"));
-    for (const auto& [key, explanation] : rows) card->addContent(helpRow(QString::fromUtf8(key), QString::fromUtf8(explanation)));
+    for (const auto& [key, explanation] : rows) card->addContent(helpRow(desktopText(key), desktopText(explanation)));
     return card;
 }
 
@@ -59,13 +60,12 @@ QString helpPrivacyText(const NetworkUse& network) {
                              "when you open it, at most once a day and the same file for everyone; this build never "
                              "checks for updates. ")
                   .arg(site);
-    return QStringLiteral("Halvane acts only on the files you point it at, on this Mac. It watches ⌘X, ⌘V, ⌘L and Esc "
-                          "through macOS’s Accessibility permission (turn it off in System Settings › Privacy & "
-                          "Security › Accessibility), records no keys or file names and sends nothing anywhere;") +
+    return desktopText("Halvane acts only on the files you point it at, on {computer}. It watches no keys: it "
+                       "notices files cut in {fileManager} on the clipboard, records no keys or file names and "
+                       "sends nothing anywhere;") +
            requests +
-           QStringLiteral("With macOS’s Automation permission for Finder, it asks Finder for the front window’s folder "
-                          "and selected items, and for ⌘L tells that window which folder to show; turn that off in "
-                          "System Settings › Privacy & Security › Automation.");
+           desktopText("It asks {fileManager} for the front window’s folder and selected items, and for Go to Path "
+                       "tells it which folder to show.");
 }
 
 HelpView::HelpView(const NetworkUse& network, const std::function<QWidget*()>& footer, QWidget* parent)
@@ -75,35 +75,37 @@ HelpView::HelpView(const NetworkUse& network, const std::function<QWidget*()>& f
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(18);
     column->addWidget(new PaneHeader(QStringLiteral("How to Use"),
-                                     QStringLiteral("Windows File Explorer habits that now work in Finder.")));
+                                     desktopText("Windows File Explorer habits that now work in {fileManager}.")));
     column->addWidget(helpCard(
         QStringLiteral("Cut and Paste"), "scissors",
-        {{"⌘X", "in a Finder window marks the selected files as cut (a reminder shows at the bottom of the screen)."},
-         {"⌘V", "in another Finder window moves them there, with Finder's own Move Item Here. Finder's ⌘Z moves them "
-                "back."},
-         {"Esc", "or any other copy cancels the cut. Nothing is ever deleted."},
+        {{"{cutKey}", "in a window of {fileManager} marks the selected files as cut (a reminder shows at the bottom "
+                      "of the screen)."},
+         {"{pasteKey}", "in another folder moves them there, with {fileManager}'s own Paste. Its {undoKey} moves "
+                        "them back."},
+         {"{copyKey}", "or any other copy cancels the cut. Nothing is ever deleted."},
          {"Menu", "Right-click › Cut, then right-click a folder or a window's background › Paste Cut Items Here (a "
                   "taken name gets “ 2”, like Keep Both)."}}));
     column->addWidget(helpCard(
-        QStringLiteral("The Finder menu"), "contextualmenu.and.cursorarrow",
+        desktopText("{FileManager} menu"), "contextualmenu.and.cursorarrow",
         {{"New File", "Folder, text, Markdown, rich text, Word, Excel, PowerPoint, CSV, HTML, Python, shell, or your "
                       "own templates. The name is ready to type."},
          {"Send To", "Copies the selection to Desktop, Documents, Downloads, your favorite folders (Settings) or a "
-                     "connected drive; hold ⌥ to move instead. Also makes a zip next to them, a new Mail message with "
-                     "them attached, or opens AirDrop."},
+                     "connected drive; Settings can make it move instead. Also makes a zip next to them, or a new "
+                     "Mail message with them attached."},
          {"Copy as Path", "Path, path from ~, quoted for Terminal, file URL, or name only. Several items give one line "
                           "each."},
-         {"Terminal", "Open Terminal Here opens the selected folder (or the window's folder) in Terminal, iTerm, "
-                      "Ghostty or Warp."},
+         {"Terminal", "Open Terminal Here opens the selected folder (or the window's folder) in the terminal "
+                      "chosen in Settings."},
          {"Unblock", "Removes the “downloaded from the internet” mark after a plain warning; Undo puts it back."},
          {"Size", "Folder Size adds up the selected items (or this folder) on disk."},
          {"Rename", "Batch Rename opens the selected files in the rename window."}}));
     column->addWidget(helpCard(
-        QStringLiteral("Go to Path (⌘L)"), "arrow.right.circle",
-        {{"⌘L", "in Finder opens an address bar over the window, filled in with the current folder."},
+        QStringLiteral("Go to Path"), "arrow.right.circle",
+        {{"Menu", "Right-click a window's background › Halvane › Go to Path… (or Go to Path… in {trayMenu}) opens "
+                  "an address bar over the window, filled in with the current folder."},
          {"Tab", "completes a name; ↑ and ↓ pick a suggestion; Return shows the folder (or selects the file); Esc "
                  "closes."},
-         {"Paste", "~/…, /Volumes/…, $HOME/…, file:// links, quoted paths and Terminal paths with backslashes all "
+         {"Paste", "~/…, /media/…, $HOME/…, file:// links, quoted paths and Terminal paths with backslashes all "
                    "work."}}));
     column->addWidget(helpCard(
         QStringLiteral("Batch Rename"), "character.cursor.ibeam",

@@ -3,6 +3,7 @@
 #include "Marrowfen/AppModel.h"
 #include "Marrowfen/Card.h"
 #include "Marrowfen/ClampedLabel.h"
+#include "Marrowfen/DesktopText.h"
 #include "Marrowfen/ListFrame.h"
 #include "Marrowfen/ReplaceContent.h"
 #include "Marrowfen/PaneHeader.h"
@@ -134,8 +135,9 @@ void HistoryView::rebuild() {
                                Style::colour(Style::Colour::secondary));
         empty->setObjectName(QStringLiteral("nothingYet"));
         empty->addContent(new ClampedLabel(
-            QStringLiteral("New files, Send To copies, moves and zips, renames and unblocks show up here. Moves made "
-                           "with ⌘X and ⌘V are Finder's own: undo them in Finder with ⌘Z."),
+            desktopText("New files, Send To copies, moves and zips, renames and unblocks show up here. Moves made "
+                        "with {cutKey} and {pasteKey} are {fileManager}'s own: undo them in {fileManager} with "
+                        "{undoKey}."),
             3));
         column->addWidget(empty);
     } else {

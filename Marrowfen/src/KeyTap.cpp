@@ -5,6 +5,7 @@
 #include "Marrowfen/Desktop/Layers.h"
 #include "Marrowfen/KeyEvent.h"
 #include "Marrowfen/PanelServices.h"
+#include "MarrowfenKit/DesktopWords.h"
 #include "Platform/FileSystem.h"
 
 #include <QMetaObject>
@@ -53,6 +54,11 @@ public:
     void startCopyWait(KeyTap& tap, std::int64_t countBeforeCopy);
     void lookForCopy(KeyTap& tap, std::int64_t countBeforeCopy, int look);
 };
+
+std::string KeyTap::movedNotice() {
+    return MarrowfenKit::DesktopWords::desktopText(
+        "Moved with {fileManager}'s own Paste ({undoKey} in {fileManager} puts them back).");
+}
 
 KeyTap::KeyTap(Layers& layers, AppModel& model, PanelServices& panels) {
     auto own = std::make_unique<SystemKeySource>();
@@ -176,7 +182,7 @@ bool KeyTap::handle(const KeyEvent& event) {
             return true;
         }
         case TapDecision::moveHere:
-            if (d_->layers.finder.postKey(finderMoveItemHereKeystroke, finderPID)) d_->model.notice(movedNotice);
+            if (d_->layers.finder.postKey(finderMoveItemHereKeystroke, finderPID)) d_->model.notice(movedNotice());
             return true;
         case TapDecision::openGoTo:
             // From a task, so the tap returns at once.

@@ -4,17 +4,18 @@
 #include "Marrowfen/AppModel.h"
 #include "Marrowfen/Desktop/AppActivation.h"
 #include "Marrowfen/Desktop/Layers.h"
+#include "Marrowfen/Desktop/Screens.h"
 #include "Marrowfen/Desktop/Workspace.h"
 #include "Marrowfen/Style.h"
 #include "Marrowfen/Symbols.h"
+#include "Marrowfen/WindowPlacement.h"
 
-#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QScreen>
-#include <QStyle>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace Marrowfen {
@@ -91,10 +92,10 @@ void showKindredWindow(AppActivation& activation, Workspace& workspace) {
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(new KindredView(workspace, made));
         made->setFixedSize(KindredView::contentSize);
-        if (QScreen* screen = QGuiApplication::primaryScreen()) {
-            made->setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, KindredView::contentSize,
-                                                  screen->availableGeometry()));
-        }
+        placeInsideScreen(*made, KindredView::contentSize, QtScreens());
+        // Ctrl+W closes it, as it closes the application's other windows.
+        auto* close = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), made);
+        QObject::connect(close, &QShortcut::activated, made, &QWidget::close);
         window = made;
     }
     activation.setPolicy(ActivationPolicy::regular);

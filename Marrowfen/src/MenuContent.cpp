@@ -2,6 +2,7 @@
 
 #include "Marrowfen/AppModel.h"
 #include "Marrowfen/Desktop/Layers.h"
+#include "Marrowfen/DesktopText.h"
 #include "Marrowfen/KeyTap.h"
 #include "Marrowfen/PanelServices.h"
 
@@ -36,10 +37,11 @@ QList<MenuItem> MenuContent::finderSelectionItems() const {
     return {
         MenuItem::button(QStringLiteral("Go to Path…"), {},
                          [model = &model_] { model->panels().goTo.show(std::nullopt); }),
-        MenuItem::button(QStringLiteral("Batch Rename Finder Selection…"), {},
+        MenuItem::button(desktopText("Batch Rename {FileManagerTitle} Selection…"), {},
                          orNothing(commands_.renameFinderSelection)),
-        MenuItem::button(QStringLiteral("Size of Finder Selection"), {}, orNothing(commands_.sizeOfFinderSelection)),
-        MenuItem::button(QStringLiteral("Copy Path of Finder Selection"), {},
+        MenuItem::button(desktopText("Size of {FileManagerTitle} Selection"), {},
+                         orNothing(commands_.sizeOfFinderSelection)),
+        MenuItem::button(desktopText("Copy Path of {FileManagerTitle} Selection"), {},
                          [self]() mutable { self.copyFinderSelectionPaths(); }),
     };
 }
@@ -54,7 +56,8 @@ QList<MenuItem> MenuContent::items() const {
                                       [self]() mutable { self.openMain(Pane::overview); }));
         items.append(MenuItem::separatorItem());
     } else if (const auto& cut = model_.cut.get()) {
-        items.append(textLine(cut->summary() + " (⌘V in Finder moves them)"));
+        items.append(textLine(cut->summary() + MarrowfenKit::DesktopWords::desktopText(
+                                                   " ({pasteKey} in {fileManager} moves them)")));
         items.append(MenuItem::button(QStringLiteral("Cancel Cut"), {}, [self]() mutable { self.cancelCut(); }));
         items.append(MenuItem::separatorItem());
     } else if (const auto& notice = model_.lastNotice.get()) {
@@ -109,7 +112,7 @@ void MenuContent::copyFinderSelectionPaths() {
     model_.layers().finder.finderSelection(
         model_.context(), [model = &model_, copy = commands_.copyPaths](std::vector<Platform::FileURL> selection) {
             if (selection.empty()) {
-                model->notice("Select something in Finder first.");
+                model->notice(MarrowfenKit::DesktopWords::desktopText("Select something in {fileManager} first."));
                 return;
             }
             // The style as it is now that the answer is here.

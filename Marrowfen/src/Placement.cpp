@@ -28,4 +28,13 @@ ScreenRect floatingPanelFrame(const ScreenRect& area, double width, double heigh
     return {area.midX() - width / 2, area.minY() + floatingPanelBottomInset, width, height};
 }
 
+ScreenRect windowContentFrame(const ScreenRect& area, double width, double height, const FrameMargins& margins) {
+    const double frameWidth = std::min(width + margins.left + margins.right, area.width);
+    const double frameHeight = std::min(height + margins.top + margins.bottom, area.height);
+    const double frameX = area.midX() - frameWidth / 2;
+    const double frameY = area.midY() - frameHeight / 2;
+    return {frameX + margins.left, frameY + margins.bottom, std::max(0.0, frameWidth - margins.left - margins.right),
+            std::max(0.0, frameHeight - margins.top - margins.bottom)};
+}
+
 }  // namespace Marrowfen::Placement

@@ -3,6 +3,7 @@
 #include "Marrowfen/AppModel.h"
 #include "Marrowfen/Desktop/Layers.h"
 #include "Marrowfen/Desktop/OpenPanel.h"
+#include "Marrowfen/DesktopText.h"
 #include "Marrowfen/DroppedItems.h"
 #include "Marrowfen/RenameModel.h"
 #include "Marrowfen/RenameRowsModel.h"
@@ -78,7 +79,7 @@ RenameFileListPane::RenameFileListPane(AppModel& app, RenameModel& rename, OpenP
     count_->setMinimumWidth(count_->fontMetrics().horizontalAdvance(QStringLiteral("10,000 items")));
     header->addWidget(count_, 0, Qt::AlignVCenter);
     header->addStretch(1);
-    addFinderSelection_ = button(QStringLiteral("Add Finder Selection"), "plus.rectangle.on.folder");
+    addFinderSelection_ = button(desktopText("Add {FileManagerTitle} Selection"), "plus.rectangle.on.folder");
     addFiles_ = button(QStringLiteral("Add Files…"), "plus");
     remove_ = button(QStringLiteral("Remove"), "minus");
     clear_ = button(QStringLiteral("Clear"));
@@ -109,9 +110,9 @@ RenameFileListPane::RenameFileListPane(AppModel& app, RenameModel& rename, OpenP
         auto* title = Style::label(QStringLiteral("No files yet"), Style::TextStyle::title3);
         title->setFont(Style::withWeight(title->font(), QFont::DemiBold));
         stack->addWidget(title, 0, Qt::AlignHCenter);
-        auto* hint = Style::label(
-            QStringLiteral("Right-click files in Finder › Batch Rename, click Add Finder Selection, or drop files here."),
-            Style::TextStyle::body, Style::Colour::secondary);
+        auto* hint = Style::label(QString(), Style::TextStyle::body, Style::Colour::secondary);
+        hint->setObjectName(QStringLiteral("emptyHint"));
+        hint_ = hint;
         hint->setWordWrap(true);
         hint->setAlignment(Qt::AlignHCenter);
         hint->setFixedWidth(360);  // the pane is never narrower than 480
@@ -254,6 +255,12 @@ void RenameFileListPane::showFiles() {
     const auto files = static_cast<std::int64_t>(model_.urls.get().size());
     setTextIfDifferent(*count_, text(RenameTexts::itemCount(files)));
     body_->setCurrentWidget(files == 0 ? empty_ : static_cast<QWidget*>(table_));
+    // The hint names the selection button only while it is offered.
+    setTextIfDifferent(*hint_, desktopText(addFinderSelection_->isHidden()
+                                               ? "Right-click files in {fileManager} › Halvane › Batch Rename, or "
+                                                 "drop files here."
+                                               : "Right-click files in {fileManager} › Halvane › Batch Rename, click "
+                                                 "Add {FileManagerTitle} Selection, or drop files here."));
     updateButtons();
 }
 

@@ -1,5 +1,8 @@
 #include "Marrowfen/SceneWindow.h"
 
+#include "Marrowfen/Desktop/Screens.h"
+#include "Marrowfen/WindowPlacement.h"
+
 #include <QGridLayout>
 #include <QMenuBar>
 
@@ -23,9 +26,10 @@ SceneWindow::SceneWindow(SceneLayout scene, QWidget* content) : scene_(std::move
     auto* layout = new QGridLayout(holder);
     layout->setContentsMargins(0, 0, 0, 0);
     content_->setParent(holder);
-    // The content keeps its minimum size and grows with the window; a
+    // The content keeps its minimum size (larger where its own parts need
+    // more, so that nothing in it is cut off) and grows with the window; a
     // content with a maximum size of its own stays centred.
-    content_->setMinimumSize(scene_.minimumSize);
+    content_->setMinimumSize(scene_.minimumSize.expandedTo(content_->minimumSizeHint()));
     layout->addWidget(content_, 0, 0, Qt::AlignCenter);
     layout->setRowStretch(0, 1);
     layout->setColumnStretch(0, 1);
@@ -42,9 +46,14 @@ void SceneWindow::setMenus(const Plinthwork::MenuBarModel& menus) {
 void SceneWindow::present() {
     if (!presented_) {
         presented_ = true;
-        // The default size is the content's; the menu bar comes on top.
+        // The default size is the content's; the menu bar comes on top. The
+        // window opens inside the screen it opens on, smaller where the
+        // screen is.
         const int menuHeight = menuBar()->isNativeMenuBar() ? 0 : menuBar()->sizeHint().height();
-        resize(QSize(scene_.defaultSize.width(), scene_.defaultSize.height() + menuHeight).expandedTo(minimumSizeHint()));
+        const QSize wanted =
+            QSize(scene_.defaultSize.width(), scene_.defaultSize.height() + menuHeight).expandedTo(minimumSizeHint());
+        resize(wanted);
+        placeInsideScreen(*this, wanted, QtScreens());
     }
     show();
     raise();

@@ -9,6 +9,7 @@
 #include "Marrowfen/ReplaceContent.h"
 #include "Marrowfen/Style.h"
 #include "Marrowfen/Symbols.h"
+#include "MarrowfenKit/DesktopWords.h"
 #include "MarrowfenKit/PathStyle.h"
 #include "Platform/FileSystem.h"
 
@@ -84,8 +85,8 @@ SendToSettings::SendToSettings(AppModel& model, FolderPicker& picker, Platform::
     auto* radios = new QVBoxLayout(picker_row);
     radios->setContentsMargins(0, 0, 0, 0);
     radios->addWidget(Style::label(QStringLiteral("Send To"), Style::TextStyle::body));
-    copies_ = new QRadioButton(QStringLiteral("Copies (hold ⌥ to move)"));
-    moves_ = new QRadioButton(QStringLiteral("Moves (hold ⌥ to copy)"));
+    copies_ = new QRadioButton(QStringLiteral("Copies"));
+    moves_ = new QRadioButton(QStringLiteral("Moves"));
     copies_->setObjectName(QStringLiteral("copiesRadio"));
     moves_->setObjectName(QStringLiteral("movesRadio"));
     auto* group = new QButtonGroup(picker_row);
@@ -104,7 +105,7 @@ SendToSettings::SendToSettings(AppModel& model, FolderPicker& picker, Platform::
     connect(moves_, &QRadioButton::clicked, this, [choose] { choose(true); });
 
     auto* note = new ClampedLabel(
-        QStringLiteral("Compressed (zip) Folder, Mail Recipient, AirDrop, Desktop, Documents, Downloads and connected "
+        QStringLiteral("Compressed (zip) Folder, Mail Recipient, Desktop, Documents, Downloads and connected "
                        "drives are always in the menu. A taken name gets “ 2”; nothing is replaced, and Undo History "
                        "can take it back."),
         3);
@@ -215,7 +216,9 @@ void SendToSettings::setFavorites(std::vector<std::string> favorites) {
 
 void SendToSettings::addFolders() {
     model_.layers().activation.activate();
-    const auto chosen = picker_.chooseFolders(window(), "Add to Send To", "Choose folders to show in Finder's Send To menu.");
+    const auto chosen = picker_.chooseFolders(window(), "Add to Send To",
+                                              MarrowfenKit::DesktopWords::desktopText(
+                                                  "Choose folders to show in {fileManager}'s Send To menu."));
     if (!chosen) return;
     setFavorites(addingFavorites(model_.config.get().sendToFavorites, *chosen));
 }

@@ -4,6 +4,8 @@
 #include "Marrowfen/Card.h"
 #include "Marrowfen/ClampedLabel.h"
 #include "Marrowfen/Desktop/Layers.h"
+#include "Marrowfen/Desktop/TerminalLauncher.h"
+#include "Marrowfen/DesktopText.h"
 #include "Marrowfen/PaneHeader.h"
 #include "Marrowfen/SendToSettings.h"
 #include "Marrowfen/Style.h"
@@ -16,6 +18,9 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <algorithm>
 
 namespace Marrowfen {
 
@@ -28,10 +33,26 @@ QString terminalItemTitle(TerminalApp app, bool installed) {
     return text;
 }
 
+std::vector<TerminalApp> offeredTerminals(const TerminalLookup& isInstalled) {
+    std::vector<TerminalApp> offered{TerminalApp::terminal};
+    for (TerminalApp app : MarrowfenKit::allTerminalApps) {
+        if (app == TerminalApp::terminal || terminalPrograms(app).empty()) continue;
+        if (isInstalled && isInstalled(app)) offered.push_back(app);
+    }
+    return offered;
+}
+
+TerminalApp shownTerminal(TerminalApp stored, const std::vector<TerminalApp>& offered) {
+    return std::find(offered.begin(), offered.end(), stored) != offered.end() ? stored : TerminalApp::terminal;
+}
+
 namespace {
 
-// A pop-up picker that redraws its items' titles each time it opens.
-class RefreshingComboBox final : public QComboBox {
+// A pop-up picker of the scrolling pane. The wheel scrolls the pane, never
+// the choice: a picker passing under the pointer while the user scrolls
+// would otherwise stop the scrolling and change a setting unseen. When
+// `beforePopup` is set, it runs each time the picker opens.
+class PanePicker final : public QComboBox {
 public:
     std::function<void()> beforePopup;
 
@@ -39,6 +60,9 @@ public:
         if (beforePopup) beforePopup();
         QComboBox::showPopup();
     }
+
+protected:
+    void wheelEvent(QWheelEvent* event) override { event->ignore(); }
 };
 
 QCheckBox* makeSwitch(const QString& text, const char* objectName) {
@@ -47,14 +71,16 @@ QCheckBox* makeSwitch(const QString& text, const char* objectName) {
     return box;
 }
 
+// The label, then the picker, at most 360 wide, at the leading edge.
 QWidget* labelledPicker(const QString& label, QComboBox* picker) {
     auto* holder = new QWidget();
     auto* row = new QHBoxLayout(holder);
     row->setContentsMargins(0, 0, 0, 0);
     auto* text = Style::label(label, Style::TextStyle::body);
     row->addWidget(text);
+    picker->setMaximumWidth(SettingsView::pickerMaximumWidth);
     row->addWidget(picker, 1);
-    holder->setMaximumWidth(SettingsView::pickerMaximumWidth);
+    row->addStretch(0);
     return holder;
 }
 
@@ -83,16 +109,20 @@ SettingsView::SettingsView(AppModel& model, FolderPicker& picker, TerminalLookup
     column->addWidget(new PaneHeader(QStringLiteral("Settings"), QStringLiteral("Saved as you change them.")));
     const QColor accent = Style::colour(Style::Colour::accent);
 
-    auto* keys = new Card(QStringLiteral("Keys in Finder"), QStringLiteral("keyboard"), accent);
-    cutPaste_ = makeSwitch(QStringLiteral("⌘X cuts, ⌘V moves (true Cut and Paste)"), "cutPaste");
+    keys_ = new Card(QString(), QStringLiteral("keyboard"), accent);
+    keys_->setObjectName(QStringLiteral("keysCard"));
+    cutPaste_ = makeSwitch(desktopText("{cutKey} cuts, {pasteKey} moves (true Cut and Paste)"), "cutPaste");
     showCutHUD_ = makeSwitch(QStringLiteral("Show a reminder while files are cut"), "showCutHUD");
-    goToShortcut_ =
-        makeSwitch(QStringLiteral("⌘L opens Go to Path (Finder's own Make Alias stays in its File menu)"), "goToShortcut");
-    keys->addContent(cutPaste_);
-    keys->addContent(showCutHUD_);
-    keys->addContent(goToShortcut_);
-    keys->addContent(caption(QStringLiteral("These only work in Finder, and never while you're typing a name or searching.")));
-    column->addWidget(keys);
+    goToShortcut_ = makeSwitch(
+        desktopText("{goToKey} opens Go to Path ({fileManager}'s own location bar stays in its menu)"), "goToShortcut");
+    keysCaption_ = caption(
+        desktopText("These only work in {fileManager}, and never while you're typing a name or searching."));
+    keysCaption_->setObjectName(QStringLiteral("keysCaption"));
+    keys_->addContent(cutPaste_);
+    keys_->addContent(showCutHUD_);
+    keys_->addContent(goToShortcut_);
+    keys_->addContent(keysCaption_);
+    column->addWidget(keys_);
 
     auto* newFile = new Card(QStringLiteral("New File"), QStringLiteral("doc.badge.plus"), accent);
     renameNewFiles_ = makeSwitch(QStringLiteral("Start renaming a new file right away"), "renameNewFiles");
@@ -114,27 +144,26 @@ SettingsView::SettingsView(AppModel& model, FolderPicker& picker, TerminalLookup
     column->addWidget(new SendToSettings(model_, picker, std::move(home), this));
 
     auto* paths = new Card(QStringLiteral("Copy as Path and Terminal"), QStringLiteral("apple.terminal"), accent);
-    auto* terminal = new RefreshingComboBox();
+    auto* terminal = new PanePicker();
     terminal->beforePopup = [this] { refreshTerminalTitles(); };
     terminal_ = terminal;
     terminal_->setObjectName(QStringLiteral("terminalPicker"));
-    for (TerminalApp app : MarrowfenKit::allTerminalApps) terminal_->addItem(QString(), static_cast<int>(app));
-    pathStyle_ = new QComboBox();
+    pathStyle_ = new PanePicker();
     pathStyle_->setObjectName(QStringLiteral("pathStylePicker"));
     for (PathStyle style : MarrowfenKit::allPathStyles) {
         const auto title = MarrowfenKit::title(style);
         pathStyle_->addItem(QString::fromUtf8(title.data(), qsizetype(title.size())), static_cast<int>(style));
     }
     paths->addContent(labelledPicker(QStringLiteral("Open Terminal Here uses"), terminal_));
-    paths->addContent(labelledPicker(QStringLiteral("Menu bar Copy as Path uses"), pathStyle_));
+    paths->addContent(labelledPicker(QStringLiteral("Tray menu Copy as Path uses"), pathStyle_));
     column->addWidget(paths);
 
     auto* general = new Card(QStringLiteral("General"), QStringLiteral("gearshape"), accent);
     openAtLogin_ = makeSwitch(QStringLiteral("Open at Login"), "openAtLogin");
     general->addContent(openAtLogin_);
-    auto* lives = new ClampedLabel(QStringLiteral("Halvane lives in the menu bar; quitting it turns Cut and Paste and ⌘L "
-                                                  "off. The Finder menu reopens it when needed."),
-                                   2);
+    lives_ = new ClampedLabel(QString(), 2);
+    lives_->setObjectName(QStringLiteral("livesIn"));
+    auto* lives = lives_;
     lives->setFont(Style::font(Style::TextStyle::caption));
     lives->setColour(Style::colour(Style::Colour::secondary));
     general->addContent(lives);
@@ -147,6 +176,7 @@ SettingsView::SettingsView(AppModel& model, FolderPicker& picker, TerminalLookup
     connect(renameNewFiles_, &QCheckBox::toggled, this,
             [this](bool on) { edit([on](auto& c) { c.renameNewFiles = on; }); });
     connect(terminal_, &QComboBox::activated, this, [this](int index) {
+        if (index < 0) return;
         const auto app = static_cast<TerminalApp>(terminal_->itemData(index).toInt());
         edit([app](auto& c) { c.terminal = app; });
     });
@@ -160,6 +190,7 @@ SettingsView::SettingsView(AppModel& model, FolderPicker& picker, TerminalLookup
     });
 
     watch_ = model_.config.observe([this](const auto&) { refresh(); });
+    keysWatch_ = model_.accessibilityAvailable.observe([this](const auto&) { refresh(); });
     refresh();
 }
 
@@ -168,23 +199,40 @@ SettingsView::~SettingsView() = default;
 bool SettingsView::isInstalled(TerminalApp app) const { return isInstalled_ ? isInstalled_(app) : false; }
 
 void SettingsView::refreshTerminalTitles() {
-    for (int i = 0; i < terminal_->count(); ++i) {
-        const auto app = static_cast<TerminalApp>(terminal_->itemData(i).toInt());
-        terminal_->setItemText(i, terminalItemTitle(app, isInstalled(app)));
-    }
+    // The terminals installed now, the stored one chosen when it is among
+    // them; else the system's, which is what Open Terminal Here then runs.
+    // The stored value stays as it is until the user picks another.
+    const QSignalBlocker block(terminal_);
+    const auto offered = offeredTerminals(isInstalled_);
+    terminal_->clear();
+    for (TerminalApp app : offered) terminal_->addItem(terminalItemTitle(app, isInstalled(app)), static_cast<int>(app));
+    const TerminalApp shown = shownTerminal(model_.config.get().terminal, offered);
+    terminal_->setCurrentIndex(terminal_->findData(static_cast<int>(shown)));
 }
 
 void SettingsView::refresh() {
     const auto& config = model_.config.get();
     const QSignalBlocker b1(cutPaste_), b2(showCutHUD_), b3(goToShortcut_), b4(renameNewFiles_), b5(terminal_),
         b6(pathStyle_), b7(openAtLogin_);
+    // The key options exist only where the session's keys can be watched
+    // (the permission for that exists here); the reminder also shows for a
+    // cut made in the file manager itself, so it stays.
+    const bool keys = model_.accessibilityAvailable.get();
+    keys_->setTitle(keys ? desktopText("Keys in {fileManager}") : QStringLiteral("Cut and Paste"));
+    keys_->setSymbol(keys ? QStringLiteral("keyboard") : QStringLiteral("scissors"));
+    cutPaste_->setVisible(keys);
+    goToShortcut_->setVisible(keys);
+    keysCaption_->setVisible(keys);
     cutPaste_->setChecked(config.cutPaste);
     showCutHUD_->setChecked(config.showCutHUD);
-    showCutHUD_->setEnabled(config.cutPaste);
+    showCutHUD_->setEnabled(config.cutPaste || !keys);
     goToShortcut_->setChecked(config.goToShortcut);
     renameNewFiles_->setChecked(config.renameNewFiles);
     refreshTerminalTitles();
-    terminal_->setCurrentIndex(terminal_->findData(static_cast<int>(config.terminal)));
+    lives_->setText(desktopText(keys ? "Halvane lives in {tray}; quitting it turns Cut and Paste and {goToKey} off. "
+                                       "The Halvane menu in {fileManager} reopens it when needed."
+                                     : "Halvane lives in {tray}; quitting it turns Cut and Paste off. The Halvane "
+                                       "menu in {fileManager} reopens it when needed."));
     pathStyle_->setCurrentIndex(pathStyle_->findData(static_cast<int>(config.pathStyle)));
     openAtLogin_->setChecked(model_.layers().loginItems.status() == LoginItems::Status::enabled);
 }

@@ -3,6 +3,7 @@
 #include "Marrowfen/AppModel.h"
 #include "Marrowfen/Card.h"
 #include "Marrowfen/ClampedLabel.h"
+#include "Marrowfen/DesktopText.h"
 #include "Marrowfen/ReplaceContent.h"
 #include "Marrowfen/Desktop/Layers.h"
 #include "Marrowfen/Style.h"
@@ -15,13 +16,16 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace Marrowfen {
 
 namespace {
 
 const QString name = QStringLiteral("Halvane");
 
-QString withName(const char* text) { return QString::fromUtf8(text).replace(QStringLiteral("{name}"), name); }
+// The text with this desktop's words and the application's name put in.
+QString withName(const char* text) { return desktopText(text).replace(QStringLiteral("{name}"), name); }
 
 }  // namespace
 
@@ -35,6 +39,8 @@ SetupState SetupState::of(const AppModel& model) {
     s.accessibilityAvailable = model.accessibilityAvailable.get();
     s.extensionAvailable = model.extensionAvailable.get();
     s.automationAvailable = model.automationAvailable.get();
+    s.extensionSettingsAvailable = model.layers().extensionStatus.hasManagementInterface();
+    s.protectedFolders = Permission::protectsUserFolders;
     return s;
 }
 
@@ -42,81 +48,93 @@ SetupStep setupStep(int number, const SetupState& state) {
     SetupStep step;
     step.number = number;
     bool done = false;
-    bool available = true;
     const bool denied = state.automation == Permission::Automation::denied;
     switch (number) {
     case 1:
-        step.title = QStringLiteral("Accessibility: Cut and Paste and ⌘L");
+        step.title = withName("Accessibility: Cut and Paste and {goToKey}");
         step.symbol = QStringLiteral("keyboard");
-        available = state.accessibilityAvailable;
+        step.available = state.accessibilityAvailable;
         done = state.trusted && state.tapRunning;
         step.description = withName(
-            "Lets {name} notice ⌘X, ⌘V and ⌘L while Finder is in front and send Finder its own Copy and Move Item "
-            "Here. It looks at those three keys (and Esc) only in Finder, records nothing, and leaves text fields "
-            "alone.");
+            "Lets {name} notice {cutKey}, {pasteKey} and {goToKey} while {fileManager} is in front and send "
+            "{fileManager} its own Copy and Paste. It looks at those three keys (and Esc) only in {fileManager}, "
+            "records nothing, and leaves text fields alone.");
         step.instructions = {QStringLiteral("Click Open Accessibility Settings."),
-                             withName("Switch {name} on (macOS may ask for your password or Touch ID)."),
+                             withName("Switch {name} on ({system} may ask for your password)."),
                              QStringLiteral("Come back: Halvane notices within 2 seconds.")};
         step.buttonTitle = QStringLiteral("Open Accessibility Settings");
         break;
     case 2:
-        step.title = QStringLiteral("Finder extension: the right-click menu");
+        step.title = withName("{FileManager} extension: the right-click menu");
         step.symbol = QStringLiteral("contextualmenu.and.cursorarrow");
-        available = state.extensionAvailable;
+        step.available = state.extensionAvailable;
         done = state.extensionEnabled;
         step.description = withName(
             "Adds New File, Send To, Cut, Paste Cut Items Here, Copy as Path, Open Terminal Here, Unblock Download, "
-            "Folder Size and Batch Rename to Finder's right-click menu, and a {name} button you can add to Finder's "
-            "toolbar.");
-        step.instructions = {QStringLiteral("Click Open Extension Settings."),
-                             withName("Under Finder (File Providers / Finder extensions), switch {name} on."),
-                             QStringLiteral("Not in the menu yet? Relaunch Finder: hold Option, right-click Finder "
-                                            "in the Dock, choose Relaunch.")};
-        step.buttonTitle = QStringLiteral("Open Extension Settings");
+            "Folder Size and Batch Rename to {fileManager}'s right-click menu.");
+        if (state.extensionSettingsAvailable) {
+            step.instructions = {QStringLiteral("Click Open Extension Settings."),
+                                 withName("Under {fileManager}'s extensions, switch {name} on.")};
+            step.buttonTitle = QStringLiteral("Open Extension Settings");
+        } else {
+            // The file managers here have no page to switch extensions on:
+            // the extension is in place once installed.
+            step.instructions = {withName("Install {name}: GNOME Files loads its extension from its extensions "
+                                          "folder, and Dolphin gets its menus when {name} starts.")};
+        }
+        step.instructions.append(
+            QStringLiteral("Not in the menu yet? Quit GNOME Files with nautilus -q, then open a new window."));
         break;
     default:
         step.number = 3;
-        step.title = QStringLiteral("Finder control (optional): the current folder and selection");
+        step.title = withName("{FileManager} control (optional): the current folder and selection");
         step.symbol = QStringLiteral("folder.badge.gearshape");
-        available = state.automationAvailable;
+        step.available = state.automationAvailable;
         done = state.automation == Permission::Automation::allowed;
-        step.description = QStringLiteral(
-            "Lets ⌘L start from the folder you're in and lets the menu bar's Batch Rename and Folder Size use "
-            "what's selected in Finder. Without it ⌘L starts at your home folder; everything in the right-click "
-            "menu works anyway.");
+        step.description = withName(
+            "Lets Go to Path start from the folder you're in and lets {trayMenu}'s Batch Rename and Folder Size use "
+            "what's selected in {fileManager}. Without it Go to Path starts at your home folder; everything in the "
+            "right-click menu works anyway.");
         if (denied) {
-            step.instructions = {
-                withName("It was turned off. Click Open Automation Settings and switch Finder on under {name}.")};
+            step.instructions = {withName(
+                "It was turned off. Click Open Automation Settings and switch {fileManager} on under {name}.")};
             step.buttonTitle = QStringLiteral("Open Automation Settings");
         } else {
-            step.instructions = {QStringLiteral("Click Allow Finder Control."),
-                                 withName("macOS asks whether {name} may control Finder: click Allow.")};
-            step.buttonTitle = QStringLiteral("Allow Finder Control");
+            step.instructions = {withName("Click Allow {FileManagerTitle} Control."),
+                                 withName("The system asks whether {name} may control {fileManager}: click Allow.")};
+            step.buttonTitle = withName("Allow {FileManagerTitle} Control");
         }
         break;
     }
-    if (!available) {
-        step.look = StepLook::unavailable;
-        step.statusText = QStringLiteral("Not available on this system.");
-        step.statusAccessibilityLabel = step.title + QStringLiteral(": not available on this system");
-    } else if (done) {
+    if (done) {
         step.look = StepLook::done;
         step.statusText = QStringLiteral("On");
         step.statusAccessibilityLabel = step.title + QStringLiteral(": on");
+        step.instructions.clear();
+        step.buttonTitle.reset();
     } else {
         step.look = StepLook::notDone;
         step.statusText = QStringLiteral("Not on yet");
         step.statusAccessibilityLabel = step.title + QStringLiteral(": not on yet");
         step.keyWatcherWarning = step.number == 1 && state.trusted && !state.tapRunning;
     }
-    if (step.isDone()) {
-        step.instructions.clear();
-        step.buttonTitle.reset();
-    }
     return step;
 }
 
-bool setupIsAllSet(const SetupState& state) { return setupStep(1, state).isDone() && setupStep(2, state).isDone(); }
+std::vector<SetupStep> setupSteps(const SetupState& state) {
+    std::vector<SetupStep> shown;
+    for (int n = 1; n <= 3; ++n) {
+        SetupStep step = setupStep(n, state);
+        if (step.available) shown.push_back(std::move(step));
+    }
+    return shown;
+}
+
+bool setupIsAllSet(const SetupState& state) {
+    const auto steps = setupSteps(state);
+    return std::all_of(steps.begin(), steps.end(),
+                       [](const SetupStep& step) { return step.number == 3 || step.isDone(); });
+}
 
 QString setupTitle(const SetupState& state) {
     return setupIsAllSet(state) ? name + QStringLiteral(" is ready") : QStringLiteral("Set up ") + name;
@@ -125,8 +143,12 @@ QString setupTitle(const SetupState& state) {
 bool setupShowsDone(const SetupState& state) { return !state.onboardingDone; }
 
 int setupBadge(const SetupState& state) {
-    return (state.accessibilityAvailable && !state.trusted ? 1 : 0) +
-           (state.extensionAvailable && !state.extensionEnabled ? 1 : 0);
+    int missing = 0;
+    for (const SetupStep& step : setupSteps(state)) {
+        if (step.number == 1 && !state.trusted) ++missing;
+        if (step.number == 2 && !state.extensionEnabled) ++missing;
+    }
+    return missing;
 }
 
 // --- The pane ---------------------------------------------------------------
@@ -160,16 +182,19 @@ void SetupView::rebuild() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(spacing);
     column->addWidget(header(state));
-    for (int n = 1; n <= 3; ++n) column->addWidget(stepCard(setupStep(n, state)));
+    int position = 0;
+    for (const SetupStep& step : setupSteps(state)) column->addWidget(stepCard(step, ++position));
 
-    auto* folders = new Card(QStringLiteral("Files on the Desktop, in Documents or Downloads"), QStringLiteral("folder"),
-                             Style::colour(Style::Colour::secondary), content);
-    folders->setObjectName(QStringLiteral("foldersCard"));
-    folders->addContent(new ClampedLabel(
-        withName("The first time {name} creates, renames, moves or unblocks something in one of those folders (or on "
-                 "an external drive), macOS asks once whether it may. Click Allow."),
-        3));
-    column->addWidget(folders);
+    if (state.protectedFolders) {
+        auto* folders = new Card(QStringLiteral("Files on the Desktop, in Documents or Downloads"),
+                                 QStringLiteral("folder"), Style::colour(Style::Colour::secondary), content);
+        folders->setObjectName(QStringLiteral("foldersCard"));
+        folders->addContent(new ClampedLabel(
+            withName("The first time {name} creates, renames, moves or unblocks something in one of those folders "
+                     "(or on an external drive), {system} asks once whether it may. Click Allow."),
+            3));
+        column->addWidget(folders);
+    }
 
     if (setupShowsDone(state)) {
         auto* done = new QPushButton(QStringLiteral("Done"), content);
@@ -203,8 +228,8 @@ QWidget* SetupView::header(const SetupState& state) {
     auto* title = Style::label(setupTitle(state), Style::TextStyle::largeTitle);
     title->setObjectName(QStringLiteral("setupTitle"));
     titles->addWidget(title);
-    auto* subtitle = new ClampedLabel(QStringLiteral("Cut and Paste, New File, Copy as Path, Terminal Here, Unblock, "
-                                                     "folder sizes, ⌘L and batch rename for Finder."),
+    auto* subtitle = new ClampedLabel(withName("Cut and Paste, New File, Copy as Path, Terminal Here, Unblock, "
+                                               "folder sizes, Go to Path and batch rename for {fileManager}."),
                                       2);
     subtitle->setColour(Style::colour(Style::Colour::secondary));
     titles->addWidget(subtitle);
@@ -221,8 +246,7 @@ QWidget* SetupView::statusBadge(const SetupStep& step) {
     const bool done = step.look == StepLook::done;
     row->addWidget(new SymbolImage(done ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle.dashed"),
                                    Style::colour(done ? Style::Colour::green : Style::Colour::secondary), 16));
-    auto* text = Style::label(step.statusText, Style::TextStyle::callout,
-                              step.look == StepLook::unavailable ? Style::Colour::secondary : Style::Colour::primary);
+    auto* text = Style::label(step.statusText, Style::TextStyle::callout, Style::Colour::primary);
     text->setFont(Style::withWeight(text->font(), QFont::DemiBold));
     text->setObjectName(QStringLiteral("statusText"));
     row->addWidget(text);
@@ -284,13 +308,12 @@ QWidget* SetupView::keyWatcherWarning() {
     return warning;
 }
 
-QWidget* SetupView::stepCard(const SetupStep& step) {
-    const QColor tint = step.look == StepLook::done        ? Style::colour(Style::Colour::green)
-                        : step.look == StepLook::notDone   ? Style::colour(Style::Colour::orange)
-                                                           : Style::colour(Style::Colour::secondary);
+QWidget* SetupView::stepCard(const SetupStep& step, int position) {
+    const QColor tint = Style::colour(step.isDone() ? Style::Colour::green : Style::Colour::orange);
     auto* card = new Card(step.title, step.symbol, tint);
     card->setObjectName(QStringLiteral("stepCard%1").arg(step.number));
-    card->setAccessibleName(QStringLiteral("Step %1").arg(step.number));
+    // Counted among the cards shown.
+    card->setAccessibleName(QStringLiteral("Step %1").arg(position));
     card->addContent(statusBadge(step));
     auto* description = new ClampedLabel(step.description, 5);
     description->setObjectName(QStringLiteral("description"));

@@ -263,18 +263,41 @@ void draw(QPainter& painter, std::string_view name, const QColor& colour, const 
     painter.restore();
 }
 
+// Draws the symbol for QIcon. A pixmap starts transparent (QIconEngine's
+// own pixmap() paints on an unfilled one, which shows whatever the memory
+// held), and the disabled form is the same drawing, faded.
 class SymbolEngine final : public QIconEngine {
 public:
     SymbolEngine(std::string name, QColor colour) : name_(std::move(name)), colour_(colour) {}
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
-        QColor c = colour_;
-        if (mode == QIcon::Disabled) c = Style::withOpacity(c, 0.4);
         const int side = std::min(rect.width(), rect.height());
-        draw(*painter, name_, c, QRectF(rect.x() + (rect.width() - side) / 2.0, rect.y() + (rect.height() - side) / 2.0, side, side));
+        draw(*painter, name_, colourFor(mode),
+             QRectF(rect.x() + (rect.width() - side) / 2.0, rect.y() + (rect.height() - side) / 2.0, side, side));
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return scaledPixmap(size, mode, state, 1.0);
+    }
+    // `size` is in device pixels (QIcon multiplies it by `scale` first).
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State, qreal scale) override {
+        const QSize pixels = size.expandedTo(QSize(1, 1));
+        QPixmap result(pixels);
+        result.fill(Qt::transparent);
+        const int side = std::min(pixels.width(), pixels.height());
+        {
+            QPainter painter(&result);
+            draw(painter, name_, colourFor(mode),
+                 QRectF((pixels.width() - side) / 2.0, (pixels.height() - side) / 2.0, side, side));
+        }
+        result.setDevicePixelRatio(scale);
+        return result;
     }
     QIconEngine* clone() const override { return new SymbolEngine(name_, colour_); }
 
 private:
+    QColor colourFor(QIcon::Mode mode) const {
+        return mode == QIcon::Disabled ? Style::withOpacity(colour_, 0.4) : colour_;
+    }
+
     std::string name_;
     QColor colour_;
 };

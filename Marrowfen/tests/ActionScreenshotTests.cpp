@@ -62,8 +62,12 @@ private slots:
         auto folder = f.dir.folder("Downloads");
         auto a = f.dir.file("Downloads/a.dmg");
         auto b = f.dir.file("Downloads/<b>bold</b>.zip");
-        MarrowfenKit::Quarantine::set("0083;65e7271e;Firefox;", a);
-        MarrowfenKit::Quarantine::set("0083;65e7271e;Firefox;", b);
+        namespace Q = MarrowfenKit::Quarantine;
+        const auto& xattrs = Platform::ExtendedAttributes::system();
+        for (const auto& [file, origin] : {std::pair{a, "https://example.com/a.dmg"}, {b, "https://example.com/<b>"}}) {
+            Q::set("0083;65e7271e;Firefox;", file);
+            QCOMPARE(xattrs.set(file.path(), Q::originAttribute, origin), 0);
+        }
 
         // Dates as the application writes them, in a fixed locale and zone.
         Actions actions(ActionContext{f.model, f.keyTap, f.layers, f.panels.services(), f.menus, f.terminals, f.sharing,
@@ -77,13 +81,16 @@ private slots:
         QVERIFY(visit.seen);
         QVERIFY(!visit.screenshot.isEmpty());
         QCOMPARE(visit.text, QString("Unblock “Downloads”?"));
-        QVERIFY(visit.informativeText.startsWith(QString::fromUtf8("Downloaded by Firefox on Mar 5, 2024, 2:07\u202fPM.\n\n")));
-        QVERIFY(visit.informativeText.endsWith(" for 2 files. Only do it for downloads you trust. Undo puts the block back."));
+        QVERIFY(visit.informativeText.startsWith(
+            QString::fromUtf8("Downloaded by Firefox on Mar 5, 2024, 2:07\u202fPM from https://example.com/<b>.\n\n")));
+        QVERIFY(visit.informativeText.contains(QString::fromUtf8("mark from 2 files.")));
+        QVERIFY(visit.informativeText.endsWith(" so no check is skipped. Undo puts the mark back."));
         QCOMPARE(visit.defaultButton, QString("Cancel"));
         QVERIFY(visit.buttons.contains("Cancel") && visit.buttons.contains("Unblock"));
         // Return cancelled: both files keep their mark.
-        QVERIFY(Platform::ExtendedAttributes::system().get(a.path(), MarrowfenKit::Quarantine::attribute));
-        QVERIFY(Platform::ExtendedAttributes::system().get(b.path(), MarrowfenKit::Quarantine::attribute));
+        for (const auto& file : {a, b}) {
+            QVERIFY(xattrs.get(file.path(), Q::quarantineAttribute) && xattrs.get(file.path(), Q::originAttribute));
+        }
         QVERIFY(f.undoTitles().empty());
     }
 

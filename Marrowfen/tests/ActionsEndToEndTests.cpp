@@ -28,7 +28,7 @@ constexpr int pasteHereTag = 201;
 constexpr int copyPathTildeTag = 301;
 constexpr int unblockTag = 401;
 constexpr int sendToZipTag = 500;
-constexpr int sendToDesktopTag = 503;
+constexpr int sendToDesktopTag = 502;
 
 // The application's side: a listener on a private socket whose received
 // commands are decoded and performed; and the real host, playing the file
@@ -143,7 +143,7 @@ private slots:
         f.fakes.alerts.answers = {1};
         session.run(unblockTag, {download}, src);
         QCOMPARE(f.fakes.alerts.shown.back().message, std::string("Unblock “setup.pkg”?"));
-        QCOMPARE(Platform::ExtendedAttributes::system().get(download.path(), MarrowfenKit::Quarantine::attribute),
+        QCOMPARE(Platform::ExtendedAttributes::system().get(download.path(), MarrowfenKit::Quarantine::quarantineAttribute),
                  std::nullopt);
         QCOMPARE(f.undoTitles().back(), std::string("Unblock 1 File"));
 

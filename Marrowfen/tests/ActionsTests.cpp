@@ -97,7 +97,7 @@ private slots:
         f.actions.pasteHere(dest);
         QCOMPARE(f.drain(), 0);  // nothing to do off the UI thread
         QCOMPARE(f.notice(),
-                 std::string("Nothing is cut. Select files in Finder and press ⌘X (or use Cut in this menu) first."));
+                 std::string("Nothing is cut. Select files in the file manager and press Ctrl+X (or use Cut in this menu) first."));
         QCOMPARE(f.fakes.beep.count, 1);
     }
 

@@ -77,8 +77,8 @@ private slots:
                  (QStringList{"Setup|Ctrl+1|on", "Settings|Ctrl+2|on", "Undo History|Ctrl+3|on",
                               "How to Use|Ctrl+4|on", "-", "Batch Rename|Ctrl+Shift+R|on",
                               // No tray offscreen: the tray menu's selection items end the Go menu.
-                              "-", "Go to Path…||on", "Batch Rename Finder Selection…||on",
-                              "Size of Finder Selection||on", "Copy Path of Finder Selection||on"}));
+                              "-", "Go to Path…||on", "Batch Rename File Manager Selection…||on",
+                              "Size of File Manager Selection||on", "Copy Path of File Manager Selection||on"}));
         QCOMPARE(describe(*menuTitled(bar, "Help")), (QStringList{"Halvane Help|Ctrl+?|on"}));
 
         actionTitled(bar, "Check for Updates…")->trigger();
@@ -218,8 +218,8 @@ private slots:
         const QStringList paragraphs = credits.split(u'\n');
         QCOMPARE(paragraphs.size(), 3);
         QVERIFY(paragraphs[0].endsWith(
-            ": Cut and Paste, New File, Copy as Path, Terminal Here, Unblock, folder sizes, ⌘L and batch rename."));
-        QVERIFY(paragraphs[1].startsWith("Halvane acts only on the files you point it at, on this Mac. "));
+            ": Cut and Paste, New File, Copy as Path, Terminal Here, Unblock, folder sizes, Go to Path and batch rename."));
+        QVERIFY(paragraphs[1].startsWith("Halvane acts only on the files you point it at, on this computer. "));
         QVERIFY(paragraphs[1].endsWith("your files and folder names are never sent."));
         QVERIFY(paragraphs[2].isEmpty());
         QVERIFY(aboutCredits(NetworkUse{true}).contains("check for updates"));

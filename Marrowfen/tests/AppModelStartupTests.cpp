@@ -26,7 +26,7 @@ using Platform::FileURL;
 
 namespace {
 
-const std::string accessibilityNotice = "Accessibility is on: ⌘X and ⌘V now cut and paste in Finder.";
+const std::string accessibilityNotice = "Accessibility is on: Ctrl+X and Ctrl+V now cut and paste in the file manager.";
 
 std::string readBytes(const FileURL& url) {
     std::ifstream in(url.path(), std::ios::binary);

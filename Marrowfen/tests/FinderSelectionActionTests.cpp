@@ -32,7 +32,7 @@ private slots:
         QVERIFY(f.model.rename.urls.get().empty());
         QCOMPARE(f.model.rename.message.get(),
                  std::optional<std::string>(
-                     "Select files in Finder, then click Add Finder Selection (or drop files here)."));
+                     "Select files in the file manager, then click Add File Manager Selection (or drop files here)."));
         QCOMPARE(f.fakes.windowOpener.opened, std::vector<std::string>{"rename"});
     }
 
@@ -49,10 +49,15 @@ private slots:
         f.fakes.finder.frontFolder.reset();
         f.actions.sizeOfFinderSelection();
         QCOMPARE(f.panels.sizePanel.shown.size(), std::size_t(2));
-        QCOMPARE(f.notice(), std::string("Select something in Finder first (Halvane may need Finder control in Setup)."));
+        // Setup's card for control of the file manager is named only where it shows.
+        QCOMPARE(f.notice(), std::string("Select something in the file manager first."));
+        f.model.automationAvailable.set(true);
+        f.actions.sizeOfFinderSelection();
+        QCOMPARE(f.notice(), std::string("Select something in the file manager first (Halvane may need file manager "
+                                         "control in Setup)."));
         QCOMPARE(f.fakes.finder.calls,
                  (std::vector<std::string>{"finderSelection", "finderSelection", "frontFinderFolder", "finderSelection",
-                                           "frontFinderFolder"}));
+                                           "frontFinderFolder", "finderSelection", "frontFinderFolder"}));
     }
 
     void answersAfterTheActionsAreGoneAreDropped() {

@@ -167,6 +167,33 @@ private slots:
         QCOMPARE(f.fakes.runningApps.activated, (std::vector{f.other, f.other}));
     }
 
+    // Hiding the panel takes the keyboard from it, which would close it
+    // again: one showing hands activation back once on Escape, and not at
+    // all when it goes somewhere (the file manager takes the front).
+    void oneShowingEndsOnceAndAGoHandsNothingBack() {
+        Fixture f;
+        f.panel.show(f.home.url());
+        QVERIFY(QTest::qWaitForWindowActive(f.panel.panel()));
+        f.key(Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        QVERIFY(!f.panel.panel()->isVisible());
+        QCOMPARE(f.fakes.runningApps.activated, std::vector{f.other});
+        f.panel.close();
+        f.key(Qt::Key_Escape);
+        QCOMPARE(f.fakes.runningApps.activated, std::vector{f.other});
+
+        f.panel.show(f.home.url());
+        QVERIFY(QTest::qWaitForWindowActive(f.panel.panel()));
+        f.state().setText("~/Documents");
+        f.panel.go();
+        QCoreApplication::processEvents();
+        QVERIFY(!f.panel.panel()->isVisible());
+        QCOMPARE(f.fakes.finder.shownFolders, std::vector{f.home / "Documents"});
+        QCOMPARE(f.fakes.runningApps.activated, std::vector{f.other});
+        f.panel.close();
+        QCOMPARE(f.fakes.runningApps.activated, std::vector{f.other});
+    }
+
     void downDownReturnOnAFolderStaysOpenOnItsInside() {
         Fixture f;
         f.panel.show(f.home.url());

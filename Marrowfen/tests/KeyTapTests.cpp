@@ -323,7 +323,7 @@ private slots:
         QVERIFY(rig.tap.handle(commandV));
         QVERIFY(rig.fakes.finder.postedKeys == (std::vector<FakeFinderBridge::PostedKey>{{9, 0x180000, finderPID}}));
         QCOMPARE(rig.model.lastNotice.get(),
-                 std::optional<std::string>("Moved with Finder's Move Item Here (⌘Z in Finder puts them back)."));
+                 std::optional<std::string>("Moved with the file manager's own Paste (Ctrl+Z in the file manager puts them back)."));
         QVERIFY(!rig.model.cut.get());
         QVERIFY(rig.lastHUD() == (FakeCutHUD::Update{std::nullopt, true}));
         QVERIFY(!rig.tap.isWatching());

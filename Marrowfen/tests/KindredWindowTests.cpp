@@ -117,6 +117,11 @@ private slots:
         QCOMPARE(window->pos(), place);
         QTRY_COMPARE(listIn(*window).refreshesRunning(), 0);
         QCOMPARE(transport_.requests(), 1);
+
+        // Ctrl+W closes it, as it closes the other windows.
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QTest::keyClick(window, Qt::Key_W, Qt::ControlModifier);
+        QVERIFY(!window->isVisible());
     }
 
     void neverListsTheApplicationItself() {

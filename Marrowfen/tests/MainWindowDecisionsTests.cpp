@@ -57,26 +57,39 @@ private slots:
         }
     }
 
-    // A permission this system lacks counts as done: no badge, no nagging.
-    void unavailablePermissionsCountAsDone() {
+    // A permission this system lacks gets no card, and the badge and the
+    // ready state count only the cards shown.
+    void onlyWhatThisSystemHasIsShownAndCounted_data() {
+        QTest::addColumn<bool>("accessibility");
+        QTest::addColumn<bool>("extension");
+        QTest::addColumn<bool>("automation");
+        QTest::addColumn<QList<int>>("shown");
+        QTest::newRow("this system") << false << true << false << QList<int>{2};
+        QTest::newRow("no file manager") << false << false << false << QList<int>{};
+        QTest::newRow("every permission") << true << true << true << QList<int>{1, 2, 3};
+        QTest::newRow("keys and control, no file manager") << true << false << true << QList<int>{1, 3};
+    }
+    void onlyWhatThisSystemHasIsShownAndCounted() {
+        QFETCH(bool, accessibility);
+        QFETCH(bool, extension);
+        QFETCH(bool, automation);
+        QFETCH(QList<int>, shown);
         SetupState s = state(false, false, false, Automation::unknown);
-        s.accessibilityAvailable = false;
-        s.automationAvailable = false;
-        QCOMPARE(setupBadge(s), 1);
-        QVERIFY(!setupIsAllSet(s));
-        s.extensionEnabled = true;
+        s.accessibilityAvailable = accessibility;
+        s.extensionAvailable = extension;
+        s.automationAvailable = automation;
+        QList<int> numbers;
+        for (const SetupStep& step : setupSteps(s)) numbers << step.number;
+        QCOMPARE(numbers, shown);
+        // Nothing granted: each shown card of trust and extension counts.
+        const int counted = int(shown.contains(1)) + int(shown.contains(2));
+        QCOMPARE(setupBadge(s), counted);
+        QCOMPARE(setupIsAllSet(s), counted == 0);
+        QCOMPARE(setupTitle(s), counted == 0 ? QStringLiteral("Halvane is ready") : QStringLiteral("Set up Halvane"));
+        // Everything shown granted: ready, no badge.
+        s.trusted = s.tapRunning = s.extensionEnabled = true;
         QCOMPARE(setupBadge(s), 0);
         QVERIFY(setupIsAllSet(s));
-        QCOMPARE(setupTitle(s), QStringLiteral("Halvane is ready"));
-        for (int n : {1, 3}) {
-            const SetupStep step = setupStep(n, s);
-            QCOMPARE(step.look, StepLook::unavailable);
-            QCOMPARE(step.statusText, QStringLiteral("Not available on this system."));
-            QVERIFY(step.instructions.isEmpty());
-            QVERIFY(!step.buttonTitle);
-            QVERIFY(!step.keyWatcherWarning);
-        }
-        QCOMPARE(setupStep(2, s).look, StepLook::done);
     }
 
     void setupHeaderAndDone_data() {
@@ -123,37 +136,49 @@ private slots:
         QFETCH(bool, done);
         QFETCH(bool, warning);
         const SetupStep step = setupStep(1, state(trusted, tap, false, Automation::unknown));
-        QCOMPARE(step.title, QStringLiteral("Accessibility: Cut and Paste and ⌘L"));
+        QCOMPARE(step.title, QStringLiteral("Accessibility: Cut and Paste and Ctrl+L"));
         QCOMPARE(step.symbol, QStringLiteral("keyboard"));
         QCOMPARE(step.isDone(), done);
         QCOMPARE(step.keyWatcherWarning, warning);
         QCOMPARE(step.statusText, done ? QStringLiteral("On") : QStringLiteral("Not on yet"));
         QCOMPARE(step.statusAccessibilityLabel,
-                 QStringLiteral("Accessibility: Cut and Paste and ⌘L: ") + (done ? "on" : "not on yet"));
+                 QStringLiteral("Accessibility: Cut and Paste and Ctrl+L: ") + (done ? "on" : "not on yet"));
         if (done) {
             QVERIFY(step.instructions.isEmpty());
             QVERIFY(!step.buttonTitle);
         } else {
             QCOMPARE(step.instructions,
                      QStringList({"Click Open Accessibility Settings.",
-                                  "Switch Halvane on (macOS may ask for your password or Touch ID).",
+                                  "Switch Halvane on (the system may ask for your password).",
                                   "Come back: Halvane notices within 2 seconds."}));
             QCOMPARE(*step.buttonTitle, QStringLiteral("Open Accessibility Settings"));
         }
     }
 
     void extensionStep() {
-        const SetupStep off = setupStep(2, state(true, true, false, Automation::allowed));
-        QCOMPARE(off.title, QStringLiteral("Finder extension: the right-click menu"));
+        SetupState s = state(true, true, false, Automation::allowed);
+        s.extensionSettingsAvailable = false;  // as here: no settings page for extensions
+        const SetupStep off = setupStep(2, s);
+        QCOMPARE(off.title, QStringLiteral("File manager extension: the right-click menu"));
         QCOMPARE(off.symbol, QStringLiteral("contextualmenu.and.cursorarrow"));
-        QCOMPARE(off.statusAccessibilityLabel, QStringLiteral("Finder extension: the right-click menu: not on yet"));
+        QCOMPARE(off.statusAccessibilityLabel,
+                 QStringLiteral("File manager extension: the right-click menu: not on yet"));
+        QCOMPARE(off.description,
+                 QStringLiteral("Adds New File, Send To, Cut, Paste Cut Items Here, Copy as Path, Open Terminal Here, "
+                                "Unblock Download, Folder Size and Batch Rename to the file manager's right-click "
+                                "menu."));
         QCOMPARE(off.instructions,
-                 QStringList({"Click Open Extension Settings.",
-                              "Under Finder (File Providers / Finder extensions), switch Halvane on.",
-                              "Not in the menu yet? Relaunch Finder: hold Option, right-click Finder in the Dock, "
-                              "choose Relaunch."}));
-        QCOMPARE(*off.buttonTitle, QStringLiteral("Open Extension Settings"));
-        QVERIFY(off.description.contains(QStringLiteral("and a Halvane button you can add to Finder's toolbar.")));
+                 QStringList({"Install Halvane: GNOME Files loads its extension from its extensions folder, and "
+                              "Dolphin gets its menus when Halvane starts.",
+                              "Not in the menu yet? Quit GNOME Files with nautilus -q, then open a new window."}));
+        // No button that could do nothing.
+        QVERIFY(!off.buttonTitle);
+
+        // Where the system has a settings page for extensions, the button opens it.
+        s.extensionSettingsAvailable = true;
+        const SetupStep withPage = setupStep(2, s);
+        QCOMPARE(withPage.instructions.first(), QStringLiteral("Click Open Extension Settings."));
+        QCOMPARE(*withPage.buttonTitle, QStringLiteral("Open Extension Settings"));
         const SetupStep on = setupStep(2, state(false, false, true, Automation::unknown));
         QCOMPARE(on.look, StepLook::done);
         QCOMPARE(on.statusText, QStringLiteral("On"));
@@ -163,13 +188,13 @@ private slots:
         QTest::addColumn<Automation>("automation");
         QTest::addColumn<QStringList>("instructions");
         QTest::addColumn<QString>("button");
-        const QStringList ask = {"Click Allow Finder Control.",
-                                 "macOS asks whether Halvane may control Finder: click Allow."};
-        QTest::newRow("unknown") << Automation::unknown << ask << "Allow Finder Control";
-        QTest::newRow("not asked") << Automation::notAsked << ask << "Allow Finder Control";
+        const QStringList ask = {"Click Allow File Manager Control.",
+                                 "The system asks whether Halvane may control the file manager: click Allow."};
+        QTest::newRow("unknown") << Automation::unknown << ask << "Allow File Manager Control";
+        QTest::newRow("not asked") << Automation::notAsked << ask << "Allow File Manager Control";
         QTest::newRow("denied") << Automation::denied
-                                << QStringList{"It was turned off. Click Open Automation Settings and switch Finder on "
-                                               "under Halvane."}
+                                << QStringList{"It was turned off. Click Open Automation Settings and switch the file "
+                                               "manager on under Halvane."}
                                 << "Open Automation Settings";
         QTest::newRow("allowed") << Automation::allowed << QStringList() << QString();
     }
@@ -178,7 +203,7 @@ private slots:
         QFETCH(QStringList, instructions);
         QFETCH(QString, button);
         const SetupStep step = setupStep(3, state(true, true, true, automation));
-        QCOMPARE(step.title, QStringLiteral("Finder control (optional): the current folder and selection"));
+        QCOMPARE(step.title, QStringLiteral("File manager control (optional): the current folder and selection"));
         QCOMPARE(step.symbol, QStringLiteral("folder.badge.gearshape"));
         QCOMPARE(step.instructions, instructions);
         QCOMPARE(step.buttonTitle.value_or(QString()), button);
@@ -187,9 +212,36 @@ private slots:
 
     void terminalItemTitles() {
         QCOMPARE(terminalItemTitle(TerminalApp::terminal, true), QStringLiteral("Terminal"));
-        QCOMPARE(terminalItemTitle(TerminalApp::iTerm, false), QStringLiteral("iTerm (not installed)"));
+        QCOMPARE(terminalItemTitle(TerminalApp::terminal, false), QStringLiteral("Terminal (not installed)"));
         QCOMPARE(terminalItemTitle(TerminalApp::ghostty, false), QStringLiteral("Ghostty (not installed)"));
         QCOMPARE(terminalItemTitle(TerminalApp::warp, true), QStringLiteral("Warp"));
+    }
+
+    // The system's terminal first, then the others that are installed;
+    // iTerm never, even where a lookup would say it is there. A stored
+    // terminal that is not offered shows as the system's, which runs then.
+    void terminalChoices_data() {
+        QTest::addColumn<QList<int>>("installed");
+        QTest::addColumn<QList<int>>("offered");
+        const int terminal = int(TerminalApp::terminal), iTerm = int(TerminalApp::iTerm),
+                  ghostty = int(TerminalApp::ghostty), warp = int(TerminalApp::warp);
+        QTest::newRow("none installed") << QList<int>{} << QList<int>{terminal};
+        QTest::newRow("system only") << QList<int>{terminal} << QList<int>{terminal};
+        QTest::newRow("all") << QList<int>{warp, iTerm, ghostty, terminal} << QList<int>{terminal, ghostty, warp};
+        QTest::newRow("warp") << QList<int>{warp} << QList<int>{terminal, warp};
+    }
+    void terminalChoices() {
+        QFETCH(QList<int>, installed);
+        QFETCH(QList<int>, offered);
+        const auto lookup = [&installed](TerminalApp app) { return installed.contains(int(app)); };
+        QList<int> got;
+        const auto choices = offeredTerminals(lookup);
+        for (TerminalApp app : choices) got << int(app);
+        QCOMPARE(got, offered);
+        for (TerminalApp stored : MarrowfenKit::allTerminalApps) {
+            const TerminalApp shown = shownTerminal(stored, choices);
+            QCOMPARE(shown, offered.contains(int(stored)) ? stored : TerminalApp::terminal);
+        }
     }
 
     void changeSummary_data() {
@@ -232,7 +284,7 @@ private slots:
         std::vector<QuarantineRecord> records;
         for (int i = 0; i < from.size(); ++i) {
             urls.push_back(url(from[i].toStdString()));
-            records.emplace_back(from[i].toStdString(), "0081;");
+            records.push_back({from[i].toStdString(), {{"xdg.origin.url", "https://example.com/"}}});
             if (i < to.size()) moves.emplace_back(url(from[i].toStdString()), url(to[i].toStdString()));
         }
         const FileChange change = kind == 0   ? FileChange::created(urls)

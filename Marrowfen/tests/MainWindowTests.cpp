@@ -32,6 +32,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QToolButton>
 #include <QtTest>
 
@@ -242,16 +244,30 @@ private slots:
         Fixture f;
         f.fake.accessibility.available = false;
         f.fake.automationConsent.available = false;
+        f.fake.extensionStatus.managementInterface = false;
+        shoot(f, "setup-linux-extension-missing");
+        SetupView* setup = f.pane<SetupView>();
+        // Only the extension's card: no card for a permission this system
+        // lacks, and none about protected folders.
+        QVERIFY(setup->findChild<Card*>(QStringLiteral("stepCard1")) == nullptr);
+        QVERIFY(setup->findChild<Card*>(QStringLiteral("stepCard3")) == nullptr);
+        QVERIFY(setup->findChild<Card*>(QStringLiteral("foldersCard")) == nullptr);
+        Card* card = child<Card>(*setup, "stepCard2");
+        QCOMPARE(card->accessibleName(), QStringLiteral("Step 1"));
+        QCOMPARE(texts(*card, "statusText"), QStringList{"Not on yet"});
+        QVERIFY(card->findChildren<QPushButton*>().isEmpty());
+        QCOMPARE(f.view().badgeCount(Pane::overview), 1);
+        QCOMPARE(child<QLabel>(*setup, "setupTitle")->text(), QStringLiteral("Set up Halvane"));
+
         f.fake.extensionStatus.enabled = true;
+        f.model->refreshPermissions();
+        f.settle();
         shoot(f, "setup-linux");
-        SetupView& setup = *f.pane<SetupView>();
-        QVERIFY(setup.isAllSet());
-        QCOMPARE(child<QLabel>(setup, "setupTitle")->text(), QStringLiteral("Halvane is ready"));
+        setup = f.pane<SetupView>();
+        QVERIFY(setup->isAllSet());
+        QCOMPARE(child<QLabel>(*setup, "setupTitle")->text(), QStringLiteral("Halvane is ready"));
         QCOMPARE(f.view().badgeCount(Pane::overview), 0);
-        QWidget* first = child<Card>(setup, "stepCard1");
-        QCOMPARE(texts(*first, "statusText"), QStringList{"Not available on this system."});
-        QVERIFY(first->findChildren<QPushButton*>().isEmpty());
-        QCOMPARE(texts(*child<Card>(setup, "stepCard2"), "statusText"), QStringList{"On"});
+        QCOMPARE(texts(*child<Card>(*setup, "stepCard2"), "statusText"), QStringList{"On"});
     }
 
     void setupWithNothingGranted() {
@@ -267,7 +283,7 @@ private slots:
         }
         QCOMPARE(child<Card>(setup, "stepCard2")->accessibleName(), QStringLiteral("Step 2"));
         QCOMPARE(child<QWidget>(*child<Card>(setup, "stepCard2"), "statusBadge")->accessibleName(),
-                 QStringLiteral("Finder extension: the right-click menu: not on yet"));
+                 QStringLiteral("File manager extension: the right-click menu: not on yet"));
         QVERIFY(child<QPushButton>(setup, "doneButton")->isVisible());
 
         // The three buttons' actions.
@@ -338,6 +354,7 @@ private slots:
 
     void reminderSwitchFollowsCutPasteAndKeepsItsValue() {
         Fixture f;
+        f.model->refreshPermissions();  // keys can be watched here
         select(f, Pane::settings);
         SettingsView& settings = *f.pane<SettingsView>();
         auto* cutPaste = child<QCheckBox>(settings, "cutPaste");
@@ -354,6 +371,62 @@ private slots:
         QVERIFY(reminder->isEnabled());
         QVERIFY(reminder->isChecked());
         QVERIFY(f.model->config.get().showCutHUD);
+    }
+
+    // Without a key source (as here) the key options are not offered; the
+    // reminder stays, as a cut made in the file manager shows it too.
+    void keyOptionsOnlyWithAKeySource() {
+        Fixture f;
+        f.fake.accessibility.available = false;
+        f.model->refreshPermissions();
+        select(f, Pane::settings);
+        SettingsView& settings = *f.pane<SettingsView>();
+        auto* keys = child<Card>(settings, "keysCard");
+        QCOMPARE(keys->title(), QStringLiteral("Cut and Paste"));
+        QVERIFY(child<QCheckBox>(settings, "cutPaste")->isHidden());
+        QVERIFY(child<QCheckBox>(settings, "goToShortcut")->isHidden());
+        QVERIFY(child<QLabel>(settings, "keysCaption")->isHidden());
+        auto* reminder = child<QCheckBox>(settings, "showCutHUD");
+        QVERIFY(!reminder->isHidden());
+        auto config = f.model->config.get();
+        config.cutPaste = false;
+        f.model->config.set(config);
+        QVERIFY(reminder->isEnabled());
+        QCOMPARE(child<ClampedLabel>(settings, "livesIn")->text(),
+                 QStringLiteral("Halvane lives in the system tray; quitting it turns Cut and Paste off. The Halvane "
+                                "menu in the file manager reopens it when needed."));
+        shoot(f, "settings-linux");
+
+        // Where keys can be watched, they are offered.
+        f.fake.accessibility.available = true;
+        f.model->refreshPermissions();
+        QCOMPARE(keys->title(), QStringLiteral("Keys in the file manager"));
+        QVERIFY(!child<QCheckBox>(settings, "cutPaste")->isHidden());
+        QCOMPARE(child<QCheckBox>(settings, "cutPaste")->text(),
+                 QStringLiteral("Ctrl+X cuts, Ctrl+V moves (true Cut and Paste)"));
+        QVERIFY(!reminder->isEnabled());
+    }
+
+    // The wheel over a picker leaves the choice alone and goes on to the
+    // pane (the desktop's wheel events pass an ignored event to the parent,
+    // here the scrolling pane).
+    void wheelOverAPickerLeavesTheChoice() {
+        Fixture f;
+        select(f, Pane::settings);
+        f.view().show();
+        f.settle();
+        for (const char* name : {"pathStylePicker", "terminalPicker"}) {
+            auto* picker = child<QComboBox>(*f.pane<SettingsView>(), name);
+            const auto before = f.model->config.get();
+            const int index = picker->currentIndex();
+            const QPointF at(5, 5);
+            QWheelEvent wheel(at, picker->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(picker, &wheel);
+            QVERIFY2(!wheel.isAccepted(), name);
+            QCOMPARE(picker->currentIndex(), index);
+            QVERIFY(f.model->config.get() == before);
+        }
     }
 
     // Two changes 0.3 s apart write the file once, 0.4 s after the second.
@@ -383,8 +456,9 @@ private slots:
         auto* terminal = child<QComboBox>(*f.pane<SettingsView>(), "terminalPicker");
         QStringList items;
         for (int i = 0; i < terminal->count(); ++i) items << terminal->itemText(i);
-        QCOMPARE(items, QStringList({"Terminal", "iTerm (not installed)", "Ghostty (not installed)", "Warp"}));
-        QVERIFY(terminal->parentWidget()->maximumWidth() <= SettingsView::pickerMaximumWidth);
+        // Only what can start here: the system's terminal, then the others installed.
+        QCOMPARE(items, QStringList({"Terminal", "Warp"}));
+        QVERIFY(terminal->maximumWidth() <= SettingsView::pickerMaximumWidth);
 
         int notified = 0;
         Subscription s = f.model->config.observe([&](const auto&) { ++notified; });
@@ -392,18 +466,29 @@ private slots:
         QCOMPARE(notified, 0);
         f.fake.scheduler.advance(1s);
         QVERIFY(!FS::exists(f.settings));
-        emit terminal->activated(3);
+        emit terminal->activated(1);
         QCOMPARE(f.model->config.get().terminal, MarrowfenKit::TerminalApp::warp);
         auto* style = child<QComboBox>(*f.pane<SettingsView>(), "pathStylePicker");
         emit style->activated(1);
         QCOMPARE(f.model->config.get().pathStyle, MarrowfenKit::PathStyle::tilde);
         QCOMPARE(notified, 2);
 
-        // A terminal installed later loses its suffix at the next drawing.
+        // A terminal installed later is offered at the next drawing; the
+        // choice stays on the stored one.
         f.installed.insert(MarrowfenKit::TerminalApp::ghostty);
         f.view().hide();
         f.view().show();
-        QCOMPARE(terminal->itemText(2), QStringLiteral("Ghostty"));
+        QCOMPARE(terminal->itemText(1), QStringLiteral("Ghostty"));
+        QCOMPARE(terminal->currentText(), QStringLiteral("Warp"));
+
+        // A stored terminal that cannot start here (iTerm, or one removed
+        // since) shows as the system's, and the stored value stays.
+        auto config = f.model->config.get();
+        config.terminal = MarrowfenKit::TerminalApp::iTerm;
+        f.model->config.set(config);
+        QCOMPARE(terminal->currentText(), QStringLiteral("Terminal"));
+        QCOMPARE(f.model->config.get().terminal, MarrowfenKit::TerminalApp::iTerm);
+        for (int i = 0; i < terminal->count(); ++i) QVERIFY(!terminal->itemText(i).contains(QStringLiteral("iTerm")));
     }
 
     void openAtLoginWritesAndRemovesTheAutostartEntry() {
@@ -446,7 +531,7 @@ private slots:
         f.picker.answer = std::vector<FileURL>{FileURL(projects.path() + "/./")};
         child<QPushButton>(card, "addFolderButton")->click();
         QCOMPARE(f.picker.lastPrompt, std::string("Add to Send To"));
-        QCOMPARE(f.picker.lastMessage, std::string("Choose folders to show in Finder's Send To menu."));
+        QCOMPARE(f.picker.lastMessage, std::string("Choose folders to show in the file manager's Send To menu."));
         QVERIFY(!FS::exists(f.settings));
         f.fake.scheduler.advance(400ms);
         const auto saved = MarrowfenKit::ConfigFile::load(f.settings);
@@ -578,7 +663,9 @@ private slots:
         f.model->record("New Files", FileChange::created({home.appending("Desktop/untitled.txt"), home.appending("Desktop/untitled 2.txt")}));
         f.model->record("Paste", FileChange::moved({Move(home.appending("a.txt"), home.appending("Documents/a.txt"))}));
         f.model->record("Batch Rename", FileChange::renamed({Move(home.appending("IMG_1.jpg"), home.appending("Trip 1.jpg"))}));
-        f.model->record("Unblock <b>x</b>", FileChange::unquarantined({QuarantineRecord(home.appending("Downloads/x.dmg").path(), "q")}));
+        f.model->record("Unblock <b>x</b>",
+                        FileChange::unquarantined(
+                            {QuarantineRecord(home.appending("Downloads/x.dmg").path(), {{"xdg.origin.url", "q"}})}));
         select(f, Pane::history);
         shoot(f, "history-each-kind");
         QStringList summaries = texts(*f.pane<HistoryView>(), "historySummary");
@@ -598,7 +685,7 @@ private slots:
         shoot(f, "help");
         QStringList titles;
         for (Card* card : f.pane<HelpView>()->findChildren<Card*>()) titles << card->title();
-        QCOMPARE(titles, QStringList({"Cut and Paste", "The Finder menu", "Go to Path (⌘L)", "Batch Rename", "Privacy"}));
+        QCOMPARE(titles, QStringList({"Cut and Paste", "File manager menu", "Go to Path", "Batch Rename", "Privacy"}));
         const auto rows = f.pane<HelpView>()->findChildren<QWidget*>(QStringLiteral("helpRow"));
         QCOMPARE(rows.size(), 4 + 7 + 3 + 4);
         const int x = rows[0]->findChild<ClampedLabel*>()->x();

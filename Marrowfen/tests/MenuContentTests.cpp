@@ -88,9 +88,9 @@ QAction* actionTitled(const QMenu& menu, const QString& title) {
 
 QStringList below(const QString& undo) {
     return {"Go to Path…||on",
-            "Batch Rename Finder Selection…||on",
-            "Size of Finder Selection||on",
-            "Copy Path of Finder Selection||on",
+            "Batch Rename File Manager Selection…||on",
+            "Size of File Manager Selection||on",
+            "Copy Path of File Manager Selection||on",
             "-",
             undo,
             "-",
@@ -124,7 +124,7 @@ private slots:
         QTest::addColumn<bool>("undo");
         QTest::addColumn<QStringList>("expected");
         const QStringList setup{"Set Up Halvane…||on", "-"};
-        const QStringList cutLines{"Cut: “a.txt” (⌘V in Finder moves them)||off", "Cancel Cut||on", "-"};
+        const QStringList cutLines{"Cut: “a.txt” (Ctrl+V in the file manager moves them)||off", "Cancel Cut||on", "-"};
         QTest::newRow("setup wins over a cut") << true << false << true << "Done." << false
                                                << setup + below("Undo||off");
         QTest::newRow("cut wins over a notice") << true << true << true << "Done." << false
@@ -179,7 +179,7 @@ private slots:
         actionTitled(menu, "Go to Path…")->trigger();
         QCOMPARE(f.panels.goTo.shown.size(), std::size_t(1));
         QVERIFY(!f.panels.goTo.shown.front().has_value());
-        for (const char* title : {"Batch Rename Finder Selection…", "Size of Finder Selection", "Check for Updates…",
+        for (const char* title : {"Batch Rename File Manager Selection…", "Size of File Manager Selection", "Check for Updates…",
                                   "More Mac Apps…", "Quit Halvane"}) {
             actionTitled(menu, title)->trigger();
         }
@@ -222,7 +222,7 @@ private slots:
         bindMenu(menu, f.model, f.recorder.commands());
         tap.machine.cutFromMenu({Platform::FileURL("/tmp/a.txt")}, 7);
         tap.sync();
-        QCOMPARE(describe(menu).front(), QStringLiteral("Cut: “a.txt” (⌘V in Finder moves them)||off"));
+        QCOMPARE(describe(menu).front(), QStringLiteral("Cut: “a.txt” (Ctrl+V in the file manager moves them)||off"));
 
         actionTitled(menu, "Cancel Cut")->trigger();
         QVERIFY(!f.model.cut.get().has_value());
@@ -237,7 +237,7 @@ private slots:
         // Nothing selected: only the notice.
         const auto count = f.fakes.pasteboard.changeCount();
         f.content.copyFinderSelectionPaths();
-        QCOMPARE(f.model.lastNotice.get(), std::optional<std::string>("Select something in Finder first."));
+        QCOMPARE(f.model.lastNotice.get(), std::optional<std::string>("Select something in the file manager first."));
         QVERIFY(f.recorder.copies.empty());
         QCOMPARE(f.fakes.pasteboard.changeCount(), count);
 
@@ -267,8 +267,8 @@ private slots:
         const QStringList lines = describe(*go);
         QCOMPARE(lines.count(QStringLiteral("Go to Path…||on")), 1);
         QCOMPARE(lines.mid(lines.size() - 5),
-                 (QStringList{"-", "Go to Path…||on", "Batch Rename Finder Selection…||on",
-                              "Size of Finder Selection||on", "Copy Path of Finder Selection||on"}));
+                 (QStringList{"-", "Go to Path…||on", "Batch Rename File Manager Selection…||on",
+                              "Size of File Manager Selection||on", "Copy Path of File Manager Selection||on"}));
     }
 };
 

@@ -3,6 +3,7 @@
 #include "Marrowfen/Desktop/Screens.h"
 #include "Marrowfen/FloatingPanel.h"
 #include "Marrowfen/Placement.h"
+#include "Marrowfen/WindowPlacement.h"
 
 #include <QCursor>
 #include <QDir>
@@ -86,6 +87,59 @@ private slots:
         QCOMPARE(screens.main()->frame, screens.list[0].frame);
         screens.pointerAt.reset();
         QCOMPARE(screens.main()->frame, screens.list[0].frame);
+    }
+
+    // A regular window with its frame is centred on the visible area and
+    // shrinks to it where it is larger: all of it, title bar included, is on
+    // the screen.
+    void windowContentFrame_data() {
+        QTest::addColumn<ScreenRect>("area");
+        QTest::addColumn<QSizeF>("content");
+        QTest::addColumn<ScreenRect>("expected");
+        QTest::newRow("fits") << ScreenRect{0, 0, 1600, 1000} << QSizeF(980, 659)
+                              << ScreenRect{310, 157.5, 980, 659};
+        QTest::newRow("too tall") << ScreenRect{0, 0, 1024, 600} << QSizeF(980, 659)
+                                  << ScreenRect{22, 4, 980, 566};
+        QTest::newRow("too wide and tall") << ScreenRect{0, 40, 800, 560} << QSizeF(980, 659)
+                                           << ScreenRect{4, 44, 792, 526};
+        QTest::newRow("second screen") << ScreenRect{1440, -300, 1920, 1160} << QSizeF(920, 684)
+                                       << ScreenRect{1940, -75, 920, 684};
+    }
+    void windowContentFrame() {
+        QFETCH(ScreenRect, area);
+        QFETCH(QSizeF, content);
+        QFETCH(ScreenRect, expected);
+        const Placement::FrameMargins margins{4, 30, 4, 4};
+        const ScreenRect placed = Placement::windowContentFrame(area, content.width(), content.height(), margins);
+        QCOMPARE(placed, expected);
+        // The frame lies inside the area.
+        QVERIFY(placed.minX() - margins.left >= area.minX() && placed.maxX() + margins.right <= area.maxX());
+        QVERIFY(placed.minY() - margins.bottom >= area.minY() && placed.maxY() + margins.top <= area.maxY());
+    }
+
+    // The rename window's size on a small screen: inside it, under the
+    // pointer's screen, with room for a title bar.
+    void regularWindowOpensInsideItsScreen() {
+        FakeScreens screens;
+        screens.list = {{{0, 0, 1600, 1000}, {0, 0, 1600, 1000}}, {{1600, 200, 1024, 600}, {1600, 200, 1024, 576}}};
+        screens.pointerAt = ScreenPoint{2000, 500};
+        QWidget window;
+        window.setMinimumSize(400, 300);
+        placeInsideScreen(window, QSize(980, 659), screens);
+        const QRect onScreen = screens.frame().toQt(screens.list[1].visibleFrame);
+        const QRect withFrame = window.geometry().adjusted(-assumedBorderWidth, -assumedTitleBarHeight,
+                                                           assumedBorderWidth, assumedBorderWidth);
+        QVERIFY2(onScreen.contains(withFrame), qPrintable(QStringLiteral("%1,%2 %3×%4")
+                                                              .arg(withFrame.x())
+                                                              .arg(withFrame.y())
+                                                              .arg(withFrame.width())
+                                                              .arg(withFrame.height())));
+        QCOMPARE(window.width(), 980);
+        // Without a screen nothing moves.
+        FakeScreens none;
+        const QRect before = window.geometry();
+        placeInsideScreen(window, QSize(200, 100), none);
+        QCOMPARE(window.geometry(), before);
     }
 
     void desktopFrameFlipsAtThePrimaryScreen() {

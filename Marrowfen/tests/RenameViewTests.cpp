@@ -262,8 +262,8 @@ private slots:
         QVERIFY(!TestSupport::saveScreenshot(f.window, "rename-problem-row").isEmpty());
 
         // A message goes before both.
-        f.rename().message.set(std::string("Select files in Finder, then click Add Finder Selection (or drop files here)."));
-        QCOMPARE(f.status(), QStringLiteral("Select files in Finder, then click Add Finder Selection (or drop files here)."));
+        f.rename().message.set(std::string("Select files in the file manager, then click Add File Manager Selection (or drop files here)."));
+        QCOMPARE(f.status(), QStringLiteral("Select files in the file manager, then click Add File Manager Selection (or drop files here)."));
         QVERIFY(!f.list().statusSymbol()->isVisible());
         f.rename().message.set(std::nullopt);
         QCOMPARE(f.status(), QStringLiteral("1 name has a problem"));

@@ -185,7 +185,7 @@ private slots:
 
         f.perform(FinderAction::sendTo, "airdrop", std::nullopt, {file});
         QCOMPARE(f.fakes.alerts.shown.back().informativeText,
-                 std::string("AirDrop isn't available (Wi-Fi or Bluetooth may be off)."));
+                 std::string("Sending to nearby devices isn't available on this computer."));
         QCOMPARE(stubs.runs("xdg-email").size(), std::size_t(1));
         QVERIFY(!fs::exists(f.dir / "x"));
         QCOMPARE(f.drain(), 0);  // sharing is no file work

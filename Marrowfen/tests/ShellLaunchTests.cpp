@@ -1,10 +1,12 @@
 #include "TestRegistry.h"
 
 #include "Marrowfen/LaunchArguments.h"
+#include "Marrowfen/WindowPlacement.h"
 #include "ShellFixture.h"
 
 #include <QDialog>
 #include <QMenuBar>
+#include <QScreen>
 #include <QSystemTrayIcon>
 #include <QtTest>
 
@@ -186,8 +188,25 @@ private slots:
             SceneWindow* window = shell.app->window(expected.id);
             QVERIFY(window);
             QCOMPARE(window->windowTitle(), expected.title);
-            QCOMPARE(window->content()->minimumSize(), expected.minimum);
-            QCOMPARE(window->centralWidget()->size(), expected.initial);
+            QCOMPARE(window->content()->minimumSize(),
+                     expected.minimum.expandedTo(window->content()->minimumSizeHint()));
+            // The default size where the screen holds it with a frame, else
+            // as much as the screen holds, never less than the minimum; the
+            // window starts inside the screen.
+            const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+            const QSize content = window->centralWidget()->size();
+            const bool roomy = area.width() >= expected.initial.width() + 2 * assumedBorderWidth &&
+                               area.height() >= window->height() - content.height() + expected.initial.height() +
+                                                    assumedTitleBarHeight + assumedBorderWidth;
+            if (roomy) {
+                QCOMPARE(content, expected.initial);
+            } else {
+                QVERIFY(content.width() <= expected.initial.width() && content.height() <= expected.initial.height());
+                QVERIFY(content.width() >= expected.minimum.width() && content.height() >= expected.minimum.height());
+            }
+            QVERIFY(area.contains(window->geometry().topLeft()));
+            // Only a window wider than the screen can hold reaches past it.
+            QVERIFY(window->geometry().right() <= area.right() || window->width() > area.width() - 2 * assumedBorderWidth);
             // Closing keeps the window for the next opening.
             window->close();
             shell.app->openWindow(expected.id);

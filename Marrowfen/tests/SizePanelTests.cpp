@@ -205,6 +205,27 @@ private slots:
         }
     }
 
+    // An item that is gone shows a clean icon: drawn on transparency, the
+    // same at each showing.
+    void anItemThatIsGoneShowsACleanIcon() {
+        Fixture f(true);
+        f.panel->show({FileURL("/nonexistent/gone.txt"), FileURL("/nonexistent/gone folder")});
+        QVERIFY(f.finish());
+        QApplication::processEvents();
+        int icons = 0;
+        for (QLabel* label : f.panel->panel()->findChildren<QLabel*>()) {
+            if (label->pixmap().isNull() || !label->isVisibleTo(f.panel->panel())) continue;
+            ++icons;
+            const QImage image = label->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+            const int last = image.width() - 1;
+            for (const QPoint corner : {QPoint(0, 0), QPoint(last, 0), QPoint(0, last), QPoint(last, last)}) {
+                QCOMPARE(qAlpha(image.pixel(corner)), 0);
+            }
+        }
+        QCOMPARE(icons, 2);
+        QVERIFY(!TestSupport::saveScreenshot(*f.panel->panel(), QStringLiteral("size-gone-items")).isEmpty());
+    }
+
     void copyWaitsForTheResultsThenGivesOneLineEach() {
         Fixture f;
         f.panel->show(items({"Photos", "notes.txt"}));

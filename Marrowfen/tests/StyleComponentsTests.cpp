@@ -120,7 +120,7 @@ private slots:
     }
 
     void keyCapShowsItsTextPaddedAsPlainText() {
-        KeyCap cap(QStringLiteral("<i>⌘X</i>"));
+        KeyCap cap(QStringLiteral("<i>Ctrl+X</i>"));
         QCOMPARE(cap.textFormat(), Qt::PlainText);
         const int textWidth = QFontMetrics(cap.font()).horizontalAdvance(cap.text());
         QVERIFY(cap.sizeHint().width() >= textWidth + 2 * KeyCap::horizontalPadding);
@@ -144,6 +144,58 @@ private slots:
         // Drawn in the colour asked for.
         const QImage red = Symbols::pixmap("folder.fill", Qt::red, 24).toImage();
         QCOMPARE(QColor::fromRgba(red.pixel(12, 14)).rgb(), QColor(Qt::red).rgb());
+    }
+
+    // The icons on buttons, rendered as Qt renders them: the same picture
+    // every time, transparent around the symbol, the symbol in its one
+    // colour, and the disabled form the same symbol faded.
+    void buttonIconsAreCleanAndFadeWhenDisabled() {
+        const QColor colour(20, 90, 200);
+        for (const char* name : {"plus.rectangle.on.folder", "plus", "minus", "arrow.uturn.backward",
+                                 "xmark.circle.fill", "gearshape", "doc", "folder.fill"}) {
+            const QIcon icon = Symbols::icon(name, colour);
+            for (qreal ratio : {1.0, 2.0}) {
+                for (int size : {16, 18, 24}) {
+                    // Leave memory of that size full of an opaque colour, as
+                    // a pixmap never filled would show it.
+                    {
+                        QPixmap junk(QSize(size, size) * ratio);
+                        junk.fill(Qt::magenta);
+                    }
+                    const QImage normal = icon.pixmap(QSize(size, size), ratio).toImage().convertToFormat(
+                        QImage::Format_ARGB32);
+                    const QImage again = icon.pixmap(QSize(size, size), ratio).toImage().convertToFormat(
+                        QImage::Format_ARGB32);
+                    const QImage disabled = icon.pixmap(QSize(size, size), ratio, QIcon::Disabled)
+                                                .toImage()
+                                                .convertToFormat(QImage::Format_ARGB32);
+                    const QString where = QStringLiteral("%1 at %2 × %3").arg(QString::fromLatin1(name)).arg(size).arg(ratio);
+                    QVERIFY2(normal == again, qPrintable(where));
+                    QCOMPARE(normal.size(), QSize(size, size) * ratio);
+                    const int last = normal.width() - 1;
+                    for (const QPoint corner : {QPoint(0, 0), QPoint(last, 0), QPoint(0, last), QPoint(last, last)}) {
+                        QVERIFY2(qAlpha(normal.pixel(corner)) == 0, qPrintable(where));
+                        QVERIFY2(qAlpha(disabled.pixel(corner)) == 0, qPrintable(where));
+                    }
+                    int drawn = 0;
+                    for (int y = 0; y < normal.height(); ++y) {
+                        for (int x = 0; x < normal.width(); ++x) {
+                            const QRgb pixel = normal.pixel(x, y);
+                            if (qAlpha(pixel) >= 128) {
+                                ++drawn;
+                                QVERIFY2(std::abs(qRed(pixel) - colour.red()) <= 12 &&
+                                             std::abs(qGreen(pixel) - colour.green()) <= 12 &&
+                                             std::abs(qBlue(pixel) - colour.blue()) <= 12,
+                                         qPrintable(where));
+                            }
+                            // Faded: never more opaque than 40 % of the normal.
+                            QVERIFY2(qAlpha(disabled.pixel(x, y)) <= qAlpha(pixel) * 0.4 + 2, qPrintable(where));
+                        }
+                    }
+                    QVERIFY2(drawn > 0, qPrintable(where));
+                }
+            }
+        }
     }
 
     void screenshots() {
@@ -182,7 +234,7 @@ private slots:
                            "once and applies to the next command; nothing here touches your files until you "
                            "use a command, and every change can be undone from the history.")));
         auto* caps = new QHBoxLayout;
-        for (const char* key : {"⌘X", "⌘V", "⌘L", "Esc", "Tab", "↑↓"}) caps->addWidget(new KeyCap(QString::fromUtf8(key)));
+        for (const char* key : {"Ctrl+X", "Ctrl+V", "Ctrl+C", "Esc", "Tab", "↑↓"}) caps->addWidget(new KeyCap(QString::fromUtf8(key)));
         caps->addStretch();
         paneLayout->addLayout(caps);
         paneLayout->addStretch();

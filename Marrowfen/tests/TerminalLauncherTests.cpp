@@ -3,6 +3,7 @@
 #include "Marrowfen/Desktop/TerminalLauncher.h"
 #include "Platform/FileSystem.h"
 #include "StubPrograms.h"
+#include "AppTestSupport.h"
 
 #include <QtTest>
 
@@ -18,6 +19,7 @@ private slots:
         PathTerminalLauncher launcher;
         for (auto app : MarrowfenKit::allTerminalApps) QVERIFY(!launcher.isInstalled(app));
 
+        TestSupport::ScopedEnv desktop("XDG_CURRENT_DESKTOP", "");
         stubs.add("xterm");
         QCOMPARE(launcher.location(TerminalApp::terminal), stubs.bin().path() + "/xterm");
         auto konsole = stubs.add("konsole");
@@ -31,6 +33,33 @@ private slots:
         // No program stands for iTerm, whatever is installed.
         stubs.add("iterm2");
         QVERIFY(!launcher.isInstalled(TerminalApp::iTerm));
+    }
+
+    // The system's choice of terminal first, then the running desktop's own,
+    // then the common ones.
+    void systemTerminalFollowsTheDesktop_data() {
+        QTest::addColumn<QString>("desktops");
+        QTest::addColumn<QStringList>("programs");
+        QTest::newRow("unknown") << "" << QStringList{"x-terminal-emulator", "gnome-terminal", "konsole",
+                                                      "xfce4-terminal", "xterm"};
+        QTest::newRow("KDE") << "KDE" << QStringList{"x-terminal-emulator", "konsole", "gnome-terminal",
+                                                     "xfce4-terminal", "xterm"};
+        QTest::newRow("ubuntu:GNOME") << "ubuntu:GNOME" << QStringList{"x-terminal-emulator", "gnome-terminal",
+                                                                       "konsole", "xfce4-terminal", "xterm"};
+        QTest::newRow("XFCE") << "XFCE" << QStringList{"x-terminal-emulator", "xfce4-terminal", "gnome-terminal",
+                                                       "konsole", "xterm"};
+        QTest::newRow("LXQt") << "LXQt" << QStringList{"x-terminal-emulator", "qterminal", "gnome-terminal", "konsole",
+                                                       "xfce4-terminal", "xterm"};
+    }
+    void systemTerminalFollowsTheDesktop() {
+        QFETCH(QString, desktops);
+        QFETCH(QStringList, programs);
+        QStringList got;
+        for (const auto& program : terminalPrograms(TerminalApp::terminal, desktops.toStdString())) {
+            got << QString::fromStdString(program);
+        }
+        QCOMPARE(got, programs);
+        QVERIFY(terminalPrograms(TerminalApp::iTerm, desktops.toStdString()).empty());
     }
 
     void opensWithTheFolderAsWorkingDirectoryAndNoArguments() {

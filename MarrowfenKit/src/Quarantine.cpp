@@ -7,7 +7,9 @@
 #include "Platform/PropertyList.h"
 #include "Platform/Unicode.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <system_error>
@@ -70,6 +72,22 @@ void walk(const FileURL& folder, const Visit& visit) {
     }
 }
 
+// The attributes whose presence marks an item as downloaded.
+constexpr std::array<std::string_view, 2> markingAttributes = {originAttribute, quarantineAttribute};
+
+// Whether the item carries one of them; one that cannot be read counts as absent.
+bool isMarked(const std::string& path, const Access& attributes) {
+    return std::ranges::any_of(markingAttributes,
+                               [&](std::string_view name) { return attributes.get(path, name).has_value(); });
+}
+
+// Whether the attributes read from an item mark it.
+bool marks(const QuarantineRecord& record) {
+    return std::ranges::any_of(record.attributes, [](const RemovedAttribute& attribute) {
+        return std::ranges::find(markingAttributes, attribute.name) != markingAttributes.end();
+    });
+}
+
 std::string lastComponent(const std::string& path) {
     return FileURL(path).lastPathComponent();
 }
@@ -108,22 +126,32 @@ std::vector<std::string> whereFroms(const FileURL& url, const Access& attributes
 }
 
 std::optional<QuarantineInfo> read(const FileURL& url, const Access& attributes) {
-    auto value = attributes.get(url.path(), attribute);
-    if (!value || !Platform::Unicode::isValidUTF8(*value)) return std::nullopt;
-    QuarantineInfo info = parse(*value);
-    info.whereFrom = whereFroms(url, attributes);
+    const auto text = [&](std::string_view name) -> std::optional<std::string> {
+        auto value = attributes.get(url.path(), name);
+        if (!value || !Platform::Unicode::isValidUTF8(*value)) return std::nullopt;
+        return value;
+    };
+    std::optional<QuarantineInfo> info;
+    if (auto quarantine = text(quarantineAttribute)) info = parse(*quarantine);
+    auto origin = text(originAttribute);
+    if (!info && !origin) return std::nullopt;
+    if (!info) info.emplace();
+    if (origin && !origin->empty()) info->whereFrom.push_back(std::move(*origin));
+    if (auto referrer = text(referrerAttribute); referrer && !referrer->empty()) {
+        info->whereFrom.push_back(std::move(*referrer));
+    }
+    for (auto& source : whereFroms(url, attributes)) info->whereFrom.push_back(std::move(source));
     return info;
 }
 
 std::vector<FileURL> flagged(const std::vector<FileURL>& urls, Recursion recursion, const Access& attributes) {
     std::vector<FileURL> result;
-    auto carries = [&](const std::string& path) { return attributes.get(path, attribute).has_value(); };
     for (const auto& url : urls) {
-        if (carries(url.path())) result.push_back(url);
+        if (isMarked(url.path(), attributes)) result.push_back(url);
         if (recursion == Recursion::itemsOnly) continue;
         if (!isOwnFolder(url)) continue;
         walk(url, [&](const FileURL& item) {
-            if (carries(item.path())) result.push_back(item);
+            if (isMarked(item.path(), attributes)) result.push_back(item);
         });
     }
     return result;
@@ -132,17 +160,27 @@ std::vector<FileURL> flagged(const std::vector<FileURL>& urls, Recursion recursi
 std::vector<QuarantineRecord> remove(const std::vector<FileURL>& from, Recursion recursion, const Access& attributes) {
     std::vector<QuarantineRecord> records;
     for (const auto& url : flagged(from, recursion, attributes)) {
-        auto value = attributes.get(url.path(), attribute);
-        if (!value) continue;
-        if (int error = attributes.remove(url.path(), attribute); error != 0) {
-            std::string reason = Platform::ExtendedAttributes::errorText(error);
-            std::string text = "Couldn't unblock “" + url.lastPathComponent() + "”: " + reason + ".";
-            // Every item that could not be blocked again stays unblocked:
-            // each is named, not only the one that stopped the batch.
-            for (const auto& problem : restore(records, attributes)) text += " " + problem;
-            throw FileOpError::failed(text);
+        // What is there by now: an item no longer marked is passed over.
+        QuarantineRecord record(url.path(), {});
+        for (std::string_view name : removedAttributes) {
+            if (auto value = attributes.get(url.path(), name)) record.attributes.push_back({std::string(name), *value});
         }
-        records.emplace_back(url.path(), std::move(*value));
+        if (!marks(record)) continue;
+        for (std::size_t i = 0; i < record.attributes.size(); ++i) {
+            if (int error = attributes.remove(url.path(), record.attributes[i].name); error != 0) {
+                std::string reason = Platform::ExtendedAttributes::errorText(error);
+                std::string text = "Couldn't unblock “" + url.lastPathComponent() + "”: " + reason + ".";
+                // Everything removed so far goes back, this item's first
+                // attributes too; every item that could not be blocked again
+                // stays unblocked and is named, not only the one that
+                // stopped the batch.
+                record.attributes.resize(i);
+                if (!record.attributes.empty()) records.push_back(std::move(record));
+                for (const auto& problem : restore(records, attributes)) text += " " + problem;
+                throw FileOpError::failed(text);
+            }
+        }
+        records.push_back(std::move(record));
     }
     return records;
 }
@@ -150,16 +188,22 @@ std::vector<QuarantineRecord> remove(const std::vector<FileURL>& from, Recursion
 std::vector<std::string> restore(const std::vector<QuarantineRecord>& records, const Access& attributes) {
     std::vector<std::string> problems;
     for (const auto& record : records) {
-        if (int error = attributes.set(record.path, attribute, record.value); error != 0) {
+        // Every attribute is tried; the first failure is the one reported.
+        int firstError = 0;
+        for (const auto& attribute : record.attributes) {
+            int error = attributes.set(record.path, attribute.name, attribute.value);
+            if (firstError == 0) firstError = error;
+        }
+        if (firstError != 0) {
             problems.push_back("Couldn't block “" + lastComponent(record.path) + "” again: " +
-                               Platform::ExtendedAttributes::errorText(error) + ".");
+                               Platform::ExtendedAttributes::errorText(firstError) + ".");
         }
     }
     return problems;
 }
 
 void set(std::string_view text, const FileURL& url, const Access& attributes) {
-    if (int error = attributes.set(url.path(), attribute, text); error != 0) {
+    if (int error = attributes.set(url.path(), quarantineAttribute, text); error != 0) {
         throw FileOpError::failed(Platform::ExtendedAttributes::errorText(error));
     }
 }

@@ -149,7 +149,6 @@ std::vector<SendEntry> entries(const FileURL&, const std::vector<FileURL>& favor
     std::vector<SendEntry> rows = {
         {SendTarget::zip(), "Compressed (zip) Folder", "doc.zipper", Group::share},
         {SendTarget::mail(), "Mail Recipient", "envelope", Group::share},
-        {SendTarget::airDrop(), "AirDrop", "dot.radiowaves.up.forward", Group::share},
         {SendTarget::desktop(), "Desktop", "menubar.dock.rectangle", Group::places},
         {SendTarget::documents(), "Documents", "doc.text", Group::places},
         {SendTarget::downloads(), "Downloads", "arrow.down.circle", Group::places},

@@ -93,13 +93,13 @@ TEST(SendTo, FavoriteFoldersAreCleaned) {
     EXPECT_EQ(folders[0].path(), "/Users/a/Projects");
 }
 
+// AirDrop is no row: this system has no such service.
 TEST(SendTo, FixedRowsComeFirstInOrder) {
     auto rows = SendTo::entries(FileURL("/home/ann"), {}, {}, roots);
     using G = SendEntry::Group;
     const std::vector<SendEntry> expected = {
         {SendTarget::zip(), "Compressed (zip) Folder", "doc.zipper", G::share},
         {SendTarget::mail(), "Mail Recipient", "envelope", G::share},
-        {SendTarget::airDrop(), "AirDrop", "dot.radiowaves.up.forward", G::share},
         {SendTarget::desktop(), "Desktop", "menubar.dock.rectangle", G::places},
         {SendTarget::documents(), "Documents", "doc.text", G::places},
         {SendTarget::downloads(), "Downloads", "arrow.down.circle", G::places},
@@ -116,11 +116,11 @@ TEST(SendTo, FavouriteRowsTitlesAndUnmountedDrives) {
                                       FileURL("/"),                       FileURL("/Users/a/Music/")};
     auto rows = SendTo::entries(FileURL("/home/ann"), favorites, {}, roots);
     auto all = titles(rows);
-    std::vector<std::string> got(all.begin() + 6, all.end());
+    std::vector<std::string> got(all.begin() + 5, all.end());
     EXPECT_EQ(got, (std::vector<std::string>{"Projects (Work)", "Projects (Home)", "Music", "Volumes"}));
-    EXPECT_EQ(rows[6].target, SendTarget::folder(FileURL("/Users/a/Work/Projects")));
-    EXPECT_EQ(rows[6].symbol, "folder");
-    EXPECT_EQ(rows[6].group, SendEntry::Group::favorites);
+    EXPECT_EQ(rows[5].target, SendTarget::folder(FileURL("/Users/a/Work/Projects")));
+    EXPECT_EQ(rows[5].symbol, "folder");
+    EXPECT_EQ(rows[5].group, SendEntry::Group::favorites);
 
     // Mounted (read-only, so not a drive row itself), the favourites on them come back.
     auto backup = volume("/Volumes/Backup", "Backup");
@@ -129,7 +129,7 @@ TEST(SendTo, FavouriteRowsTitlesAndUnmountedDrives) {
     stick.isReadOnly = true;
     rows = SendTo::entries(FileURL("/home/ann"), favorites, {backup, stick}, roots);
     all = titles(rows);
-    got.assign(all.begin() + 6, all.end());
+    got.assign(all.begin() + 5, all.end());
     EXPECT_EQ(got, (std::vector<std::string>{"Projects (Work)", "Projects (Home)", "Music", "Photos", "Docs",
                                              "Volumes"}));
 }
@@ -153,7 +153,7 @@ TEST(SendTo, FavouriteTitlesCompareNamesUnderCanonicalEquivalence) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto all = titles(SendTo::entries(FileURL("/home/ann"), c.favorites, {}, roots));
-        EXPECT_EQ(std::vector<std::string>(all.begin() + 6, all.end()), c.titles);
+        EXPECT_EQ(std::vector<std::string>(all.begin() + 5, all.end()), c.titles);
     }
 }
 
@@ -186,8 +186,8 @@ TEST(SendTo, ExternalDrivesFilterAndSort) {
     EXPECT_EQ(names(drives), (std::vector<std::string>{"Alpha", "Card", "disk 2", "Disk 10"}));
 
     auto rows = SendTo::entries(FileURL("/home/ann"), {}, {d10, d2, alpha}, roots);
-    ASSERT_EQ(rows.size(), 9u);
-    EXPECT_EQ(rows[6], (SendEntry{SendTarget::folder(FileURL("/media/ann/Alpha")), "Alpha", "externaldrive",
+    ASSERT_EQ(rows.size(), 8u);
+    EXPECT_EQ(rows[5], (SendEntry{SendTarget::folder(FileURL("/media/ann/Alpha")), "Alpha", "externaldrive",
                                   SendEntry::Group::drives}));
     EXPECT_EQ(titles(rows).back(), "Disk 10");
 }

@@ -127,13 +127,15 @@ TEST(UndoLog, UndoRenamedIsOneBatch) {
 TEST(UndoLog, UndoUnquarantinedWritesTheAttributesBack) {
     TestSupport::TempDir dir;
     auto file = dir.file("app.dmg");
-    if (Platform::ExtendedAttributes::system().set(file.path(), "probe", "x") != 0) {
-        GTEST_SKIP() << "no user extended attributes here";
-    }
+    const auto& xattrs = Platform::ExtendedAttributes::system();
+    if (xattrs.set(file.path(), "probe", "x") != 0) GTEST_SKIP() << "no user extended attributes here";
+    namespace Quarantine = MarrowfenKit::Quarantine;
+    const std::vector<MarrowfenKit::RemovedAttribute> removed{
+        {std::string(Quarantine::originAttribute), "https://example.com/app.dmg"},
+        {std::string(Quarantine::quarantineAttribute), "0083;65a1b2c3;Safari;"}};
     auto problems = UndoLog::undo(
-        FileChange::unquarantined({{(dir / "gone.dmg").path(), "0083;1;x"}, {file.path(), "0083;65a1b2c3;Safari;"}}),
-        noTrash());
+        FileChange::unquarantined({{(dir / "gone.dmg").path(), removed}, {file.path(), removed}}), noTrash());
     EXPECT_EQ(problems, std::vector<std::string>{"Couldn't block “gone.dmg” again: No such file or directory."});
-    EXPECT_EQ(Platform::ExtendedAttributes::system().get(file.path(), MarrowfenKit::Quarantine::attribute),
-              "0083;65a1b2c3;Safari;");
+    EXPECT_EQ(xattrs.get(file.path(), Quarantine::originAttribute), "https://example.com/app.dmg");
+    EXPECT_EQ(xattrs.get(file.path(), Quarantine::quarantineAttribute), "0083;65a1b2c3;Safari;");
 }

@@ -1,8 +1,9 @@
 // The extension module GNOME Files loads from its extension folder. It
 // registers one type that gives GNOME Files the extension's menus: the menu
-// on selected items and the menu on a folder's background, each under one
-// item named after the extension's toolbar item, built by FinderSync like
-// every other file manager's menu. Choosing an item runs FinderSync with the
+// on selected items and the menu on a folder's background, each as an item
+// named after the extension's toolbar item with the submenus beside it
+// (FileManagerMenu.h), built by FinderSync like every other file manager's
+// menu. Choosing an item runs FinderSync with the
 // item's tag and what the menu was opened on; the command goes to the
 // application over the command channel on a thread of its own, so a slow or
 // missing application never holds a window.
@@ -160,8 +161,12 @@ NautilusMenuItem* makeItem(const FileManagerItem& entry, const SharedRequest& re
 GList* menuFor(const MenuRequest& request) {
     MarrowfenSync::present(request, extension->controller);
     auto menu = extension->finderSync.menu(request.kind);
-    auto top = MarrowfenSync::fileManagerMenu(menu, extension->finderSync.toolbarItemName());
-    return g_list_append(nullptr, makeItem(top, std::make_shared<const MenuRequest>(request)));
+    const auto shared = std::make_shared<const MenuRequest>(request);
+    GList* items = nullptr;
+    for (const auto& entry : MarrowfenSync::fileManagerMenu(menu, extension->finderSync.toolbarItemName())) {
+        items = g_list_append(items, makeItem(entry, shared));
+    }
+    return items;
 }
 
 GList* getFileItems(NautilusMenuProvider*, GList* files) {

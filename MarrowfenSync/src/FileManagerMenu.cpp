@@ -9,8 +9,9 @@ namespace MarrowfenSync {
 namespace {
 
 // Names of the extension's items: "MarrowfenSync::run-<tag>" for command
-// items, "MarrowfenSync::menu-<position>" for the rest, where the position
-// is the path of indexes from the top ("0.3").
+// items, "MarrowfenSync::<title>" for the item of the plain commands, and
+// "MarrowfenSync::menu-<position>" for the rest, where the position is the
+// path of indexes in the extension's menu ("1.3").
 constexpr std::string_view namePrefix = "MarrowfenSync::";
 constexpr std::string_view runPrefix = "MarrowfenSync::run-";
 
@@ -103,10 +104,28 @@ std::optional<std::string> iconName(std::string_view symbol) {
     return std::nullopt;
 }
 
-FileManagerItem fileManagerMenu(const Menu& menu, const std::string& title) {
-    MenuItem top = MenuItem::withSubmenu(title, std::nullopt, menu);
-    FileManagerItem out = convert(top, "0");
-    out.name = std::string(namePrefix) + title;
+std::vector<FileManagerItem> fileManagerMenu(const Menu& menu, const std::string& title) {
+    Menu commands{menu.title, {}};
+    for (const auto& item : menu.items) {
+        if (!item.submenu) commands.items.push_back(item);
+    }
+    FileManagerItem main = convert(MenuItem::withSubmenu(title, std::nullopt, commands), "c");
+    main.name = std::string(namePrefix) + title;
+    std::vector<FileManagerItem> out{std::move(main)};
+    for (std::size_t i = 0; i < menu.items.size(); ++i) {
+        const MenuItem& item = menu.items[i];
+        if (!item.submenu) continue;
+        FileManagerItem group = convert(item, std::to_string(i));
+        group.label = besideTitle(title, item.title);
+        out.push_back(std::move(group));
+    }
+    return out;
+}
+
+std::string besideTitle(std::string_view title, std::string_view submenuTitle) {
+    std::string out(title);
+    out += ": ";
+    out += submenuTitle;
     return out;
 }
 

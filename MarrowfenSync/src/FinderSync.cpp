@@ -105,7 +105,9 @@ MenuItem FinderSync::sendToMenu() {
     }
     submenu.items.push_back(MenuItem::separator());
     MenuItem footer;
-    footer.title = config.sendToMoves ? "Moves files (hold ⌥ to copy)" : "Copies files (hold ⌥ to move)";
+    // The file managers pass no modifier keys to a menu item, so no key
+    // turns a copy into a move here: the footer only says which it is.
+    footer.title = config.sendToMoves ? "Moves files" : "Copies files";
     footer.enabled = false;
     submenu.items.push_back(std::move(footer));
     return MenuItem::withSubmenu("Send To", "paperplane", std::move(submenu));

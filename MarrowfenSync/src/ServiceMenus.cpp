@@ -30,7 +30,7 @@ struct Action {
 };
 
 // The actions of one service menu, in menu order; nullopt stands for a
-// separator.
+// separator. Separators never lead, trail or follow each other.
 class ActionList {
 public:
     void separator() {
@@ -46,6 +46,40 @@ private:
     std::vector<std::optional<Action>> entries_;
 };
 
+// How the extension's submenus (New File, Send To, Copy as Path) are laid
+// out in Dolphin, which nests a service menu one level deep only.
+enum class SubmenuLayout {
+    // Each becomes a service menu of its own beside the main one, titled
+    // "<main title>: <submenu title>", as GNOME Files shows it as a submenu.
+    ownMenus,
+    // Its items go into the main one after the plain commands, each titled
+    // with the submenu's title in front ("Copy as Path › File URL").
+    inlined,
+};
+
+// One service-menu file: the submenu Dolphin shows and its actions.
+struct Section {
+    std::string fileName;
+    std::string submenuTitle;
+    ActionList actions;
+};
+
+// "Send To" → "send-to".
+std::string fileNamePart(std::string_view title) {
+    std::string out;
+    for (char c : title) {
+        if (c >= 'A' && c <= 'Z') {
+            out += static_cast<char>(c - 'A' + 'a');
+        } else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
+            out += c;
+        } else if (!out.empty() && out.back() != '-') {
+            out += '-';
+        }
+    }
+    while (!out.empty() && out.back() == '-') out.pop_back();
+    return out;
+}
+
 class Generator {
 public:
     Generator(std::string hostPath, FinderSyncEnvironment environment)
@@ -56,25 +90,64 @@ public:
         controller_.selection = std::vector<FileURL>{FileURL("/")};
     }
 
-    File file(MenuKind kind, std::string_view name, std::string_view submenuTitle, std::string_view mimeTypes,
-              std::string_view extraKeys) {
+    // The files of one menu kind: the main one named `name`, and with
+    // SubmenuLayout::ownMenus one more per submenu, named "<name
+    // stem>-<submenu>.desktop".
+    std::vector<File> files(MenuKind kind, std::string_view name, std::string_view submenuTitle,
+                            SubmenuLayout layout, std::string_view mimeTypes, std::string_view extraKeys) {
         Menu menu = finderSync_.menu(kind);
-        ActionList actions;
-        walk(kind, menu.items, "", actions);
-        auto entries = actions.finished();
+        std::vector<Section> sections;
+        sections.push_back({std::string(name), std::string(submenuTitle), {}});
+        const std::string stem(name.substr(0, name.rfind(".desktop")));
+        // The plain commands first, then the submenus.
+        for (const auto& item : menu.items) {
+            if (item.hasAction && !item.submenu) {
+                if (auto action = makeAction(kind, item, item.title)) sections.front().actions.add(std::move(*action));
+            }
+        }
+        for (const auto& item : menu.items) {
+            if (!item.submenu) continue;
+            if (layout == SubmenuLayout::ownMenus) {
+                Section own{stem + "-" + fileNamePart(item.title) + ".desktop", besideTitle(submenuTitle, item.title),
+                            {}};
+                walk(kind, item.submenu->items, "", own.actions);
+                sections.push_back(std::move(own));
+            } else {
+                sections.front().actions.separator();
+                walk(kind, item.submenu->items, item.title + " › ", sections.front().actions);
+            }
+        }
+        std::vector<File> out;
+        for (auto& section : sections) {
+            out.push_back(file(section.fileName, section.submenuTitle, section.actions.finished(), mimeTypes,
+                               extraKeys));
+        }
+        return out;
+    }
 
+private:
+    static File file(const std::string& name, std::string_view submenuTitle,
+                     const std::vector<std::optional<Action>>& entries, std::string_view mimeTypes,
+                     std::string_view extraKeys) {
         std::string keys;
         std::string groups;
         std::size_t index = 0;
+        bool afterSeparator = false;
         for (const auto& entry : entries) {
             if (!entry) {
                 keys += "_SEPARATOR_;";
+                afterSeparator = true;
                 continue;
             }
-            // Keys sort in menu order, as some versions of Dolphin sort the
-            // actions of a service menu by key.
+            // Dolphin 22.12 lists a service menu's actions sorted by key,
+            // separators included, so all its separators fall in one place:
+            // between the keys that sort before "_SEPARATOR_" and those
+            // after. The actions before the first separator get upper-case
+            // keys, the rest lower-case ones: that one separator then
+            // stands after the first group, and the order is the menu's.
+            // Later versions keep the listed order and every separator.
             char key[16];
-            std::snprintf(key, sizeof key, "a%03zu", index++);
+            std::snprintf(key, sizeof key, afterSeparator ? "a%03zu" : "A%03zu", index++);
             keys += key;
             keys += ';';
             groups += "\n[Desktop Action ";
@@ -92,10 +165,9 @@ public:
         text += "Icon=folder-new\n";
         text += "Actions=" + keys + "\n";
         text += groups;
-        return {std::string(name), std::move(text)};
+        return {name, std::move(text)};
     }
 
-private:
     void walk(MenuKind kind, const std::vector<MenuItem>& items, const std::string& prefix, ActionList& actions) {
         for (const auto& item : items) {
             if (item.isSeparator) {
@@ -179,10 +251,16 @@ std::string execArgument(std::string_view argument) {
 
 std::vector<File> files(const std::string& hostPath, FinderSyncEnvironment environment) {
     Generator generator(hostPath, std::move(environment));
-    std::vector<File> out;
-    out.push_back(generator.file(MenuKind::contextualMenuForItems, itemsFileName, itemsSubmenuTitle, "all/all;", ""));
-    out.push_back(generator.file(MenuKind::contextualMenuForContainer, folderFileName, folderSubmenuTitle,
-                                 "inode/directory;", "X-KDE-RequiredNumberOfUrls=1\n"));
+    // On items each submenu is a menu of its own, as GNOME Files shows them.
+    // The folder's menu keeps them inside: it also shows beside the items'
+    // menus for one selected folder, and two more menus there would bury
+    // the file manager's own items.
+    std::vector<File> out = generator.files(MenuKind::contextualMenuForItems, itemsFileName, itemsSubmenuTitle,
+                                            SubmenuLayout::ownMenus, "all/all;", "");
+    for (auto& file : generator.files(MenuKind::contextualMenuForContainer, folderFileName, folderSubmenuTitle,
+                                      SubmenuLayout::inlined, "inode/directory;", "X-KDE-RequiredNumberOfUrls=1\n")) {
+        out.push_back(std::move(file));
+    }
     return out;
 }
 

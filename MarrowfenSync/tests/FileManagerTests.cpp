@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <sys/stat.h>
 
 namespace cc = Platform::CommandChannel;
@@ -34,39 +35,58 @@ TEST(FileManagerMenu, EveryItemKeepsItsPlaceTagAndIcon) {
     sync.volumes = {SyncTest::drive("/Volumes/Stick", "Stick")};
     sync.select({"/srv/a"});
     auto menu = sync.finderSync->menu(MenuKind::contextualMenuForItems);
-    auto top = MarrowfenSync::fileManagerMenu(menu, "Halvane");
+    auto shown = MarrowfenSync::fileManagerMenu(menu, "Halvane");
 
-    EXPECT_EQ(top.label, "Halvane");
-    EXPECT_FALSE(top.tag);
+    // "Halvane" with the plain commands, then each submenu beside it.
+    std::vector<std::string> labels;
+    for (const auto& item : shown) labels.push_back(item.label);
+    EXPECT_EQ(labels, (std::vector<std::string>{"Halvane", "Halvane: New File", "Halvane: Send To",
+                                                "Halvane: Copy as Path"}));
+    EXPECT_EQ(shown.front().name, "MarrowfenSync::Halvane");
+    for (const auto& item : shown) EXPECT_FALSE(item.tag);
     // Every symbol the menus use has an icon in the table.
     std::vector<std::string> symbols = {"folder.badge.plus"};
     collectSymbols(menu, symbols);
     for (const auto& symbol : symbols) EXPECT_TRUE(MarrowfenSync::iconName(symbol)) << symbol;
     EXPECT_FALSE(MarrowfenSync::iconName("no.such.symbol"));
 
-    // Separators are gone and nothing else: each level keeps the other items
-    // in order, command items carry their tags in their names.
-    std::function<void(const MarrowfenSync::Menu&, const MarrowfenSync::FileManagerItem&)> compare =
-        [&](const MarrowfenSync::Menu& model, const MarrowfenSync::FileManagerItem& shown) {
-            std::size_t next = 0;
-            for (const auto& item : model.items) {
-                if (item.isSeparator) continue;
-                ASSERT_LT(next, shown.submenu.size());
-                const auto& entry = shown.submenu[next++];
-                EXPECT_EQ(entry.label, item.title);
-                EXPECT_EQ(entry.sensitive, item.enabled);
-                if (item.hasAction) {
-                    EXPECT_EQ(entry.tag, item.tag);
-                    EXPECT_EQ(MarrowfenSync::tagOfItemName(entry.name), item.tag);
-                } else {
-                    EXPECT_FALSE(entry.tag);
-                    EXPECT_FALSE(MarrowfenSync::tagOfItemName(entry.name));
-                }
-                if (item.submenu) compare(*item.submenu, entry);
+    // Separators are gone and nothing else: each keeps the other items in
+    // order, command items carry their tags in their names, and every name
+    // is unique.
+    std::set<std::string> names;
+    auto compare = [&](const std::vector<MarrowfenSync::MenuItem>& model, const MarrowfenSync::FileManagerItem& group) {
+        EXPECT_TRUE(names.insert(group.name).second) << group.name;
+        std::size_t next = 0;
+        for (const auto& item : model) {
+            if (item.isSeparator) continue;
+            ASSERT_LT(next, group.submenu.size());
+            const auto& entry = group.submenu[next++];
+            EXPECT_EQ(entry.label, item.title);
+            EXPECT_EQ(entry.sensitive, item.enabled);
+            EXPECT_TRUE(entry.submenu.empty()) << entry.label;
+            EXPECT_TRUE(names.insert(entry.name).second) << entry.name;
+            if (item.hasAction) {
+                EXPECT_EQ(entry.tag, item.tag);
+                EXPECT_EQ(MarrowfenSync::tagOfItemName(entry.name), item.tag);
+            } else {
+                EXPECT_FALSE(entry.tag);
+                EXPECT_FALSE(MarrowfenSync::tagOfItemName(entry.name));
             }
-            EXPECT_EQ(next, shown.submenu.size());
-        };
-    compare(menu, top);
+        }
+        EXPECT_EQ(next, group.submenu.size());
+    };
+    std::vector<MarrowfenSync::MenuItem> commands;
+    std::size_t group = 1;
+    for (const auto& item : menu.items) {
+        if (!item.submenu) {
+            commands.push_back(item);
+            continue;
+        }
+        ASSERT_LT(group, shown.size());
+        compare(item.submenu->items, shown[group++]);
+    }
+    compare(commands, shown.front());
+    EXPECT_EQ(group, shown.size());
 
     for (const char* name : {"MarrowfenSync::run-", "MarrowfenSync::run--5", "MarrowfenSync::run-5x",
                              "Other::run-5", "MarrowfenSync::run-99999999999"}) {
@@ -136,16 +156,16 @@ TEST(OneShot, SendsTheMenusCommandUnlessTheItemChanged) {
         return MarrowfenSync::OneShot::run(*request, deliver, environment());
     };
 
-    // Written while a drive was there: its row was 506.
+    // Written while a drive was there: its row was 505.
     sync.volumes = {SyncTest::drive("/Volumes/Stick", "Stick")};
-    auto result = run({"contextualMenuForItems", "506", "--option", "folder:/Volumes/Stick", "--", "/srv/a"});
+    auto result = run({"contextualMenuForItems", "505", "--option", "folder:/Volumes/Stick", "--", "/srv/a"});
     EXPECT_EQ(result.outcome, MarrowfenSync::OneShot::Outcome::sent);
     EXPECT_EQ(result.url, "marrowfen://run?action=sendTo&option=folder:/Volumes/Stick&target=/srv&item=/srv/a");
 
     // The drive is gone and another took its row: nothing is sent.
     sync.volumes = {SyncTest::drive("/Volumes/Other", "Other")};
     sent.clear();
-    result = run({"contextualMenuForItems", "506", "--option", "folder:/Volumes/Stick", "--", "/srv/a"});
+    result = run({"contextualMenuForItems", "505", "--option", "folder:/Volumes/Stick", "--", "/srv/a"});
     EXPECT_EQ(result.outcome, MarrowfenSync::OneShot::Outcome::menuChanged);
     EXPECT_TRUE(sent.empty());
 

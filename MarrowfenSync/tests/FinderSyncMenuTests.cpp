@@ -159,14 +159,14 @@ TEST(FinderSyncMenu, SendToSubmenuFromSettingsAndVolumes) {
     const Lines fixedRows = {
         "Compressed (zip) Folder #500 @doc.zipper",
         "Mail Recipient #501 @envelope",
-        "AirDrop #502 @dot.radiowaves.up.forward",
         "---",
-        "Desktop #503 @menubar.dock.rectangle",
-        "Documents #504 @doc.text",
-        "Downloads #505 @arrow.down.circle",
+        "Desktop #502 @menubar.dock.rectangle",
+        "Documents #503 @doc.text",
+        "Downloads #504 @arrow.down.circle",
     };
-    const std::string copies = "Copies files (hold ⌥ to move) (disabled)";
-    const std::string moves = "Moves files (hold ⌥ to copy) (disabled)";
+    // No AirDrop here, and no key that turns a copy into a move.
+    const std::string copies = "Copies files (disabled)";
+    const std::string moves = "Moves files (disabled)";
     auto with = [&](Lines more, const std::string& footer) {
         Lines lines = fixedRows;
         lines.insert(lines.end(), more.begin(), more.end());
@@ -190,12 +190,12 @@ TEST(FinderSyncMenu, SendToSubmenuFromSettingsAndVolumes) {
              s.saveSettings(config);
              s.volumes = {SyncTest::drive("/Volumes/Stick", "Stick")};
          },
-         with({"---", "Projects (Work) #506 @folder", "Projects (Home) #507 @folder", "---",
-               "Stick #508 @externaldrive"},
+         with({"---", "Projects (Work) #505 @folder", "Projects (Home) #506 @folder", "---",
+               "Stick #507 @externaldrive"},
               moves)},
         {"a drive without favourites",
          [](SyncTest::Sync& s) { s.volumes = {SyncTest::drive("/Volumes/Stick", "Stick")}; },
-         with({"---", "Stick #506 @externaldrive"}, copies)},
+         with({"---", "Stick #505 @externaldrive"}, copies)},
         {"a settings file that does not decode",
          [](SyncTest::Sync& s) {
              s.writeSettingsText(R"({"sendToMoves": 1, "sendToFavorites": ["/Users/me/Work"]})");
@@ -240,10 +240,10 @@ TEST(FinderSyncMenu, SendToKeepsAtMostFourHundredRows) {
     ASSERT_EQ(tags.size(), 400u);
     EXPECT_EQ(tags.front(), 500);
     EXPECT_EQ(tags.back(), 899);
-    EXPECT_EQ(sendTo.submenu->items.back().title, "Copies files (hold ⌥ to move)");
+    EXPECT_EQ(sendTo.submenu->items.back().title, "Copies files");
     ASSERT_EQ(sync.finderSync->sendToEntries().size(), 400u);
-    EXPECT_EQ(sync.finderSync->sendToEntries().back().title, "favourite-393");
-    EXPECT_EQ(sync.finderSync->sendEntry(899)->title, "favourite-393");
+    EXPECT_EQ(sync.finderSync->sendToEntries().back().title, "favourite-394");
+    EXPECT_EQ(sync.finderSync->sendEntry(899)->title, "favourite-394");
     EXPECT_FALSE(sync.finderSync->sendEntry(900));
 }
 
@@ -252,16 +252,16 @@ TEST(FinderSyncMenu, SendToRowsStayUntilTheNextSendToSubmenu) {
     sync.select({"/srv/a.txt"});
     sync.volumes = {SyncTest::drive("/Volumes/Stick", "Stick")};
     sync.finderSync->menu(MenuKind::contextualMenuForItems);
-    ASSERT_EQ(sync.finderSync->sendToEntries().size(), 7u);
+    ASSERT_EQ(sync.finderSync->sendToEntries().size(), 6u);
 
     // A menu without the selection commands leaves the rows alone.
     sync.volumes.clear();
     sync.finderSync->menu(MenuKind::contextualMenuForContainer);
-    EXPECT_EQ(sync.finderSync->sendEntry(506)->title, "Stick");
+    EXPECT_EQ(sync.finderSync->sendEntry(505)->title, "Stick");
 
     sync.finderSync->menu(MenuKind::contextualMenuForItems);
-    EXPECT_EQ(sync.finderSync->sendToEntries().size(), 6u);
-    EXPECT_FALSE(sync.finderSync->sendEntry(506));
+    EXPECT_EQ(sync.finderSync->sendToEntries().size(), 5u);
+    EXPECT_FALSE(sync.finderSync->sendEntry(505));
     // Only Send To tags index the rows, whatever a smaller tag would give.
     for (int tag : {499, 404, 100, 0, -1, -500, INT_MIN}) EXPECT_FALSE(sync.finderSync->sendEntry(tag)) << tag;
 

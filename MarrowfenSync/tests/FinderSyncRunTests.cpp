@@ -19,7 +19,7 @@ const std::string target = "&target=/Users/me/Documents";
 const std::string items = "&item=/Users/me/Documents/Q%26A%20notes.txt&item=/Users/me/Documents/b.txt";
 
 // A Sync with the menu for two selected items built, so that the Send To
-// rows are zip, Mail, AirDrop, Desktop, Documents, Downloads and one
+// rows are zip, Mail, Desktop, Documents, Downloads and one
 // favourite folder.
 struct Selection : SyncTest::Sync {
     Selection() {
@@ -66,15 +66,14 @@ TEST(FinderSyncRun, EachTagSendsItsCommand) {
         {404, false, run + "goTo" + target, true},
         {500, false, run + "sendTo&option=zip" + target + items, false},
         {501, false, run + "sendTo&option=mail" + target + items, true},
-        {502, false, run + "sendTo&option=airdrop" + target + items, true},
-        {503, false, run + "sendTo&option=desktop" + target + items, false},
-        {504, false, run + "sendTo&option=documents" + target + items, false},
-        {505, false, run + "sendTo&option=downloads" + target + items, false},
-        {506, false, run + "sendTo&option=folder:/Users/me/Work%20Files" + target + items, false},
+        {502, false, run + "sendTo&option=desktop" + target + items, false},
+        {503, false, run + "sendTo&option=documents" + target + items, false},
+        {504, false, run + "sendTo&option=downloads" + target + items, false},
+        {505, false, run + "sendTo&option=folder:/Users/me/Work%20Files" + target + items, false},
         // The Option key matters to Send To only.
         {501, true, run + "sendTo&option=mail" + target + "&alt=1" + items, true},
-        {503, true, run + "sendTo&option=desktop" + target + "&alt=1" + items, false},
-        {506, true, run + "sendTo&option=folder:/Users/me/Work%20Files" + target + "&alt=1" + items, false},
+        {502, true, run + "sendTo&option=desktop" + target + "&alt=1" + items, false},
+        {505, true, run + "sendTo&option=folder:/Users/me/Work%20Files" + target + "&alt=1" + items, false},
         {200, true, run + "cut" + target + items, false},
         {302, true, run + "copyPath&option=quoted" + target + items, false},
         {404, true, run + "goTo" + target, true},
@@ -88,9 +87,9 @@ TEST(FinderSyncRun, EachTagSendsItsCommand) {
 
 TEST(FinderSyncRun, TagsThatStandForNothingSendNothing) {
     Selection sync;
-    // 111: past the eleven templates; 305: past the five styles; 507: past
-    // the seven Send To rows; the rest lie between or outside the ranges.
-    for (int tag : {0, 1, 99, 111, 198, 202, 299, 305, 399, 405, 499, 507, 899, 900, 1000, -1, -400, INT_MIN,
+    // 111: past the eleven templates; 305: past the five styles; 506: past
+    // the six Send To rows; the rest lie between or outside the ranges.
+    for (int tag : {0, 1, 99, 111, 198, 202, 299, 305, 399, 405, 499, 506, 899, 900, 1000, -1, -400, INT_MIN,
                     INT_MAX}) {
         for (bool optionKey : {false, true}) {
             EXPECT_TRUE(sync.choose(tag, optionKey).empty()) << "tag " << tag;
@@ -108,7 +107,7 @@ TEST(FinderSyncRun, SelectionAndTargetAsTheFileManagerGivesThem) {
     Selection sync;
     // Send To needs a selection; the other commands go without one.
     sync.controller.selection = std::vector<Platform::FileURL>{};
-    EXPECT_TRUE(sync.choose(503).empty());
+    EXPECT_TRUE(sync.choose(502).empty());
     EXPECT_EQ(sync.choose(199), (std::vector<Opened>{{run + "myTemplates" + target, true}}));
     sync.controller.selection.reset();
     EXPECT_TRUE(sync.choose(501).empty());
@@ -117,7 +116,7 @@ TEST(FinderSyncRun, SelectionAndTargetAsTheFileManagerGivesThem) {
     // No target: the command goes without one.
     sync.controller.target.reset();
     sync.select({"/srv/a"});
-    EXPECT_EQ(sync.choose(503), (std::vector<Opened>{{run + "sendTo&option=desktop&item=/srv/a", false}}));
+    EXPECT_EQ(sync.choose(502), (std::vector<Opened>{{run + "sendTo&option=desktop&item=/srv/a", false}}));
 
     // More than 2000 items: the first 2000 go.
     std::vector<std::string> many;

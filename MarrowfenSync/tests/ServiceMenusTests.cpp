@@ -1,6 +1,7 @@
-// Dolphin's service menus: the two generated files read back by the desktop
-// entry rules, installed executable and replaced atomically, and each Exec
-// line run as the file manager runs it, delivering the exact command.
+// Dolphin's service menus: the generated files read back by the desktop
+// entry rules, grouped as Dolphin shows them, installed executable and
+// replaced atomically, and each Exec line run as the file manager runs it,
+// delivering the exact command.
 
 #include "DesktopEntryReader.h"
 #include "SyncFixture.h"
@@ -32,6 +33,7 @@ const std::string hostPath = std::string(HALVANE_BINARY_DIR) + "/bin/marrowfen-s
 
 // One action of a service menu, as read back.
 struct Action {
+    std::string key;
     std::string name;
     std::string icon;
     std::string exec;
@@ -77,9 +79,33 @@ ServiceMenu readServiceMenu(const FileURL& file) {
         const std::string* exec = entry->value(group, "Exec");
         const std::string* icon = entry->value(group, "Icon");
         EXPECT_TRUE(name && exec) << group;
-        if (name && exec) menu.actions.push_back(Action{*name, icon ? *icon : "", *exec});
+        if (name && exec) menu.actions.push_back(Action{key, *name, icon ? *icon : "", *exec});
     }
     return menu;
+}
+
+// The names as Dolphin 22.12 lists them: sorted by key, the separators (key
+// "_SEPARATOR_") among them, a separator shown only between two actions and
+// never twice in a row; "---" stands for it.
+std::vector<std::string> asDolphinShows(const ServiceMenu& menu) {
+    std::vector<std::pair<std::string, std::string>> keyed;
+    for (const auto& a : menu.actions) keyed.emplace_back(a ? a->key : "_SEPARATOR_", a ? a->name : "---");
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    std::vector<std::string> shown;
+    for (const auto& [key, name] : keyed) {
+        if (name == "---" && (shown.empty() || shown.back() == "---")) continue;
+        shown.push_back(name);
+    }
+    if (!shown.empty() && shown.back() == "---") shown.pop_back();
+    return shown;
+}
+
+// The names as later versions list them: in the listed order with every
+// separator.
+std::vector<std::string> asListed(const ServiceMenu& menu) {
+    std::vector<std::string> listed;
+    for (const auto& a : menu.actions) listed.push_back(a ? a->name : "---");
+    return listed;
 }
 
 // The environment the host itself runs with, but with the settings of a
@@ -137,37 +163,59 @@ TEST(ServiceMenus, FilesReadBackAsTheExtensionsMenus) {
     sync.saveSettings(config);
 
     const std::string host = "/opt/Hal vane/marrowfen-sync-host";
-    SM::install(folder.url(), SM::files(host, environment(sync.home)));
+    const auto files = SM::files(host, environment(sync.home));
+    std::vector<std::string> fileNames;
+    for (const auto& file : files) fileNames.push_back(file.name);
+    EXPECT_EQ(fileNames, (std::vector<std::string>{std::string(SM::itemsFileName), "marrowfen-items-new-file.desktop",
+                                                   "marrowfen-items-send-to.desktop",
+                                                   "marrowfen-items-copy-as-path.desktop",
+                                                   std::string(SM::folderFileName)}));
+    SM::install(folder.url(), files);
     EXPECT_TRUE(SM::installed(folder.url()));
-    const FileURL itemsFile = folder / std::string(SM::itemsFileName);
-    const FileURL folderFile = folder / std::string(SM::folderFileName);
-    EXPECT_TRUE(executable(itemsFile));
-    EXPECT_TRUE(executable(folderFile));
+    for (const auto& name : fileNames) EXPECT_TRUE(executable(folder / name)) << name;
 
-    auto items = readServiceMenu(itemsFile);
+    // On items: the plain commands in "Halvane", each submenu a service menu
+    // of its own beside it, as GNOME Files shows them inside "Halvane".
+    auto items = readServiceMenu(folder / std::string(SM::itemsFileName));
     EXPECT_EQ(*items.entry.value("Desktop Entry", "Type"), "Service");
     EXPECT_EQ(*items.entry.value("Desktop Entry", "MimeType"), "all/all;");
     EXPECT_EQ(*items.entry.value("Desktop Entry", "X-KDE-Submenu"), "Halvane");
-    auto names = items.names();
-    ASSERT_GE(names.size(), 20u);
-    EXPECT_EQ(names.front(), "New File › Folder");
-    for (const std::string name :
-         {"New File › From My Templates…", "Send To › Desktop", "Send To › it's \"50%\" $done \\ here", "Cut",
-          "Paste Cut Items Here", "Copy as Path › Path from ~", "Open Terminal Here", "Unblock Download…",
-          "Folder Size", "Batch Rename…"}) {
-        EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
-    }
-    // Dolphin has no disabled items, and the folder's own items are not here.
-    for (const std::string name : {"Send To › Copies files (hold ⌥ to move)", "Go to Path…", "Size of This Folder"}) {
-        EXPECT_EQ(std::find(names.begin(), names.end(), name), names.end()) << name;
-    }
-    EXPECT_FALSE(items.actions.front() == std::nullopt);
-    EXPECT_FALSE(items.actions.back() == std::nullopt);
+    EXPECT_EQ(items.names(), (std::vector<std::string>{"Cut", "Paste Cut Items Here", "Open Terminal Here",
+                                                       "Unblock Download…", "Folder Size", "Batch Rename…"}));
     EXPECT_EQ(items.action("Cut").icon, "edit-cut");
+
+    auto newFile = readServiceMenu(folder / "marrowfen-items-new-file.desktop");
+    EXPECT_EQ(*newFile.entry.value("Desktop Entry", "X-KDE-Submenu"), "Halvane: New File");
+    EXPECT_EQ(*newFile.entry.value("Desktop Entry", "MimeType"), "all/all;");
+    EXPECT_EQ(newFile.names().front(), "Folder");
+    EXPECT_EQ(newFile.names().back(), "From My Templates…");
+    auto sendTo = readServiceMenu(folder / "marrowfen-items-send-to.desktop");
+    EXPECT_EQ(*sendTo.entry.value("Desktop Entry", "X-KDE-Submenu"), "Halvane: Send To");
+    // Dolphin has no disabled items: the footer is left out.
+    EXPECT_EQ(asListed(sendTo), (std::vector<std::string>{"Compressed (zip) Folder", "Mail Recipient", "---",
+                                                          "Desktop", "Documents", "Downloads", "---",
+                                                          "it's \"50%\" $done \\ here"}));
+    auto copyPath = readServiceMenu(folder / "marrowfen-items-copy-as-path.desktop");
+    EXPECT_EQ(*copyPath.entry.value("Desktop Entry", "X-KDE-Submenu"), "Halvane: Copy as Path");
+    EXPECT_EQ(copyPath.names(),
+              (std::vector<std::string>{"Path", "Path from ~", "Path for Terminal (quoted)", "File URL", "Name Only"}));
+
+    // Dolphin 22.12 sorts by key and shows one separator, after the first
+    // group; later versions keep every group. Both keep the menu's order.
+    EXPECT_EQ(asDolphinShows(sendTo), (std::vector<std::string>{"Compressed (zip) Folder", "Mail Recipient", "---",
+                                                                "Desktop", "Documents", "Downloads",
+                                                                "it's \"50%\" $done \\ here"}));
+    EXPECT_EQ(asDolphinShows(items), items.names());
+    auto withoutSeparators = [](std::vector<std::string> names) {
+        std::erase(names, std::string("---"));
+        return names;
+    };
+    EXPECT_EQ(withoutSeparators(asDolphinShows(newFile)), newFile.names());
 
     // The Exec lines: the host, the menu kind, the tag, the option the item
     // sends and the paths.
     struct Case {
+        const ServiceMenu* menu;
         std::string name;
         std::vector<std::string> arguments;
     };
@@ -179,27 +227,31 @@ TEST(ServiceMenus, FilesReadBackAsTheExtensionsMenus) {
         return out;
     };
     const Case cases[] = {
-        {"Cut", expected({"--run", "contextualMenuForItems", "200", "--"})},
-        {"Copy as Path › File URL", expected({"--run", "contextualMenuForItems", "303", "--option", "fileURL", "--"})},
-        {"New File › Folder", expected({"--run", "contextualMenuForItems", "100", "--option", "folder", "--"})},
-        {"Send To › it's \"50%\" $done \\ here",
-         expected({"--run", "contextualMenuForItems", "506", "--option", "folder:" + odd.path(), "--"})},
+        {&items, "Cut", expected({"--run", "contextualMenuForItems", "200", "--"})},
+        {&copyPath, "File URL", expected({"--run", "contextualMenuForItems", "303", "--option", "fileURL", "--"})},
+        {&newFile, "Folder", expected({"--run", "contextualMenuForItems", "100", "--option", "folder", "--"})},
+        {&sendTo, "it's \"50%\" $done \\ here",
+         expected({"--run", "contextualMenuForItems", "505", "--option", "folder:" + odd.path(), "--"})},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(DesktopEntryReader::execArguments(items.action(c.name).exec, paths), c.arguments) << c.name;
+        EXPECT_EQ(DesktopEntryReader::execArguments(c.menu->action(c.name).exec, paths), c.arguments) << c.name;
     }
 
-    auto background = readServiceMenu(folderFile);
+    // The folder's menu: its plain commands, then its submenus' items with
+    // the submenu's title in front.
+    auto background = readServiceMenu(folder / std::string(SM::folderFileName));
     EXPECT_EQ(*background.entry.value("Desktop Entry", "MimeType"), "inode/directory;");
     EXPECT_EQ(*background.entry.value("Desktop Entry", "X-KDE-RequiredNumberOfUrls"), "1");
     EXPECT_EQ(*background.entry.value("Desktop Entry", "X-KDE-Submenu"), "Halvane: This Folder");
-    auto backgroundNames = background.names();
-    for (const std::string name : {"New File › Folder", "Paste Cut Items Here", "Copy as Path › Path",
-                                    "Open Terminal Here", "Size of This Folder", "Go to Path…"}) {
-        EXPECT_NE(std::find(backgroundNames.begin(), backgroundNames.end(), name), backgroundNames.end()) << name;
-    }
+    const auto shown = asDolphinShows(background);
+    ASSERT_GE(shown.size(), 6u);
+    EXPECT_EQ(std::vector<std::string>(shown.begin(), shown.begin() + 6),
+              (std::vector<std::string>{"Paste Cut Items Here", "Open Terminal Here", "Size of This Folder",
+                                        "Go to Path…", "---", "New File › Folder"}));
+    EXPECT_EQ(shown.back(), "Copy as Path › Name Only");
+    EXPECT_EQ(withoutSeparators(shown), background.names());
     for (const std::string name : {"Cut", "Folder Size", "Batch Rename…", "Send To › Desktop"}) {
-        EXPECT_EQ(std::find(backgroundNames.begin(), backgroundNames.end(), name), backgroundNames.end()) << name;
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), name), 0) << name;
     }
     EXPECT_EQ(DesktopEntryReader::execArguments(background.action("Go to Path…").exec, {"/srv/x"}),
               (std::vector<std::string>{host, "--run", "contextualMenuForContainer", "404", "--", "/srv/x"}));
@@ -256,8 +308,14 @@ TEST(ServiceMenus, EachExecLineRunAsDolphinRunsItDeliversTheCommand) {
         MarrowfenSync::MenuKind kind;
         std::vector<std::string> paths;
     };
-    const Run runs[] = {{std::string(SM::itemsFileName), MarrowfenSync::MenuKind::contextualMenuForItems, two},
-                        {std::string(SM::folderFileName), MarrowfenSync::MenuKind::contextualMenuForContainer, one}};
+    std::vector<Run> runs;
+    for (const auto& file : files) {
+        const bool folderMenu = file.name == SM::folderFileName;
+        runs.push_back({file.name,
+                        folderMenu ? MarrowfenSync::MenuKind::contextualMenuForContainer
+                                   : MarrowfenSync::MenuKind::contextualMenuForItems,
+                        folderMenu ? one : two});
+    }
     std::map<std::string, cc::Message> delivered;
     for (const auto& run : runs) {
         auto menu = readServiceMenu(dir / run.file);
@@ -289,9 +347,9 @@ TEST(ServiceMenus, EachExecLineRunAsDolphinRunsItDeliversTheCommand) {
     const FileURL folder(work.path());
     const std::vector<FileURL> items = {FileURL(two[0]), FileURL(two[1])};
     const std::string itemsFile(SM::itemsFileName), folderFile(SM::folderFileName);
-    EXPECT_EQ(delivered[itemsFile + ": Copy as Path › Path"],
+    EXPECT_EQ(delivered["marrowfen-items-copy-as-path.desktop: Path"],
               (cc::Message{FinderCommand(FinderAction::copyPath, "posix", folder, items).url(), false}));
-    EXPECT_EQ(delivered[itemsFile + ": Send To › Desktop"],
+    EXPECT_EQ(delivered["marrowfen-items-send-to.desktop: Desktop"],
               (cc::Message{FinderCommand(FinderAction::sendTo, "desktop", folder, items).url(), false}));
     EXPECT_EQ(delivered[itemsFile + ": Batch Rename…"],
               (cc::Message{FinderCommand(FinderAction::rename, std::nullopt, folder, items).url(), true}));

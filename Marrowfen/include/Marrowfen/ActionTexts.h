@@ -25,8 +25,9 @@ std::size_t keptBothCount(const std::vector<MarrowfenKit::Move>& moves);
 
 // "Cut “a.txt”." / "Cut 3 items."
 std::string cutNotice(const std::vector<Platform::FileURL>& items);
-inline constexpr const char* nothingCutNotice =
-    "Nothing is cut. Select files in Finder and press ⌘X (or use Cut in this menu) first.";
+// "Nothing is cut. Select files in the file manager and press Ctrl+X (or
+// use Cut in this menu) first."
+std::string nothingCutNotice();
 inline constexpr const char* alreadyThereNotice = "They're already in that folder.";
 // "Move 1 Item" / "Move <n> Items"
 std::string pasteTitle(std::size_t moves);
@@ -39,11 +40,12 @@ std::string copyPathNotice(std::size_t count, const std::string& text);
 // The date as the unblock confirmation shows it.
 using DateFormatter = std::function<std::string(std::chrono::sys_seconds)>;
 // "Downloaded by <agent> on <date> from <source>.\n\n" and its shorter
-// forms; empty when the attribute says none of these.
+// forms ("From <origin>.\n\n"); empty when the mark says none of these. A
+// password inside the source URL is not shown.
 std::string unblockDetails(const std::optional<MarrowfenKit::QuarantineInfo>& info, const DateFormatter& formatDate);
 // "Unblock “<name>”?" for one given item, else "Unblock <n> items?".
 std::string unblockQuestion(const std::vector<Platform::FileURL>& items);
-// The details, then what unblocking skips for the flagged count.
+// The details, then what unblocking does for the flagged count.
 std::string unblockInformative(const std::string& details, std::size_t flagged);
 // Why there is nothing to unblock, for one given item or for none or several.
 std::string nothingToUnblockText(const std::vector<Platform::FileURL>& items);

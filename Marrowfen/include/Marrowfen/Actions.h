@@ -70,9 +70,10 @@ class Actions {
 public:
     // How long New File waits before it sends Return to start renaming.
     static constexpr Duration renameDelay{600};
-    // The hint shown in an empty rename window opened on the file manager's selection.
-    static constexpr const char* emptySelectionHint =
-        "Select files in Finder, then click Add Finder Selection (or drop files here).";
+    // The hint shown in an empty rename window opened on the file manager's
+    // selection: "Select files in the file manager, then click Add File
+    // Manager Selection (or drop files here)."
+    static std::string emptySelectionHint();
 
     explicit Actions(ActionContext context);
     ~Actions();

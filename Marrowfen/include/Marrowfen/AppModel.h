@@ -134,7 +134,7 @@ public:
     bool isNoticePending() const { return noticeTask_.isPending(); }
     bool isPermissionPollRunning() const { return static_cast<bool>(permissionTask_); }
 
-    Layers& layers() { return layers_; }
+    Layers& layers() const { return layers_; }
     PanelServices& panels() { return panels_; }
     // The key tap attached to this model (the tap attaches itself when made).
     KeyTap* keyTap() const { return keyTap_; }

@@ -36,7 +36,10 @@ public:
     Card(const QString& title, const std::optional<QString>& symbol, const QColor& tint, QWidget* parent = nullptr);
 
     QString title() const;
+    void setTitle(const QString& title);
     std::optional<QString> symbol() const;
+    // Changes the symbol of a card made with one.
+    void setSymbol(const QString& symbol);
     QColor tint() const { return tint_; }
 
     // The content: add widgets or layouts here, top to bottom.

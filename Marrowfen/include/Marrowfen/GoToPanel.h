@@ -9,7 +9,10 @@
 // a file or package is revealed, a folder shown; a missing item sets the
 // error line and beeps. close() hides the panel and hands activation to the
 // application behind it; it runs on Escape and when the panel loses the
-// keyboard.
+// keyboard. One showing ends once: hiding the panel takes the keyboard away
+// from it at once, and that loss, or a second Escape, closes nothing more,
+// and a successful go() hands nothing back (the file manager takes the
+// front).
 
 // moc cannot read <concepts>, which the observable values include, and
 // needs none of these to see the class.
@@ -83,6 +86,7 @@ private:
     std::unique_ptr<KeyPanel> panel_;
     GoToView* view_ = nullptr;
     std::uint64_t showCount_ = 0;
+    bool open_ = false;  // shown and not yet closed or gone
 };
 
 }  // namespace Marrowfen

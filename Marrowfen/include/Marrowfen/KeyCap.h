@@ -1,5 +1,5 @@
 #pragma once
-// A key or shortcut ("⌘X", "Esc") drawn like a key of the keyboard, for
+// A key or shortcut ("Ctrl+X", "Esc") drawn like a key of the keyboard, for
 // naming shortcuts in running text: medium-weight fixed-width text in the
 // callout size, 6 pixels of room at the sides and 2 above and below, on a
 // rounded (radius 5) fill of the text colour at 8 % with an inside outline

@@ -26,6 +26,7 @@
 #include "Platform/FileURL.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace Marrowfen {
@@ -38,8 +39,10 @@ class KeySource;
 
 class KeyTap {
 public:
-    // The notice shown after Move Item Here was posted.
-    static constexpr const char* movedNotice = "Moved with Finder's Move Item Here (⌘Z in Finder puts them back).";
+    // The notice shown after the file manager's own move was posted: "Moved
+    // with the file manager's own Paste (Ctrl+Z in the file manager puts
+    // them back)."
+    static std::string movedNotice();
 
     // A tap over these layers that mirrors into `model` and the panels. Its
     // model can then reach it (AppModel::keyTap()). Keys come from `keys`;

@@ -5,14 +5,14 @@
 // the settings):
 //
 //   Set Up Halvane…                            while Accessibility is missing
-//   | Cut: “a.txt” (⌘V in Finder moves them)   or, with a pending cut
+//   | Cut: “a.txt” (Ctrl+V in the file manager moves them)   or, with a pending cut
 //   | Cancel Cut
 //   | <the notice>                             or, with a notice
 //   ---
 //   Go to Path…
-//   Batch Rename Finder Selection…
-//   Size of Finder Selection
-//   Copy Path of Finder Selection
+//   Batch Rename File Manager Selection…
+//   Size of File Manager Selection
+//   Copy Path of File Manager Selection
 //   ---
 //   Undo [<title>]                             disabled with an empty history
 //   ---
@@ -59,7 +59,7 @@ public:
     // The entries for the model as it is now, top to bottom.
     QList<Plinthwork::MenuItem> items() const;
     // The four entries that work on the file manager's selection, from
-    // Go to Path… to Copy Path of Finder Selection.
+    // Go to Path… to Copy Path of File Manager Selection.
     QList<Plinthwork::MenuItem> finderSelectionItems() const;
 
     // Opens the main window on `pane`: the pane is written only when it
@@ -71,7 +71,8 @@ public:
     void cancelCut();
     // Asks the file manager for its selection and copies the paths in the
     // path style of the settings at the time the answer arrives; with no
-    // selection, the notice "Select something in Finder first.". Returns at once.
+    // selection, the notice "Select something in the file manager first.".
+    // Returns at once.
     void copyFinderSelectionPaths();
 
     // Calls `changed` after every change of the state the menu shows.

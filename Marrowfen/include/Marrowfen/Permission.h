@@ -27,6 +27,11 @@ enum class Automation : std::uint8_t {
     unknown,   // the file manager is not running, no target, or another answer
 };
 
+// Whether the system asks the user once before an application creates,
+// renames or moves something on the Desktop, in Documents or Downloads or on
+// an external drive. Linux asks nothing: only the file permissions count.
+inline constexpr bool protectsUserFolders = false;
+
 // The settings pages the Setup pane opens.
 inline constexpr std::string_view accessibilitySettingsURL =
     "x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility";

@@ -40,4 +40,19 @@ ScreenRect floatingPanelArea(const std::vector<Screen>& screens, const std::opti
 // horizontally, its bottom edge 36 above the bottom of the area.
 ScreenRect floatingPanelFrame(const ScreenRect& area, double width, double height);
 
+// What the window manager draws around a regular window's content: title
+// bar and borders.
+struct FrameMargins {
+    double left = 0;
+    double top = 0;
+    double right = 0;
+    double bottom = 0;
+};
+
+// Where a regular window's content of the given size goes on `area` (the
+// visible frame of the screen it opens on): the window with its frame is
+// centred on the area, and where it is larger than the area it shrinks to
+// the area, so that all of it, title bar included, is on the screen.
+ScreenRect windowContentFrame(const ScreenRect& area, double width, double height, const FrameMargins& margins);
+
 }  // namespace Marrowfen::Placement

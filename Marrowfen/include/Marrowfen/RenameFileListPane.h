@@ -84,6 +84,7 @@ private:
     QPushButton* clear_;
     QStackedWidget* body_;
     QWidget* empty_;
+    QLabel* hint_;
     QTableView* table_;
     RenameRowsModel* rows_;
     QLabel* status_;

@@ -37,8 +37,9 @@ public:
     // Renders the model into this window's menu bar.
     void setMenus(const Plinthwork::MenuBarModel& menus);
 
-    // Shows the window (at its default size the first time) and brings it
-    // forward.
+    // Shows the window (the first time at its default size, or smaller
+    // where the screen is, centred inside the visible area of the screen
+    // under the pointer) and brings it forward.
     void present();
 
 private:

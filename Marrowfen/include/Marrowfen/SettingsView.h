@@ -13,9 +13,11 @@
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 
 // moc cannot read <concepts>, which the observable values include, and
 // needs none of these to see the class.
@@ -27,6 +29,8 @@ class QComboBox;
 namespace Marrowfen {
 
 class AppModel;
+class Card;
+class ClampedLabel;
 class FolderPicker;
 
 // Whether a terminal application is installed; asked at every drawing.
@@ -35,6 +39,15 @@ using TerminalLookup = std::function<bool(MarrowfenKit::TerminalApp)>;
 // The terminal picker's item: its title, followed by " (not installed)"
 // when it is not installed.
 QString terminalItemTitle(MarrowfenKit::TerminalApp app, bool installed);
+// The terminals the picker offers, in order: the system's own first (also
+// when none is installed, as Open Terminal Here falls back to it), then each
+// other one that is installed. A terminal with no program on this system
+// (iTerm) is never offered.
+std::vector<MarrowfenKit::TerminalApp> offeredTerminals(const TerminalLookup& isInstalled);
+// The picker's choice for the stored terminal: itself when offered, else the
+// system's (what Open Terminal Here runs then).
+MarrowfenKit::TerminalApp shownTerminal(MarrowfenKit::TerminalApp stored,
+                                        const std::vector<MarrowfenKit::TerminalApp>& offered);
 
 class SettingsView : public QWidget {
     Q_OBJECT
@@ -60,14 +73,18 @@ private:
 
     AppModel& model_;
     TerminalLookup isInstalled_;
+    Card* keys_;
     QCheckBox* cutPaste_;
     QCheckBox* showCutHUD_;
     QCheckBox* goToShortcut_;
+    QLabel* keysCaption_;
     QCheckBox* renameNewFiles_;
     QComboBox* terminal_;
     QComboBox* pathStyle_;
     QCheckBox* openAtLogin_;
+    ClampedLabel* lives_;
     Subscription watch_;
+    Subscription keysWatch_;
 };
 
 }  // namespace Marrowfen

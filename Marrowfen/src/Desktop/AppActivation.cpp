@@ -2,18 +2,11 @@
 
 #include "Marrowfen/Desktop/WindowOpener.h"
 
-#include <QApplication>
-#include <QWidget>
-
 namespace Marrowfen {
 
-void SystemAppActivation::activate() {
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (!window->isVisible() || window->windowType() == Qt::ToolTip) continue;
-        window->raise();
-        window->activateWindow();
-    }
-}
+// Each window raises and activates itself as it is shown; nothing else is
+// brought forward.
+void SystemAppActivation::activate() {}
 
 void openAppWindow(const std::string& windowId, AppActivation& activation, WindowOpener& opener) {
     activation.setPolicy(ActivationPolicy::regular);

@@ -2,16 +2,51 @@
 
 #include "Platform/Process.h"
 
+#include <QtGlobal>
+
+#include <algorithm>
 #include <system_error>
 
 namespace Marrowfen {
 
 using MarrowfenKit::TerminalApp;
 
-std::vector<std::string> terminalPrograms(TerminalApp app) {
+namespace {
+
+// Each desktop's own terminal, by the name XDG_CURRENT_DESKTOP gives the
+// desktop.
+struct DesktopTerminal {
+    std::string_view desktop;
+    std::string_view program;
+};
+constexpr DesktopTerminal desktopTerminals[] = {
+    {"GNOME", "gnome-terminal"}, {"KDE", "konsole"},          {"XFCE", "xfce4-terminal"},
+    {"LXQt", "qterminal"},       {"LXDE", "lxterminal"},      {"MATE", "mate-terminal"},
+    {"X-Cinnamon", "gnome-terminal"}, {"Budgie", "gnome-terminal"},
+};
+
+}  // namespace
+
+std::vector<std::string> terminalPrograms(TerminalApp app, std::string_view desktops) {
     switch (app) {
-        case TerminalApp::terminal:
-            return {"x-terminal-emulator", "gnome-terminal", "konsole", "xfce4-terminal", "xterm"};
+        case TerminalApp::terminal: {
+            std::vector<std::string> programs{"x-terminal-emulator"};
+            const auto add = [&programs](std::string_view program) {
+                if (std::find(programs.begin(), programs.end(), program) == programs.end()) {
+                    programs.emplace_back(program);
+                }
+            };
+            while (!desktops.empty()) {
+                const std::size_t colon = desktops.find(':');
+                const std::string_view name = desktops.substr(0, colon);
+                for (const auto& entry : desktopTerminals) {
+                    if (entry.desktop == name) add(entry.program);
+                }
+                desktops = colon == std::string_view::npos ? std::string_view() : desktops.substr(colon + 1);
+            }
+            for (std::string_view program : {"gnome-terminal", "konsole", "xfce4-terminal", "xterm"}) add(program);
+            return programs;
+        }
         case TerminalApp::iTerm:
             return {};
         case TerminalApp::ghostty:
@@ -20,6 +55,10 @@ std::vector<std::string> terminalPrograms(TerminalApp app) {
             return {"warp-terminal"};
     }
     return {};
+}
+
+std::vector<std::string> terminalPrograms(TerminalApp app) {
+    return terminalPrograms(app, qEnvironmentVariable("XDG_CURRENT_DESKTOP").toStdString());
 }
 
 std::optional<std::string> PathTerminalLauncher::location(TerminalApp app) {

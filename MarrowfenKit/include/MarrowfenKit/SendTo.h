@@ -106,9 +106,10 @@ std::vector<VolumeInfo> externalDrives(const std::vector<VolumeInfo>& volumes);
 std::vector<VolumeInfo> externalDrives(const std::vector<VolumeInfo>& volumes,
                                        const std::vector<Platform::FileURL>& driveRoots);
 
-// The rows of the Send To submenu in order: zip, Mail, AirDrop; Desktop,
-// Documents, Downloads; the favourites whose volume is mounted; the
-// external drives. `home` does not change the rows.
+// The rows of the Send To submenu in order: zip, Mail; Desktop, Documents,
+// Downloads; the favourites whose volume is mounted; the external drives.
+// `home` does not change the rows. AirDrop is never a row: this system has
+// no such service (a command that names it still decodes).
 std::vector<SendEntry> entries(const Platform::FileURL& home, const std::vector<Platform::FileURL>& favorites,
                                const std::vector<VolumeInfo>& volumes);
 // The same with the drive roots given.

@@ -1,10 +1,10 @@
 #pragma once
 // The extension's menu as the desktop's file managers show it: what a menu
-// was opened on, and the menu turned into one named item whose submenu holds
-// the extension's items. Both file managers build their menus through
+// was opened on, and the menu turned into named items with submenus that
+// hold the extension's items. Both file managers build their menus through
 // FinderSync, so they can never show different items; this only changes
 // their form (no separators, icon names instead of symbols, names that carry
-// the tags).
+// the tags, one level of submenus).
 
 #include "MarrowfenSync/FinderSyncController.h"
 #include "MarrowfenSync/Menu.h"
@@ -58,10 +58,23 @@ struct FileManagerItem {
 // without one.
 std::optional<std::string> iconName(std::string_view symbol);
 
-// `menu` as the submenu of one item labelled `title` (the toolbar item's
-// name, as a context menu is shared by many extensions). Separators are
-// dropped, disabled items are insensitive.
-FileManagerItem fileManagerMenu(const Menu& menu, const std::string& title);
+// `menu` as items of a file manager's context menu: one labelled `title`
+// (the toolbar item's name, as a context menu is shared by many extensions)
+// whose submenu holds the plain commands, then one per submenu of `menu`,
+// labelled "<title>: <submenu's title>" ("Halvane: Send To"), holding its
+// items. Separators are dropped, disabled items are insensitive, and every
+// item's name and every submenu's label is unique.
+//
+// One level of submenus: GTK's menus (GNOME Files) name a submenu's page by
+// its label and, when a menu is rebuilt (GNOME Files rebuilds it for each
+// folder), drop the pages of the menu's own submenus but keep those of
+// submenus nested in them, so a second level would pile up stale pages
+// under the same label, and the menu would open the first, stale one.
+std::vector<FileManagerItem> fileManagerMenu(const Menu& menu, const std::string& title);
+
+// The title of a submenu shown beside the extension's own item: "<title>:
+// <submenu's title>" ("Halvane: Send To"). Dolphin's service menus use it too.
+std::string besideTitle(std::string_view title, std::string_view submenuTitle);
 
 // The tag a command item's name carries; none for any other name.
 std::optional<int> tagOfItemName(std::string_view name);

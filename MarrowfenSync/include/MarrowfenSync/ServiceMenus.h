@@ -6,16 +6,24 @@
 // line runs marrowfen-sync-host in its one-shot form (OneShot.h) with the
 // item's menu kind and tag; the host builds the same menu and runs the tag.
 //
-// Two files: one for files and folders (the menu on items, paths = the
-// selection) and one for a folder (the menu on a window's background, path =
-// that folder). Dolphin gives service menus the folder itself when its
-// background is clicked, exactly as when that one folder is selected, so the
-// second menu shows in both places and is titled for the folder.
+// The menu on items (files and folders, paths = the selection) and the menu
+// for a folder (the menu on a window's background, path = that folder).
+// Dolphin gives service menus the folder itself when its background is
+// clicked, exactly as when that one folder is selected, so the folder's menu
+// shows in both places and is titled for the folder.
 //
-// A service menu nests one submenu deep, so the extension's submenus are
-// laid out inside it between separators, each item titled with its
-// submenu's title in front ("Copy as Path › File URL"). Items that only show
-// a text (the Send To footer) are left out: Dolphin has no disabled actions.
+// Dolphin shows each service menu as one submenu of its context menu (files
+// with the same submenu title share it) and nests no deeper. So on items the
+// extension's plain commands make the submenu "Halvane", and each of its
+// submenus a service menu of its own beside it ("Halvane: New File",
+// "Halvane: Send To", "Halvane: Copy as Path"), as GNOME Files shows them
+// inside "Halvane". The folder's menu "Halvane: This Folder" holds its plain
+// commands, then the submenus' items, each titled with its submenu's title
+// in front ("Copy as Path › File URL"). Dolphin 22.12 lists a menu's actions
+// sorted by their keys with every separator in one place, so the keys sort
+// in menu order with that one place after the first group. Items that only
+// show a text (the Send To footer) are left out: Dolphin has no disabled
+// actions.
 //
 // Errors: installing throws std::system_error when a file cannot be written.
 
@@ -28,7 +36,8 @@
 
 namespace MarrowfenSync::ServiceMenus {
 
-// The file names, as written into the service-menu folder.
+// The main files' names, as written into the service-menu folder; the items'
+// submenus are in "marrowfen-items-<submenu>.desktop" ("…-send-to.desktop").
 inline constexpr std::string_view itemsFileName = "marrowfen-items.desktop";
 inline constexpr std::string_view folderFileName = "marrowfen-folder.desktop";
 
@@ -49,8 +58,9 @@ std::string escapeValue(std::string_view text);
 // written "%%". The Exec value is then escaped as a string value.
 std::string execArgument(std::string_view argument);
 
-// The two files for the menus FinderSync builds with `environment`, each
-// action running `hostPath`. Items whose texts are not UTF-8 (a desktop entry
+// The files for the menus FinderSync builds with `environment`, each action
+// running `hostPath`: the items' main file, one per items' submenu, then the
+// folder's file. Items whose texts are not UTF-8 (a desktop entry
 // file holds UTF-8 only) are left out.
 std::vector<File> files(const std::string& hostPath,
                         FinderSyncEnvironment environment = FinderSyncEnvironment::standard());
@@ -64,7 +74,7 @@ Platform::FileURL standardFolder();
 // std::system_error when a file cannot be written.
 void install(const Platform::FileURL& folder, const std::vector<File>& files);
 
-// Whether both service-menu files are in `folder` and executable.
+// Whether the two main service-menu files are in `folder` and executable.
 bool installed(const Platform::FileURL& folder);
 
 }  // namespace MarrowfenSync::ServiceMenus

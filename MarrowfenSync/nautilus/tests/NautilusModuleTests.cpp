@@ -15,8 +15,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -213,13 +215,20 @@ public:
     Menus(const Menus&) = delete;
     Menus& operator=(const Menus&) = delete;
     bool empty() const { return list_ == nullptr; }
-    const Node& halvane() const {
-        static const Node none;
-        if (top.size() != 1) {
-            ADD_FAILURE() << "expected one top-level item, got " << top.size();
-            return none;
+    // The top-level item with this label.
+    const Node& item(const std::string& label) const {
+        for (const auto& node : top) {
+            if (node.label == label) return node;
         }
-        return top.front();
+        ADD_FAILURE() << "no top-level item \"" << label << "\"";
+        static const Node none;
+        return none;
+    }
+    const Node& halvane() const { return item("Halvane"); }
+    std::vector<std::string> labels() const {
+        std::vector<std::string> out;
+        for (const auto& node : top) out.push_back(node.label);
+        return out;
     }
     std::vector<Node> top;
 
@@ -282,47 +291,62 @@ TEST_F(NautilusModule, RegistersOneMenuProvider) {
 TEST_F(NautilusModule, MenusForItemsAndForABackground) {
     auto a = dir.file("a.txt");
     auto b = dir.folder("b");
-    const std::vector<std::string> selectionMenu = {
-        "New File", "Send To", "Cut", "Paste Cut Items Here", "Copy as Path", "Open Terminal Here",
-        "Unblock Download…", "Folder Size", "Batch Rename…"};
+    // "Halvane" holds the plain commands; each submenu is an item of its
+    // own beside it, one level deep, every label and name its own.
+    const std::vector<std::string> topLevel = {"Halvane", "Halvane: New File", "Halvane: Send To",
+                                               "Halvane: Copy as Path"};
+    const std::vector<std::string> commands = {"Cut", "Paste Cut Items Here", "Open Terminal Here",
+                                               "Unblock Download…", "Folder Size", "Batch Rename…"};
 
     for (const auto& paths : {std::vector<std::string>{a.path()}, std::vector<std::string>{a.path(), b.path()}}) {
         SCOPED_TRACE(paths.size());
         FileList files(paths);
         Menus menus = fileItems(files);
+        EXPECT_EQ(menus.labels(), topLevel);
         const Node& top = menus.halvane();
-        EXPECT_EQ(top.label, "Halvane");
         EXPECT_EQ(top.name, "MarrowfenSync::Halvane");
-        EXPECT_EQ(top.labels(), selectionMenu);
+        EXPECT_EQ(top.labels(), commands);
+        std::set<std::string> names;
+        std::function<void(const Node&)> collect = [&](const Node& node) {
+            EXPECT_TRUE(names.insert(node.name).second) << node.name;
+            for (const auto& child : node.children) collect(child);
+        };
+        for (const auto& node : menus.top) {
+            collect(node);
+            // No submenu inside a submenu.
+            for (const auto& child : node.children) EXPECT_TRUE(child.children.empty()) << child.label;
+        }
 
         // Separators are dropped; the rest keeps the model's order, names
         // carry the tags, symbols become icon names.
-        auto newFile = top.child("New File").labels();
+        const Node& newFileMenu = menus.item("Halvane: New File");
+        auto newFile = newFileMenu.labels();
         ASSERT_GE(newFile.size(), 6u);
         EXPECT_EQ(std::vector<std::string>(newFile.begin(), newFile.begin() + 4),
                   (std::vector<std::string>{"Folder", "Text Document", "Markdown", "Rich Text"}));
         EXPECT_EQ(newFile.back(), "From My Templates…");
-        for (const auto& item : top.child("New File").children) EXPECT_FALSE(item.label.empty());
-        EXPECT_EQ(top.child("New File").icon, "document-new");
+        for (const auto& item : newFileMenu.children) EXPECT_FALSE(item.label.empty());
+        EXPECT_EQ(newFileMenu.icon, "document-new");
         EXPECT_EQ(top.child("Cut").name, "MarrowfenSync::run-200");
         EXPECT_EQ(top.child("Cut").icon, "edit-cut");
-        EXPECT_EQ(top.child("Copy as Path").labels(),
+        EXPECT_EQ(menus.item("Halvane: Copy as Path").labels(),
                   (std::vector<std::string>{"Path", "Path from ~", "Path for Terminal (quoted)", "File URL",
                                             "Name Only"}));
-        EXPECT_EQ(top.child("Copy as Path").child("File URL").name, "MarrowfenSync::run-303");
+        EXPECT_EQ(menus.item("Halvane: Copy as Path").child("File URL").name, "MarrowfenSync::run-303");
 
-        const Node& sendTo = top.child("Send To");
+        const Node& sendTo = menus.item("Halvane: Send To");
         ASSERT_FALSE(sendTo.children.empty());
-        EXPECT_EQ(sendTo.children.back().label, "Copies files (hold ⌥ to move)");
+        EXPECT_EQ(sendTo.children.back().label, "Copies files");
         EXPECT_FALSE(sendTo.children.back().sensitive);
         EXPECT_TRUE(sendTo.child("Desktop").sensitive);
     }
 
     FileList folder({dir.path()});
     Menus menus = backgroundItems(folder);
-    EXPECT_EQ(menus.halvane().labels(),
-              (std::vector<std::string>{"New File", "Paste Cut Items Here", "Copy as Path", "Open Terminal Here",
-                                        "Size of This Folder", "Go to Path…"}));
+    EXPECT_EQ(menus.labels(),
+              (std::vector<std::string>{"Halvane", "Halvane: New File", "Halvane: Copy as Path"}));
+    EXPECT_EQ(menus.halvane().labels(), (std::vector<std::string>{"Paste Cut Items Here", "Open Terminal Here",
+                                                                  "Size of This Folder", "Go to Path…"}));
     EXPECT_EQ(menus.halvane().child("Go to Path…").name, "MarrowfenSync::run-404");
 }
 
@@ -360,13 +384,13 @@ TEST_F(NautilusModule, ChosenItemsSendTheirCommands) {
     };
     const std::vector<FileURL> selection = {FileURL(odd), plain};
     const Case cases[] = {
-        {"New File › Folder", background.halvane().child("New File").child("Folder"),
+        {"New File › Folder", background.item("Halvane: New File").child("Folder"),
          FinderCommand(FinderAction::newFile, "folder", dir.url()), false},
-        {"Copy as Path › Path", items.halvane().child("Copy as Path").child("Path"),
+        {"Copy as Path › Path", items.item("Halvane: Copy as Path").child("Path"),
          FinderCommand(FinderAction::copyPath, "posix", dir.url(), selection), false},
-        {"Send To › Desktop", items.halvane().child("Send To").child("Desktop"),
+        {"Send To › Desktop", items.item("Halvane: Send To").child("Desktop"),
          FinderCommand(FinderAction::sendTo, "desktop", dir.url(), selection), false},
-        {"Send To › Mail Recipient", items.halvane().child("Send To").child("Mail Recipient"),
+        {"Send To › Mail Recipient", items.item("Halvane: Send To").child("Mail Recipient"),
          FinderCommand(FinderAction::sendTo, "mail", dir.url(), selection), true},
     };
     for (const auto& c : cases) {

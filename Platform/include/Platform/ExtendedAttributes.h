@@ -1,8 +1,9 @@
 #pragma once
-// Extended attributes of an item, by the names the attributes have on the
-// platform the data comes from ("com.apple.quarantine"). On Linux they are
-// stored with the same bytes under the "user." namespace
-// ("user.com.apple.quarantine").
+// Extended attributes of an item in the "user." namespace, named without
+// that prefix: "xdg.origin.url" is the freedesktop attribute
+// "user.xdg.origin.url", and an attribute of another platform keeps its own
+// name and bytes below the prefix ("com.apple.quarantine" is stored as
+// "user.com.apple.quarantine").
 //
 // Every call acts on the item at the path itself: a symbolic link at the
 // end of the path is not followed. Linux refuses user attributes on

@@ -18,8 +18,11 @@ public:
     virtual void activate() = 0;
 };
 
-// Linux has no activation policy: it is remembered only; activate() raises
-// and activates the application's visible top-level windows.
+// Linux has no activation policy: it is remembered only. Nor does it
+// activate an application as a whole: each window the application shows
+// raises and activates itself, so activate() leaves the other windows where
+// they are (raising them all would bring the main window up behind the
+// go-to panel or the About panel).
 class SystemAppActivation final : public AppActivation {
 public:
     void setPolicy(ActivationPolicy policy) override { policy_ = policy; }

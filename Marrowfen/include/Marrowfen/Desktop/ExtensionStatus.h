@@ -17,8 +17,11 @@ public:
     virtual bool isEnabled() const = 0;
     // Whether this system has a file manager the extension works in.
     virtual bool isAvailable() const = 0;
-    // Brings up the system's settings where the user switches extensions on.
-    // Nothing here: the file managers have no such settings page.
+    // Whether the system has a settings page where the user switches
+    // extensions on. The file managers here have none: the extension is on
+    // once it is installed.
+    virtual bool hasManagementInterface() const { return false; }
+    // Brings up that settings page. Nothing here.
     virtual void showManagementInterface() {}
 };
 
@@ -41,11 +44,13 @@ class FakeExtensionStatus final : public ExtensionStatus {
 public:
     bool isEnabled() const override { return enabled; }
     bool isAvailable() const override { return available; }
+    bool hasManagementInterface() const override { return managementInterface; }
     void showManagementInterface() override { ++managementShown; }
 
     bool enabled = false;
     int managementShown = 0;
     bool available = true;
+    bool managementInterface = true;
 };
 
 }  // namespace Marrowfen

@@ -1,10 +1,11 @@
 #pragma once
 // Opening a folder in a terminal application.
 //
-// A terminal is found as an executable on $PATH: the system terminal is the
-// first of x-terminal-emulator, gnome-terminal, konsole, xfce4-terminal and
-// xterm; Ghostty is "ghostty" and Warp "warp-terminal"; iTerm has no Linux
-// program. The folder becomes the terminal's working directory: it is never
+// A terminal is found as an executable on $PATH: the system terminal is
+// x-terminal-emulator (the system's choice of terminal), else the running
+// desktop's own terminal, else the first of gnome-terminal, konsole,
+// xfce4-terminal and xterm; Ghostty is "ghostty" and Warp "warp-terminal";
+// iTerm has no Linux program, so it is never installed here. The folder becomes the terminal's working directory: it is never
 // part of an argument or a command line. Never throws: a terminal that did
 // not start is the reason it did not, as the answer of open.
 
@@ -14,6 +15,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -34,7 +36,10 @@ public:
 };
 
 // The program names that stand for a terminal application, in the order
-// they are tried.
+// they are tried, on the desktops named in `desktops` (the form of
+// XDG_CURRENT_DESKTOP: names separated by colons, "ubuntu:GNOME").
+std::vector<std::string> terminalPrograms(MarrowfenKit::TerminalApp app, std::string_view desktops);
+// The same on the running desktop.
 std::vector<std::string> terminalPrograms(MarrowfenKit::TerminalApp app);
 
 // Looks the programs up on $PATH at every call and starts them detached.
