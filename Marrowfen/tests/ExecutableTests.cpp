@@ -106,10 +106,20 @@ private slots:
         app.setProcessEnvironment(environment);
         app.start(program);
         QVERIFY(app.waitForStarted());
-        const auto menus = (data / "kio/servicemenus").appending(MarrowfenSync::ServiceMenus::itemsFileName);
-        QTRY_VERIFY_WITH_TIMEOUT(Platform::FileSystem::exists(menus), 20000);
-        // The menus were made from the settings in the config folder.
-        QVERIFY(Platform::FileSystem::readFile(menus).find("Project Files") != std::string::npos);
+        // The service menus, made from the settings in the config folder: one
+        // of them holds the favourite's Send To row.
+        const auto menus = data / "kio/servicemenus";
+        const auto namesFavourite = [&] {
+            if (!Platform::FileSystem::exists(menus)) return false;
+            for (const auto& name : TestSupport::sortedNames(menus)) {
+                if (Platform::FileSystem::readFile(menus.appending(name)).find("Project Files") != std::string::npos) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(namesFavourite(), 20000);
+        QVERIFY(MarrowfenSync::ServiceMenus::installed(menus));
 
         QProcess host;
         host.setProcessEnvironment(environment);
