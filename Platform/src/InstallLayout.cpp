@@ -87,11 +87,18 @@ std::optional<std::filesystem::path> find(Folder folder, std::string_view name) 
     return find(folder, name, executableFolder());
 }
 
-std::filesystem::path executableFolder() {
+std::filesystem::path executable() {
     std::error_code error;
-    auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error) return std::filesystem::current_path(error);
-    return exe.parent_path();
+    auto file = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) return {};
+    return file;
+}
+
+std::filesystem::path executableFolder() {
+    auto file = executable();
+    std::error_code error;
+    if (file.empty()) return std::filesystem::current_path(error);
+    return file.parent_path();
 }
 
 std::filesystem::path folderOfCodeAt(const void* address) {

@@ -83,6 +83,7 @@ TEST(InstallLayout, PiecesAreFoundBesideTheCodeThenUnderItsPrefix) {
 
 TEST(InstallLayout, TheRunningCodeKnowsItsFolder) {
     // This test program runs from the build folder's bin/.
+    EXPECT_EQ(Layout::executable(), Path(HALVANE_BINARY_DIR) / "bin" / "PlatformTests");
     EXPECT_EQ(Layout::executableFolder(), Path(HALVANE_BINARY_DIR) / "bin");
     static int marker;
     EXPECT_EQ(Layout::folderOfCodeAt(&marker), Layout::executableFolder());

@@ -1,6 +1,7 @@
 #include "Marrowfen/Desktop/LoginItems.h"
 
 #include "Platform/FileSystem.h"
+#include "Platform/InstallLayout.h"
 #include "Platform/Unicode.h"
 #include "Platform/UserFolders.h"
 
@@ -11,7 +12,7 @@ namespace Marrowfen {
 
 XdgLoginItems::XdgLoginItems(std::optional<std::string> executablePath) {
     executablePath_ = executablePath ? std::move(*executablePath)
-                                     : Platform::FileURL("/proc/self/exe").resolvingSymlinks().path();
+                                     : Platform::InstallLayout::executable().string();
 }
 
 Platform::FileURL XdgLoginItems::entryURL() {

@@ -52,8 +52,10 @@ std::optional<std::filesystem::path> find(Folder folder, std::string_view name,
 // The same from the folder of the running executable.
 std::optional<std::filesystem::path> find(Folder folder, std::string_view name);
 
-// The folder that holds the running executable, with symbolic links
-// resolved (/proc/self/exe); the current folder when that cannot be read.
+// The running executable's file, with symbolic links resolved
+// (/proc/self/exe); empty when that cannot be read.
+std::filesystem::path executable();
+// The folder that holds it; the current folder when it cannot be read.
 std::filesystem::path executableFolder();
 // The folder of the file that holds the code at `address`: the loaded
 // module's (a plug-in inside another program), or executableFolder() for the
