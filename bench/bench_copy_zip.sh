@@ -44,28 +44,7 @@ for d in range(40):
 PY
 # Deep trees of small random files, optionally with large files on top:
 # make_folders <root> <folders> <files per folder> <large files> <MiB each>.
-# Same arguments, same tree.
-make_folders() {
-  python3 - "$@" <<'PY'
-import os, random, sys
-root, folders, per, large, large_mb = sys.argv[1], *map(int, sys.argv[2:6])
-rng = random.Random(42)
-os.makedirs(root, exist_ok=True)
-blob = bytes(rng.getrandbits(8) for _ in range(8192))
-for i in range(folders):
-    d = os.path.join(root, f"a{i % 20:02d}", f"b{(i // 20) % 50:02d}", f"c{i:05d}")
-    os.makedirs(d, exist_ok=True)
-    for j in range(per):
-        n = rng.randrange(0, 8193)
-        with open(os.path.join(d, f"file {j} é.txt" if j % 7 == 0 else f"f{j:03d}.dat"), "wb") as f:
-            f.write(blob[:n])
-chunk = bytes(rng.getrandbits(8) for _ in range(1 << 20))
-for k in range(large):
-    with open(os.path.join(root, f"large{k}.bin"), "wb") as f:
-        for _ in range(large_mb):
-            f.write(chunk)
-PY
-}
+make_folders() { "$root/bench/make_tree" "$@"; rm -f "$1/.complete"; }
 make_folders "$work/folders/Tree" 2000 10 0 0
 make_folders "$work/big/Tree" 200 10 4 64
 

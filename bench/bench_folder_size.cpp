@@ -5,12 +5,20 @@
 //   bench_folder_size --make-tree DIR      builds the generated tree
 //                                          (200,000 files in 20,000 folders)
 //   bench_folder_size DIR... [--benchmark_* flags]
+//   bench_folder_size --measure DIR        one measurement: prints its
+//                                          milliseconds and the totals
+//   bench_folder_size --totals DIR         the totals on every core and on
+//                                          one thread, and whether they agree
 //
-// bench/size_and_completion runs both steps.
+// bench/size_and_completion runs the first two; bench/folder_size_peers
+// runs the last two against gdu and du.
 
 #include "MarrowfenKit/FolderSize.h"
+#include "Platform/DirectoryWalk.h"
 
 #include <benchmark/benchmark.h>
+
+#include <chrono>
 
 #include <cerrno>
 #include <cstdio>
@@ -79,6 +87,35 @@ MarrowfenKit::SizeResult measure(const std::string& path) {
     return MarrowfenKit::FolderSize::measure(Platform::FileURL(path), [] { return false; });
 }
 
+std::string totals(const MarrowfenKit::SizeResult& r) {
+    return std::to_string(r.files) + " files, " + std::to_string(r.folders) + " folders, " +
+           std::to_string(r.logical) + " bytes, " + std::to_string(r.allocated) + " on disk, " +
+           std::to_string(r.unreadable) + " unreadable";
+}
+
+// The same sums from a walk on the calling thread alone.
+MarrowfenKit::SizeResult walkOnOneThread(const std::string& path) {
+    struct Sums final : Platform::WalkVisitor {
+        MarrowfenKit::SizeResult result{Platform::FileURL(std::string("/"))};
+        bool entry(const Platform::WalkEntry& e) override {
+            if (!e.attributesRead) {
+                ++result.unreadable;
+            } else if (e.isDirectory) {
+                ++result.folders;
+            } else {
+                ++result.files;
+                result.logical += e.size;
+                result.allocated += e.allocated;
+            }
+            return true;
+        }
+        void error(int) override { ++result.unreadable; }
+    } sums;
+    const auto walk = Platform::walkTree(path, sums, {.threads = 1});
+    if (walk.end == Platform::WalkEnd::notStarted) ++sums.result.unreadable;
+    return sums.result;
+}
+
 // Keeps the median real time of each benchmark while printing as usual.
 class MedianReporter : public benchmark::ConsoleReporter {
 public:
@@ -94,6 +131,22 @@ public:
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--make-tree") == 0) return makeTree(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "--measure") == 0) {
+        const auto start = std::chrono::steady_clock::now();
+        const auto result = measure(argv[2]);
+        const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+        std::printf("%.1f %s\n", took.count(), totals(result).c_str());
+        return 0;
+    }
+    if (argc == 3 && std::strcmp(argv[1], "--totals") == 0) {
+        const auto parallel = measure(argv[2]), single = walkOnOneThread(argv[2]);
+        const bool same = parallel.files == single.files && parallel.folders == single.folders &&
+                          parallel.logical == single.logical && parallel.allocated == single.allocated &&
+                          parallel.unreadable == single.unreadable;
+        std::printf("%s\n  every core: %s\n  one thread: %s\n  %s\n", argv[2], totals(parallel).c_str(),
+                    totals(single).c_str(), same ? "equal" : "DIFFERENT");
+        return same ? 0 : 1;
+    }
     // The repetitions of both programs take turns, so a change in the
     // machine's load during the run falls on both alike.
     std::vector<char*> arguments(argv, argv + argc);

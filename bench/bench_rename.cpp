@@ -52,7 +52,7 @@ void PreviewTitleCaseWithNumbering(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(PreviewRegexWithNumbering)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(PreviewRegexWithNumbering)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(PreviewTitleCaseWithNumbering)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

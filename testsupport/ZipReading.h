@@ -20,14 +20,24 @@ struct ZipEntry {
     std::string linkTarget;
 };
 
+// How the archive is read: from its central directory, or as a stream from
+// its front, entry by entry, with nothing but each local header to go by
+// (as readers of a pipe do).
+enum class ZipReading { seeking, streaming };
+
 // The entries in archive order; `ok` is false when the archive is unreadable.
-inline std::vector<ZipEntry> readZip(const std::string& path, bool* ok = nullptr) {
+inline std::vector<ZipEntry> readZip(const std::string& path, bool* ok = nullptr,
+                                     ZipReading reading = ZipReading::seeking) {
     // libarchive hands out UTF-8 names only where the C library's character
     // type is UTF-8.
     std::setlocale(LC_CTYPE, "C.UTF-8");
     std::vector<ZipEntry> entries;
     struct archive* a = archive_read_new();
-    archive_read_support_format_zip(a);
+    if (reading == ZipReading::streaming) {
+        archive_read_support_format_zip_streamable(a);
+    } else {
+        archive_read_support_format_zip_seekable(a);
+    }
     bool good = archive_read_open_filename(a, path.c_str(), 65536) == ARCHIVE_OK;
     struct archive_entry* e = nullptr;
     int rc = ARCHIVE_OK;

@@ -3,12 +3,11 @@
 #include "CurlSetUp.h"
 #include "KindredKit/KindredURL.h"
 #include "Platform/Ascii.h"
-
-#include <curl/curl.h>
+#include "Platform/SharedLibrary.h"
 
 #include <algorithm>
 #include <memory>
-#include <mutex>
+#include <system_error>
 
 namespace KindredKit {
 
@@ -67,14 +66,14 @@ int checkAbandon(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t) 
 }
 
 struct EasyDeleter {
-    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+    void operator()(CURL* handle) const { Detail::curl().easyCleanup(handle); }
 };
 struct ListDeleter {
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+    void operator()(curl_slist* list) const { Detail::curl().slistFreeAll(list); }
 };
 
 void appendList(std::unique_ptr<curl_slist, ListDeleter>& list, const std::string& item) {
-    curl_slist* grown = curl_slist_append(list.get(), item.c_str());
+    curl_slist* grown = Detail::curl().slistAppend(list.get(), item.c_str());
     if (grown == nullptr) throw TransportError(TransportError::Kind::failed, "out of memory");
     list.release();
     list.reset(grown);
@@ -82,17 +81,44 @@ void appendList(std::unique_ptr<curl_slist, ListDeleter>& list, const std::strin
 
 }  // namespace
 
-void Detail::setUpCurl() {
-    static std::once_flag done;
-    std::call_once(done, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+const Detail::Curl& Detail::curl() {
+    // Loaded on first use and kept for the rest of the process, like the
+    // set-up it does once.
+    struct Loaded {
+        Loaded() : library("libcurl.so.4") {
+            functions = {
+                library.function<std::remove_pointer_t<decltype(Curl::easyInit)>>("curl_easy_init"),
+                library.function<std::remove_pointer_t<decltype(Curl::easyCleanup)>>("curl_easy_cleanup"),
+                library.function<std::remove_pointer_t<decltype(Curl::easySetopt)>>("curl_easy_setopt"),
+                library.function<std::remove_pointer_t<decltype(Curl::easyPerform)>>("curl_easy_perform"),
+                library.function<std::remove_pointer_t<decltype(Curl::easyGetinfo)>>("curl_easy_getinfo"),
+                library.function<std::remove_pointer_t<decltype(Curl::easyStrerror)>>("curl_easy_strerror"),
+                library.function<std::remove_pointer_t<decltype(Curl::slistAppend)>>("curl_slist_append"),
+                library.function<std::remove_pointer_t<decltype(Curl::slistFreeAll)>>("curl_slist_free_all"),
+            };
+            library.function<std::remove_pointer_t<decltype(&curl_global_init)>>("curl_global_init")(CURL_GLOBAL_DEFAULT);
+        }
+        Platform::SharedLibrary library;
+        Curl functions;
+    };
+    static const Loaded* loaded = [] {
+        try {
+            return new Loaded();
+        } catch (const std::system_error& error) {
+            throw TransportError(TransportError::Kind::failed, error.what());
+        }
+    }();
+    return loaded->functions;
 }
+
+void Detail::setUpCurl() { curl(); }
 
 void setUpHTTP() { Detail::setUpCurl(); }
 
 HTTPResponse CurlTransport::operator()(const HTTPRequest& request) const {
-    Detail::setUpCurl();
+    const Detail::Curl& lib = Detail::curl();
 
-    std::unique_ptr<CURL, EasyDeleter> handle(curl_easy_init());
+    std::unique_ptr<CURL, EasyDeleter> handle(lib.easyInit());
     if (!handle) throw TransportError(TransportError::Kind::failed, "cannot start a transfer");
     CURL* curl = handle.get();
 
@@ -104,38 +130,38 @@ HTTPResponse CurlTransport::operator()(const HTTPRequest& request) const {
     Transfer transfer;
     transfer.limit = request.maxBodyBytes;
 
-    curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 16L);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    lib.easySetopt(curl, CURLOPT_URL, request.url.c_str());
+    lib.easySetopt(curl, CURLOPT_PROTOCOLS_STR, "https");
+    lib.easySetopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    lib.easySetopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    lib.easySetopt(curl, CURLOPT_MAXREDIRS, 16L);
+    lib.easySetopt(curl, CURLOPT_NOSIGNAL, 1L);
     if (request.method == HTTPRequest::Method::head) {
-        curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+        lib.easySetopt(curl, CURLOPT_NOBODY, 1L);
     } else {
-        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+        lib.easySetopt(curl, CURLOPT_HTTPGET, 1L);
     }
     if (request.abandon != nullptr) {
-        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, checkAbandon);
-        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(request.abandon));
-        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+        lib.easySetopt(curl, CURLOPT_XFERINFOFUNCTION, checkAbandon);
+        lib.easySetopt(curl, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(request.abandon));
+        lib.easySetopt(curl, CURLOPT_NOPROGRESS, 0L);
     }
     // The cookie engine stays off (no COOKIEFILE or COOKIEJAR), and nothing
     // is cached or stored on disk.
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.timeout.count()));
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME,
+    lib.easySetopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.timeout.count()));
+    lib.easySetopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    lib.easySetopt(curl, CURLOPT_LOW_SPEED_TIME,
                      std::max(1L, static_cast<long>((request.timeout.count() + 999) / 1000)));
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(request.resourceTimeout.count()));
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
-    if (resolve) curl_easy_setopt(curl, CURLOPT_RESOLVE, resolve.get());
-    if (options.caFile) curl_easy_setopt(curl, CURLOPT_CAINFO, options.caFile->c_str());
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, readHeader);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
+    lib.easySetopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(request.resourceTimeout.count()));
+    lib.easySetopt(curl, CURLOPT_HTTPHEADER, headers.get());
+    if (resolve) lib.easySetopt(curl, CURLOPT_RESOLVE, resolve.get());
+    if (options.caFile) lib.easySetopt(curl, CURLOPT_CAINFO, options.caFile->c_str());
+    lib.easySetopt(curl, CURLOPT_WRITEFUNCTION, writeBody);
+    lib.easySetopt(curl, CURLOPT_WRITEDATA, &transfer);
+    lib.easySetopt(curl, CURLOPT_HEADERFUNCTION, readHeader);
+    lib.easySetopt(curl, CURLOPT_HEADERDATA, &transfer);
 
-    const CURLcode result = curl_easy_perform(curl);
+    const CURLcode result = lib.easyPerform(curl);
     if (transfer.overflowed) {
         throw TransportError(TransportError::Kind::tooLarge, "the answer is larger than the limit");
     }
@@ -143,20 +169,20 @@ HTTPResponse CurlTransport::operator()(const HTTPRequest& request) const {
     case CURLE_OK:
         break;
     case CURLE_OPERATION_TIMEDOUT:
-        throw TransportError(TransportError::Kind::timedOut, curl_easy_strerror(result));
+        throw TransportError(TransportError::Kind::timedOut, lib.easyStrerror(result));
     case CURLE_UNSUPPORTED_PROTOCOL:
     case CURLE_TOO_MANY_REDIRECTS:
-        throw TransportError(TransportError::Kind::refused, curl_easy_strerror(result));
+        throw TransportError(TransportError::Kind::refused, lib.easyStrerror(result));
     default:
-        throw TransportError(TransportError::Kind::failed, curl_easy_strerror(result));
+        throw TransportError(TransportError::Kind::failed, lib.easyStrerror(result));
     }
 
     HTTPResponse response;
     long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    lib.easyGetinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     response.status = static_cast<int>(status);
     char* effective = nullptr;
-    if (curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective != nullptr) {
+    if (lib.easyGetinfo(curl, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective != nullptr) {
         response.url = effective;
     }
     response.headers = std::move(transfer.headers);

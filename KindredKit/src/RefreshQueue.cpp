@@ -1,6 +1,7 @@
 #include "RefreshQueue.h"
 
 #include "CurlSetUp.h"
+#include "KindredKit/KindredHTTP.h"
 
 namespace KindredKit::Detail {
 
@@ -10,7 +11,11 @@ Platform::SerialQueue& refreshQueue() {
     // that before the queue exists makes the clean-up run after the queue's
     // destructor has joined the refresh thread, never under a transfer that
     // is still running.
-    setUpCurl();
+    try {
+        setUpCurl();
+    } catch (const TransportError&) {
+        // Without libcurl each refresh fails and reports it.
+    }
     static Platform::SerialQueue queue;
     return queue;
 }

@@ -6,7 +6,6 @@
 // second start hands its command URL (or a reopen) to the running
 // application and exits with 0.
 
-#include "KindredKit/KindredHTTP.h"
 #include "Marrowfen/AppIcon.h"
 #include "Marrowfen/AppIdentity.h"
 #include "Marrowfen/AppModel.h"
@@ -55,9 +54,6 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    // libcurl (and TLS) are set up before any thread exists, so their exit
-    // clean-up runs after the threads that use them are gone.
-    KindredKit::setUpHTTP();
     // SIGTERM, SIGINT and SIGHUP wait on a pipe from now on; the event loop
     // turns them into the Quit.
     const int signalPipe = Platform::QuitSignals::watch();
@@ -124,7 +120,8 @@ int main(int argc, char** argv) {
     shell.launch(arguments->commandURL);
     const int status = QApplication::exec();
 
-    // A probe or feed read still on the network is abandoned, not waited out.
+    // A probe or feed read still on the network is abandoned, not waited out,
+    // before the exit handlers (the TLS library's among them) run.
     UpdateQueue::shared().stop();
     return status;
 }

@@ -90,7 +90,7 @@ void AppModel::saveNow() {
         MarrowfenKit::ConfigFile::save(config.get(), *file);
         // The file managers' menus that are written out (Dolphin's) show the
         // Send To favourites of the settings just saved.
-        layers_.extensionRegistry.registerExtension();
+        layers_.extensionRegistry.registerExtension(config.get());
     } catch (const std::exception& error) {
         notice(std::string("Couldn't save settings: ") + error.what());
     }

@@ -28,7 +28,7 @@ void AppModel::start() {
     // Set only when it differs, so an unchanged rule schedules no preview.
     if (!(config.get().lastRule == rename.rule.get())) rename.rule.set(config.get().lastRule);
     refreshPermissions();
-    Permission::registerExtension(layers_);
+    Permission::registerExtension(layers_, config.get());
     if (trusted.get()) tapRunning.set(keyTapOf(*this).start());
     startPermissionPolling();
 }

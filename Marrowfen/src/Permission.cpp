@@ -32,9 +32,13 @@ void requestAutomation(FinderBridge& bridge) {
 
 void requestAutomation(Layers& layers) { requestAutomation(layers.finder); }
 
-void registerExtension(ExtensionRegistry& registry) { registry.registerExtension(); }
+void registerExtension(ExtensionRegistry& registry, const MarrowfenKit::MarrowfenConfig& settings) {
+    registry.registerExtension(settings);
+}
 
-void registerExtension(Layers& layers) { registerExtension(layers.extensionRegistry); }
+void registerExtension(Layers& layers, const MarrowfenKit::MarrowfenConfig& settings) {
+    registerExtension(layers.extensionRegistry, settings);
+}
 
 bool openSettings(Workspace& workspace, std::string_view urlText) {
     const QUrl url(QString::fromUtf8(urlText.data(), qsizetype(urlText.size())), QUrl::StrictMode);

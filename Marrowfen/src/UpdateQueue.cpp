@@ -4,11 +4,14 @@
 
 namespace Marrowfen {
 
-UpdateQueue::UpdateQueue() {
-    // Exit handlers run in reverse order of registration: setting libcurl
-    // (and TLS) up before this queue exists makes their clean-up run after
-    // the queue's thread is joined.
-    KindredKit::setUpHTTP();
+UpdateQueue::UpdateQueue() = default;
+
+void UpdateQueue::setUpNetwork() {
+    try {
+        KindredKit::setUpHTTP();
+    } catch (const KindredKit::TransportError&) {
+        // Without libcurl each transfer fails and reports it.
+    }
 }
 
 UpdateQueue::~UpdateQueue() {

@@ -298,7 +298,9 @@ private slots:
         NoWorkspace workspace;
         auto environment = MarrowfenSync::FinderSyncEnvironment::standard();
         environment.home = [&shell] { return shell.home.url(); };
-        environment.settingsFile = [&shell] { return MarrowfenKit::ConfigFile::standardURL(shell.home.url()); };
+        environment.settings = [&shell] {
+            return MarrowfenKit::ConfigFile::load(MarrowfenKit::ConfigFile::standardURL(shell.home.url()));
+        };
         environment.volumes = [] { return std::vector<MarrowfenKit::VolumeInfo>{}; };
         MarrowfenSync::FinderSync sync(controller, workspace, environment);
         controller.target = shell.home / "Work";

@@ -32,7 +32,7 @@ private slots:
         QVERIFY(!MarrowfenSync::ServiceMenus::installed(folder));
 
         SystemExtensionRegistry registry;
-        registry.registerExtension();
+        registry.registerExtension({});
         QVERIFY(MarrowfenSync::ServiceMenus::installed(folder));
         const std::string text =
             Platform::FileSystem::readFile(folder.appending(MarrowfenSync::ServiceMenus::itemsFileName));

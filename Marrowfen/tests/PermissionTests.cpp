@@ -68,13 +68,13 @@ private slots:
 
     void registrationGoesToTheRegistry() {
         FakeLayers fake;
-        Permission::registerExtension(fake.layers());
+        Permission::registerExtension(fake.layers(), {});
         QCOMPARE(fake.extensionRegistry.registerCalls, 1);
         // The system registry writes Dolphin's service menus (into a test
         // folder here) and reports no failure.
         QTemporaryDir data;
         TestSupport::ScopedEnv dataHome("XDG_DATA_HOME", data.path().toStdString());
-        SystemExtensionRegistry().registerExtension();
+        SystemExtensionRegistry().registerExtension({});
     }
 
     void openSettingsOpensOnlyURLs() {

@@ -5,6 +5,8 @@
 #include "Platform/Json.h"
 #include "Platform/UserFolders.h"
 
+#include <system_error>
+
 namespace MarrowfenKit::ConfigFile {
 
 Platform::FileURL inConfigFolder(const Platform::FileURL& configFolder) {
@@ -34,8 +36,15 @@ MarrowfenConfig decode(std::string_view data) {
 std::string encode(const MarrowfenConfig& config) { return PrettyJson::text(toJson(config)); }
 
 void save(const MarrowfenConfig& config, const Platform::FileURL& url) {
-    Platform::FileSystem::createDirectories(url.deletingLastPathComponent());
     std::string document = encode(config);
+    // A file that already holds these very bytes is left as it is, so a
+    // start that loads the settings writes nothing.
+    try {
+        if (Platform::FileSystem::readFile(url, document.size() + 1) == document) return;
+    } catch (const std::system_error&) {
+        // Missing or unreadable: written below.
+    }
+    Platform::FileSystem::createDirectories(url.deletingLastPathComponent());
     Platform::FileSystem::writeFileAtomically(url, document);
 }
 

@@ -4,7 +4,11 @@
 #include "Platform/ItemStatus.h"
 #include "Platform/NumberText.h"
 
+#include <algorithm>
+#include <atomic>
 #include <system_error>
+#include <thread>
+#include <vector>
 
 namespace MarrowfenKit::FolderSize {
 
@@ -13,43 +17,78 @@ namespace {
 // The entries between two questions to the cancellation test.
 constexpr std::int64_t cancellationInterval = 500;
 
+// The counts of a SizeResult.
+struct Counts {
+    std::int64_t allocated = 0;
+    std::int64_t logical = 0;
+    std::int64_t files = 0;
+    std::int64_t folders = 0;
+    std::int64_t unreadable = 0;
+    bool cancelled = false;
+};
+
 // Adds one entry whose attributes were read.
-void count(SizeResult& result, bool isDirectory, bool isSymbolicLink, std::int64_t size, std::int64_t allocated) {
+template <typename Sums>
+void count(Sums& sums, bool isDirectory, bool isSymbolicLink, std::int64_t size, std::int64_t allocated) {
     if (isDirectory && !isSymbolicLink) {
-        ++result.folders;
+        ++sums.folders;
         return;
     }
-    ++result.files;
-    result.logical += size;
-    result.allocated += allocated;
+    ++sums.files;
+    sums.logical += size;
+    sums.allocated += allocated;
 }
+
+// The walk's threads each count into a tally of their own, on its own cache
+// line, so they never contend; the tallies are added up at the end.
+struct alignas(64) Tally {
+    Counts counts;
+    std::int64_t entries = 0;
+};
 
 class SizeVisitor final : public Platform::WalkVisitor {
 public:
-    SizeVisitor(SizeResult& result, const CancellationTest& cancelled) : result_(result), cancelled_(cancelled) {}
+    SizeVisitor(std::size_t threads, const CancellationTest& cancelled) : tallies_(threads), cancelled_(cancelled) {}
 
     bool entry(const Platform::WalkEntry& entry) override {
-        if (++entries_ % cancellationInterval == 0 && cancelled_ && cancelled_()) {
-            result_.cancelled = true;
+        Tally& tally = tallies_[entry.worker];
+        if (++tally.entries % cancellationInterval == 0 && cancelled_ && cancelled_()) {
+            tally.counts.cancelled = true;
             return false;
         }
         if (entry.attributesRead)
-            count(result_, entry.isDirectory, entry.isSymbolicLink, entry.size, entry.allocated);
+            count(tally.counts, entry.isDirectory, entry.isSymbolicLink, entry.size, entry.allocated);
         else
-            ++result_.unreadable;
+            ++tally.counts.unreadable;
         return true;
     }
 
-    void error(int) override { ++errors_; }
+    void error(int) override { errors_.fetch_add(1, std::memory_order_relaxed); }
 
-    std::int64_t errors() const { return errors_; }
+    // Adds every thread's counts and the errors to `result`.
+    void addTo(SizeResult& result) const {
+        for (const Tally& tally : tallies_) {
+            result.allocated += tally.counts.allocated;
+            result.logical += tally.counts.logical;
+            result.files += tally.counts.files;
+            result.folders += tally.counts.folders;
+            result.unreadable += tally.counts.unreadable;
+            result.cancelled = result.cancelled || tally.counts.cancelled;
+        }
+        result.unreadable += errors_.load();
+    }
 
 private:
-    SizeResult& result_;
+    std::vector<Tally> tallies_;
     const CancellationTest& cancelled_;
-    std::int64_t entries_ = 0;
-    std::int64_t errors_ = 0;
+    std::atomic<std::int64_t> errors_{0};
 };
+
+// One walking thread per core, at most 32 (each keeps a few folders open).
+std::size_t walkThreads() {
+    const unsigned cores = std::thread::hardware_concurrency();
+    return std::clamp<std::size_t>(cores, 1, 32);
+}
 
 }  // namespace
 
@@ -67,11 +106,16 @@ SizeResult measure(const Platform::FileURL& url, const CancellationTest& cancell
         result.unreadable = 1;
         return result;
     }
-    SizeVisitor visitor(result, cancelled);
-    Platform::WalkResult walk = Platform::walkTree(path, visitor);
+    // A small folder is walked by this thread alone; a large one on every
+    // core (the walk starts the other threads after its first entries).
+    Platform::WalkOptions options;
+    options.threads = walkThreads();
+    SizeVisitor visitor(options.threads, cancelled);
+    Platform::WalkResult walk = Platform::walkTree(path, visitor, options);
+    visitor.addTo(result);
     // A folder that cannot be opened at all is one unreadable entry, like any
     // other folder the walk cannot read.
-    result.unreadable += visitor.errors() + (walk.end == Platform::WalkEnd::notStarted ? 1 : 0);
+    if (walk.end == Platform::WalkEnd::notStarted) ++result.unreadable;
     return result;
 }
 

@@ -27,9 +27,10 @@ std::string mappedCase(std::string_view text, LetterCase letterCase) {
                                            : Platform::Unicode::lowercased(text);
 }
 
+// A name's base and extension, as views of text held elsewhere.
 struct NameParts {
-    std::string base;
-    std::string extension;  // empty: none
+    std::string_view base;
+    std::string_view extension;  // empty: none
 };
 
 // The extension is the text after the last ".", unless that "." starts the
@@ -38,10 +39,27 @@ NameParts split(std::string_view name, ItemKind kind) {
     if (kind == ItemKind::file) {
         size_t dot = name.rfind('.');
         if (dot != std::string_view::npos && dot != 0 && dot + 1 < name.size()) {
-            return {std::string(name.substr(0, dot)), std::string(name.substr(dot + 1))};
+            return {name.substr(0, dot), name.substr(dot + 1)};
         }
     }
-    return {std::string(name), {}};
+    return {name, {}};
+}
+
+// The decimal digits of `number`'s magnitude, "0" in front up to `width`
+// characters, and "-" before them when it is negative, appended to `out`.
+void appendPadded(std::string& out, std::int64_t number, std::int64_t width) {
+    const bool negative = number < 0;
+    std::uint64_t magnitude =
+        negative ? std::uint64_t{0} - static_cast<std::uint64_t>(number) : static_cast<std::uint64_t>(number);
+    char digits[20];
+    std::size_t length = 0;
+    do {
+        digits[sizeof digits - 1 - length++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (negative) out += '-';
+    if (width > static_cast<std::int64_t>(length)) out.append(static_cast<std::size_t>(width) - length, '0');
+    out.append(digits + sizeof digits - length, length);
 }
 
 // Each word's first user-perceived character in upper case, the rest in
@@ -90,13 +108,19 @@ Renamer::Renamer(const RenameRule& rule) : rule_(rule) {
 std::string Renamer::newName(std::string_view name, std::int64_t index, ItemKind kind) {
     using Scope = RenameRule::Scope;
     using CaseChange = RenameRule::CaseChange;
+    // The parts are views of the name, or of the texts below once a step
+    // has changed them.
     NameParts parts = split(name, kind);
+    std::string whole, base, extension;
 
     if (matcher_) {
         switch (rule_.scope) {
-            case Scope::name: parts.base = replaced(parts.base); break;
-            case Scope::ext: parts.extension = replaced(parts.extension); break;
-            case Scope::whole: parts = split(replaced(name), kind); break;
+            case Scope::name: parts.base = base = replaced(parts.base); break;
+            case Scope::ext: parts.extension = extension = replaced(parts.extension); break;
+            case Scope::whole:
+                whole = replaced(name);
+                parts = split(whole, kind);
+                break;
         }
     }
 
@@ -106,28 +130,38 @@ std::string Renamer::newName(std::string_view name, std::int64_t index, ItemKind
         case CaseChange::lower:
         case CaseChange::upper: {
             const LetterCase letterCase = rule_.caseChange == CaseChange::upper ? LetterCase::upper : LetterCase::lower;
-            parts.base = mappedCase(parts.base, letterCase);
-            if (wholeOrExt) parts.extension = mappedCase(parts.extension, letterCase);
+            parts.base = base = mappedCase(parts.base, letterCase);
+            if (wholeOrExt) parts.extension = extension = mappedCase(parts.extension, letterCase);
             break;
         }
-        case CaseChange::title: parts.base = titleCased(parts.base); break;
-        case CaseChange::sentence: parts.base = sentenceCased(parts.base); break;
+        case CaseChange::title: parts.base = base = titleCased(parts.base); break;
+        case CaseChange::sentence: parts.base = base = sentenceCased(parts.base); break;
     }
 
-    if (rule_.numbering != RenameRule::Numbering::off) {
+    std::string out;
+    out.reserve(parts.base.size() + rule_.separator.size() + 24 + parts.extension.size());
+    if (rule_.numbering == RenameRule::Numbering::off) {
+        out += parts.base;
+    } else {
         // Wrapping arithmetic: out-of-range numbers are not defined, but must not be undefined behaviour.
         auto n = static_cast<std::int64_t>(static_cast<std::uint64_t>(rule_.start) +
                                            static_cast<std::uint64_t>(index) * static_cast<std::uint64_t>(rule_.step));
         std::int64_t width = rule_.digits < 2 ? 1 : rule_.digits >= 10 ? 9 : rule_.digits;
-        std::string number = pad(n, width);
         if (rule_.numbering == RenameRule::Numbering::prefix) {
-            parts.base = number + rule_.separator + parts.base;
+            appendPadded(out, n, width);
+            out += rule_.separator;
+            out += parts.base;
         } else {
-            parts.base = parts.base + rule_.separator + number;
+            out += parts.base;
+            out += rule_.separator;
+            appendPadded(out, n, width);
         }
     }
-
-    return parts.extension.empty() ? parts.base : parts.base + "." + parts.extension;
+    if (!parts.extension.empty()) {
+        out += '.';
+        out += parts.extension;
+    }
+    return out;
 }
 
 // `text` with the first or every match replaced by the expanded template;
@@ -149,14 +183,9 @@ std::string newName(std::string_view name, std::int64_t index, const RenameRule&
 }
 
 std::string pad(std::int64_t number, std::int64_t width) {
-    const bool negative = number < 0;
-    const std::uint64_t magnitude =
-        negative ? std::uint64_t{0} - static_cast<std::uint64_t>(number) : static_cast<std::uint64_t>(number);
-    std::string digits = std::to_string(magnitude);
-    if (width > static_cast<std::int64_t>(digits.size())) {
-        digits.insert(0, static_cast<size_t>(width) - digits.size(), '0');
-    }
-    return negative ? "-" + digits : digits;
+    std::string out;
+    appendPadded(out, number, width);
+    return out;
 }
 
 std::optional<std::string> nameProblem(std::string_view name) {

@@ -4,6 +4,9 @@
 #include "Renamer.h"
 #include "Platform/Unicode.h"
 
+#include <algorithm>
+#include <deque>
+#include <memory>
 #include <tuple>
 #include <unordered_map>
 #include <utility>
@@ -45,30 +48,65 @@ bool sameName(std::string_view a, std::string_view b) {
     return Platform::Unicode::canonicallyEqual(a, b);
 }
 
-// A name's part of a location key: lower case (full mapping, root locale)
-// in composed form, worked on the UTF-8 text directly. A name that is not
-// valid UTF-8 is its own key.
-std::string nameKey(std::string_view name) {
-    if (!Platform::Unicode::isValidUTF8(name)) return std::string(name);
-    return Platform::Unicode::nfc(Platform::Unicode::lowercased(name));
+// Appends a name's part of a location key: lower case (full mapping, root
+// locale) in composed form, worked on the UTF-8 text directly. A name that
+// is not valid UTF-8 is its own key. Plain ASCII is lowered in place: its
+// composed form is itself.
+void appendNameKey(std::string& key, std::string_view name) {
+    bool ascii = true;
+    for (unsigned char c : name) ascii = ascii && c < 0x80;
+    if (ascii) {
+        for (char c : name) key += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    } else if (!Platform::Unicode::isValidUTF8(name)) {
+        key += name;
+    } else {
+        key += Platform::Unicode::nfc(Platform::Unicode::lowercased(name));
+    }
 }
+
+// The keys of one preview, kept together in large chunks rather than each
+// in an allocation of its own.
+class KeyStore {
+public:
+    std::string_view keep(std::string_view key) {
+        if (key.size() > room_) {
+            const std::size_t size = std::max(chunkSize, key.size());
+            chunks_.push_back(std::unique_ptr<char[]>(new char[size]));
+            next_ = chunks_.back().get();
+            room_ = size;
+        }
+        std::copy(key.begin(), key.end(), next_);
+        const std::string_view kept(next_, key.size());
+        next_ += key.size();
+        room_ -= key.size();
+        return kept;
+    }
+
+private:
+    // Below the allocator's threshold for mapping fresh memory, so the
+    // chunks of one preview are reused by the next.
+    static constexpr std::size_t chunkSize = 64 * 1024;
+    std::vector<std::unique_ptr<char[]>> chunks_;
+    char* next_ = nullptr;
+    std::size_t room_ = 0;
+};
 
 // The key under which two locations count as one: the standardized path in
 // lower case and composed form. A key is the number of the folder's key
 // followed by the name's key, so that each folder is worked out once.
 class LocationKeys {
 public:
-    std::string key(std::string_view folderPath, std::string_view name) {
+    std::string_view key(std::string_view folderPath, std::string_view name) {
         // A name that standardizing would change is keyed by where it leads.
         if (name.empty() || name == "." || name == ".." || name.find('/') != std::string_view::npos) {
             auto whole = Platform::FileURL(std::string(folderPath)).appending(name).standardized();
-            if (whole.path() == "/") return "/";
+            if (whole.path() == "/") return store_.keep("/");
             return key(whole.deletingLastPathComponent().path(), whole.lastPathComponent());
         }
         const std::uint32_t id = folderId(folderPath);
-        std::string key(reinterpret_cast<const char*>(&id), sizeof id);
-        key += nameKey(name);
-        return key;
+        scratch_.assign(reinterpret_cast<const char*>(&id), sizeof id);
+        appendNameKey(scratch_, name);
+        return store_.keep(scratch_);
     }
 
 private:
@@ -85,18 +123,76 @@ private:
     std::unordered_map<std::string, std::uint32_t> ids_;
     std::string lastFolder_;
     std::uint32_t lastId_ = 0;
+    std::string scratch_;
+    KeyStore store_;
+};
+
+// What the preview knows of one location key.
+struct KeyFacts {
+    bool listed = false;         // some listed item is at this location
+    bool listedChanged = false;  // and some such item gets a new name
+    std::uint32_t targets = 0;   // changed items whose new name leads here
+};
+
+// The facts by key: each key once, in the order first seen, found through
+// an open-addressed index of 32-bit numbers. A preview of many names makes
+// a few allocations here rather than one per key.
+class KeyTable {
+public:
+    explicit KeyTable(std::size_t keys) {
+        entries_.reserve(keys);
+        std::size_t capacity = 16;
+        while (capacity * 3 < keys * 4) capacity *= 2;
+        slots_.assign(capacity, 0);
+    }
+
+    // The number of `key`, added when new.
+    std::uint32_t number(std::string_view key) {
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = std::hash<std::string_view>()(key) & mask;; i = (i + 1) & mask) {
+            if (slots_[i] == 0) {
+                entries_.push_back({key, {}});
+                slots_[i] = static_cast<std::uint32_t>(entries_.size());
+                if (entries_.size() * 4 > slots_.size() * 3) grow();
+                return static_cast<std::uint32_t>(entries_.size() - 1);
+            }
+            if (entries_[slots_[i] - 1].key == key) return slots_[i] - 1;
+        }
+    }
+
+    KeyFacts& operator[](std::uint32_t number) { return entries_[number].facts; }
+
+private:
+    struct Entry {
+        std::string_view key;
+        KeyFacts facts;
+    };
+
+    void grow() {
+        std::vector<std::uint32_t> slots(slots_.size() * 2, 0);
+        const std::size_t mask = slots.size() - 1;
+        for (std::uint32_t n = 1; n <= entries_.size(); ++n) {
+            std::size_t i = std::hash<std::string_view>()(entries_[n - 1].key) & mask;
+            while (slots[i] != 0) i = (i + 1) & mask;
+            slots[i] = n;
+        }
+        slots_ = std::move(slots);
+    }
+
+    std::vector<Entry> entries_;
+    std::vector<std::uint32_t> slots_;  // an entry's number + 1; 0 when free
 };
 
 // A location's folder path and name, as FileURL splits them, without
-// building new values in the common case.
-std::pair<std::string_view, std::string_view> folderAndName(const Platform::FileURL& url, std::string& folderStore,
-                                                            std::string& nameStore) {
+// building new values in the common case (else kept in `store`).
+std::pair<std::string_view, std::string_view> folderAndName(const Platform::FileURL& url,
+                                                            std::deque<std::string>& store) {
     std::string_view path = url.path();
     size_t slash = path.rfind('/');
     if (slash == std::string_view::npos || slash + 1 == path.size() || (slash > 0 && path[slash - 1] == '/')) {
-        folderStore = url.deletingLastPathComponent().path();
-        nameStore = url.lastPathComponent();
-        return {folderStore, nameStore};
+        const std::string& folder = store.emplace_back(url.deletingLastPathComponent().path());
+        const std::string& name = store.emplace_back(url.lastPathComponent());
+        return {folder, name};
     }
     return {slash == 0 ? std::string_view("/") : path.substr(0, slash), path.substr(slash + 1)};
 }
@@ -107,10 +203,8 @@ RenamePreview preview(const std::vector<Platform::FileURL>& urls, const RenameRu
                       const LocationTest& isDirectory, const SameItemTest& sameItem) {
     const size_t count = urls.size();
     std::vector<std::string_view> folders(count), oldNames(count);
-    std::vector<std::string> stores(2 * count);
-    for (size_t i = 0; i < count; ++i) {
-        std::tie(folders[i], oldNames[i]) = folderAndName(urls[i], stores[2 * i], stores[2 * i + 1]);
-    }
+    std::deque<std::string> stores;
+    for (size_t i = 0; i < count; ++i) std::tie(folders[i], oldNames[i]) = folderAndName(urls[i], stores);
 
     std::vector<std::string> newNames(count);
     std::optional<std::string> patternError;
@@ -127,23 +221,25 @@ RenamePreview preview(const std::vector<Platform::FileURL>& urls, const RenameRu
     }
 
     std::vector<bool> changed(count);
-    std::vector<std::string> ownKeys(count), targetKeys(count);
-    // For every listed key: whether some item with that key gets a new name.
-    std::unordered_map<std::string_view, bool> listedKeys;
-    std::unordered_map<std::string_view, int> targetCounts;
-    listedKeys.reserve(count);
-    targetCounts.reserve(count);
-    LocationKeys keys;
+    std::size_t changedCount = 0;
     for (size_t i = 0; i < count; ++i) {
         changed[i] = !sameName(newNames[i], oldNames[i]);
-        ownKeys[i] = keys.key(folders[i], oldNames[i]);
-        auto [entry, added] = listedKeys.try_emplace(ownKeys[i], changed[i]);
-        if (!added && changed[i]) entry->second = true;
+        changedCount += changed[i] ? 1 : 0;
+    }
+    // Each item's location key and its target's, by number in `facts`.
+    std::vector<std::uint32_t> ownKeys(count), targetKeys(count);
+    KeyTable facts(count + changedCount);
+    LocationKeys keys;
+    for (size_t i = 0; i < count; ++i) {
+        ownKeys[i] = facts.number(keys.key(folders[i], oldNames[i]));
+        KeyFacts& own = facts[ownKeys[i]];
+        own.listed = true;
+        own.listedChanged = own.listedChanged || changed[i];
     }
     for (size_t i = 0; i < count; ++i) {
         if (!changed[i]) continue;
-        targetKeys[i] = keys.key(folders[i], newNames[i]);
-        ++targetCounts[targetKeys[i]];
+        targetKeys[i] = facts.number(keys.key(folders[i], newNames[i]));
+        ++facts[targetKeys[i]].targets;
     }
 
     // Listed positions by exact standardized path, made when a change of
@@ -180,13 +276,12 @@ RenamePreview preview(const std::vector<Platform::FileURL>& urls, const RenameRu
         auto status = [&]() -> RenameRow::Status {
             if (!changed[i]) return RenameRow::Status::unchanged();
             if (auto problem = nameProblem(newNames[i])) return RenameRow::Status::problem(*problem);
-            if (targetCounts.find(targetKeys[i])->second > 1) {
-                return RenameRow::Status::problem("Two files would be called this");
-            }
+            const KeyFacts& target = facts[targetKeys[i]];
+            if (target.targets > 1) return RenameRow::Status::problem("Two files would be called this");
             if (targetKeys[i] == ownKeys[i]) return caseChangeStatus(i);
-            if (auto listed = listedKeys.find(targetKeys[i]); listed != listedKeys.end()) {
-                return listed->second ? RenameRow::Status::ok()
-                                      : RenameRow::Status::problem("Another file in the list keeps this name");
+            if (target.listed) {
+                return target.listedChanged ? RenameRow::Status::ok()
+                                            : RenameRow::Status::problem("Another file in the list keeps this name");
             }
             if (exists(urls[i].deletingLastPathComponent().appending(newNames[i]))) {
                 return RenameRow::Status::problem("A file with this name is already there");

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <climits>
 #include <cstdint>
 #include <functional>
@@ -237,4 +238,40 @@ TEST(FolderSize, ByteCountTexts) {
         {1500000, "de_DE", "1,5 MB"},
     };
     for (const auto& c : cases) EXPECT_EQ(FolderSize::text(c.bytes, c.locale), c.expected) << c.bytes;
+}
+
+TEST(FolderSize, ALargeFolderAddsUpTheSameOnEveryCore) {
+    // Large enough for the walk to start its other threads: 60 folders of
+    // 40 files each, a hard link to one file in every folder (each name
+    // counts, as in a walk on one thread), and a link in each.
+    TempDir dir;
+    std::int64_t logical = 0, allocated = 0, files = 0;
+    const auto shared = dir.file("top/shared", std::string(5000, 's'));
+    logical += 5000;
+    allocated += allocatedOf(shared);
+    ++files;
+    for (int i = 0; i < 60; ++i) {
+        const std::string folder = "top/f" + std::to_string(i);
+        for (int j = 0; j < 40; ++j) {
+            const auto file = dir.file(folder + "/" + std::to_string(j), std::string(static_cast<size_t>(i * 7 + j), 'x'));
+            logical += i * 7 + j;
+            allocated += allocatedOf(file);
+            ++files;
+        }
+        ASSERT_EQ(::link(shared.path().c_str(), (dir / (folder + "/hard")).path().c_str()), 0);
+        logical += 5000;
+        allocated += allocatedOf(shared);
+        ++files;
+        ASSERT_EQ(::symlink("0", (dir / (folder + "/link")).path().c_str()), 0);
+        logical += 1;
+        allocated += allocatedOf(dir / (folder + "/link"));
+        ++files;
+    }
+    std::atomic<int> asked{0};
+    SizeResult result = FolderSize::measure(dir / "top", [&] {
+        ++asked;
+        return false;
+    });
+    EXPECT_EQ(result, SizeResult(dir / "top", allocated, logical, files, 60));
+    EXPECT_GE(asked.load(), 1);
 }

@@ -20,7 +20,7 @@ FinderSyncEnvironment FinderSyncEnvironment::standard() {
         return MarrowfenKit::TemplateCatalog::builtIn(MarrowfenKit::TemplateCatalog::bundledFolder());
     };
     environment.home = [] { return Platform::UserFolders::home(); };
-    environment.settingsFile = [] { return MarrowfenKit::ConfigFile::standardURL(); };
+    environment.settings = [] { return MarrowfenKit::ConfigFile::load(MarrowfenKit::ConfigFile::standardURL()); };
     environment.volumes = [] { return MarrowfenKit::SendTo::liveVolumes(); };
     return environment;
 }
@@ -91,7 +91,7 @@ Menu FinderSync::buildMenu(const std::vector<MarrowfenKit::FileTemplate>& templa
 MenuItem FinderSync::sendToMenu() {
     // The application keeps the settings; they are only read here.
     FileURL home = environment_.home();
-    auto config = MarrowfenKit::ConfigFile::load(environment_.settingsFile());
+    const MarrowfenKit::MarrowfenConfig config = environment_.settings();
     auto rows = MarrowfenKit::SendTo::entries(home, MarrowfenKit::SendTo::favoriteFolders(config.sendToFavorites),
                                               environment_.volumes());
     if (rows.size() > maxSendToEntries) rows.erase(rows.begin() + maxSendToEntries, rows.end());

@@ -27,7 +27,9 @@ struct Session {
         MarrowfenSync::FinderSyncEnvironment environment;
         environment.builtInTemplates = [] { return MarrowfenKit::TemplateCatalog::builtIn(std::nullopt); };
         environment.home = [this] { return home.url(); };
-        environment.settingsFile = [this] { return MarrowfenKit::ConfigFile::standardURL(home.url()); };
+        environment.settings = [this] {
+            return MarrowfenKit::ConfigFile::load(MarrowfenKit::ConfigFile::standardURL(home.url()));
+        };
         environment.volumes = [] { return std::vector<MarrowfenKit::VolumeInfo>{}; };
         return environment;
     }

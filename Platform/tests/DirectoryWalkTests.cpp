@@ -6,11 +6,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
 #include <map>
+#include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <unistd.h>
 
 using Platform::EntryType;
@@ -159,4 +166,110 @@ TEST(DirectoryWalk, NeverFollowsLinksAndStopsWhenAsked) {
     auto missing = Platform::walkTree((dir / "none").path(), all);
     EXPECT_EQ(missing.end, Platform::WalkEnd::notStarted);
     EXPECT_EQ(missing.errorCode, ENOENT);
+}
+
+namespace {
+
+// Records every entry as "<depth>:<name>:<kind><size>" from any number of
+// threads, and which threads took part.
+class SharedRecorder final : public Platform::WalkVisitor {
+public:
+    bool entry(const Platform::WalkEntry& e) override {
+        if (e.worker == 0 && e.depth == 2 && slowUntilHelped) {
+            // The calling thread dawdles in the tree's second level until a
+            // helper has taken part, so the hand-over is sure to happen.
+            // At most two seconds in all.
+            if (!helped.load() && naps < 2000) {
+                ++naps;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }
+        if (e.worker != 0) helped.store(true);
+        std::string kind = !e.attributesRead ? "?" : e.isDirectory ? "d" : e.isSymbolicLink ? "l" : "f";
+        std::lock_guard lock(mutex);
+        seen.push_back(std::to_string(e.depth) + ":" + std::string(e.name) + ":" + kind + std::to_string(e.size) + ":" +
+                       std::to_string(e.allocated));
+        workers.insert(e.worker);
+        if (e.depth == 1 && e.name == vanishing) Platform::FileSystem::removeItem(vanishingURL);
+        return true;
+    }
+    void error(int code) override {
+        std::lock_guard lock(mutex);
+        errors.push_back(code);
+    }
+    std::vector<std::string> sortedSeen() {
+        std::sort(seen.begin(), seen.end());
+        return seen;
+    }
+
+    bool slowUntilHelped = false;
+    int naps = 0;  // worker 0's only
+    std::string vanishing;
+    Platform::FileURL vanishingURL{std::string("/")};
+    std::atomic<bool> helped{false};
+    std::mutex mutex;
+    std::vector<std::string> seen;
+    std::vector<int> errors;
+    std::set<std::size_t> workers;
+};
+
+}  // namespace
+
+TEST(DirectoryWalk, ThreadsVisitEveryEntryOnceAsOneThreadDoes) {
+    // 200 folders of files and a subfolder each, hard links between them,
+    // links, a chain deeper than a thread's descriptor share, and a folder
+    // removed as soon as its entry is seen (before anyone enters it).
+    TempDir dir;
+    for (int i = 0; i < 200; ++i) {
+        const std::string folder = "root/f" + std::to_string(i);
+        for (int j = 0; j < 4; ++j) dir.file(folder + "/file" + std::to_string(j), std::string(static_cast<size_t>(i + j), 'x'));
+        dir.file(folder + "/sub/leaf", std::string(static_cast<size_t>(i), 'y'));
+        if (i > 0) {
+            ASSERT_EQ(::link((dir / "root/f0/file0").path().c_str(), (dir / (folder + "/hard")).path().c_str()), 0);
+        }
+        ASSERT_EQ(::symlink("file0", (dir / (folder + "/link")).path().c_str()), 0);
+    }
+    std::string deep = "root/deep";
+    for (int level = 0; level < 40; ++level) {
+        dir.file(deep + "/side/leaf", "s");
+        deep += "/d";
+    }
+    dir.file(deep + "/bottom", "b");
+
+    auto walk = [&](Platform::WalkOptions options, bool slow) {
+        auto recorder = std::make_unique<SharedRecorder>();
+        recorder->slowUntilHelped = slow;
+        recorder->vanishing = "gone";
+        recorder->vanishingURL = dir / "root/gone";
+        // Made anew for each walk, which removes it.
+        dir.file("root/gone/inside/a", "a");
+        EXPECT_EQ(Platform::walkTree((dir / "root").path(), *recorder, options).end, Platform::WalkEnd::finished);
+        return recorder;
+    };
+    auto single = walk({}, false);
+    auto parallel = walk({.maxOpenFolders = 16, .bufferSize = 4096, .threads = 4, .entriesBeforeThreads = 0}, true);
+    EXPECT_GT(parallel->workers.size(), 1u) << "no other thread took part";
+    EXPECT_LE(*parallel->workers.rbegin(), 3u);
+    EXPECT_EQ(single->sortedSeen().size(), 200u * 9 - 1 + 40 * 3 + 3);
+    EXPECT_EQ(parallel->sortedSeen(), single->sortedSeen());
+    // The removed folder could not be entered, on one thread as on four.
+    EXPECT_EQ(single->errors, std::vector<int>{ENOENT});
+    EXPECT_EQ(parallel->errors, std::vector<int>{ENOENT});
+}
+
+TEST(DirectoryWalk, AStopOnOneThreadEndsEveryThread) {
+    TempDir dir;
+    for (int i = 0; i < 100; ++i) {
+        for (int j = 0; j < 20; ++j) dir.file("root/f" + std::to_string(i) + "/s/file" + std::to_string(j), "x");
+    }
+    struct StopLate final : Platform::WalkVisitor {
+        std::atomic<int> calls{0};
+        bool entry(const Platform::WalkEntry&) override { return ++calls < 1500; }
+        void error(int) override {}
+    } stopper;
+    const auto result = Platform::walkTree((dir / "root").path(), stopper,
+                                           {.threads = 4, .entriesBeforeThreads = 100});
+    EXPECT_EQ(result.end, Platform::WalkEnd::stopped);
+    // Each thread stops at its next entry: far fewer than the 4,200 there are.
+    EXPECT_LT(stopper.calls.load(), 1500 + 4 * 2);
 }

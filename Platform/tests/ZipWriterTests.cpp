@@ -5,8 +5,12 @@
 
 #include <clocale>
 #include <cstdint>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
 
 #include "TempDir.h"
 #include "ZipReading.h"
@@ -56,6 +60,23 @@ TEST(ZipWriter, RefusalsAndFailures) {
 
 namespace {
 
+// The lines a Python script prints about `archive` (its first argument),
+// run under `locale`. Fails the test when the script fails.
+std::vector<std::string> pythonLines(const char* script, const std::string& archive,
+                                     const std::string& locale = "C.UTF-8") {
+    auto result = Platform::Process::run(
+        "/usr/bin/env", {"LC_ALL=" + locale, "LANG=" + locale, "/usr/bin/python3", "-c", script, archive});
+    if (!result) {
+        ADD_FAILURE() << "python3 is not installed (scripts/setup installs it)";
+        return {};
+    }
+    EXPECT_EQ(result->exitStatus, 0) << result->standardError;
+    std::vector<std::string> lines;
+    std::istringstream in(result->standardOutput);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
 // What a reader outside the project makes of an archive: each entry as
 // "<UTF-8 flag> <method> <name bytes in hex>", Python's zipfile reading it
 // under the locale `locale`. Fails the test when the reader refuses it.
@@ -69,17 +90,7 @@ with zipfile.ZipFile(sys.argv[1]) as z:
         utf8 = i.flag_bits & 0x800
         print(1 if utf8 else 0, i.compress_type, i.filename.encode("utf-8" if utf8 else "cp437").hex())
 )";
-    auto result = Platform::Process::run(
-        "/usr/bin/env", {"LC_ALL=" + locale, "LANG=" + locale, "/usr/bin/python3", "-c", script, archive});
-    if (!result) {
-        ADD_FAILURE() << "python3 is not installed (scripts/setup installs it)";
-        return {};
-    }
-    EXPECT_EQ(result->exitStatus, 0) << result->standardError;
-    std::vector<std::string> lines;
-    std::istringstream in(result->standardOutput);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
+    return pythonLines(script, archive, locale);
 }
 
 std::string hex(std::string_view bytes) {
@@ -139,7 +150,7 @@ TEST(ZipWriter, NamesKeepTheirBytesAndEveryReaderOpensTheArchive) {
     };
     const std::vector<Entry> expected = {
         {"caf\xC3\xA9.txt", true, 8}, {"d\xE9j\xE0/", false, 0},  {"d\xE9j\xE0/x.txt", false, 8},
-        {"na\xEFve.txt", false, 8},   {"photo.jpg", false, 8},
+        {"na\xEFve.txt", false, 8},   {"photo.jpg", false, 0},  // does not shrink: stored
     };
     std::vector<std::string> expectedListing;
     for (const auto& e : expected) {
@@ -182,4 +193,108 @@ TEST(ZipWriter, NamesKeepTheirBytesAndEveryReaderOpensTheArchive) {
             EXPECT_EQ(listing->exitStatus, 0) << listing->standardOutput << listing->standardError;
         }
     }
+}
+
+namespace {
+
+// Text that deflates to about a fifth, different all the way through.
+std::string text(size_t size, unsigned seed) {
+    static const char* words[] = {"alpha ", "beta ", "gamma ", "delta ", "epsilon ", "zeta ", "eta\n", "theta "};
+    std::string out;
+    uint64_t state = seed * 0x9E3779B97F4A7C15u + 1;
+    while (out.size() < size) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        out += words[state % 8];
+    }
+    out.resize(size);
+    return out;
+}
+
+// The size of `data` deflated at level 6 as one stream, as one thread would.
+size_t deflatedSize(const std::string& data) {
+    z_stream stream{};
+    deflateInit2(&stream, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&stream, data.size()), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    stream.avail_in = static_cast<uInt>(data.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    deflate(&stream, Z_FINISH);
+    const size_t size = stream.total_out;
+    deflateEnd(&stream);
+    return size;
+}
+
+// Each entry's compressed size and method from the central directory, as
+// Python's zipfile reads them: "<name> <method> <compressed size>".
+std::vector<std::string> pythonSizes(const std::string& archive) {
+    static const char* script = R"(
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1]) as z:
+    if z.testzip() is not None:
+        sys.exit("damaged entry")
+    for i in z.infolist():
+        print(i.filename, i.compress_type, i.compress_size)
+)";
+    return pythonLines(script, archive);
+}
+
+}  // namespace
+
+TEST(ZipWriter, LargeFilesAreDeflatedInBlocksIntoOneStreamThatEveryReaderReads) {
+    // Files around the 256 KiB block: text over many blocks, noise, noise
+    // followed by text (which shrinks as a whole, so it is deflated), an
+    // empty file and files of exactly one block and one byte more.
+    TestSupport::TempDir dir;
+    const size_t block = 256 * 1024;
+    const std::string bigText = text(3 * block + 12345, 1);
+    const std::string mixed = noise(block) + text(2 * block, 2);
+    struct File {
+        std::string name;
+        std::string contents;
+        int method;
+    };
+    const std::vector<File> files = {
+        {"a-text.txt", bigText, 8},           {"b-noise.bin", noise(block + 1), 0},
+        {"c-mixed.bin", mixed, 8},           {"d-empty", "", 0},
+        {"e-one-block.txt", text(block, 3), 8}, {"f-one-more.txt", text(block + 1, 4), 8},
+    };
+    for (const File& f : files) dir.file("in/" + f.name, f.contents);
+    const auto archive = (dir / "out.zip").path();
+    auto result = ZipWriter::runArchiverProgram({"-c", "-k", (dir / "in").path(), archive});
+    ASSERT_EQ(result.exitStatus, 0) << result.standardError;
+
+    // The same contents read from the central directory and read as a
+    // stream from the front, entry by entry.
+    for (auto reading : {TestSupport::ZipReading::seeking, TestSupport::ZipReading::streaming}) {
+        bool ok = false;
+        auto entries = TestSupport::readZip(archive, &ok, reading);
+        EXPECT_TRUE(ok);
+        ASSERT_EQ(entries.size(), files.size());
+        for (size_t i = 0; i < files.size(); ++i) {
+            EXPECT_EQ(entries[i].name, files[i].name);
+            EXPECT_TRUE(entries[i].contents == files[i].contents) << files[i].name;
+        }
+    }
+    const auto sizes = pythonSizes(archive);
+    ASSERT_EQ(sizes.size(), files.size());
+    for (size_t i = 0; i < files.size(); ++i) {
+        std::istringstream line(sizes[i]);
+        std::string name;
+        int method = -1;
+        size_t compressed = 0;
+        line >> name >> method >> compressed;
+        EXPECT_EQ(method, files[i].method) << name;
+        if (method == 0) EXPECT_EQ(compressed, files[i].contents.size()) << name;
+    }
+    // Deflated in blocks side by side, the text comes within a fraction of
+    // a percent of what one deflater makes of it.
+    std::istringstream first(sizes[0]);
+    std::string name;
+    int method;
+    size_t compressed;
+    first >> name >> method >> compressed;
+    EXPECT_LT(static_cast<double>(compressed), deflatedSize(bigText) * 1.005);
 }

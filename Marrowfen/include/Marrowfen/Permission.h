@@ -4,6 +4,8 @@
 // for that consent, registering the extension, opening a settings page.
 // Nothing here throws or reports to the user.
 
+#include "MarrowfenKit/MarrowfenConfig.h"
+
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -54,9 +56,10 @@ Automation automation(Layers& layers);
 void requestAutomation(FinderBridge& bridge);
 void requestAutomation(Layers& layers);
 
-// Registers the file-manager extension (once per launch).
-void registerExtension(ExtensionRegistry& registry);
-void registerExtension(Layers& layers);
+// Registers the file-manager extension (once per launch); menus written
+// out as files show `settings`.
+void registerExtension(ExtensionRegistry& registry, const MarrowfenKit::MarrowfenConfig& settings);
+void registerExtension(Layers& layers, const MarrowfenKit::MarrowfenConfig& settings);
 
 // Opens `urlText` when it parses as a URL with a scheme; otherwise nothing.
 // Returns whether it was handed to the workspace.

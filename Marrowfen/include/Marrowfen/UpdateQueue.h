@@ -6,9 +6,11 @@
 // result is dropped.
 //
 // At quit, stop() raises the flag, drops the jobs that have not started and
-// joins the thread; a running transfer ends within about a second. libcurl
-// must be set up (KindredKit::setUpHTTP) before the thread exists, which the
-// queue's constructor does.
+// joins the thread; a running transfer ends within about a second. The
+// application calls it before main() returns, so no transfer is left when
+// the exit handlers (the TLS library's clean-up) run. libcurl is loaded and
+// set up (KindredKit::setUpHTTP) by the first submit, before the thread
+// starts: an application that never goes on the network never loads it.
 
 #include <QObject>
 #include <QPointer>
@@ -36,6 +38,7 @@ public:
     template <typename Result>
     void submit(QObject* context, std::function<Result(const std::atomic<bool>& abandon)> work,
                 std::function<void(Result)> done) {
+        setUpNetwork();
         QPointer<QObject> target(context);
         jobs_.submit([this, target, work = std::move(work), done = std::move(done)] {
             Result result = work(abandon_);
@@ -51,6 +54,8 @@ public:
     void stop();
 
 private:
+    static void setUpNetwork();
+
     std::atomic<bool> abandon_{false};
     Platform::SerialQueue jobs_;
 };

@@ -39,8 +39,9 @@ MarrowfenConfig decode(std::string_view data);
 std::string encode(const MarrowfenConfig& config);
 
 // Creates the file's folder with any missing parents, then replaces the file
-// atomically with the encoded settings. Throws the failing step's error; the
-// old file is then unchanged.
+// atomically with the encoded settings; a file that holds exactly those
+// bytes already is left untouched. Throws the failing step's error; the old
+// file is then unchanged.
 void save(const MarrowfenConfig& config, const Platform::FileURL& url);
 
 }  // namespace MarrowfenKit::ConfigFile

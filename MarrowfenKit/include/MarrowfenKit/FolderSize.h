@@ -37,16 +37,23 @@ struct SizeResult {
 
 namespace FolderSize {
 
-// Asked on the measuring thread; true stops the walk.
+// Asked on the measuring threads; true stops the walk. A large folder is
+// walked on several threads, which may ask at the same time, so the test
+// must be safe to call from any thread.
 using CancellationTest = std::function<bool()>;
 
 // Measures the item at `url`; never throws. A missing item gives unreadable 1.
 // A file (or a link to one) counts as one file with its own sizes. A folder
 // is walked completely: hidden items and the insides of packages count,
-// links count as files and are never followed, and every error the walk
-// meets adds to `unreadable` while the walk goes on. `cancelled` is asked
-// before the 500th, 1000th, ... entry; when it answers true the result is
-// marked cancelled and holds the totals of the entries before that one.
+// links count as files and are never followed (a file with several hard
+// links counts once per link, as its every name is an entry), and every
+// error the walk meets adds to `unreadable` while the walk goes on.
+//
+// A small folder is walked on the calling thread alone; a large one on
+// every core, with the same totals to the byte. Each walking thread asks
+// `cancelled` before its 500th, 1000th, ... entry; when it answers true the
+// result is marked cancelled and holds the totals of the entries counted
+// before (on the calling thread alone: exactly the entries before that one).
 SizeResult measure(const Platform::FileURL& url, const CancellationTest& cancelled);
 
 // A byte count in the file manager's file-size style ("Zero KB", "12 KB",

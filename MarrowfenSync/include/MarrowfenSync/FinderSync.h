@@ -23,6 +23,7 @@
 // built-in templates (read once) and the rows of the last Send To submenu.
 
 #include "MarrowfenKit/FileTemplate.h"
+#include "MarrowfenKit/MarrowfenConfig.h"
 #include "MarrowfenKit/SendTo.h"
 #include "MarrowfenSync/FinderSyncController.h"
 #include "MarrowfenSync/Menu.h"
@@ -43,14 +44,17 @@ struct FinderSyncEnvironment {
     // The user's home folder, whose Desktop, Documents and Downloads are Send
     // To targets.
     std::function<Platform::FileURL()> home;
-    // The application's settings file, read for the Send To favourites.
-    std::function<Platform::FileURL()> settingsFile;
     // The mounted volumes, asked each time the Send To submenu is built.
     std::function<std::vector<MarrowfenKit::VolumeInfo>()> volumes;
+    // The application's settings (for the Send To favourites), asked each
+    // time the Send To submenu is built: the standard environment reads the
+    // settings file (ConfigFile::standardURL()) each time; the application
+    // hands over the copy it holds.
+    std::function<MarrowfenKit::MarrowfenConfig()> settings;
 
     // The templates of the core library's resource bundle, the user's home
-    // folder and settings file (Platform::UserFolders) and the live volume
-    // list.
+    // folder (Platform::UserFolders), the settings file's settings and the
+    // live volume list.
     static FinderSyncEnvironment standard();
 };
 

@@ -11,7 +11,13 @@
 // walkTree visits every entry below a folder. It opens each folder relative
 // to its parent (openat), reads the attributes of each entry relative to its
 // folder (fstatat), never builds a path string per entry and never follows a
-// symbolic link. Every error it meets is reported and the walk goes on.
+// symbolic link. Every error it meets is reported and the walk goes on. It
+// can walk on several threads: the calling thread starts alone, and once it
+// has seen enough entries it starts the others and hands them whole
+// subtrees (folders it has listed but not entered yet, shallowest first)
+// whenever one of them runs out of work. Every entry is visited exactly
+// once whichever thread visits it, so sums over a walk do not depend on the
+// number of threads.
 //
 // Errors: the listing functions throw std::system_error with the errno and
 // the failing call; walkTree hands each error to its visitor instead.
@@ -84,6 +90,10 @@ struct WalkEntry {
     int folderFd;           // the entry's folder, open for *at() calls during the visit
     std::string_view name;  // the entry's name in that folder
     std::size_t depth;      // 1 for the entries of the walked folder itself
+    // Which of the walk's threads visits the entry, from 0 (the calling
+    // thread) to WalkOptions::threads - 1; a thread keeps its number for the
+    // whole walk, so a visitor can keep one tally per number.
+    std::size_t worker;
     // False when the attributes could not be read; the fields below are then
     // false and 0.
     bool attributesRead;
@@ -95,10 +105,12 @@ struct WalkEntry {
     std::int64_t allocated;
 };
 
+// With more than one thread, entry() and error() are called from several
+// threads at once (entry() never at once for the same `worker`).
 class WalkVisitor {
 public:
     virtual ~WalkVisitor() = default;
-    // One entry; return false to stop the walk at once.
+    // One entry; return false to stop the walk (on every thread) at once.
     virtual bool entry(const WalkEntry& entry) = 0;
     // A folder that could not be opened or read to the end, or a folder that
     // changed identity while the walk had to reopen it. `errorCode` is the errno.
@@ -106,12 +118,21 @@ public:
 };
 
 struct WalkOptions {
-    // The most folder descriptors the walk holds open at once. Deeper trees
-    // close their shallowest folders and reopen them (checking that they are
-    // still the same folders) when the walk comes back up.
-    std::size_t maxOpenFolders = 128;
-    // Size of the listing buffer.
+    // The most folder descriptors the walk holds open at once, shared out
+    // among its threads (at least 4 each). Deeper trees close their
+    // shallowest folders (never a thread's first one) and reopen them,
+    // checking that they are still the same folders, when the walk comes
+    // back up.
+    std::size_t maxOpenFolders = 256;
+    // Size of each thread's listing buffer.
     std::size_t bufferSize = 256 * 1024;
+    // The most threads the walk uses, the calling thread included. With 1,
+    // or in a tree too small to reach `entriesBeforeThreads`, or one without
+    // subfolders to hand out, the calling thread walks alone.
+    std::size_t threads = 1;
+    // The entries the calling thread visits alone before it starts the
+    // other threads.
+    std::size_t entriesBeforeThreads = 1000;
 };
 
 enum class WalkEnd {
@@ -126,9 +147,9 @@ struct WalkResult {
 };
 
 // Visits every entry below the folder at `path` (following a link at `path`
-// itself, none below it). Each folder's entries are visited in listing order
-// before the walk enters its subfolders, so one listing buffer serves the
-// whole walk.
+// itself, none below it). On each thread, each folder's entries are visited
+// in listing order before that thread enters its subfolders, so one listing
+// buffer serves a thread's whole walk. Returns once every thread is done.
 WalkResult walkTree(const std::string& path, WalkVisitor& visitor, const WalkOptions& options = {});
 
 }  // namespace Platform

@@ -1,6 +1,12 @@
 #pragma once
-// Writing standard zip archives (libarchive), and carrying out the
-// archiver's command line where the archiver itself is not installed.
+// Writing standard zip archives, and carrying out the archiver's command
+// line where the archiver itself is not installed.
+//
+// The writer (write, runArchiverArguments, programMain) lives in a library
+// of its own, PlatformZipWriter, built from Platform/zip-writer/ with the
+// compression libraries; only the writer program and the tests link it, so
+// the application, which zips through the program, never loads them.
+// runArchiverProgram is Platform's.
 //
 // Errors: write() throws std::system_error with the errno and a text naming
 // the item; the archiver's command line reports in its exit status and error
@@ -19,15 +25,23 @@ namespace Platform::ZipWriter {
 // source's contents ("a.jpg", ...). A file source is stored under its own
 // name either way.
 //
-// Folders are stored as "name/", files deflated, symbolic links as links
-// (never followed); Unix modes and modification times are kept. Names are stored as the bytes they are:
-// flagged as UTF-8 when they are UTF-8 and not plain ASCII, unflagged
-// otherwise (a Latin-1 name stays Latin-1, and every reader still opens the
-// archive), whatever the process's locale. No extended attributes,
-// access-control lists or resource forks. FIFOs, sockets and device nodes
-// are left out, never opened. Entries come in name order within each
-// folder. On failure the partial archive is removed and a std::system_error
-// naming the item is thrown.
+// Folders are stored as "name/", symbolic links as links (never followed);
+// Unix modes, owners and modification times are kept. Files are deflated
+// on every core (a large file in blocks deflated side by side into one
+// stream), and stored as they are when deflating does not make them
+// smaller (a large file: when five blocks of 256 KiB spread over it do not
+// shrink together). Every
+// entry's local header holds its sizes and CRC, so readers that stream the
+// archive read stored entries too; Zip64 fields are written where sizes or
+// offsets need them. Names are stored as the bytes they are: flagged as
+// UTF-8 when they are UTF-8 and not plain ASCII, unflagged otherwise (a
+// Latin-1 name stays Latin-1, and every reader still opens the archive),
+// whatever the process's locale. No extended attributes, access-control
+// lists or resource forks. FIFOs, sockets and device nodes are left out,
+// never opened. Entries come in name order within each folder, each folder
+// before its contents. A file that is replaced or shrinks while the archive
+// is written fails the archive. On failure the partial archive is removed
+// and a std::system_error naming the item is thrown.
 void write(const FileURL& source, const FileURL& archive, bool keepParent);
 
 // The outcome of one command line, as the archiver would report it.
@@ -46,18 +60,13 @@ CommandResult runArchiverArguments(const std::vector<std::string>& arguments);
 inline constexpr const char* programName = "marrowfen-zip-writer";
 
 // Carries out the archiver's argument list in a child process running the
-// writer program, a helper found from the running executable
-// (InstallLayout.h). The compressor's
-// state is set up and torn down for every entry; in a process of its own,
-// with the allocator told to keep freed memory, that costs the same however
-// the caller's heap is laid out, and a failure inside the library cannot
-// take the caller down. Where the program is not there or cannot be
-// started, the list is carried out in this process.
+// writer program, one of the helpers found from the running executable
+// (InstallLayout.h). A program that is not there or cannot be started gives
+// status 1 and a text saying so.
 CommandResult runArchiverProgram(const std::vector<std::string>& arguments);
 
-// The writer program's whole main(): tunes the allocator, carries out the
-// argument list, writes the error output to standard error and returns the
-// exit status.
+// The writer program's whole main(): carries out the argument list, writes
+// the error output to standard error and returns the exit status.
 int programMain(int argc, char** argv);
 
 }  // namespace Platform::ZipWriter

@@ -4,24 +4,28 @@
 // (MarrowfenSync/ServiceMenus.h); GNOME Files' module is installed with the
 // program.
 
+#include "MarrowfenKit/MarrowfenConfig.h"
+
 namespace Marrowfen {
 
 class ExtensionRegistry {
 public:
     virtual ~ExtensionRegistry() = default;
     // Registers the extension; never reports a failure (a file manager that
-    // cannot take it is left without it).
-    virtual void registerExtension() = 0;
+    // cannot take it is left without it). Menus written out as files show
+    // `settings` (their Send To favourites), the application's own copy, so
+    // the settings file is not read again.
+    virtual void registerExtension(const MarrowfenKit::MarrowfenConfig& settings) = 0;
 };
 
 class SystemExtensionRegistry final : public ExtensionRegistry {
 public:
-    void registerExtension() override;
+    void registerExtension(const MarrowfenKit::MarrowfenConfig& settings) override;
 };
 
 class FakeExtensionRegistry final : public ExtensionRegistry {
 public:
-    void registerExtension() override { ++registerCalls; }
+    void registerExtension(const MarrowfenKit::MarrowfenConfig&) override { ++registerCalls; }
     int registerCalls = 0;
 };
 

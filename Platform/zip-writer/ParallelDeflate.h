@@ -1,0 +1,82 @@
+#pragma once
+// Compressing the files of one archive on every core, in archive order.
+//
+// Each file is cut into blocks of 256 KiB that the threads deflate at the
+// same time; every block after the first is deflated with the 32 KiB before
+// it as its dictionary and ended on a byte boundary (a sync flush), the last
+// one finished, so the blocks joined in order are one valid raw deflate
+// stream that is within a few bytes per block of what one deflater would
+// make. A file that does not shrink is stored instead: a file of one block
+// when its deflated form is not smaller, a larger file when five blocks
+// spread over it (the first and the last among them), deflated first, do
+// not shrink together; its other blocks are then only read and
+// checksummed, so random data is not deflated for nothing.
+// The CRC-32 of each block is taken on its thread and the writer combines
+// them.
+//
+// The threads run ahead of the writer by at most a fixed amount of input,
+// so memory stays bounded however large the archive; the writer takes each
+// file's blocks in order and frees them as it goes.
+//
+// A file is opened below the archived folder without following any
+// symbolic link, and must still be the regular file of the size the listing
+// saw; anything else (or a read error) becomes that file's error, thrown to
+// the writer when it reaches the file.
+//
+// Errors: std::system_error naming the file ("Couldn't open “…”", "Couldn't
+// read “…”", "The file changed while it was read: “…”").
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Platform::ZipWriter {
+
+// One file to compress.
+struct DeflateInput {
+    std::string relativePath;  // below the folder the compressor was given
+    std::string displayPath;   // the path that messages show
+    std::uint64_t size = 0;    // the size the listing saw: what is archived
+    dev_t device = 0;          // the identity the listing saw
+    ino_t inode = 0;
+};
+
+// The outcome of one file, once all its data has been taken.
+struct DeflateOutcome {
+    std::uint32_t crc = 0;
+    bool stored = false;  // the data is the file's own bytes, not deflated
+};
+
+class ParallelDeflate {
+public:
+    // Starts `threads` threads on `files` (in archive order), opened below
+    // the folder open at `folderFd` (not owned; it must stay open).
+    ParallelDeflate(int folderFd, std::vector<DeflateInput> files, std::size_t threads);
+    // Stops the threads (dropping what they made) and joins them.
+    ~ParallelDeflate();
+    ParallelDeflate(const ParallelDeflate&) = delete;
+    ParallelDeflate& operator=(const ParallelDeflate&) = delete;
+
+    // The next piece of the archive data of file `index`, in order: the
+    // deflated stream or, for a stored file, its bytes; empty after the
+    // last piece. Valid until the next call. Files are taken one after the
+    // other in the order given. Throws the file's error.
+    std::string_view next(std::size_t index);
+    // After the last piece of file `index`.
+    DeflateOutcome outcome(std::size_t index) const;
+
+    // Bytes of input the threads may read ahead of the writer.
+    static constexpr std::size_t window = 64 * 1024 * 1024;
+    static constexpr std::size_t blockSize = 256 * 1024;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace Platform::ZipWriter
