@@ -287,7 +287,9 @@ TEST(ZipWriter, LargeFilesAreDeflatedInBlocksIntoOneStreamThatEveryReaderReads) 
         size_t compressed = 0;
         line >> name >> method >> compressed;
         EXPECT_EQ(method, files[i].method) << name;
-        if (method == 0) EXPECT_EQ(compressed, files[i].contents.size()) << name;
+        if (method == 0) {
+            EXPECT_EQ(compressed, files[i].contents.size()) << name;
+        }
     }
     // Deflated in blocks side by side, the text comes within a fraction of
     // a percent of what one deflater makes of it.
