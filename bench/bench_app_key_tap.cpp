@@ -29,7 +29,7 @@ KeyEvent key(std::int64_t code, std::uint64_t flags) {
 
 void passingKey(benchmark::State& state, KeyEvent event, bool finderFrontmost) {
     FakeLayers fakes;
-    const RunningApp finder{501, std::string(finderBundleIdentifier), "file manager"};
+    const RunningApp finder{501, std::string(gnomeFilesIdentifier), "file manager"};
     fakes.runningApps.front = finderFrontmost ? finder : RunningApp{77, "org.example.editor", "editor"};
     FakePanelServices panels;
     AppModel model(fakes.layers(), std::nullopt, panels.services());

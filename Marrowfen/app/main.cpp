@@ -102,7 +102,12 @@ int main(int argc, char** argv) {
     MarrowfenApp shell(
         model, layers, commands,
         AppHooks{
-            [&model] { model.start(); },
+            [&model] {
+                // The key tap watches the clipboard for the file managers'
+                // cuts from launch on, with or without its keys.
+                KeyTap::shared();
+                model.start();
+            },
             [] { Updater::shared(); },
             [] { KeyTap::shared().stop(); },
             performCommand,

@@ -450,8 +450,9 @@ void Actions::newFile(const std::string& templateId, const FileURL& folder) {
             }
             c_.model.record("New " + creation.title, FileChange::created({creation.url}));
             c_.layers.workspace.reveal({creation.url});
-            // Trust is asked only when the setting is on.
-            if (c_.model.config.get().renameNewFiles && c_.layers.accessibility.isTrusted()) {
+            // Whether the rename key can reach the file manager here is asked
+            // only when the setting is on.
+            if (c_.model.config.get().renameNewFiles && c_.layers.finder.availability().startRename) {
                 renameNewItem(creation.url);
             }
         });
@@ -466,7 +467,7 @@ void Actions::renameNewItem(const FileURL& url) {
         if (!app) return;
         if (!Platform::FileSystem::exists(url)) return;
         if (finder.isFinderEditingText(app->pid)) return;
-        finder.postKey(finderReturnKeystroke, app->pid);
+        finder.postKey(startRenameKeystroke, app->pid);
     }));
 }
 

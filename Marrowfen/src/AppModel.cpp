@@ -13,7 +13,8 @@ using MarrowfenKit::UndoEntry;
 using MarrowfenKit::UndoLog;
 
 AppModel::AppModel(Layers& layers, std::optional<Platform::FileURL> settingsFile, PanelServices& panels)
-    : fileWork(layers.executor),
+    : bridge(layers.finder.availability()),
+      fileWork(layers.executor),
       fileWorkRunning(fileWork.running),
       rename(*this, layers.scheduler),
       file(std::move(settingsFile)),
@@ -76,6 +77,7 @@ void AppModel::refreshPermissions() {
     accessibilityAvailable.set(layers_.accessibility.isAvailable());
     extensionAvailable.set(layers_.extensionStatus.isAvailable());
     automationAvailable.set(layers_.automationConsent.isAvailable());
+    bridge.set(layers_.finder.availability());
 }
 
 void AppModel::scheduleSave() {

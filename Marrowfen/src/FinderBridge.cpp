@@ -2,116 +2,68 @@
 
 #include "Marrowfen/Desktop/FocusInspector.h"
 #include "Marrowfen/Desktop/KeyPoster.h"
-#include "Marrowfen/Desktop/ScriptRunner.h"
-#include "Platform/Unicode.h"
+#include "Platform/FileSystem.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace Marrowfen {
 
-namespace FinderScripts {
-
-const std::array<std::string_view, 4> frontFolder = {
-    R"(tell application "Finder")",
-    R"(if (count of Finder windows) is 0 then return "")",
-    R"(return POSIX path of (target of front Finder window as alias))",
-    R"(end tell)",
-};
-
-const std::array<std::string_view, 6> selection = {
-    R"(set out to "")",
-    R"(tell application "Finder" to set picked to selection as alias list)",
-    R"(repeat with f in picked)",
-    R"(set out to out & POSIX path of f & linefeed)",
-    R"(end repeat)",
-    R"(return out)",
-};
-
-const std::array<std::string_view, 12> showFolder = {
-    R"(on run argv)",
-    R"(set target_ to POSIX file (item 1 of argv) as alias)",
-    R"(tell application "Finder")",
-    R"(if (count of Finder windows) is 0 then)",
-    R"(open target_)",
-    R"(else)",
-    R"(set target of front Finder window to target_)",
-    R"(end if)",
-    R"(activate)",
-    R"(end tell)",
-    R"(return "ok")",
-    R"(end run)",
-};
-
-}  // namespace FinderScripts
-
-namespace {
-
-template <std::size_t N>
-std::vector<std::string> lines(const std::array<std::string_view, N>& script) {
-    return {script.begin(), script.end()};
+bool isFileManagerIdentifier(const std::optional<std::string>& identifier) {
+    if (!identifier) return false;
+    return std::find(fileManagerIdentifiers.begin(), fileManagerIdentifiers.end(), *identifier) !=
+           fileManagerIdentifiers.end();
 }
 
-// The platform's newline characters: LF, VT, FF, CR, NEL, LS, PS.
-constexpr std::array<std::string_view, 7> newlines = {"\n", "\v", "\f", "\r", "\xC2\x85", "\xE2\x80\xA8", "\xE2\x80\xA9"};
+BridgeAvailability bridgeAvailability(bool windowsKnown, bool sessionBus, bool keysTyped,
+                                      const FileManagerInstallation& installed) {
+    const bool anyFileManager = installed.gnomeFiles || installed.dolphin;
+    BridgeAvailability availability;
+    availability.windows = windowsKnown;
+    availability.frontFolder = windowsKnown && sessionBus && installed.gnomeFiles;
+    availability.selection = availability.frontFolder && installed.gnomeFilesExtension;
+    availability.showFolder = sessionBus && anyFileManager;
+    availability.startRename = windowsKnown && keysTyped && anyFileManager;
+    return availability;
+}
 
-std::string_view trimNewlines(std::string_view text) {
-    for (bool trimmed = true; trimmed;) {
-        trimmed = false;
-        for (std::string_view newline : newlines) {
-            if (text.starts_with(newline)) {
-                text.remove_prefix(newline.size());
-                trimmed = true;
-            }
-            if (text.ends_with(newline)) {
-                text.remove_suffix(newline.size());
-                trimmed = true;
-            }
-        }
+std::optional<WindowInfo> frontFileManagerWindow(const std::vector<WindowInfo>& windows) {
+    for (const WindowInfo& window : windows) {
+        if (window.focused && isFileManagerIdentifier(window.applicationId)) return window;
     }
-    return text;
-}
-
-}  // namespace
-
-std::vector<std::string> scriptArguments(const std::vector<std::string>& lines, const std::vector<std::string>& args) {
-    std::vector<std::string> arguments;
-    arguments.reserve(lines.size() * 2 + args.size());
-    for (const auto& line : lines) {
-        arguments.emplace_back("-e");
-        arguments.push_back(line);
+    for (const WindowInfo& window : windows) {
+        if (window.layer == 0 && isFileManagerIdentifier(window.applicationId)) return window;
     }
-    arguments.insert(arguments.end(), args.begin(), args.end());
-    return arguments;
+    return std::nullopt;
 }
 
-std::optional<std::string> scriptAnswer(const std::optional<Platform::Process::Result>& result) {
-    if (!result || result->exitStatus != 0) return std::nullopt;
-    return Platform::Unicode::decodeUTF8Replacing(result->standardOutput);
-}
-
-std::optional<Platform::FileURL> parseFrontFolder(const std::optional<std::string>& answer) {
-    if (!answer) return std::nullopt;
-    const std::string_view path = trimNewlines(*answer);
-    if (!path.starts_with('/')) return std::nullopt;
-    return Platform::FileURL(std::string(path));
-}
-
-std::vector<Platform::FileURL> parseSelection(const std::optional<std::string>& answer) {
-    std::vector<Platform::FileURL> urls;
-    const std::string_view text = answer ? std::string_view(*answer) : std::string_view();
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) end = text.size();
-        const std::string_view piece = text.substr(start, end - start);
-        if (piece.starts_with('/')) urls.emplace_back(std::string(piece));
-        start = end + 1;
+std::optional<std::string> windowFolder(const FileManagerBus::WindowLocations& locations,
+                                        const std::string& windowObjectPath,
+                                        const std::vector<FileManagerBus::View>& views) {
+    const auto found = locations.find(windowObjectPath);
+    if (found == locations.end() || found->second.empty()) return std::nullopt;
+    const std::vector<std::string>& tabs = found->second;
+    // Only the active tab's view is rebuilt while the user works in it, and a
+    // tab's view is rebuilt when it becomes active.
+    for (const auto& view : views) {
+        if (std::find(tabs.begin(), tabs.end(), view.folder) != tabs.end()) return view.folder;
     }
-    return urls;
+    return tabs.front();
 }
 
-bool parseShowResult(const std::optional<std::string>& answer) {
-    return answer && answer->find("ok") != std::string::npos;
+std::vector<std::string> selectionIn(const std::vector<FileManagerBus::View>& views, const std::string& folderURI) {
+    for (const auto& view : views) {
+        if (view.folder == folderURI) return view.selection;
+    }
+    return {};
+}
+
+std::vector<Platform::FileURL> localFiles(const std::vector<std::string>& uris) {
+    std::vector<Platform::FileURL> files;
+    for (const auto& uri : uris) {
+        if (auto url = Platform::FileURL::fromURLString(uri)) files.push_back(std::move(*url));
+    }
+    return files;
 }
 
 std::optional<WindowFrame> finderFrameFromWindowList(const std::optional<std::vector<WindowInfo>>& windows,
@@ -142,42 +94,78 @@ bool isTextEditingRole(const std::optional<std::string>& role) {
 
 // --- DesktopFinderBridge ------------------------------------------------------
 
-DesktopFinderBridge::DesktopFinderBridge(ScriptRunner& scripts, RunningApps& apps, FocusInspector& focus,
-                                         KeyPoster& keys)
-    : scripts_(scripts), apps_(apps), focus_(focus), keys_(keys) {}
+DesktopFinderBridge::DesktopFinderBridge(RunningApps& apps, FileManagerBus& bus, FocusInspector& focus,
+                                         KeyPoster& keys, std::function<FileManagerInstallation()> installed)
+    : apps_(apps), bus_(bus), focus_(focus), keys_(keys), installed_(std::move(installed)) {}
 
-void DesktopFinderBridge::osascript(std::vector<std::string> lines, std::vector<std::string> args, QObject* context,
-                                    Completion<std::optional<std::string>> done) {
-    scripts_.run(scriptArguments(lines, args), context,
-                 [done = std::move(done)](std::optional<Platform::Process::Result> result) {
-                     done(scriptAnswer(result));
-                 });
+BridgeAvailability DesktopFinderBridge::availability() const {
+    return bridgeAvailability(apps_.isAvailable(), bus_.isAvailable(), keys_.isAvailable(),
+                              installed_ ? installed_() : FileManagerInstallation{});
+}
+
+void DesktopFinderBridge::frontView(
+    QObject* context, std::function<void(std::optional<std::string>, std::vector<FileManagerBus::View>)> done) {
+    const auto windows = apps_.windowList();
+    const auto window = windows ? frontFileManagerWindow(*windows) : std::nullopt;
+    if (!window || !window->busName || !window->objectPath) {
+        if (context) done(std::nullopt, {});
+        return;
+    }
+    const std::string busName = *window->busName;
+    const std::string objectPath = *window->objectPath;
+    bus_.windowLocations(
+        busName, context,
+        [this, context, busName, objectPath, done = std::move(done)](auto locations) mutable {
+            if (!locations) {
+                done(std::nullopt, {});
+                return;
+            }
+            bus_.extensionViews(busName, context,
+                                [locations = std::move(*locations), objectPath, done = std::move(done)](auto views) {
+                                    std::vector<FileManagerBus::View> seen = views.value_or(
+                                        std::vector<FileManagerBus::View>{});
+                                    auto folder = windowFolder(locations, objectPath, seen);
+                                    done(std::move(folder), std::move(seen));
+                                });
+        });
 }
 
 void DesktopFinderBridge::frontFinderFolder(QObject* context, Completion<std::optional<Platform::FileURL>> done) {
-    osascript(lines(FinderScripts::frontFolder), {}, context,
-              [done = std::move(done)](std::optional<std::string> answer) { done(parseFrontFolder(answer)); });
+    frontView(context, [done = std::move(done)](std::optional<std::string> folder, auto) {
+        std::vector<Platform::FileURL> local = folder ? localFiles({*folder}) : std::vector<Platform::FileURL>{};
+        done(local.empty() ? std::nullopt : std::optional<Platform::FileURL>(local.front()));
+    });
 }
 
 void DesktopFinderBridge::finderSelection(QObject* context, Completion<std::vector<Platform::FileURL>> done) {
-    osascript(lines(FinderScripts::selection), {}, context,
-              [done = std::move(done)](std::optional<std::string> answer) { done(parseSelection(answer)); });
+    frontView(context, [done = std::move(done)](std::optional<std::string> folder, auto views) {
+        done(folder ? localFiles(selectionIn(views, *folder)) : std::vector<Platform::FileURL>{});
+    });
 }
 
 void DesktopFinderBridge::showInFinder(const Platform::FileURL& folder, QObject* context, Completion<bool> done) {
-    osascript(lines(FinderScripts::showFolder), {folder.path()}, context,
-              [done = std::move(done)](std::optional<std::string> answer) { done(parseShowResult(answer)); });
+    // A folder that is not there is not shown (the file manager would show
+    // an error of its own).
+    if (!Platform::FileSystem::isDirectory(folder)) {
+        if (context) done(false);
+        return;
+    }
+    bus_.showFolders({folder.urlString()}, context, std::move(done));
 }
 
 std::optional<RunningApp> DesktopFinderBridge::finderApp() const {
-    auto found = apps_.withIdentifier(std::string(finderBundleIdentifier));
-    if (found.empty()) return std::nullopt;
-    return found.front();
+    // The file manager in front, else the first one running.
+    if (auto front = apps_.frontmost(); front && isFileManagerIdentifier(front->bundleIdentifier)) return front;
+    for (std::string_view identifier : fileManagerIdentifiers) {
+        auto found = apps_.withIdentifier(std::string(identifier));
+        if (!found.empty()) return found.front();
+    }
+    return std::nullopt;
 }
 
 bool DesktopFinderBridge::isFinderFrontmost() const {
     const auto front = apps_.frontmost();
-    return front && front->bundleIdentifier && *front->bundleIdentifier == finderBundleIdentifier;
+    return front && isFileManagerIdentifier(front->bundleIdentifier);
 }
 
 std::optional<WindowFrame> DesktopFinderBridge::finderWindowFrame() const {
@@ -220,14 +208,6 @@ int FakeFinderBridge::releaseAnswers() {
         }
     }
     return count;
-}
-
-void FakeFinderBridge::osascript(std::vector<std::string> lines, std::vector<std::string> args, QObject* context,
-                                 Completion<std::optional<std::string>> done) {
-    calls.emplace_back("osascript");
-    lines.insert(lines.end(), args.begin(), args.end());
-    scripts.push_back(std::move(lines));
-    answer(context, [done = std::move(done), output = scriptOutput] { done(output); });
 }
 
 void FakeFinderBridge::frontFinderFolder(QObject* context, Completion<std::optional<Platform::FileURL>> done) {

@@ -47,6 +47,12 @@ public:
     ScheduledTask watch;               // the pasteboard watch, while a cut is pending
     ScheduledTask copyWait;            // the next look of the newest copy wait
     std::unique_ptr<QObject> context;  // posted tasks run only while the tap lives
+    Subscription outsideChanges;       // the file managers' own cuts
+
+    // Another program changed the pasteboard: a cut the file manager marked
+    // there becomes the pending cut, as a Copy the tap waited for does; any
+    // other change ends a pending cut at once.
+    void pasteboardChangedElsewhere(KeyTap& tap);
 
     // After the posted Copy: looks at the pasteboard every 50 ms until its
     // change count moves from `countBeforeCopy`, at most 20 times, then
@@ -64,12 +70,29 @@ KeyTap::KeyTap(Layers& layers, AppModel& model, PanelServices& panels) {
     auto own = std::make_unique<SystemKeySource>();
     KeySource& keys = *own;
     d_ = std::make_unique<Private>(layers, model, panels, std::move(own), keys);
-    model.attachKeyTap(this);
+    attach();
 }
 
 KeyTap::KeyTap(Layers& layers, AppModel& model, PanelServices& panels, KeySource& keys)
     : d_(std::make_unique<Private>(layers, model, panels, nullptr, keys)) {
-    model.attachKeyTap(this);
+    attach();
+}
+
+void KeyTap::attach() {
+    d_->model.attachKeyTap(this);
+    d_->outsideChanges =
+        d_->layers.pasteboard.outsideChanges.observe([this](const auto&) { d_->pasteboardChangedElsewhere(*this); });
+}
+
+void KeyTap::Private::pasteboardChangedElsewhere(KeyTap& tap) {
+    const std::int64_t count = layers.pasteboard.changeCount();
+    std::vector<Platform::FileURL> items = layers.pasteboard.markedCut();
+    if (!items.empty()) {
+        tap.machine.copied(std::move(items), count);
+    } else if (!tap.machine.pasteboardChanged(count)) {
+        return;
+    }
+    tap.sync();
 }
 
 KeyTap::~KeyTap() {
@@ -137,7 +160,7 @@ bool KeyTap::handle(const KeyEvent& event) {
     if (key == TapKey::other) return false;
 
     const std::optional<RunningApp> front = d_->layers.runningApps.frontmost();
-    if (!front || !front->bundleIdentifier || *front->bundleIdentifier != finderBundleIdentifier) return false;
+    if (!front || !isFileManagerIdentifier(front->bundleIdentifier)) return false;
 
     const MarrowfenKit::MarrowfenConfig& config = d_->model.config.get();
     const bool cutPaste = config.cutPaste;

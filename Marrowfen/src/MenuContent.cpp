@@ -34,16 +34,22 @@ MenuContent::MenuContent(AppModel& model, MenuCommands commands) : model_(model)
 
 QList<MenuItem> MenuContent::finderSelectionItems() const {
     MenuContent self = *this;
-    return {
+    QList<MenuItem> items{
         MenuItem::button(QStringLiteral("Go to Path…"), {},
                          [model = &model_] { model->panels().goTo.show(std::nullopt); }),
+    };
+    // The items on the file manager's selection only where the bridge can
+    // tell the selection.
+    if (!model_.bridge.get().selection) return items;
+    items.append({
         MenuItem::button(desktopText("Batch Rename {FileManagerTitle} Selection…"), {},
                          orNothing(commands_.renameFinderSelection)),
         MenuItem::button(desktopText("Size of {FileManagerTitle} Selection"), {},
                          orNothing(commands_.sizeOfFinderSelection)),
         MenuItem::button(desktopText("Copy Path of {FileManagerTitle} Selection"), {},
                          [self]() mutable { self.copyFinderSelectionPaths(); }),
-    };
+    });
+    return items;
 }
 
 QList<MenuItem> MenuContent::items() const {
@@ -128,6 +134,7 @@ std::vector<Subscription> MenuContent::watch(const std::function<void()>& change
     watches.push_back(model_.lastNotice.observe([changed](const auto&) { changed(); }));
     watches.push_back(model_.undo.observe([changed](const auto&) { changed(); }));
     watches.push_back(model_.config.observe([changed](const auto&) { changed(); }));
+    watches.push_back(model_.bridge.observe([changed](const auto&) { changed(); }));
     return watches;
 }
 

@@ -17,10 +17,13 @@ Automation automationFromStatus(std::optional<int> status) {
 }
 
 Automation automation(const RunningApps& apps, AutomationConsent& consent) {
-    const std::string finder(finderBundleIdentifier);
-    // Without a running file manager the system is not asked at all.
-    if (apps.withIdentifier(finder).empty()) return Automation::unknown;
-    return automationFromStatus(consent.status(finder));
+    // The first file manager running; without one the system is not asked
+    // at all.
+    for (std::string_view identifier : fileManagerIdentifiers) {
+        const std::string fileManager(identifier);
+        if (!apps.withIdentifier(fileManager).empty()) return automationFromStatus(consent.status(fileManager));
+    }
+    return Automation::unknown;
 }
 
 Automation automation(Layers& layers) { return automation(layers.runningApps, layers.automationConsent); }

@@ -212,6 +212,10 @@ RenameFileListPane::RenameFileListPane(AppModel& app, RenameModel& rename, OpenP
     lastMovesWatch_ = model_.lastMoves.observe([this](const auto&) { updateButtons(); });
     undoWatch_ = app_.undo.observe([this](const auto&) { updateButtons(); });
     workWatch_ = app_.fileWorkRunning.observe([this](const bool&) { updateButtons(); });
+    // Add File Manager Selection only where the bridge can tell the selection.
+    bridgeWatch_ = app_.bridge.observe(
+        [this](const BridgeAvailability& bridge) { addFinderSelection_->setVisible(bridge.selection); });
+    addFinderSelection_->setVisible(app_.bridge.get().selection);
     showFiles();
     showPreview();
 }

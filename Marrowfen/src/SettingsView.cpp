@@ -190,6 +190,7 @@ SettingsView::SettingsView(AppModel& model, FolderPicker& picker, TerminalLookup
     });
 
     watch_ = model_.config.observe([this](const auto&) { refresh(); });
+    bridgeWatch_ = model_.bridge.observe([this](const auto&) { refresh(); });
     keysWatch_ = model_.accessibilityAvailable.observe([this](const auto&) { refresh(); });
     refresh();
 }
@@ -228,6 +229,8 @@ void SettingsView::refresh() {
     showCutHUD_->setEnabled(config.cutPaste || !keys);
     goToShortcut_->setChecked(config.goToShortcut);
     renameNewFiles_->setChecked(config.renameNewFiles);
+    // Offered only where the rename key can reach the file manager.
+    renameNewFiles_->setVisible(model_.bridge.get().startRename);
     refreshTerminalTitles();
     lives_->setText(desktopText(keys ? "Halvane lives in {tray}; quitting it turns Cut and Paste and {goToKey} off. "
                                        "The Halvane menu in {fileManager} reopens it when needed."

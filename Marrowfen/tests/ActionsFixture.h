@@ -75,7 +75,7 @@ public:
                                        Marrowfen::Executor& executor) {
         return Marrowfen::Layers{l.scheduler,   executor,        l.pasteboard,      l.workspace,
                                  alerts,        l.activation,    l.windowOpener,    l.loginItems,
-                                 l.trash,       l.scripts,       l.runningApps,     l.accessibility,
+                                 l.trash,       l.fileManagers,       l.runningApps,     l.accessibility,
                                  l.extensionStatus, l.automationConsent, l.focus,   l.keyPoster,
                                  l.commands,    l.extensionRegistry, l.beep,        l.finder};
     }

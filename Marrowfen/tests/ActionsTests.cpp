@@ -80,6 +80,21 @@ private slots:
         QVERIFY(!fs::exists(a));
     }
 
+    // Ctrl+X in the file manager, then Paste Cut Items Here in another folder.
+    void pasteHereMovesTheFileManagersCut() {
+        ActionsFixture f;
+        auto a = f.dir.file("src/a.txt", "a");
+        auto dest = f.dir.folder("dest");
+        f.fakes.pasteboard.outsideCut({a});
+        QVERIFY(f.model.cut.get());
+        f.perform(FinderAction::pasteHere, std::nullopt, dest);
+        f.drain();
+        QCOMPARE(fs::readFile(dest.appending("a.txt")), std::string("a"));
+        QVERIFY(!fs::exists(a));
+        QCOMPARE(f.undoTitles(), std::vector<std::string>{"Move 1 Item"});
+        QVERIFY(!f.model.cut.get());
+    }
+
     void pasteHereOfItemsAlreadyThereThenOfNothing() {
         ActionsFixture f;
         auto dest = f.dir.folder("dest");

@@ -45,7 +45,7 @@ void writeBytes(const FileURL& url, const std::string& bytes) {
 // permission exists here, none is granted yet.
 struct Launch {
     Launch() {
-        const RunningApp finder{501, std::string(finderBundleIdentifier), "file manager"};
+        const RunningApp finder{501, std::string(gnomeFilesIdentifier), "file manager"};
         fakes.runningApps.apps = {finder};
         fakes.runningApps.front = finder;
         fakes.automationConsent.answer = AutomationConsent::notAskedStatus;

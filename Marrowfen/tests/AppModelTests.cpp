@@ -285,7 +285,7 @@ private slots:
         f.fake.extensionStatus.enabled = enabled;
         f.fake.automationConsent.available = automationAvailable;
         f.fake.automationConsent.answer = allowed ? AutomationConsent::allowedStatus : AutomationConsent::notAskedStatus;
-        f.fake.runningApps.apps = {RunningApp{321, std::string(finderBundleIdentifier), "Finder"}};
+        f.fake.runningApps.apps = {RunningApp{321, std::string(gnomeFilesIdentifier), "Finder"}};
         f.model->refreshPermissions();
         QCOMPARE(f.model->trusted.get(), trusted);
         QCOMPARE(f.model->extensionEnabled.get(), enabled);

@@ -5,6 +5,7 @@
 
 #include "Marrowfen/Desktop/Layers.h"
 #include "Platform/FileSystem.h"
+#include "Platform/X11Desktop.h"
 
 #include <QtTest>
 
@@ -46,27 +47,41 @@ private slots:
         QCOMPARE(activation.policy(), ActivationPolicy::regular);
     }
 
-    void scriptRunnerRunsItsFixedProgramOffTheQueue() {
-        ManualExecutor executor;
-        ProcessScriptRunner runner(executor, "/bin/echo");
-        QObject context;
-        std::optional<Platform::Process::Result> result;
-        runner.run({"-n", "a b"}, &context, [&](auto r) { result = r; });
-        QVERIFY(!result);  // nothing ran on the calling thread yet
-        executor.drain();
-        QVERIFY(result.has_value());
-        QCOMPARE(result->exitStatus, 0);
-        QCOMPARE(result->standardOutput, std::string("a b"));
-        QCOMPARE(ProcessScriptRunner(executor).executable(), std::string("/usr/bin/osascript"));
+    void noX11DescriptionInAWaylandSession() {
+        QVERIFY(x11DescribesSession(""));
+        QVERIFY(!x11DescribesSession("wayland-0"));
+        SystemRunningApps none(nullptr);
+        QVERIFY(!none.isAvailable());
+        QVERIFY(!none.activate(RunningApp{1, std::nullopt, {}}));
+        SystemKeyPoster keys(nullptr, none);
+        QVERIFY(!keys.isAvailable());
+        QVERIFY(!keys.post({KeyCode::f2, SyntheticKeyEvent::Phase::down, 0, 0}, 1));
+    }
+
+    void keysAndModifiersAsX11Types() {
+        QCOMPARE(keysymOf(KeyCode::f2), std::optional<std::uint32_t>(0xffbf));
+        QCOMPARE(keysymOf(KeyCode::returnKey), std::optional<std::uint32_t>(0xff0d));
+        QCOMPARE(keysymOf(KeyCode::c), std::optional<std::uint32_t>(0x63));
+        QVERIFY(!keysymOf(99));
+        QCOMPARE(modifierKeysymsOf(0), std::vector<std::uint32_t>{});
+        // Command and Control are both Ctrl, held once.
+        QCOMPARE(modifierKeysymsOf(KeyFlags::command | KeyFlags::control | KeyFlags::option),
+                 (std::vector<std::uint32_t>{0xffe3, 0xffe9}));
     }
 
     void systemLayersAreHonestAndTheRealBundleIsOne() {
         Layers& real = Layers::real();
         QCOMPARE(&Layers::real().pasteboard, &real.pasteboard);
         QCOMPARE(static_cast<CommandReceiver*>(&Layers::realCommandReceiver()), &real.commands);
-        QVERIFY(real.runningApps.withIdentifier(std::string(finderBundleIdentifier)).empty());
-        QVERIFY(!real.runningApps.frontmost());
-        QVERIFY(!real.runningApps.windowList());
+        // Without an X11 window manager (as here, offscreen) no other
+        // application and no window is known.
+        if (!real.runningApps.isAvailable()) {
+            QVERIFY(real.runningApps.withIdentifier(std::string(gnomeFilesIdentifier)).empty());
+            QVERIFY(!real.runningApps.frontmost());
+            QVERIFY(!real.runningApps.windowList());
+            QVERIFY(!real.keyPoster.isAvailable());
+            QVERIFY(!real.finder.availability().windows);
+        }
         QVERIFY(real.runningApps.primaryScreenTop().has_value());
         QVERIFY(!real.keyPoster.post({8, SyntheticKeyEvent::Phase::down, 0x100000, syntheticEventMarker}, 1));
         QVERIFY(!real.focus.focusedRole(1, std::chrono::milliseconds(150)));

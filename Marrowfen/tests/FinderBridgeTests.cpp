@@ -3,69 +3,64 @@
 #include "TestRegistry.h"
 
 #include "Marrowfen/FinderBridge.h"
+#include "Platform/X11Desktop.h"
 #include "Platform/FileSystem.h"
 
-#include <QThread>
 #include <QtTest>
-
-#include <sys/stat.h>
 
 using namespace Marrowfen;
 using Platform::FileURL;
-namespace FS = Platform::FileSystem;
 
 Q_DECLARE_METATYPE(WindowInfo)
 
 namespace {
 
-// A stand-in for the script host: records its arguments (NUL after each),
-// prints the answer file and exits with the status file's number.
-struct StubHost {
-    TestSupport::TempDir dir;
-    FileURL program = dir / "script-host";
-    FileURL argsFile = dir / "args";
+const std::string busName = ":1.7";
+const std::string window1 = "/org/gnome/Nautilus/window/1";
+const std::string window2 = "/org/gnome/Nautilus/window/2";
 
-    StubHost(const std::string& answer, int status) {
-        FS::createFile(dir / "answer", answer);
-        FS::createFile(dir / "status", std::to_string(status));
-        FS::createFile(program,
-                       "#!/bin/sh\n"
-                       "for a in \"$@\"; do printf '%s\\000' \"$a\"; done > '" + argsFile.path() + "'\n"
-                       "cat '" + (dir / "answer").path() + "'\n"
-                       "exit $(cat '" + (dir / "status").path() + "')\n",
-                       0755);
-    }
-
-    std::vector<std::string> arguments() const {
-        const std::string text = FS::readFile(argsFile);
-        std::vector<std::string> args;
-        std::size_t start = 0;
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            if (text[i] == '\0') {
-                args.push_back(text.substr(start, i - start));
-                start = i + 1;
-            }
-        }
-        return args;
-    }
-};
-
-// The bridge over a real runner of `program` and fake other layers.
-struct RealRunner {
-    explicit RealRunner(const std::string& program) : runner(executor, program) {}
-    ThreadExecutor executor;
-    ProcessScriptRunner runner;
-    FakeRunningApps apps;
-    FakeFocusInspector focus;
-    FakeKeyPoster keys;
-    DesktopFinderBridge bridge{runner, apps, focus, keys};
-    QObject context;
-};
-
-template <std::size_t N>
-std::vector<std::string> linesOf(const std::array<std::string_view, N>& script) {
-    return {script.begin(), script.end()};
+WindowInfo fileManagerWindow(std::string_view identifier, std::optional<std::string> bus = std::nullopt,
+                             std::optional<std::string> path = std::nullopt, bool focused = false) {
+    WindowInfo window{42, 0, WindowInfo::Bounds{0, 0, 800, 600}};
+    window.applicationId = std::string(identifier);
+    window.busName = std::move(bus);
+    window.objectPath = std::move(path);
+    window.focused = focused;
+    return window;
 }
+
+// The bridge over fake layers, with GNOME Files' window 1 in front showing
+// "/work" (and a second tab on "/other"), the extension having seen both.
+struct Rig {
+    Rig() {
+        fake.runningApps.windows = std::vector<WindowInfo>{
+            fileManagerWindow("org.example.editor"),
+            fileManagerWindow(gnomeFilesIdentifier, busName, window1, true),
+        };
+        fake.fileManagers.locations = FileManagerBus::WindowLocations{
+            {window1, {"file:///other", "file:///work"}},
+            {window2, {"file:///elsewhere"}},
+        };
+        fake.fileManagers.views = std::vector<FileManagerBus::View>{
+            {"file:///work", {"file:///work/a%20b.txt", "file:///work/c"}},
+            {"file:///other", {"file:///other/x"}},
+        };
+    }
+    FakeLayers fake;
+    DesktopFinderBridge bridge{fake.runningApps, fake.fileManagers, fake.focus, fake.keyPoster, {}};
+    QObject context;
+
+    std::optional<FileURL> front() {
+        std::optional<std::optional<FileURL>> answer;
+        bridge.frontFinderFolder(&context, [&](auto url) { answer = url; });
+        return answer.value();
+    }
+    std::vector<FileURL> selection() {
+        std::optional<std::vector<FileURL>> answer;
+        bridge.finderSelection(&context, [&](auto urls) { answer = urls; });
+        return answer.value();
+    }
+};
 
 }  // namespace
 
@@ -73,119 +68,144 @@ class FinderBridgeTests : public QObject {
     Q_OBJECT
 
 private slots:
-    void theScriptsLineForLine() {
-        QCOMPARE(FinderScripts::frontFolder[1], std::string_view(R"(if (count of Finder windows) is 0 then return "")"));
-        QCOMPARE(FinderScripts::selection[3], std::string_view("set out to out & POSIX path of f & linefeed"));
-        QCOMPARE(FinderScripts::showFolder[1], std::string_view("set target_ to POSIX file (item 1 of argv) as alias"));
-        QCOMPARE(FinderScripts::showFolder[10], std::string_view(R"(return "ok")"));
-        QCOMPARE(scriptArguments({"l1", "l2"}, {"a"}), (std::vector<std::string>{"-e", "l1", "-e", "l2", "a"}));
+    void availabilityFollowsTheDesktop_data() {
+        QTest::addColumn<bool>("windows");
+        QTest::addColumn<bool>("bus");
+        QTest::addColumn<bool>("keys");
+        QTest::addColumn<bool>("gnomeFiles");
+        QTest::addColumn<bool>("extension");
+        QTest::addColumn<bool>("dolphin");
+        QTest::addColumn<QString>("answers");  // f front folder, s selection, h show, r rename, w windows
+        QTest::newRow("X11, GNOME Files with the extension") << true << true << true << true << true << false << "wfshr";
+        QTest::newRow("without the extension") << true << true << true << true << false << false << "wfhr";
+        QTest::newRow("Dolphin only") << true << true << true << false << false << true << "whr";
+        QTest::newRow("Wayland: no windows, no keys") << false << true << false << true << true << false << "h";
+        QTest::newRow("no session bus") << true << false << true << true << true << false << "wr";
+        QTest::newRow("no file manager") << true << true << true << false << false << false << "w";
+    }
+    void availabilityFollowsTheDesktop() {
+        QFETCH(bool, windows);
+        QFETCH(bool, bus);
+        QFETCH(bool, keys);
+        QFETCH(bool, gnomeFiles);
+        QFETCH(bool, extension);
+        QFETCH(bool, dolphin);
+        QFETCH(QString, answers);
+        const BridgeAvailability a = bridgeAvailability(windows, bus, keys, {gnomeFiles, extension, dolphin});
+        QString got;
+        if (a.windows) got += 'w';
+        if (a.frontFolder) got += 'f';
+        if (a.selection) got += 's';
+        if (a.showFolder) got += 'h';
+        if (a.startRename) got += 'r';
+        QCOMPARE(got, answers);
+
+        // The bridge reads the same facts from its layers.
+        FakeLayers fake;
+        fake.runningApps.available = windows;
+        fake.fileManagers.available = bus;
+        fake.keyPoster.available = keys;
+        DesktopFinderBridge bridge(fake.runningApps, fake.fileManagers, fake.focus, fake.keyPoster,
+                                   [=] { return FileManagerInstallation{gnomeFiles, extension, dolphin}; });
+        QVERIFY(bridge.availability() == a);
     }
 
-    // The show-folder script through a real child: 25 arguments, the path
-    // last and unchanged; the answer arrives on the UI thread.
-    void showFolderRunsTheHostWithTwentyFiveArguments() {
-        StubHost host("ok\n", 0);
-        RealRunner real(host.program.path());
-        const FileURL folder("/tmp/a folder/with \"quotes\" and 'single'\nand a line feed");
-        std::optional<bool> answer;
-        QThread* answeredOn = nullptr;
-        real.bridge.showInFinder(folder, &real.context, [&](bool ok) {
-            answer = ok;
-            answeredOn = QThread::currentThread();
-        });
-        QTRY_VERIFY_WITH_TIMEOUT(answer.has_value(), 10000);
-        QVERIFY(*answer);
-        QCOMPARE(answeredOn, QThread::currentThread());
-        const auto args = host.arguments();
-        QCOMPARE(args.size(), std::size_t(25));
-        QCOMPARE(args.front(), std::string("-e"));
-        QCOMPARE(args[1], std::string("on run argv"));
-        QCOMPARE(args[23], std::string("end run"));
-        QCOMPARE(args.back(), folder.path());
+    void frontWindowIsTheFocusedFileManagerElseTheFrontmostOne() {
+        const WindowInfo editor = fileManagerWindow("org.example.editor", std::nullopt, std::nullopt, true);
+        const WindowInfo files1 = fileManagerWindow(gnomeFilesIdentifier, busName, window1);
+        const WindowInfo files2 = fileManagerWindow(gnomeFilesIdentifier, busName, window2, true);
+        const WindowInfo dolphin = fileManagerWindow(dolphinIdentifier);
+        QCOMPARE(frontFileManagerWindow({editor, files1, files2})->objectPath, std::optional(window2));
+        QCOMPARE(frontFileManagerWindow({editor, files1, dolphin})->objectPath, std::optional(window1));
+        QCOMPARE(frontFileManagerWindow({editor, dolphin, files1})->applicationId,
+                 std::optional(std::string(dolphinIdentifier)));
+        QVERIFY(!frontFileManagerWindow({editor}));
+        QVERIFY(!frontFileManagerWindow({}));
     }
 
-    void aFailedRunIsNoAnswer() {
-        StubHost host("/Users/x/\n", 1);
-        RealRunner real(host.program.path());
-        std::optional<std::optional<FileURL>> front;
-        std::optional<std::vector<FileURL>> selection;
-        std::optional<bool> shown;
-        real.bridge.frontFinderFolder(&real.context, [&](auto url) { front = url; });
-        real.bridge.finderSelection(&real.context, [&](auto urls) { selection = urls; });
-        real.bridge.showInFinder(FileURL("/nowhere"), &real.context, [&](bool ok) { shown = ok; });
-        QTRY_VERIFY_WITH_TIMEOUT(front && selection && shown, 10000);
-        QVERIFY(!front->has_value());
-        QVERIFY(selection->empty());
-        QVERIFY(!*shown);
+    void windowFolderAndSelection() {
+        const FileManagerBus::WindowLocations locations{{window1, {"file:///a", "file:///b"}},
+                                                        {window2, {"file:///c"}},
+                                                        {"/empty", {}}};
+        const std::vector<FileManagerBus::View> views{{"file:///c", {"file:///c/1"}},
+                                                      {"file:///b", {"file:///b/1", "file:///b/2"}},
+                                                      {"file:///a", {}}};
+        // The tab seen last among the window's own.
+        QCOMPARE(windowFolder(locations, window1, views), std::optional<std::string>("file:///b"));
+        QCOMPARE(windowFolder(locations, window2, views), std::optional<std::string>("file:///c"));
+        // No view seen: the first tab.
+        QCOMPARE(windowFolder(locations, window1, {}), std::optional<std::string>("file:///a"));
+        QVERIFY(!windowFolder(locations, "/unknown", views));
+        QVERIFY(!windowFolder(locations, "/empty", views));
+        QCOMPARE(selectionIn(views, "file:///b"), (std::vector<std::string>{"file:///b/1", "file:///b/2"}));
+        QVERIFY(selectionIn(views, "file:///a").empty());
+        QVERIFY(selectionIn(views, "file:///none").empty());
+        // Names as bytes; what is not a local file is left out.
+        QCOMPARE(localFiles({"file:///w/caf%E9%20x", "trash:///y", "recent:///", "file:///z/"}),
+                 (std::vector<FileURL>{FileURL("/w/caf\xE9 x"), FileURL("/z/")}));
     }
 
-    void aHostThatCannotStartIsNoAnswer() {
-        TestSupport::TempDir dir;
-        RealRunner real((dir / "no-such-host").path());
-        std::optional<std::optional<std::string>> answer;
-        real.bridge.osascript({"return 1"}, {}, &real.context, [&](auto text) { answer = text; });
-        QTRY_VERIFY_WITH_TIMEOUT(answer.has_value(), 10000);
-        QVERIFY(!answer->has_value());
+    // The front folder and the selection through the window's bus name and
+    // object path.
+    void frontFolderAndSelectionOfTheFrontWindow() {
+        Rig rig;
+        QCOMPARE(rig.front(), std::optional<FileURL>(FileURL("/work")));
+        QCOMPARE(rig.selection(), (std::vector<FileURL>{FileURL("/work/a b.txt"), FileURL("/work/c")}));
+        QCOMPARE(rig.fake.fileManagers.asked,
+                 (std::vector<std::string>{"windowLocations :1.7", "extensionViews :1.7", "windowLocations :1.7",
+                                           "extensionViews :1.7"}));
     }
 
-    void outputThatIsNotUTF8IsDecodedWithReplacements() {
-        StubHost host("/Volumes/caf\xE9\n", 0);
-        RealRunner real(host.program.path());
-        std::optional<std::optional<FileURL>> front;
-        real.bridge.frontFinderFolder(&real.context, [&](auto url) { front = url; });
-        QTRY_VERIFY_WITH_TIMEOUT(front.has_value(), 10000);
-        QCOMPARE(front->value().path(), std::string("/Volumes/caf\xEF\xBF\xBD"));
-        QCOMPARE(host.arguments(), scriptArguments(linesOf(FinderScripts::frontFolder), {}));
+    void noAnswerWhereTheFileManagerCannotTell_data() {
+        QTest::addColumn<int>("change");
+        QTest::newRow("Dolphin in front") << 0;
+        QTest::newRow("no file-manager window") << 1;
+        QTest::newRow("no window list") << 2;
+        QTest::newRow("locations not answered") << 3;
+        QTest::newRow("extension not answering: folder only") << 4;
+        QTest::newRow("a folder that is no local file") << 5;
+    }
+    void noAnswerWhereTheFileManagerCannotTell() {
+        QFETCH(int, change);
+        Rig rig;
+        bool folderOnly = false;
+        switch (change) {
+            case 0: rig.fake.runningApps.windows->push_back(fileManagerWindow(dolphinClassIdentifier, {}, {}, true));
+                    rig.fake.runningApps.windows->at(1).focused = false;
+                    break;
+            case 1: rig.fake.runningApps.windows->pop_back(); break;
+            case 2: rig.fake.runningApps.windows.reset(); break;
+            case 3: rig.fake.fileManagers.locations.reset(); break;
+            case 4: rig.fake.fileManagers.views.reset(); folderOnly = true; break;
+            case 5: rig.fake.fileManagers.locations = FileManagerBus::WindowLocations{{window1, {"trash:///"}}}; break;
+        }
+        // Without the views the first tab stands for the window.
+        QCOMPARE(rig.front(), folderOnly ? std::optional<FileURL>(FileURL("/other")) : std::nullopt);
+        QVERIFY(rig.selection().empty());
     }
 
     void anAnswerForAContextGoneIsDropped() {
-        StubHost host("ok", 0);
-        RealRunner real(host.program.path());
-        auto context = std::make_unique<QObject>();
+        Rig rig;
         bool called = false;
-        real.bridge.showInFinder(FileURL("/x"), context.get(), [&](bool) { called = true; });
-        context.reset();
-        real.executor.waitForIdle();
-        QTest::qWait(20);
+        rig.bridge.frontFinderFolder(nullptr, [&](auto) { called = true; });
+        rig.bridge.finderSelection(nullptr, [&](auto) { called = true; });
+        rig.bridge.showInFinder(FileURL("/"), nullptr, [&](bool) { called = true; });
         QVERIFY(!called);
     }
 
-    void parsers_data() {
-        QTest::addColumn<QByteArray>("output");
-        QTest::addColumn<bool>("hasOutput");
-        QTest::addColumn<QString>("front");       // empty: nothing
-        QTest::addColumn<QStringList>("selected");
-        QTest::addColumn<bool>("shown");
-        QTest::newRow("folder and line feed") << QByteArray("/Users/x/Docs/\n") << true << "/Users/x/Docs/"
-                                              << QStringList{"/Users/x/Docs/"} << false;
-        QTest::newRow("line breaks both ends") << QByteArray("\r\n/a\n\n") << true << "/a" << QStringList{"/a"} << false;
-        QTest::newRow("VT, NEL, LS and PS at the ends")
-            << QByteArray("\v\xE2\x80\xA9/a\xC2\x85\xE2\x80\xA8") << true << "/a" << QStringList{} << false;
-        QTest::newRow("no window: empty") << QByteArray("") << true << "" << QStringList{} << false;
-        QTest::newRow("not absolute") << QByteArray("Disk:Users:\n") << true << "" << QStringList{} << false;
-        QTest::newRow("leading space is no newline") << QByteArray(" /a\n") << true << "" << QStringList{} << false;
-        QTest::newRow("three items in order") << QByteArray("/b/2\n/a/1/\n/c\n") << true << "/b/2\n/a/1/\n/c"
-                                              << QStringList{"/b/2", "/a/1/", "/c"} << false;
-        QTest::newRow("pieces not absolute dropped") << QByteArray("/a\nrel\n\n/b") << true << "/a\nrel\n\n/b"
-                                                     << QStringList{"/a", "/b"} << false;
-        QTest::newRow("ok") << QByteArray("ok\n") << true << "" << QStringList{} << true;
-        QTest::newRow("ok inside") << QByteArray("brokenly") << true << "" << QStringList{} << true;
-        QTest::newRow("no output") << QByteArray() << false << "" << QStringList{} << false;
-    }
-    void parsers() {
-        QFETCH(QByteArray, output);
-        QFETCH(bool, hasOutput);
-        QFETCH(QString, front);
-        QFETCH(QStringList, selected);
-        QFETCH(bool, shown);
-        const std::optional<std::string> answer =
-            hasOutput ? std::optional<std::string>(output.toStdString()) : std::nullopt;
-        const auto folder = parseFrontFolder(answer);
-        QCOMPARE(folder ? QString::fromStdString(folder->path()) : QString(), front);
-        QStringList paths;
-        for (const auto& url : parseSelection(answer)) paths << QString::fromStdString(url.path());
-        QCOMPARE(paths, selected);
-        QCOMPARE(parseShowResult(answer), shown);
+    void showFolderAsksTheFileManagerForAnExistingFolder() {
+        TestSupport::TempDir dir;
+        Rig rig;
+        const FileURL folder = dir.folder("a folder");
+        std::vector<bool> answers;
+        rig.bridge.showInFinder(folder, &rig.context, [&](bool ok) { answers.push_back(ok); });
+        rig.fake.fileManagers.showSucceeds = false;
+        rig.bridge.showInFinder(folder, &rig.context, [&](bool ok) { answers.push_back(ok); });
+        rig.bridge.showInFinder(dir / "missing", &rig.context, [&](bool ok) { answers.push_back(ok); });
+        rig.bridge.showInFinder(dir.file("plain"), &rig.context, [&](bool ok) { answers.push_back(ok); });
+        QCOMPARE(answers, (std::vector<bool>{true, false, false, false}));
+        QCOMPARE(rig.fake.fileManagers.shown,
+                 (std::vector<std::vector<std::string>>{{folder.urlString()}, {folder.urlString()}}));
     }
 
     void windowFrames_data() {
@@ -236,31 +256,45 @@ private slots:
 
     void frameNeedsARunningFileManagerAndAWindowList() {
         FakeLayers fake;
-        DesktopFinderBridge bridge(fake.scripts, fake.runningApps, fake.focus, fake.keyPoster);
+        DesktopFinderBridge bridge(fake.runningApps, fake.fileManagers, fake.focus, fake.keyPoster, {});
         fake.runningApps.windows = std::vector<WindowInfo>{WindowInfo{42, 0, WindowInfo::Bounds{100, 50, 800, 500}}};
         QVERIFY(!bridge.finderApp());
         QVERIFY(!bridge.finderWindowFrame());
-        fake.runningApps.apps = {RunningApp{42, std::string(finderBundleIdentifier), "Finder"}};
+        fake.runningApps.apps = {RunningApp{42, std::string(gnomeFilesIdentifier), "GNOME Files"}};
         QCOMPARE(bridge.finderWindowFrame(), std::optional<WindowFrame>(WindowFrame{100, 530, 800, 500}));
         fake.runningApps.windows.reset();
         QVERIFY(!bridge.finderWindowFrame());
     }
 
-    void frontmostMeansExactlyTheFileManagersIdentifier() {
+    // The file manager in front is the one asked; else the first running.
+    void runningFileManagerPrefersTheOneInFront() {
         FakeLayers fake;
-        DesktopFinderBridge bridge(fake.scripts, fake.runningApps, fake.focus, fake.keyPoster);
+        DesktopFinderBridge bridge(fake.runningApps, fake.fileManagers, fake.focus, fake.keyPoster, {});
+        const RunningApp files{42, std::string(gnomeFilesIdentifier), "GNOME Files"};
+        const RunningApp dolphin{43, std::string(dolphinIdentifier), "Dolphin"};
+        fake.runningApps.apps = {dolphin, files};
+        QCOMPARE(bridge.finderApp(), std::optional(files));
+        fake.runningApps.front = dolphin;
+        QCOMPARE(bridge.finderApp(), std::optional(dolphin));
+    }
+
+    void frontmostMeansExactlyAFileManagersIdentifier() {
+        FakeLayers fake;
+        DesktopFinderBridge bridge(fake.runningApps, fake.fileManagers, fake.focus, fake.keyPoster, {});
         QVERIFY(!bridge.isFinderFrontmost());
         fake.runningApps.front = RunningApp{1, std::nullopt, "Nameless"};
         QVERIFY(!bridge.isFinderFrontmost());
-        fake.runningApps.front = RunningApp{1, std::string("com.apple.Finder"), "Case"};
+        fake.runningApps.front = RunningApp{1, std::string("org.gnome.nautilus"), "Case"};
         QVERIFY(!bridge.isFinderFrontmost());
-        fake.runningApps.front = RunningApp{1, std::string(finderBundleIdentifier), "Finder"};
-        QVERIFY(bridge.isFinderFrontmost());
+        for (std::string_view identifier : fileManagerIdentifiers) {
+            fake.runningApps.front = RunningApp{1, std::string(identifier), "file manager"};
+            QVERIFY(bridge.isFinderFrontmost());
+        }
     }
 
     void rolesThatTakeText() {
         FakeLayers fake;
-        DesktopFinderBridge bridge(fake.scripts, fake.runningApps, fake.focus, fake.keyPoster);
+        DesktopFinderBridge bridge(fake.runningApps, fake.fileManagers, fake.focus, fake.keyPoster, {});
         for (const char* role : {"AXTextField", "AXTextArea", "AXComboBox"}) {
             fake.focus.role = role;
             QVERIFY2(bridge.isFinderEditingText(42), role);
@@ -277,15 +311,15 @@ private slots:
 
     void postKeySendsDownThenUpWithExactlyTheFlagsAndTheMarker() {
         FakeLayers fake;
-        DesktopFinderBridge bridge(fake.scripts, fake.runningApps, fake.focus, fake.keyPoster);
+        DesktopFinderBridge bridge(fake.runningApps, fake.fileManagers, fake.focus, fake.keyPoster, {});
         QVERIFY(bridge.postKey(finderMoveItemHereKeystroke, 42));
-        QVERIFY(bridge.postKey(finderReturnKeystroke, 42));
+        QVERIFY(bridge.postKey(startRenameKeystroke, 42));
         using Phase = SyntheticKeyEvent::Phase;
         const std::vector<FakeKeyPoster::Posted> expected{
             {{9, Phase::down, 0x180000, syntheticEventMarker}, 42},
             {{9, Phase::up, 0x180000, syntheticEventMarker}, 42},
-            {{36, Phase::down, 0, syntheticEventMarker}, 42},
-            {{36, Phase::up, 0, syntheticEventMarker}, 42},
+            {{120, Phase::down, 0, syntheticEventMarker}, 42},
+            {{120, Phase::up, 0, syntheticEventMarker}, 42},
         };
         QVERIFY(fake.keyPoster.posted == expected);
 
@@ -297,12 +331,13 @@ private slots:
         QVERIFY(fake.keyPoster.posted[0].event == (SyntheticKeyEvent{8, Phase::up, 0x100000, syntheticEventMarker}));
     }
 
-    void systemLayersAnswerNothing() {
-        SystemRunningApps apps;
+    void systemLayersWithoutADesktopAnswerNothing() {
+        SystemRunningApps apps(nullptr);
         SystemFocusInspector focus;
-        SystemKeyPoster keys;
-        FakeScriptRunner scripts;
-        DesktopFinderBridge bridge(scripts, apps, focus, keys);
+        SystemKeyPoster keys(nullptr, apps);
+        FakeFileManagerBus bus;
+        DesktopFinderBridge bridge(apps, bus, focus, keys, {});
+        QVERIFY(!bridge.availability().windows);
         QVERIFY(!bridge.finderApp());
         QVERIFY(!bridge.isFinderFrontmost());
         QVERIFY(!bridge.finderWindowFrame());

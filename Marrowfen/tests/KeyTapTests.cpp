@@ -14,7 +14,10 @@
 #include "Marrowfen/KeyTap.h"
 #include "Marrowfen/PanelServices.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QtTest>
 
 #include <algorithm>
@@ -49,6 +52,7 @@ public:
         return fake_.windowList();
     }
     std::optional<double> primaryScreenTop() const override { return fake_.primaryScreenTop(); }
+    bool isAvailable() const override { return fake_.isAvailable(); }
     bool activate(const RunningApp& app) override {
         log_.emplace_back("activate");
         return fake_.activate(app);
@@ -62,7 +66,10 @@ private:
 // A pasteboard (fake or real), logging each use.
 class LoggingPasteboard final : public Pasteboard {
 public:
-    LoggingPasteboard(Pasteboard& inner, Log& log) : inner_(inner), log_(log) {}
+    LoggingPasteboard(Pasteboard& inner, Log& log)
+        : inner_(inner), log_(log), forward_(inner.outsideChanges.observe([this](const auto&) {
+              outsideChanges.modify([](auto& n) { ++n; });
+          })) {}
     std::int64_t changeCount() const override {
         log_.emplace_back("changeCount");
         return inner_.changeCount();
@@ -83,10 +90,15 @@ public:
         log_.emplace_back("fileURLs");
         return inner_.fileURLs();
     }
+    std::vector<FileURL> markedCut() const override {
+        log_.emplace_back("markedCut");
+        return inner_.markedCut();
+    }
 
 private:
     Pasteboard& inner_;
     Log& log_;
+    Subscription forward_;
 };
 
 constexpr pid_t finderPID = 501;
@@ -159,7 +171,7 @@ struct Rig {
     }
     int count(const std::string& call) const { return static_cast<int>(std::count(log.begin(), log.end(), call)); }
 
-    const RunningApp finder{finderPID, std::string(finderBundleIdentifier), "file manager"};
+    const RunningApp finder{finderPID, std::string(gnomeFilesIdentifier), "file manager"};
     TestSupport::TempDir dir;
     FileURL first, second;
     Log log;
@@ -169,7 +181,7 @@ struct Rig {
     FinderBridge& finderBridge;
     Layers layers{fakes.scheduler,      fakes.executor,     loggingPasteboard, fakes.workspace,
                   fakes.alerts,         fakes.activation,   fakes.windowOpener, fakes.loginItems,
-                  fakes.trash,          fakes.scripts,      runningApps,       fakes.accessibility,
+                  fakes.trash,          fakes.fileManagers,   runningApps,       fakes.accessibility,
                   fakes.extensionStatus, fakes.automationConsent, fakes.focus,  fakes.keyPoster,
                   fakes.commands,       fakes.extensionRegistry, fakes.beep,   finderBridge};
     FakePanelServices panels;
@@ -348,8 +360,8 @@ private slots:
         FakeFocusInspector focus;
         FakeKeyPoster poster;
         FakeRunningApps apps;
-        FakeScriptRunner scripts;
-        DesktopFinderBridge bridge(scripts, apps, focus, poster);
+        FakeFileManagerBus bus;
+        DesktopFinderBridge bridge(apps, bus, focus, poster, {});
         Rig rig(nullptr, &bridge);
         rig.pendingCut();
         QVERIFY(rig.tap.handle(commandV));
@@ -417,7 +429,8 @@ private slots:
         rig.fakes.scheduler.advance(Duration(50));  // the third look
 
         const PendingCut expected({rig.first, rig.second}, countAfterCopy);
-        QCOMPARE(rig.count("changeCount"), 3);
+        // Two looks, the one that saw the copy, and the look at the outside change itself.
+        QCOMPARE(rig.count("changeCount"), 4);
         QVERIFY(rig.tap.machine.pending() == expected);
         QVERIFY(!rig.tap.machine.awaitingCopy());
         QVERIFY(rig.model.cut.get() == expected);
@@ -524,15 +537,12 @@ private slots:
 
     // --- The pasteboard watch ---------------------------------------------------
 
-    void outsideChangeDropsTheCutAtTheNextTick() {
+    void outsideChangeEndsTheCutAtOnce() {
         Rig rig;
         rig.pendingCut();
         rig.fakes.scheduler.advance(Duration(500));  // an unchanged pasteboard keeps it
         QVERIFY(rig.tap.machine.pending());
         rig.fakes.pasteboard.outsideChange("copied elsewhere");
-        rig.fakes.scheduler.advance(Duration(499));
-        QVERIFY(rig.tap.machine.pending());
-        rig.fakes.scheduler.advance(Duration(1));
         QVERIFY(!rig.tap.machine.pending());
         QVERIFY(!rig.model.cut.get());
         QVERIFY(rig.lastHUD() == (FakeCutHUD::Update{std::nullopt, true}));
@@ -540,6 +550,78 @@ private slots:
         rig.clearLogs();
         rig.fakes.scheduler.advance(Duration(5000));
         QVERIFY(rig.log.empty());  // the watch stopped
+    }
+
+    // --- The file manager's own cut -------------------------------------------
+
+    // Ctrl+X in the file manager marks the items on the clipboard: they
+    // become the pending cut as the tap records one, without keys or trust,
+    // and the file manager's paste (which empties the clipboard) or any other
+    // copy ends it.
+    void fileManagerCutIsThePendingCutUntilTheClipboardChanges_data() {
+        QTest::addColumn<bool>("pastedInTheFileManager");
+        QTest::newRow("pasted in the file manager") << true;
+        QTest::newRow("text copied elsewhere") << false;
+    }
+    void fileManagerCutIsThePendingCutUntilTheClipboardChanges() {
+        QFETCH(bool, pastedInTheFileManager);
+        Rig rig;
+        rig.fakes.accessibility.trusted = false;
+        rig.fakes.pasteboard.outsideCut({rig.first, rig.second});
+        const PendingCut expected({rig.first, rig.second}, rig.fakes.pasteboard.changeCount());
+        QVERIFY(rig.tap.machine.pending() == expected);
+        QVERIFY(rig.model.cut.get() == expected);
+        QVERIFY(rig.lastHUD() == (FakeCutHUD::Update{expected, true}));
+        QVERIFY(rig.tap.isWatching());
+        QVERIFY(rig.keys.calls.empty());
+
+        if (pastedInTheFileManager) {
+            rig.fakes.pasteboard.outsideChange();
+        } else {
+            rig.fakes.pasteboard.outsideChange("text");
+        }
+        QVERIFY(!rig.tap.machine.pending());
+        QVERIFY(!rig.model.cut.get());
+        QVERIFY(rig.lastHUD() == (FakeCutHUD::Update{std::nullopt, true}));
+        QVERIFY(!rig.tap.isWatching());
+    }
+
+    void fileManagerCopyIsNoCutAndEndsOne() {
+        Rig rig;
+        rig.fakes.pasteboard.outsideFileURLs({rig.first});  // a copy: no cut mark
+        QVERIFY(!rig.tap.machine.pending());
+        QVERIFY(rig.panels.cutHUD.updates.empty());
+        rig.fakes.pasteboard.outsideCut({rig.first});
+        rig.fakes.pasteboard.outsideFileURLs({rig.second});
+        QVERIFY(!rig.tap.machine.pending());
+    }
+
+    void fileManagerCutFollowsTheDisplaySetting() {
+        Rig rig;
+        rig.model.config.modify([](auto& config) { config.showCutHUD = false; });
+        rig.fakes.pasteboard.outsideCut({rig.first});
+        QVERIFY(rig.tap.machine.pending());
+        QVERIFY(rig.lastHUD() == (FakeCutHUD::Update{rig.tap.machine.pending(), false}));
+    }
+
+    // On the real clipboard: the tap's own Cut is recorded once (its write is
+    // not another program's), another program's marked cut is recorded.
+    void realClipboardRecordsOwnCutOnceAndAnotherProgramsCut() {
+        SystemPasteboard system;
+        Rig rig(&system);
+        rig.tap.cut({rig.first, rig.second});
+        QCoreApplication::processEvents();
+        QCOMPARE(system.outsideChanges.get(), std::uint64_t(0));
+        QCOMPARE(rig.panels.cutHUD.updates.size(), std::size_t(1));
+        QVERIFY(rig.tap.machine.pending() == PendingCut({rig.first, rig.second}, system.changeCount()));
+
+        auto* data = new QMimeData;
+        data->setData("x-special/gnome-copied-files", QByteArray::fromStdString("cut\n" + rig.second.urlString()));
+        QGuiApplication::clipboard()->setMimeData(data);
+        QTRY_VERIFY(rig.tap.machine.pending() && rig.tap.machine.pending()->items() == std::vector<FileURL>{rig.second});
+        QVERIFY(rig.model.cut.get() == rig.tap.machine.pending());
+        QGuiApplication::clipboard()->clear();
+        QTRY_VERIFY(!rig.tap.machine.pending());
     }
 
     void menuCutOnTheRealPasteboardIsMovedWithCuttingOff() {

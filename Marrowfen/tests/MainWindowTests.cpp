@@ -55,7 +55,7 @@ struct Fixture {
         : layers{fake.scheduler,    fake.executor,     fake.pasteboard, fake.workspace,
                  fake.alerts,       fake.activation,   fake.windowOpener,
                  loginItems != nullptr ? *loginItems : fake.loginItems,
-                 fake.trash,        fake.scripts,      fake.runningApps, fake.accessibility,
+                 fake.trash,        fake.fileManagers,      fake.runningApps, fake.accessibility,
                  fake.extensionStatus, fake.automationConsent, fake.focus, fake.keyPoster,
                  fake.commands,     fake.extensionRegistry, fake.beep, fake.finder} {}
 
@@ -447,6 +447,17 @@ private slots:
         QVERIFY(!saved.renameNewFiles);
         f.fake.scheduler.advance(5s);
         QCOMPARE(f.fake.extensionRegistry.registerCalls, 1);
+    }
+
+    // "Start renaming a new file right away" only where the rename key can
+    // reach the file manager.
+    void renameSettingFollowsTheBridge() {
+        Fixture f;
+        select(f, Pane::settings);
+        auto* rename = child<QCheckBox>(*f.pane<SettingsView>(), "renameNewFiles");
+        QVERIFY(!rename->isHidden());
+        f.model->bridge.modify([](BridgeAvailability& a) { a.startRename = false; });
+        QVERIFY(rename->isHidden());
     }
 
     void pickersWriteOnlyChanges() {

@@ -186,6 +186,24 @@ private slots:
         QCOMPARE(f.recorder.calls, (std::vector<std::string>{"rename", "size", "updates", "more apps", "quit"}));
     }
 
+    // Where the bridge cannot tell the file manager's selection, only Go to
+    // Path… stays; the menu follows the availability as it changes.
+    void selectionItemsOnlyWhereTheSelectionCanBeHad() {
+        Fixture f;
+        QMenu menu;
+        bindMenu(menu, f.model, f.recorder.commands());
+        f.model.bridge.modify([](BridgeAvailability& a) { a.selection = false; });
+        QStringList expected = below("Undo||off");
+        expected.removeAt(1);
+        expected.removeAt(1);
+        expected.removeAt(1);
+        QCOMPARE(describe(f.content.items()), expected);
+        QCOMPARE(describe(menu), expected);
+        QCOMPARE(describe(f.content.finderSelectionItems()), QStringList{"Go to Path…||on"});
+        f.model.bridge.modify([](BridgeAvailability& a) { a.selection = true; });
+        QCOMPARE(describe(menu), below("Undo||off"));
+    }
+
     void openMainSelectsOpensAndActivatesInOrder() {
         Fixture f;
         std::vector<std::string> log;

@@ -17,14 +17,15 @@ namespace {
 constexpr pid_t finderPID = 4242;
 
 // The file manager in front, running, not editing; the rename setting on and
-// the application trusted.
+// the rename key able to reach the file manager.
 void readyToRename(ActionsFixture& f) {
-    f.fakes.accessibility.trusted = true;
+    f.fakes.finder.available.startRename = true;
     f.fakes.finder.frontmost = true;
-    f.fakes.finder.finder = RunningApp{finderPID, "com.apple.finder", "Finder"};
+    f.fakes.finder.finder = RunningApp{finderPID, std::string(gnomeFilesIdentifier), "GNOME Files"};
 }
 
-const std::vector<FakeFinderBridge::PostedKey> returnKey{{36, 0, finderPID}};
+// F2 starts renaming the selected item in GNOME Files and Dolphin.
+const std::vector<FakeFinderBridge::PostedKey> renameKey{{KeyCode::f2, 0, finderPID}};
 
 }  // namespace
 
@@ -32,7 +33,7 @@ class NewFileActionTests : public QObject {
     Q_OBJECT
 
 private slots:
-    void newFileTakesTheNextFreeNameThenReturnStartsRenaming() {
+    void newFileTakesTheNextFreeNameThenTheRenameKeyStartsRenaming() {
         ActionsFixture f;
         readyToRename(f);
         auto folder = f.dir.folder("work");
@@ -48,14 +49,14 @@ private slots:
         QVERIFY(f.lastChange() == FileChange::created({made}));
         QCOMPARE(f.fakes.workspace.revealed, std::vector<std::vector<FileURL>>{{made}});
 
-        // Return goes to the file manager 0.6 s later, not before.
+        // The rename key goes to the file manager 0.6 s later, not before.
         f.fakes.scheduler.advance(std::chrono::milliseconds(599));
         QVERIFY(f.fakes.finder.postedKeys.empty());
         f.fakes.scheduler.advance(std::chrono::milliseconds(1));
-        QCOMPARE(f.fakes.finder.postedKeys, returnKey);
+        QCOMPARE(f.fakes.finder.postedKeys, renameKey);
     }
 
-    void returnIsSentOnlyWhenRenamingCanStart() {
+    void renameKeyIsSentOnlyWhenRenamingCanStart() {
         using Change = std::function<void(ActionsFixture&, const FileURL& made)>;
         const Change nothing = [](ActionsFixture&, const FileURL&) {};
         struct Case {
@@ -67,7 +68,9 @@ private slots:
             {"setting off", [](ActionsFixture& f, const FileURL&) {
                  f.model.config.modify([](auto& c) { c.renameNewFiles = false; });
              }, nothing},
-            {"not trusted", [](ActionsFixture& f, const FileURL&) { f.fakes.accessibility.trusted = false; }, nothing},
+            {"no key reaches the file manager here", [](ActionsFixture& f, const FileURL&) {
+                 f.fakes.finder.available.startRename = false;
+             }, nothing},
             {"another application came to the front", nothing, [](ActionsFixture& f, const FileURL&) {
                  f.fakes.scheduler.advance(std::chrono::milliseconds(300));
                  f.fakes.finder.frontmost = false;

@@ -27,15 +27,15 @@ private slots:
         QFETCH(int, status);
         QFETCH(Automation, state);
         FakeLayers fake;
-        fake.runningApps.apps = {RunningApp{5, std::string(finderBundleIdentifier), "Finder"}};
+        fake.runningApps.apps = {RunningApp{5, std::string(gnomeFilesIdentifier), "Finder"}};
         fake.automationConsent.answer = status;
         QCOMPARE(Permission::automation(fake.layers()), state);
-        QCOMPARE(fake.automationConsent.asked, (std::vector<std::string>{std::string(finderBundleIdentifier)}));
+        QCOMPARE(fake.automationConsent.asked, (std::vector<std::string>{std::string(gnomeFilesIdentifier)}));
     }
 
     void noTargetIsUnknown() {
         FakeLayers fake;
-        fake.runningApps.apps = {RunningApp{5, std::string(finderBundleIdentifier), "Finder"}};
+        fake.runningApps.apps = {RunningApp{5, std::string(gnomeFilesIdentifier), "Finder"}};
         fake.automationConsent.answer.reset();
         QCOMPARE(Permission::automation(fake.layers()), Automation::unknown);
     }
@@ -55,15 +55,6 @@ private slots:
         FakeLayers fake;
         Permission::requestAutomation(fake.layers());
         QCOMPARE(fake.finder.calls, (std::vector<std::string>{"frontFinderFolder"}));
-    }
-
-    void requestAutomationThroughTheRealBridgeRunsTheFrontFolderScript() {
-        FakeLayers fake;
-        DesktopFinderBridge bridge(fake.scripts, fake.runningApps, fake.focus, fake.keyPoster);
-        Permission::requestAutomation(bridge);  // a failure (no answer) is ignored
-        QCOMPARE(fake.scripts.calls.size(), std::size_t(1));
-        QCOMPARE(fake.scripts.calls[0].size(), std::size_t(8));
-        QCOMPARE(fake.scripts.calls[0][1], std::string(R"(tell application "Finder")"));
     }
 
     void registrationGoesToTheRegistry() {
@@ -91,7 +82,7 @@ private slots:
         QVERIFY(!trust.isTrusted());
         QVERIFY(!trust.isAvailable());
         QVERIFY(!consent.isAvailable());
-        QVERIFY(!consent.status(std::string(finderBundleIdentifier)));
+        QVERIFY(!consent.status(std::string(gnomeFilesIdentifier)));
         // The extension exists where a supported file manager is installed.
         TestSupport::ScopedEnv path("PATH", "/nonexistent");
         SystemExtensionStatus none;

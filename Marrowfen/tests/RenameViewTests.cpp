@@ -372,6 +372,16 @@ private slots:
         QCOMPARE(f.listedNames(), (Names{"x", "y", "z"}));
     }
 
+    // Offered only where the bridge can tell the file manager's selection.
+    void addFinderSelectionFollowsTheBridge() {
+        ViewFixture f;
+        QVERIFY(!f.list().addFinderSelectionButton()->isHidden());
+        f.app->bridge.modify([](BridgeAvailability& a) { a.selection = false; });
+        QVERIFY(f.list().addFinderSelectionButton()->isHidden());
+        f.app->bridge.modify([](BridgeAvailability& a) { a.selection = true; });
+        QVERIFY(!f.list().addFinderSelectionButton()->isHidden());
+    }
+
     void deleteRemovesTheSelectedRows() {
         ViewFixture f;
         QApplication::setActiveWindow(&f.window);

@@ -8,15 +8,23 @@
 // application over the command channel on a thread of its own, so a slow or
 // missing application never holds a window.
 //
+// It also keeps a log of GNOME Files' views (each folder with its selected
+// items, ViewReport), fed by the menu requests GNOME Files makes whenever a
+// view's selection changes, and answers it on GNOME Files' own session-bus
+// connection, so the application can ask for the selection of the window the
+// user is in.
+//
 // The module runs inside the file manager's process: no exception leaves
 // these functions, it writes nothing to standard output, and its one piece of
 // state is the Extension below (FinderSync with its controller and
-// workspace), plus the type GLib asks for.
+// workspace, the view log and its bus registration), plus the type GLib asks
+// for. All of it is used on GNOME Files' main thread.
 
 #include "MarrowfenKit/TemplateCatalog.h"
 #include "MarrowfenSync/FileManagerMenu.h"
 #include "MarrowfenSync/FinderSync.h"
 #include "MarrowfenSync/FinderSyncController.h"
+#include "MarrowfenSync/ViewReport.h"
 #include "Platform/Bundle.h"
 #include "Platform/CommandChannel.h"
 #include "Platform/FileSystem.h"
@@ -87,14 +95,75 @@ MarrowfenSync::FinderSyncEnvironment environment() {
     return environment;
 }
 
+namespace ViewReport = MarrowfenSync::ViewReport;
+
 struct Extension {
     MarrowfenSync::StaticFinderSyncController controller;
     ChannelWorkspace workspace;
     MarrowfenSync::FinderSync finderSync{controller, workspace, environment()};
+    ViewReport::ViewLog views;
+    // The view log's object on GNOME Files' connection, once registered.
+    GDBusConnection* bus = nullptr;
+    guint registration = 0;
 };
 
 Extension* extension = nullptr;
 GType providerType = 0;
+
+// Answers Views() from the log: a(sas), most recent first.
+void handleViewsCall(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method, GVariant*,
+                     GDBusMethodInvocation* invocation, gpointer) {
+    try {
+        if (!extension || ViewReport::viewsMethod != method) {
+            g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.UnknownMethod",
+                                                       "No such method");
+            return;
+        }
+        GVariantBuilder views;
+        g_variant_builder_init(&views, G_VARIANT_TYPE(ViewReport::viewsSignature.data()));
+        for (const ViewReport::View& view : extension->views.views()) {
+            GVariantBuilder selection;
+            g_variant_builder_init(&selection, G_VARIANT_TYPE("as"));
+            for (const std::string& uri : view.selection) g_variant_builder_add(&selection, "s", uri.c_str());
+            g_variant_builder_add(&views, "(sas)", view.folder.c_str(), &selection);
+        }
+        g_dbus_method_invocation_return_value(invocation, g_variant_new("(a(sas))", &views));
+    } catch (...) {
+        g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.Failed", "No answer");
+    }
+}
+
+// Registers the log's object on the connection of GNOME Files' application,
+// once it has one (not while the module is loaded elsewhere).
+void registerViews() {
+    if (!extension || extension->registration != 0) return;
+    GApplication* application = g_application_get_default();
+    GDBusConnection* bus = application ? g_application_get_dbus_connection(application) : nullptr;
+    if (!bus) return;
+    static GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(ViewReport::introspection.data(), nullptr);
+    if (!node || !node->interfaces || !node->interfaces[0]) return;
+    static const GDBusInterfaceVTable vtable = {handleViewsCall, nullptr, nullptr, {}};
+    const guint id = g_dbus_connection_register_object(bus, ViewReport::objectPath.data(), node->interfaces[0],
+                                                       &vtable, nullptr, nullptr, nullptr);
+    if (id == 0) return;
+    extension->bus = G_DBUS_CONNECTION(g_object_ref(bus));
+    extension->registration = id;
+}
+
+void unregisterViews() {
+    if (!extension || extension->registration == 0) return;
+    g_dbus_connection_unregister_object(extension->bus, extension->registration);
+    g_clear_object(&extension->bus);
+    extension->registration = 0;
+}
+
+// A location's URI as GNOME Files gives it (names percent-encoded).
+std::string uriOf(NautilusFileInfo* file) {
+    char* uri = nautilus_file_info_get_uri(file);
+    std::string text = uri ? uri : "";
+    g_free(uri);
+    return text;
+}
 
 constexpr const char* requestKey = "marrowfen-menu-request";
 
@@ -172,6 +241,9 @@ GList* menuFor(const MenuRequest& request) {
 GList* getFileItems(NautilusMenuProvider*, GList* files) {
     try {
         if (!extension) return nullptr;
+        std::vector<std::string> uris;
+        for (GList* node = files; node; node = node->next) uris.push_back(uriOf(NAUTILUS_FILE_INFO(node->data)));
+        extension->views.noteSelection(std::move(uris));
         std::vector<FileURL> paths;
         for (GList* node = files; node; node = node->next) {
             auto path = localPath(NAUTILUS_FILE_INFO(node->data));
@@ -188,6 +260,8 @@ GList* getFileItems(NautilusMenuProvider*, GList* files) {
 GList* getBackgroundItems(NautilusMenuProvider*, NautilusFileInfo* folder) {
     try {
         if (!extension || !folder) return nullptr;
+        extension->views.noteFolder(uriOf(folder));
+        registerViews();
         auto path = localPath(folder);
         return path ? menuFor(MarrowfenSync::containerRequest(std::move(*path))) : nullptr;
     } catch (...) {
@@ -230,6 +304,7 @@ G_MODULE_EXPORT void nautilus_module_initialize(GTypeModule* module) {
 
 G_MODULE_EXPORT void nautilus_module_shutdown(void) {
     try {
+        unregisterViews();
         delete extension;
     } catch (...) {
     }

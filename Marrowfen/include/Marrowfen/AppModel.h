@@ -15,6 +15,7 @@
 // as nothing left to set up.
 
 #include "Marrowfen/FileWork.h"
+#include "Marrowfen/FinderBridge.h"
 #include "Marrowfen/Observable.h"
 #include "Marrowfen/Pane.h"
 #include "Marrowfen/Permission.h"
@@ -79,6 +80,11 @@ public:
     Observable<bool> accessibilityAvailable{false};
     Observable<bool> extensionAvailable{false};
     Observable<bool> automationAvailable{false};
+    // What the file-manager bridge can answer on this desktop (read with the
+    // permissions): the menus offer the selection items, the rename window
+    // Add Finder Selection and the settings the rename of new files only
+    // where it can.
+    Observable<BridgeAvailability> bridge;
 
     // The serial queue for changes to the user's files, and whether it works.
     FileWork fileWork;
@@ -94,8 +100,8 @@ public:
     // The launch sequence: settings, the rename rule, permissions, extension
     // registration, key tap, poll.
     void start();
-    // Reads the three permission states (and whether each exists here).
-    // Makes no bus call and starts no process.
+    // Reads the three permission states (and whether each exists here) and
+    // what the bridge can answer. Makes no bus call and starts no process.
     void refreshPermissions();
     // Starts the 2-second permission poll unless one runs.
     void startPermissionPolling();

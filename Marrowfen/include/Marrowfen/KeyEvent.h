@@ -27,6 +27,7 @@ inline constexpr std::int64_t v = 9;
 inline constexpr std::int64_t returnKey = 36;
 inline constexpr std::int64_t l = 37;
 inline constexpr std::int64_t escape = 53;
+inline constexpr std::int64_t f2 = 120;
 }  // namespace KeyCode
 
 // Modifier flags of key events.

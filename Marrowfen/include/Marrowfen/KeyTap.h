@@ -21,6 +21,16 @@
 //     changes;
 //   - Command-L opens the go-to panel from a posted UI-thread task.
 // The tap keeps no keys and logs none.
+//
+// The file managers' own cut (Ctrl+X in GNOME Files or Dolphin) marks the
+// items on the clipboard as a cut; from its construction on, the tap
+// records such a cut made by another program as the pending cut, exactly as
+// it records the items of its own posted Copy, and any other change of the
+// clipboard by another program ends a pending cut at once. This is the key
+// tap's whole work on a desktop without a session-wide key tap: Paste Cut
+// Items Here then moves the file manager's cut. The context menu's Cut
+// writes the same marks, and the tap's own writes are not seen as another
+// program's, so that cut is recorded once.
 
 #include "MarrowfenKit/CutPasteMachine.h"
 #include "Platform/FileURL.h"
@@ -82,6 +92,8 @@ public:
     bool isWaitingForCopy() const;
 
 private:
+    void attach();
+
     class Private;
     std::unique_ptr<Private> d_;
 };

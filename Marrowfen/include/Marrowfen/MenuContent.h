@@ -58,8 +58,9 @@ public:
 
     // The entries for the model as it is now, top to bottom.
     QList<Plinthwork::MenuItem> items() const;
-    // The four entries that work on the file manager's selection, from
-    // Go to Path… to Copy Path of File Manager Selection.
+    // The entries that work on the file manager: Go to Path…, then, where
+    // the bridge can tell the file manager's selection, Batch Rename, Size
+    // and Copy Path of the file manager's selection.
     QList<Plinthwork::MenuItem> finderSelectionItems() const;
 
     // Opens the main window on `pane`: the pane is written only when it

@@ -98,6 +98,7 @@ private:
     Subscription lastMovesWatch_;
     Subscription undoWatch_;
     Subscription workWatch_;
+    Subscription bridgeWatch_;
 };
 
 }  // namespace Marrowfen

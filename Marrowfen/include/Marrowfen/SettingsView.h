@@ -84,6 +84,7 @@ private:
     QCheckBox* openAtLogin_;
     ClampedLabel* lives_;
     Subscription watch_;
+    Subscription bridgeWatch_;
     Subscription keysWatch_;
 };
 

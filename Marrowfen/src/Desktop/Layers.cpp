@@ -6,6 +6,12 @@ namespace Marrowfen {
 
 namespace {
 
+FileManagerInstallation installedFileManagers() {
+    namespace Presence = MarrowfenSync::ExtensionPresence;
+    const auto places = Presence::Places::standard();
+    return {Presence::nautilusInstalled(places), Presence::moduleInstalled(places), Presence::dolphinInstalled(places)};
+}
+
 // The system forms, one each, for the life of the process.
 struct RealLayers {
     QtScheduler scheduler;
@@ -17,21 +23,21 @@ struct RealLayers {
     StoredWindowOpener windowOpener;
     XdgLoginItems loginItems;
     SystemTrash trash;
-    ProcessScriptRunner scripts{executor};
+    SessionFileManagerBus fileManagers;
     SystemRunningApps runningApps;
     SystemAccessibilityTrust accessibility;
     SystemExtensionStatus extensionStatus{{"nautilus", "dolphin"},
                                           [] { return MarrowfenSync::ExtensionPresence::state().enabled; }};
     SystemAutomationConsent automationConsent;
     SystemFocusInspector focus;
-    SystemKeyPoster keyPoster;
+    SystemKeyPoster keyPoster{runningApps.desktop(), runningApps};
     ChannelCommandReceiver commands;
     SystemExtensionRegistry extensionRegistry;
     SystemBeep beep;
-    DesktopFinderBridge finder{scripts, runningApps, focus, keyPoster};
+    DesktopFinderBridge finder{runningApps, fileManagers, focus, keyPoster, installedFileManagers};
 
     Layers layers{scheduler,     executor,     pasteboard,   workspace,   alerts,     activation,
-                  windowOpener,  loginItems,   trash,        scripts,     runningApps, accessibility,
+                  windowOpener,  loginItems,   trash,        fileManagers, runningApps, accessibility,
                   extensionStatus, automationConsent, focus, keyPoster,   commands,   extensionRegistry,
                   beep,          finder};
 };
@@ -50,7 +56,7 @@ ChannelCommandReceiver& Layers::realCommandReceiver() { return realLayers().comm
 
 FakeLayers::FakeLayers()
     : layers_{scheduler,     executor,     pasteboard,   workspace,   alerts,     activation,
-              windowOpener,  loginItems,   trash,        scripts,     runningApps, accessibility,
+              windowOpener,  loginItems,   trash,        fileManagers, runningApps, accessibility,
               extensionStatus, automationConsent, focus, keyPoster,   commands,   extensionRegistry,
               beep,          finder} {}
 

@@ -42,14 +42,35 @@ std::vector<Platform::FileURL> fileURLsFromUriList(const std::string& uriList) {
     return urls;
 }
 
+std::optional<std::vector<Platform::FileURL>> fileManagerCut(const std::optional<std::string>& gnomeCopiedFiles,
+                                                             const std::optional<std::string>& kdeCutSelection,
+                                                             const std::optional<std::string>& uriList) {
+    std::vector<Platform::FileURL> items;
+    if (gnomeCopiedFiles) {
+        // "cut" or "copy" on the first line, then the items' URLs.
+        const std::size_t end = gnomeCopiedFiles->find('\n');
+        std::string_view first(gnomeCopiedFiles->data(), end == std::string::npos ? gnomeCopiedFiles->size() : end);
+        if (!first.empty() && first.back() == '\r') first.remove_suffix(1);
+        if (first != "cut") return std::nullopt;
+        if (end != std::string::npos) items = fileURLsFromUriList(gnomeCopiedFiles->substr(end + 1));
+    } else {
+        if (!kdeCutSelection || *kdeCutSelection != "1" || !uriList) return std::nullopt;
+        items = fileURLsFromUriList(*uriList);
+    }
+    if (items.empty()) return std::nullopt;
+    return items;
+}
+
 // --- SystemPasteboard -------------------------------------------------------
 
 struct SystemPasteboard::Watch {
+    Pasteboard* pasteboard = nullptr;
     QClipboard* clipboard = nullptr;
     std::int64_t count = 0;
     const QMimeData* written = nullptr;  // the data of our latest write while we own it
     bool writing = false;
     QMetaObject::Connection connection;
+    QObject guard;  // queued notices die with the watch
 
     // Replaces the contents; counts one change.
     void write(QMimeData* data) {
@@ -62,9 +83,10 @@ struct SystemPasteboard::Watch {
 };
 
 SystemPasteboard::SystemPasteboard() : watch_(std::make_unique<Watch>()) {
+    watch_->pasteboard = this;
     watch_->clipboard = QGuiApplication::clipboard();
     Watch* watch = watch_.get();
-    watch_->connection = QObject::connect(watch->clipboard, &QClipboard::dataChanged, [watch] {
+    watch_->connection = QObject::connect(watch->clipboard, &QClipboard::dataChanged, watch->clipboard, [watch] {
         if (watch->writing) return;
         // The platform may report our own write again later (when it takes
         // ownership); that is no outside change.
@@ -73,6 +95,14 @@ SystemPasteboard::SystemPasteboard() : watch_(std::make_unique<Watch>()) {
             return;
         watch->written = nullptr;
         ++watch->count;
+        // Observers read the new contents once this signal has returned.
+        QMetaObject::invokeMethod(
+            &watch->guard,
+            [watch, count = watch->count] {
+                // A newer change notifies for itself.
+                if (watch->count == count) watch->pasteboard->outsideChanges.modify([](auto& n) { ++n; });
+            },
+            Qt::QueuedConnection);
     });
 }
 
@@ -113,6 +143,18 @@ void SystemPasteboard::writeFileURLs(const std::vector<Platform::FileURL>& urls)
     watch_->write(data);
 }
 
+std::vector<Platform::FileURL> SystemPasteboard::markedCut() const {
+    const QMimeData* data = watch_->clipboard->mimeData(QClipboard::Clipboard);
+    if (!data) return {};
+    auto bytesOf = [data](const char* type) -> std::optional<std::string> {
+        if (!data->hasFormat(QString::fromLatin1(type))) return std::nullopt;
+        const QByteArray bytes = data->data(QString::fromLatin1(type));
+        return std::string(bytes.constData(), std::size_t(bytes.size()));
+    };
+    return fileManagerCut(bytesOf(gnomeCopiedFilesType), bytesOf(kdeCutSelectionType), bytesOf(uriListType))
+        .value_or(std::vector<Platform::FileURL>{});
+}
+
 std::vector<Platform::FileURL> SystemPasteboard::fileURLs() const {
     const QMimeData* data = watch_->clipboard->mimeData(QClipboard::Clipboard);
     if (!data || !data->hasFormat(uriListType)) return {};
@@ -122,11 +164,16 @@ std::vector<Platform::FileURL> SystemPasteboard::fileURLs() const {
 
 // --- FakePasteboard ---------------------------------------------------------
 
+std::vector<Platform::FileURL> FakePasteboard::markedCut() const {
+    return cutMarked_ ? urls_ : std::vector<Platform::FileURL>{};
+}
+
 void FakePasteboard::writeText(const std::string& text) {
     ++count_;
     ++writeCount;
     text_ = text;
     urls_.clear();
+    cutMarked_ = false;
 }
 
 void FakePasteboard::writeFileURLs(const std::vector<Platform::FileURL>& urls) {
@@ -134,18 +181,26 @@ void FakePasteboard::writeFileURLs(const std::vector<Platform::FileURL>& urls) {
     ++writeCount;
     text_.reset();
     urls_ = urls;
+    cutMarked_ = true;  // as the system form marks them
 }
 
-void FakePasteboard::outsideChange(std::optional<std::string> text) {
-    ++count_;
-    text_ = std::move(text);
-    urls_.clear();
-}
+void FakePasteboard::outsideChange(std::optional<std::string> text) { replacedElsewhere(std::move(text), {}, Mark::none); }
 
 void FakePasteboard::outsideFileURLs(std::vector<Platform::FileURL> urls) {
+    replacedElsewhere(std::nullopt, std::move(urls), Mark::none);
+}
+
+void FakePasteboard::outsideCut(std::vector<Platform::FileURL> urls) {
+    replacedElsewhere(std::nullopt, std::move(urls), Mark::cut);
+}
+
+void FakePasteboard::replacedElsewhere(std::optional<std::string> text, std::vector<Platform::FileURL> urls,
+                                       Mark mark) {
     ++count_;
-    text_.reset();
+    text_ = std::move(text);
     urls_ = std::move(urls);
+    cutMarked_ = mark == Mark::cut;
+    outsideChanges.modify([](auto& n) { ++n; });
 }
 
 }  // namespace Marrowfen

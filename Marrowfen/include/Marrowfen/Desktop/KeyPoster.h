@@ -1,13 +1,22 @@
 #pragma once
-// Synthetic keystrokes sent to one process. Linux cannot post keys to
-// another application: the system form creates no event and posts nothing.
-// Never throws: a key that was not posted is the answer false.
+// Synthetic keystrokes sent to one process.
+//
+// The system form types them with X11's XTest into the window that has the
+// focus, and only while that window belongs to the process: X11 cannot
+// address a key to a process, and a key typed this way carries no marker.
+// Where there is no X11 desktop with XTest (a Wayland session) nothing is
+// posted. Never throws: a key that was not posted is the answer false.
 
 #include <sys/types.h>
 
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <vector>
+
+namespace Platform::X11 {
+class Desktop;
+}
 
 namespace Marrowfen {
 
@@ -28,11 +37,29 @@ public:
     // Creates the event and posts it to `pid`; false when the event could
     // not be created (nothing was posted).
     virtual bool post(const SyntheticKeyEvent& event, pid_t pid) = 0;
+    // Whether keys can be posted on this desktop at all.
+    virtual bool isAvailable() const = 0;
 };
+
+class RunningApps;
+// The X11 key symbol of a virtual key code (KeyEvent.h); nothing for a key
+// the application never posts.
+std::optional<std::uint32_t> keysymOf(std::uint16_t keyCode);
+// The modifier keys held for these flags: Command and Control are this
+// desktop's Ctrl, Option its Alt, Shift its Shift; each key once.
+std::vector<std::uint32_t> modifierKeysymsOf(std::uint64_t flags);
 
 class SystemKeyPoster final : public KeyPoster {
 public:
-    bool post(const SyntheticKeyEvent&, pid_t) override { return false; }
+    // Types into `desktop` (none: posts nothing), asking `apps` which
+    // process has the focus.
+    SystemKeyPoster(Platform::X11::Desktop* desktop, RunningApps& apps);
+    bool post(const SyntheticKeyEvent& event, pid_t pid) override;
+    bool isAvailable() const override { return desktop_ != nullptr; }
+
+private:
+    Platform::X11::Desktop* desktop_;
+    RunningApps& apps_;
 };
 
 // Logs the posted events; phases in `failing` are not created.
@@ -44,6 +71,7 @@ public:
         friend bool operator==(const Posted&, const Posted&) = default;
     };
 
+    bool isAvailable() const override { return available; }
     bool post(const SyntheticKeyEvent& event, pid_t pid) override {
         if (failing.count(event.phase) != 0) return false;
         posted.push_back({event, pid});
@@ -52,6 +80,7 @@ public:
 
     std::vector<Posted> posted;
     std::set<SyntheticKeyEvent::Phase> failing;
+    bool available = true;
 };
 
 }  // namespace Marrowfen

@@ -16,13 +16,13 @@
 #include "Marrowfen/Desktop/Executor.h"
 #include "Marrowfen/Desktop/ExtensionRegistry.h"
 #include "Marrowfen/Desktop/ExtensionStatus.h"
+#include "Marrowfen/Desktop/FileManagerBus.h"
 #include "Marrowfen/Desktop/FocusInspector.h"
 #include "Marrowfen/Desktop/KeyPoster.h"
 #include "Marrowfen/Desktop/LoginItems.h"
 #include "Marrowfen/Desktop/Pasteboard.h"
 #include "Marrowfen/Desktop/RunningApps.h"
 #include "Marrowfen/Desktop/Scheduler.h"
-#include "Marrowfen/Desktop/ScriptRunner.h"
 #include "Marrowfen/Desktop/Trash.h"
 #include "Marrowfen/Desktop/WindowOpener.h"
 #include "Marrowfen/Desktop/Workspace.h"
@@ -40,7 +40,7 @@ struct Layers {
     WindowOpener& windowOpener;
     LoginItems& loginItems;
     Trash& trash;
-    ScriptRunner& scripts;
+    FileManagerBus& fileManagers;
     RunningApps& runningApps;
     AccessibilityTrust& accessibility;
     ExtensionStatus& extensionStatus;
@@ -76,7 +76,7 @@ public:
     FakeWindowOpener windowOpener;
     FakeLoginItems loginItems;
     FakeTrash trash;
-    FakeScriptRunner scripts;
+    FakeFileManagerBus fileManagers;
     FakeRunningApps runningApps;
     FakeAccessibilityTrust accessibility;
     FakeExtensionStatus extensionStatus;

@@ -7,8 +7,11 @@
 // not UTF-8 survives). changeCount() rises by exactly one for every write
 // made through this object and by at least one for every change made by
 // anyone else; a pending cut compares it to see whether the pasteboard
-// changed since.
+// changed since. `outsideChanges` tells its observers of every change made
+// by anyone else, so a cut the file manager marks on the clipboard is seen
+// as it happens.
 
+#include "Marrowfen/Observable.h"
 #include "Platform/FileURL.h"
 
 #include <cstdint>
@@ -39,11 +42,28 @@ public:
     // The file URLs on the pasteboard, in order; empty when it holds none
     // (lines that are not file URLs are skipped).
     virtual std::vector<Platform::FileURL> fileURLs() const = 0;
+    // The file URLs of a cut marked on the pasteboard the way the desktop's
+    // file managers mark one (fileManagerCut below); empty when it holds no
+    // such cut.
+    virtual std::vector<Platform::FileURL> markedCut() const = 0;
+
+    // Counts the changes made by anyone else; each one notifies, on the UI
+    // thread, once the change is known.
+    Observable<std::uint64_t> outsideChanges{0};
 };
 
 // "text/uri-list" bytes for these URLs (CRLF after each line), and back.
 std::string uriListFromFileURLs(const std::vector<Platform::FileURL>& urls);
 std::vector<Platform::FileURL> fileURLsFromUriList(const std::string& uriList);
+// The items of a cut as the file managers mark it, from the clipboard's
+// "x-special/gnome-copied-files" text (GNOME Files: "cut", then one URL per
+// line), "application/x-kde-cutselection" ("1" marks Dolphin's cut) and
+// "text/uri-list" (the items then); nothing when the clipboard holds no cut
+// (a copy, no marker, or no file URL in it). GNOME's first line decides
+// when it is there.
+std::optional<std::vector<Platform::FileURL>> fileManagerCut(const std::optional<std::string>& gnomeCopiedFiles,
+                                                             const std::optional<std::string>& kdeCutSelection,
+                                                             const std::optional<std::string>& uriList);
 
 // QClipboard's clipboard mode. Changes seen through QClipboard::dataChanged
 // that this object did not write count as outside changes. Use on the UI
@@ -58,6 +78,7 @@ public:
     std::optional<std::string> text() const override;
     void writeFileURLs(const std::vector<Platform::FileURL>& urls) override;
     std::vector<Platform::FileURL> fileURLs() const override;
+    std::vector<Platform::FileURL> markedCut() const override;
 
 private:
     struct Watch;
@@ -72,18 +93,26 @@ public:
     std::optional<std::string> text() const override { return text_; }
     void writeFileURLs(const std::vector<Platform::FileURL>& urls) override;
     std::vector<Platform::FileURL> fileURLs() const override { return urls_; }
+    std::vector<Platform::FileURL> markedCut() const override;
 
     // Another program replaced the contents (with text, when given).
     void outsideChange(std::optional<std::string> text = std::nullopt);
     // Another program put these file URLs on the pasteboard.
     void outsideFileURLs(std::vector<Platform::FileURL> urls);
+    // A file manager cut these items: file URLs marked as a cut.
+    void outsideCut(std::vector<Platform::FileURL> urls);
 
     int writeCount = 0;  // writes made through this object
 
 private:
+    // Another program's write, told to the observers.
+    enum class Mark { none, cut };
+    void replacedElsewhere(std::optional<std::string> text, std::vector<Platform::FileURL> urls, Mark mark);
+
     std::int64_t count_ = 0;
     std::optional<std::string> text_;
     std::vector<Platform::FileURL> urls_;
+    bool cutMarked_ = false;
 };
 
 }  // namespace Marrowfen

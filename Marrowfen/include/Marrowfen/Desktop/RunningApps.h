@@ -1,20 +1,32 @@
 #pragma once
 // Other running applications and their windows.
 //
-// On Linux no application can look at another's windows or focus, so the
-// system form knows of no other application and no windows.
+// The system form reads them from the X11 window manager (EWMH): an
+// application is known by its windows (its process and the identifier its
+// windows publish, such as "org.gnome.Nautilus"). Where there is no X11
+// window manager that publishes the active window and the stacking order,
+// or in a Wayland session (whose X server sees only the few X11 clients), it
+// knows of no other application and no windows.
+//
+// Errors: nothing throws; what cannot be read is no answer.
 
 #include <sys/types.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace Platform::X11 {
+class Desktop;
+}
 
 namespace Marrowfen {
 
 struct RunningApp {
     pid_t pid = 0;
+    // The application's identifier ("org.gnome.Nautilus"), when known.
     std::optional<std::string> bundleIdentifier;
     std::string name;
 
@@ -32,6 +44,13 @@ struct WindowInfo {
     std::optional<std::int64_t> ownerPID;
     std::optional<std::int64_t> layer;  // 0: normal windows
     std::optional<Bounds> bounds;
+    // The owner's application identifier, and where its toolkit publishes
+    // the window on the session bus (its connection's unique name and the
+    // window's object path), when the window says.
+    std::optional<std::string> applicationId{};
+    std::optional<std::string> busName{};
+    std::optional<std::string> objectPath{};
+    bool focused = false;  // the window that has the user's focus
 
     friend bool operator==(const WindowInfo&, const WindowInfo&) = default;
 };
@@ -40,6 +59,9 @@ class RunningApps {
 public:
     virtual ~RunningApps() = default;
 
+    // Whether this desktop tells other applications and their windows at
+    // all (else every answer below is empty).
+    virtual bool isAvailable() const = 0;
     // The running applications with this identifier, oldest first.
     virtual std::vector<RunningApp> withIdentifier(const std::string& bundleIdentifier) const = 0;
     // The application that has the user's focus, if known.
@@ -54,19 +76,37 @@ public:
     virtual bool activate(const RunningApp& app) = 0;
 };
 
-// No other application, no window list; the primary screen from Qt.
+// Whether the X11 window manager describes the session's windows: not in a
+// Wayland session (WAYLAND_DISPLAY set), whose X server sees only X11
+// clients. `waylandDisplay` is that variable's value (empty when unset).
+bool x11DescribesSession(const std::string& waylandDisplay);
+
+// The windows of the X11 desktop; the primary screen from Qt.
 class SystemRunningApps final : public RunningApps {
 public:
+    // Connected to $DISPLAY's window manager unless the session is Wayland's.
+    SystemRunningApps();
+    // Connected to this X11 desktop (none: no other application, no windows).
+    explicit SystemRunningApps(std::unique_ptr<Platform::X11::Desktop> desktop);
+    ~SystemRunningApps() override;
+
     std::vector<RunningApp> withIdentifier(const std::string& bundleIdentifier) const override;
     std::optional<RunningApp> frontmost() const override;
     std::optional<std::vector<WindowInfo>> windowList() const override;
     std::optional<double> primaryScreenTop() const override;
     bool activate(const RunningApp& app) override;
+    bool isAvailable() const override { return desktop_ != nullptr; }
+    // The X11 desktop, for the layers that type keys into it.
+    Platform::X11::Desktop* desktop() const { return desktop_.get(); }
+
+private:
+    std::unique_ptr<Platform::X11::Desktop> desktop_;
 };
 
 // Scripted; records activations.
 class FakeRunningApps final : public RunningApps {
 public:
+    bool isAvailable() const override { return available; }
     std::vector<RunningApp> withIdentifier(const std::string& bundleIdentifier) const override;
     std::optional<RunningApp> frontmost() const override { return front; }
     std::optional<std::vector<WindowInfo>> windowList() const override { return windows; }
@@ -81,6 +121,7 @@ public:
     std::optional<std::vector<WindowInfo>> windows;
     std::optional<double> screenTop = 1080;
     std::vector<RunningApp> activated;
+    bool available = true;
 };
 
 }  // namespace Marrowfen

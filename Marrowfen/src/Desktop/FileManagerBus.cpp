@@ -1,0 +1,161 @@
+#include "Marrowfen/Desktop/FileManagerBus.h"
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusVariant>
+#include <QFileInfo>
+#include <QPointer>
+#include <QStringList>
+
+namespace Marrowfen {
+
+namespace {
+
+namespace ViewReport = MarrowfenSync::ViewReport;
+
+const QString fileManagerService = QStringLiteral("org.freedesktop.FileManager1");
+const QString fileManagerPath = QStringLiteral("/org/freedesktop/FileManager1");
+const QString fileManagerInterface = QStringLiteral("org.freedesktop.FileManager1");
+
+QDBusConnection connectionFor(const std::string& address) {
+    // Qt keeps one connection per name: the name carries the address.
+    if (address.empty()) return QDBusConnection::sessionBus();
+    const QString text = QString::fromStdString(address);
+    return QDBusConnection::connectToBus(text, QStringLiteral("marrowfen-file-manager ") + text);
+}
+
+// Sends `call` and hands the reply (nothing on an error) to `done` on the UI
+// thread while `context` lives.
+void ask(QDBusConnection bus, const QDBusMessage& call, int timeoutMs, QObject* context,
+         std::function<void(std::optional<QDBusMessage>)> done) {
+    if (!context) return;
+    if (!bus.isConnected()) {
+        done(std::nullopt);
+        return;
+    }
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, timeoutMs), context);
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, context,
+                     [done = std::move(done)](QDBusPendingCallWatcher* finished) {
+                         finished->deleteLater();
+                         if (finished->isError()) {
+                             done(std::nullopt);
+                         } else {
+                             done(finished->reply());
+                         }
+                     });
+}
+
+std::vector<std::string> stringsOf(const QStringList& list) {
+    std::vector<std::string> texts;
+    texts.reserve(std::size_t(list.size()));
+    for (const QString& text : list) texts.push_back(text.toStdString());
+    return texts;
+}
+
+// a{sas} as Qt demarshals it inside a variant.
+std::optional<FileManagerBus::WindowLocations> locationsOf(const QDBusMessage& reply) {
+    if (reply.arguments().size() != 1) return std::nullopt;
+    const QVariant outer = reply.arguments().front().value<QDBusVariant>().variant();
+    if (!outer.canConvert<QDBusArgument>()) return std::nullopt;
+    const auto argument = outer.value<QDBusArgument>();
+    if (argument.currentSignature() != QStringLiteral("a{sas}")) return std::nullopt;
+    FileManagerBus::WindowLocations locations;
+    argument.beginMap();
+    while (!argument.atEnd()) {
+        QString window;
+        QStringList uris;
+        argument.beginMapEntry();
+        argument >> window >> uris;
+        argument.endMapEntry();
+        locations[window.toStdString()] = stringsOf(uris);
+    }
+    argument.endMap();
+    return locations;
+}
+
+std::optional<std::vector<FileManagerBus::View>> viewsOf(const QDBusMessage& reply) {
+    if (reply.arguments().size() != 1 || !reply.arguments().front().canConvert<QDBusArgument>()) return std::nullopt;
+    const auto argument = reply.arguments().front().value<QDBusArgument>();
+    if (argument.currentSignature() != QString::fromUtf8(ViewReport::viewsSignature)) return std::nullopt;
+    std::vector<FileManagerBus::View> views;
+    argument.beginArray();
+    while (!argument.atEnd()) {
+        QString folder;
+        QStringList selection;
+        argument.beginStructure();
+        argument >> folder >> selection;
+        argument.endStructure();
+        views.push_back({folder.toStdString(), stringsOf(selection)});
+    }
+    argument.endArray();
+    return views;
+}
+
+}  // namespace
+
+SessionFileManagerBus::SessionFileManagerBus(std::string busAddress) : busAddress_(std::move(busAddress)) {}
+
+bool SessionFileManagerBus::isAvailable() const {
+    // Where the session bus would be found; no connection is made here.
+    if (!busAddress_.empty() || !qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) return true;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    return !runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/bus"));
+}
+
+void SessionFileManagerBus::showFolders(const std::vector<std::string>& uris, QObject* context,
+                                        std::function<void(bool)> done) {
+    QStringList list;
+    for (const auto& uri : uris) list << QString::fromStdString(uri);
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(fileManagerService, fileManagerPath, fileManagerInterface, "ShowFolders");
+    call << list << QString();
+    ask(connectionFor(busAddress_), call, showTimeoutMs, context,
+        [done = std::move(done)](std::optional<QDBusMessage> reply) { done(reply.has_value()); });
+}
+
+void SessionFileManagerBus::windowLocations(const std::string& busName, QObject* context,
+                                            std::function<void(std::optional<WindowLocations>)> done) {
+    QDBusMessage call = QDBusMessage::createMethodCall(QString::fromStdString(busName), fileManagerPath,
+                                                       QStringLiteral("org.freedesktop.DBus.Properties"), "Get");
+    call << fileManagerInterface << QStringLiteral("OpenWindowsWithLocations");
+    ask(connectionFor(busAddress_), call, queryTimeoutMs, context,
+        [done = std::move(done)](std::optional<QDBusMessage> reply) {
+            done(reply ? locationsOf(*reply) : std::nullopt);
+        });
+}
+
+void SessionFileManagerBus::extensionViews(const std::string& busName, QObject* context,
+                                           std::function<void(std::optional<std::vector<View>>)> done) {
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QString::fromStdString(busName), QString::fromUtf8(ViewReport::objectPath),
+        QString::fromUtf8(ViewReport::interfaceName), QString::fromUtf8(ViewReport::viewsMethod));
+    ask(connectionFor(busAddress_), call, queryTimeoutMs, context,
+        [done = std::move(done)](std::optional<QDBusMessage> reply) {
+            done(reply ? viewsOf(*reply) : std::nullopt);
+        });
+}
+
+// --- FakeFileManagerBus -----------------------------------------------------
+
+void FakeFileManagerBus::showFolders(const std::vector<std::string>& uris, QObject* context,
+                                     std::function<void(bool)> done) {
+    shown.push_back(uris);
+    if (context) done(showSucceeds);
+}
+
+void FakeFileManagerBus::windowLocations(const std::string& busName, QObject* context,
+                                         std::function<void(std::optional<WindowLocations>)> done) {
+    asked.push_back("windowLocations " + busName);
+    if (context) done(locations);
+}
+
+void FakeFileManagerBus::extensionViews(const std::string& busName, QObject* context,
+                                        std::function<void(std::optional<std::vector<View>>)> done) {
+    asked.push_back("extensionViews " + busName);
+    if (context) done(views);
+}
+
+}  // namespace Marrowfen
