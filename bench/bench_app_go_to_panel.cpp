@@ -6,8 +6,8 @@
 // completion).
 
 #include "Marrowfen/Desktop/Scheduler.h"
-#include "Marrowfen/GoToState.h"
-#include "Marrowfen/GoToView.h"
+#include "Marrowfen/panels/GoToState.h"
+#include "Marrowfen/panels/GoToView.h"
 #include "MarrowfenKit/PathCompleter.h"
 
 #include <benchmark/benchmark.h>

@@ -4,9 +4,9 @@
 // starts no process.
 
 #include "AppBenchmarkMain.h"
-#include "Marrowfen/AppModel.h"
+#include "Marrowfen/model/AppModel.h"
 #include "Marrowfen/Desktop/Layers.h"
-#include "Marrowfen/PanelServices.h"
+#include "Marrowfen/panels/PanelServices.h"
 
 
 #include <benchmark/benchmark.h>

@@ -8,13 +8,13 @@
 // Runs offscreen unless QT_QPA_PLATFORM says otherwise.
 
 #include "AppBenchmarkMain.h"
-#include "Marrowfen/AppModel.h"
+#include "Marrowfen/model/AppModel.h"
 #include "Marrowfen/Desktop/Layers.h"
 #include "Marrowfen/Desktop/OpenPanel.h"
-#include "Marrowfen/PanelServices.h"
-#include "Marrowfen/RenameFileListPane.h"
-#include "Marrowfen/RenameRowsModel.h"
-#include "Marrowfen/RenameView.h"
+#include "Marrowfen/panels/PanelServices.h"
+#include "Marrowfen/rename/RenameFileListPane.h"
+#include "Marrowfen/rename/RenameRowsModel.h"
+#include "Marrowfen/rename/RenameView.h"
 #include "MarrowfenKit/RenameEngine.h"
 #include "TempDir.h"
 

@@ -6,8 +6,8 @@
 #include "AppBenchmarkMain.h"
 #include "Marrowfen/Desktop/Pasteboard.h"
 #include "Marrowfen/Desktop/Screens.h"
-#include "Marrowfen/SizePanel.h"
-#include "Marrowfen/SizeView.h"
+#include "Marrowfen/panels/SizePanel.h"
+#include "Marrowfen/panels/SizeView.h"
 
 #include <benchmark/benchmark.h>
 

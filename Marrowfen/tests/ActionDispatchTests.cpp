@@ -1,6 +1,6 @@
 #include "TestRegistry.h"
 
-#include "Marrowfen/ActionDispatch.h"
+#include "Marrowfen/actions/ActionDispatch.h"
 
 #include <QtTest>
 

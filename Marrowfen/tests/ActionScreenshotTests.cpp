@@ -10,6 +10,7 @@
 #include "Platform/FileSystem.h"
 
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QtTest>

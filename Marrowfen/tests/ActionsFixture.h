@@ -5,12 +5,12 @@
 // sharing, and dates written as "@<seconds since 1970>". File work runs when drain() is
 // called.
 
-#include "Marrowfen/Actions.h"
-#include "Marrowfen/AppModel.h"
+#include "Marrowfen/actions/Actions.h"
+#include "Marrowfen/model/AppModel.h"
 #include "Marrowfen/Desktop/Layers.h"
 #include "Marrowfen/Desktop/TerminalLauncher.h"
-#include "Marrowfen/KeyTap.h"
-#include "Marrowfen/PanelServices.h"
+#include "Marrowfen/actions/KeyTap.h"
+#include "Marrowfen/panels/PanelServices.h"
 #include "MarrowfenKit/UndoLog.h"
 #include "TempDir.h"
 

@@ -1,8 +1,8 @@
 #include "TestRegistry.h"
 
-#include "Marrowfen/AboutPanel.h"
-#include "Marrowfen/AppCommands.h"
-#include "Marrowfen/MenuBarLabel.h"
+#include "Marrowfen/windows/AboutPanel.h"
+#include "Marrowfen/menus/AppCommands.h"
+#include "Marrowfen/menus/MenuBarLabel.h"
 #include "Plinthwork/Language.h"
 #include "Platform/InstallLayout.h"
 #include "Screenshot.h"

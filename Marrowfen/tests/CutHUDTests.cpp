@@ -1,10 +1,10 @@
 #include "TestRegistry.h"
 
-#include "Marrowfen/CutHUD.h"
-#include "Marrowfen/CutHUDView.h"
+#include "Marrowfen/panels/CutHUD.h"
+#include "Marrowfen/panels/CutHUDView.h"
 #include "Marrowfen/Desktop/Layers.h"
 #include "Marrowfen/Desktop/Screens.h"
-#include "Marrowfen/FloatingPanel.h"
+#include "Marrowfen/panels/FloatingPanel.h"
 
 #include "Screenshot.h"
 

@@ -1,6 +1,6 @@
 #include "TestRegistry.h"
 
-#include "Marrowfen/DroppedItems.h"
+#include "Marrowfen/actions/DroppedItems.h"
 
 #include <QtTest>
 

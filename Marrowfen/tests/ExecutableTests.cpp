@@ -1,7 +1,7 @@
 #include "TestRegistry.h"
 
 #include "AppTestSupport.h"
-#include "Marrowfen/AppModel.h"
+#include "Marrowfen/model/AppModel.h"
 #include "Marrowfen/Desktop/Layers.h"
 #include "Marrowfen/Desktop/LoginItems.h"
 #include "MarrowfenKit/ConfigFile.h"

@@ -1,7 +1,7 @@
 #include "TestRegistry.h"
 
 #include "Marrowfen/Desktop/Executor.h"
-#include "Marrowfen/FileWork.h"
+#include "Marrowfen/work/FileWork.h"
 
 #include <QThread>
 #include <QtTest>

@@ -2,7 +2,7 @@
 #include "TempDir.h"
 #include "TestRegistry.h"
 
-#include "Marrowfen/FinderBridge.h"
+#include "Marrowfen/actions/FinderBridge.h"
 #include "Platform/X11Desktop.h"
 #include "Platform/FileSystem.h"
 

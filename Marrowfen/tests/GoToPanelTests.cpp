@@ -2,8 +2,8 @@
 
 #include "Marrowfen/Desktop/Layers.h"
 #include "Marrowfen/Desktop/Screens.h"
-#include "Marrowfen/GoToPanel.h"
-#include "Marrowfen/GoToView.h"
+#include "Marrowfen/panels/GoToPanel.h"
+#include "Marrowfen/panels/GoToView.h"
 
 #include "Screenshot.h"
 #include "TempDir.h"

@@ -1,7 +1,7 @@
 #include "TestRegistry.h"
 
 #include "Marrowfen/Desktop/Scheduler.h"
-#include "Marrowfen/GoToState.h"
+#include "Marrowfen/panels/GoToState.h"
 
 #include "TempDir.h"
 

@@ -7,12 +7,12 @@
 #include "TempDir.h"
 #include "TestRegistry.h"
 
-#include "Marrowfen/AppModel.h"
+#include "Marrowfen/model/AppModel.h"
 #include "Marrowfen/Desktop/KeySource.h"
 #include "Marrowfen/Desktop/Layers.h"
-#include "Marrowfen/KeyEvent.h"
-#include "Marrowfen/KeyTap.h"
-#include "Marrowfen/PanelServices.h"
+#include "Marrowfen/actions/KeyEvent.h"
+#include "Marrowfen/actions/KeyTap.h"
+#include "Marrowfen/panels/PanelServices.h"
 
 #include <QClipboard>
 #include <QCoreApplication>

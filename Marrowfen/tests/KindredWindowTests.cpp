@@ -3,7 +3,7 @@
 #include "HeldTransport.h"
 #include "KindredKit/KindredListView.h"
 #include "Marrowfen/Desktop/Layers.h"
-#include "Marrowfen/KindredView.h"
+#include "Marrowfen/windows/KindredView.h"
 #include "Screenshot.h"
 #include "TempDir.h"
 

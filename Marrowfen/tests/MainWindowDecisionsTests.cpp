@@ -3,10 +3,10 @@
 
 #include "TestRegistry.h"
 
-#include "Marrowfen/HistoryView.h"
-#include "Marrowfen/SendToSettings.h"
-#include "Marrowfen/SettingsView.h"
-#include "Marrowfen/SetupView.h"
+#include "Marrowfen/windows/HistoryView.h"
+#include "Marrowfen/windows/SendToSettings.h"
+#include "Marrowfen/windows/SettingsView.h"
+#include "Marrowfen/windows/SetupView.h"
 
 #include <QtTest>
 

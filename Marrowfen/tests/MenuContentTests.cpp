@@ -1,10 +1,10 @@
 #include "TestRegistry.h"
 
-#include "Marrowfen/AppModel.h"
+#include "Marrowfen/model/AppModel.h"
 #include "Marrowfen/Desktop/Layers.h"
-#include "Marrowfen/KeyTap.h"
-#include "Marrowfen/MenuContent.h"
-#include "Marrowfen/PanelServices.h"
+#include "Marrowfen/actions/KeyTap.h"
+#include "Marrowfen/menus/MenuContent.h"
+#include "Marrowfen/panels/PanelServices.h"
 #include "Screenshot.h"
 #include "ShellFixture.h"
 

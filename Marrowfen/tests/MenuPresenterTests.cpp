@@ -4,6 +4,7 @@
 #include "TempDir.h"
 
 #include <QAction>
+#include <QMenu>
 #include <QtTest>
 
 using namespace Marrowfen;

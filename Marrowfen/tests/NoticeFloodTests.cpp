@@ -4,10 +4,10 @@
 
 #include "TestRegistry.h"
 
-#include "Marrowfen/ClampedLabel.h"
-#include "Marrowfen/DisplayText.h"
-#include "Marrowfen/PaneHeader.h"
-#include "Marrowfen/RevealBatch.h"
+#include "Marrowfen/widgets/ClampedLabel.h"
+#include "Marrowfen/widgets/DisplayText.h"
+#include "Marrowfen/widgets/PaneHeader.h"
+#include "Marrowfen/work/RevealBatch.h"
 #include "Marrowfen/Desktop/Scheduler.h"
 #include "Marrowfen/Desktop/Workspace.h"
 

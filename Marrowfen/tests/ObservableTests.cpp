@@ -1,6 +1,6 @@
 #include "TestRegistry.h"
 
-#include "Marrowfen/Observable.h"
+#include "Marrowfen/model/Observable.h"
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
 #include "AppTestSupport.h"
 #include "TestRegistry.h"
 
-#include "Marrowfen/Permission.h"
+#include "Marrowfen/model/Permission.h"
 
 #include <QtTest>
 

@@ -1,9 +1,9 @@
 #include "TestRegistry.h"
 
 #include "Marrowfen/Desktop/Screens.h"
-#include "Marrowfen/FloatingPanel.h"
-#include "Marrowfen/Placement.h"
-#include "Marrowfen/WindowPlacement.h"
+#include "Marrowfen/panels/FloatingPanel.h"
+#include "Marrowfen/panels/Placement.h"
+#include "Marrowfen/windows/WindowPlacement.h"
 
 #include <QCursor>
 #include <QDir>

@@ -3,9 +3,9 @@
 // model and window: the clock moves with `advance`, file work runs with
 // `settle`.
 
-#include "Marrowfen/AppModel.h"
+#include "Marrowfen/model/AppModel.h"
 #include "Marrowfen/Desktop/Layers.h"
-#include "Marrowfen/PanelServices.h"
+#include "Marrowfen/panels/PanelServices.h"
 #include "Platform/FileSystem.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 #include "TestRegistry.h"
 
-#include "Marrowfen/RenameRowsModel.h"
+#include "Marrowfen/rename/RenameRowsModel.h"
 
 #include <QAbstractItemModelTester>
 #include <QItemSelectionModel>

@@ -1,6 +1,6 @@
 #include "TestRegistry.h"
 
-#include "Marrowfen/RenameTexts.h"
+#include "Marrowfen/rename/RenameTexts.h"
 
 #include <QtTest>
 

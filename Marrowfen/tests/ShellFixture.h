@@ -3,13 +3,13 @@
 // with its settings file in a temporary folder, the shell with the real
 // windows (offscreen) and recording hooks, and a log of what the hooks saw.
 
-#include "Marrowfen/AppModel.h"
+#include "Marrowfen/model/AppModel.h"
 #include "Marrowfen/Desktop/KeySource.h"
 #include "Marrowfen/Desktop/Layers.h"
-#include "Marrowfen/KeyTap.h"
-#include "Marrowfen/MarrowfenApp.h"
-#include "Marrowfen/PanelServices.h"
-#include "Marrowfen/SceneContent.h"
+#include "Marrowfen/actions/KeyTap.h"
+#include "Marrowfen/application/MarrowfenApp.h"
+#include "Marrowfen/panels/PanelServices.h"
+#include "Marrowfen/windows/SceneContent.h"
 #include "MarrowfenKit/ConfigFile.h"
 #include "TempDir.h"
 

@@ -1,7 +1,7 @@
 #include "TestRegistry.h"
 
-#include "Marrowfen/LaunchArguments.h"
-#include "Marrowfen/WindowPlacement.h"
+#include "Marrowfen/application/LaunchArguments.h"
+#include "Marrowfen/windows/WindowPlacement.h"
 #include "ShellFixture.h"
 
 #include <QDialog>

@@ -2,9 +2,9 @@
 
 #include "Marrowfen/Desktop/Layers.h"
 #include "Marrowfen/Desktop/Screens.h"
-#include "Marrowfen/FloatingPanel.h"
-#include "Marrowfen/SizePanel.h"
-#include "Marrowfen/SizeView.h"
+#include "Marrowfen/panels/FloatingPanel.h"
+#include "Marrowfen/panels/SizePanel.h"
+#include "Marrowfen/panels/SizeView.h"
 #include "MarrowfenKit/FolderSize.h"
 
 #include "Screenshot.h"

@@ -1,10 +1,10 @@
 #include "TestRegistry.h"
 
-#include "Marrowfen/Card.h"
-#include "Marrowfen/KeyCap.h"
-#include "Marrowfen/PaneHeader.h"
-#include "Marrowfen/Style.h"
-#include "Marrowfen/Symbols.h"
+#include "Marrowfen/widgets/Card.h"
+#include "Marrowfen/widgets/KeyCap.h"
+#include "Marrowfen/widgets/PaneHeader.h"
+#include "Marrowfen/widgets/Style.h"
+#include "Marrowfen/widgets/Symbols.h"
 
 #include "Screenshot.h"
 

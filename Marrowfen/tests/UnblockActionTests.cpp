@@ -1,7 +1,7 @@
 #include "TestRegistry.h"
 
 #include "ActionsFixture.h"
-#include "Marrowfen/ActionTexts.h"
+#include "Marrowfen/actions/ActionTexts.h"
 #include "MarrowfenKit/Quarantine.h"
 #include "Platform/ExtendedAttributes.h"
 

@@ -1,8 +1,8 @@
 #include "TestRegistry.h"
 
 #include "HTTPSTestServer.h"
-#include "Marrowfen/BuiltInUpdateFramework.h"
-#include "Marrowfen/Updater.h"
+#include "Marrowfen/update/BuiltInUpdateFramework.h"
+#include "Marrowfen/update/Updater.h"
 #include "Screenshot.h"
 
 #include "Marrowfen/Desktop/AlertPresenter.h"

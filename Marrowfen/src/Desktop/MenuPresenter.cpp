@@ -1,6 +1,7 @@
 #include "Marrowfen/Desktop/MenuPresenter.h"
 
 #include <QAction>
+#include <QMenu>
 #include <QCursor>
 #include <QFileIconProvider>
 #include <QFileInfo>

@@ -9,7 +9,7 @@
 // but cannot tell the keystrokes the application posted from the user's).
 // The system form therefore never installs anything.
 
-#include "Marrowfen/KeyEvent.h"
+#include "Marrowfen/actions/KeyEvent.h"
 
 #include <functional>
 #include <string>

@@ -26,7 +26,7 @@
 #include "Marrowfen/Desktop/Trash.h"
 #include "Marrowfen/Desktop/WindowOpener.h"
 #include "Marrowfen/Desktop/Workspace.h"
-#include "Marrowfen/FinderBridge.h"
+#include "Marrowfen/actions/FinderBridge.h"
 
 namespace Marrowfen {
 

@@ -3,14 +3,14 @@
 
 #include "Platform/FileURL.h"
 
-#include <QMenu>
-
 #include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+class QMenu;
 
 namespace Marrowfen {
 

@@ -1,0 +1,249 @@
+#pragma once
+// The application's own line to the file manager ("Finder"), apart from its
+// extension: the folder of the file manager's front window, its selection,
+// showing a folder in it, the running file manager and its front window,
+// whether it is editing a name, and keystrokes posted to it.
+//
+// On this desktop the bridge speaks to the real file managers:
+//   - the running file manager, whether it is frontmost and its front
+//     window's frame come from the X11 window manager (RunningApps);
+//   - the front window's folder is the location GNOME Files publishes for
+//     that window (OpenWindowsWithLocations, reached through the window's
+//     unique bus name and object path); with several tabs, the one whose view
+//     changed last;
+//   - the selection is what our extension inside GNOME Files saw last in
+//     that folder (MarrowfenSync's ViewReport);
+//   - a folder is shown through org.freedesktop.FileManager1.ShowFolders,
+//     which GNOME Files and Dolphin implement;
+//   - keys are typed with XTest into the focused window while it is the
+//     file manager's (the rename key, F2, after New File).
+// availability() says which of these can answer on the running desktop; the
+// menus offer only what can. Dolphin's windows publish no folder or
+// selection: with Dolphin in front the front folder and the selection are no
+// answer.
+//
+// The bridge never throws and never reports to the user: every failure comes
+// back as no answer (nothing, an empty list or false). The asynchronous
+// calls ask the session bus without waiting on the UI thread and call back on
+// the UI thread, while `context` exists (a null context drops the answer).
+//
+// DesktopFinderBridge is the bridge over the desktop layers; the choices it
+// makes (which window, which folder, which view, the frame formula, the role
+// test) are pure functions below. FakeFinderBridge scripts answers and logs
+// calls.
+
+#include "Marrowfen/Desktop/FileManagerBus.h"
+#include "Marrowfen/Desktop/RunningApps.h"
+#include "Marrowfen/actions/KeyEvent.h"
+#include "Platform/FileURL.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <sys/types.h>
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Marrowfen {
+
+class FocusInspector;
+class KeyPoster;
+
+// Written into the source user-data field of every keystroke the bridge
+// posts, so that the key tap lets the application's own keys pass.
+inline constexpr std::uint32_t syntheticEventMarker = 0x48614C76;
+
+// The file managers' application identifiers, as their windows publish
+// them: GNOME Files, then Dolphin (its desktop name under KDE Plasma, its
+// window class elsewhere).
+inline constexpr std::string_view gnomeFilesIdentifier = "org.gnome.Nautilus";
+inline constexpr std::string_view dolphinIdentifier = "org.kde.dolphin";
+inline constexpr std::string_view dolphinClassIdentifier = "dolphin";
+inline constexpr std::array<std::string_view, 3> fileManagerIdentifiers = {gnomeFilesIdentifier, dolphinIdentifier,
+                                                                           dolphinClassIdentifier};
+bool isFileManagerIdentifier(const std::optional<std::string>& identifier);
+
+// A keystroke the application posts to the file manager.
+struct Keystroke {
+    std::uint16_t keyCode;
+    std::uint64_t flags;
+};
+inline constexpr Keystroke finderCopyKeystroke{KeyCode::c, KeyFlags::command};                          // Copy
+inline constexpr Keystroke finderMoveItemHereKeystroke{KeyCode::v, KeyFlags::command | KeyFlags::option};  // Move Item Here
+// The key that starts renaming the selected item: F2 in GNOME Files and
+// Dolphin.
+inline constexpr Keystroke startRenameKeystroke{KeyCode::f2, 0};
+
+// A window frame in bottom-left screen coordinates (y upwards).
+struct WindowFrame {
+    double x = 0, y = 0, width = 0, height = 0;
+    friend bool operator==(const WindowFrame&, const WindowFrame&) = default;
+};
+
+// What the bridge can answer on the running desktop.
+struct BridgeAvailability {
+    bool windows = false;      // finderApp, isFinderFrontmost, finderWindowFrame
+    bool frontFolder = false;  // frontFinderFolder
+    bool selection = false;    // finderSelection
+    bool showFolder = false;   // showInFinder
+    bool startRename = false;  // the rename key typed into the frontmost file manager
+    friend bool operator==(const BridgeAvailability&, const BridgeAvailability&) = default;
+};
+
+// The file managers installed here, as far as the bridge cares.
+struct FileManagerInstallation {
+    bool gnomeFiles = false;           // GNOME Files' program
+    bool gnomeFilesExtension = false;  // our module where GNOME Files loads it
+    bool dolphin = false;              // Dolphin's program
+    friend bool operator==(const FileManagerInstallation&, const FileManagerInstallation&) = default;
+};
+
+// What answers from these facts: the windows need an X11 window manager;
+// the front folder also GNOME Files and a session bus; the selection also
+// our extension in GNOME Files; showing a folder a session bus and a file
+// manager; the rename key the windows, typed keys and a file manager.
+BridgeAvailability bridgeAvailability(bool windowsKnown, bool sessionBus, bool keysTyped,
+                                      const FileManagerInstallation& installed);
+
+// The file manager's front window: the focused window when it is a file
+// manager's, else the frontmost file-manager window of the list (front to
+// back); nothing without one.
+std::optional<WindowInfo> frontFileManagerWindow(const std::vector<WindowInfo>& windows);
+// The folder a window shows: its one location; with several (tabs), the one
+// whose view was seen last (`views`, most recent first), else the first.
+// Nothing when the window is not listed or has no location.
+std::optional<std::string> windowFolder(const FileManagerBus::WindowLocations& locations,
+                                        const std::string& windowObjectPath,
+                                        const std::vector<FileManagerBus::View>& views);
+// The items selected in that folder's latest view (none seen: empty).
+std::vector<std::string> selectionIn(const std::vector<FileManagerBus::View>& views, const std::string& folderURI);
+// The local files among these URIs, in order (other locations are left out).
+std::vector<Platform::FileURL> localFiles(const std::vector<std::string>& uris);
+// The frame of the first window of `finderPID` at layer 0 with all four
+// bounds and wider than 200, turned from the window list's top-left origin
+// to the bottom-left one with the primary screen's top (0 without a screen).
+std::optional<WindowFrame> finderFrameFromWindowList(const std::optional<std::vector<WindowInfo>>& windows,
+                                                     pid_t finderPID, std::optional<double> primaryScreenTop);
+// Whether a focused element with this role takes text: "AXTextField",
+// "AXTextArea" or "AXComboBox", exactly.
+bool isTextEditingRole(const std::optional<std::string>& role);
+
+class FinderBridge {
+public:
+    template <class T>
+    using Completion = std::function<void(T)>;
+
+    virtual ~FinderBridge() = default;
+
+    // What answers on the running desktop. Reads files and the session's
+    // facts; makes no bus call and starts no process.
+    virtual BridgeAvailability availability() const = 0;
+
+    virtual void frontFinderFolder(QObject* context, Completion<std::optional<Platform::FileURL>> done) = 0;
+    virtual void finderSelection(QObject* context, Completion<std::vector<Platform::FileURL>> done) = 0;
+    // true when the file manager took the folder.
+    virtual void showInFinder(const Platform::FileURL& folder, QObject* context, Completion<bool> done) = 0;
+
+    virtual std::optional<RunningApp> finderApp() const = 0;
+    virtual bool isFinderFrontmost() const = 0;
+    virtual std::optional<WindowFrame> finderWindowFrame() const = 0;
+    // Whether the file manager's focused element takes text; each request
+    // waits at most 0.15 s.
+    virtual bool isFinderEditingText(pid_t pid) = 0;
+    // Key down, then key up, both with exactly `flags` and the marker.
+    // Returns whether the key-down was posted.
+    virtual bool postKey(std::uint16_t keyCode, std::uint64_t flags, pid_t pid) = 0;
+    bool postKey(Keystroke keystroke, pid_t pid) { return postKey(keystroke.keyCode, keystroke.flags, pid); }
+};
+
+class DesktopFinderBridge final : public FinderBridge {
+public:
+    // Time-out of each focused-element request.
+    static constexpr std::chrono::milliseconds focusTimeout{150};
+
+    // `installed` is asked each time availability() is.
+    DesktopFinderBridge(RunningApps& apps, FileManagerBus& bus, FocusInspector& focus, KeyPoster& keys,
+                        std::function<FileManagerInstallation()> installed);
+
+    BridgeAvailability availability() const override;
+    void frontFinderFolder(QObject* context, Completion<std::optional<Platform::FileURL>> done) override;
+    void finderSelection(QObject* context, Completion<std::vector<Platform::FileURL>> done) override;
+    void showInFinder(const Platform::FileURL& folder, QObject* context, Completion<bool> done) override;
+    std::optional<RunningApp> finderApp() const override;
+    bool isFinderFrontmost() const override;
+    std::optional<WindowFrame> finderWindowFrame() const override;
+    bool isFinderEditingText(pid_t pid) override;
+    bool postKey(std::uint16_t keyCode, std::uint64_t flags, pid_t pid) override;
+    using FinderBridge::postKey;
+
+private:
+    // The front window's folder URI and the views of its file manager
+    // (nothing when it does not answer), on the UI thread.
+    void frontView(QObject* context,
+                   std::function<void(std::optional<std::string>, std::vector<FileManagerBus::View>)> done);
+
+    RunningApps& apps_;
+    FileManagerBus& bus_;
+    FocusInspector& focus_;
+    KeyPoster& keys_;
+    std::function<FileManagerInstallation()> installed_;
+};
+
+// Scripted answers, a log of calls. Answers come at once, or, with
+// `deferAnswers`, when releaseAnswers() is called (while the context lives).
+class FakeFinderBridge final : public FinderBridge {
+public:
+    struct PostedKey {
+        std::uint16_t keyCode;
+        std::uint64_t flags;
+        pid_t pid;
+        friend bool operator==(const PostedKey&, const PostedKey&) = default;
+    };
+
+    BridgeAvailability availability() const override { return available; }
+    void frontFinderFolder(QObject* context, Completion<std::optional<Platform::FileURL>> done) override;
+    void finderSelection(QObject* context, Completion<std::vector<Platform::FileURL>> done) override;
+    void showInFinder(const Platform::FileURL& folder, QObject* context, Completion<bool> done) override;
+    std::optional<RunningApp> finderApp() const override;
+    bool isFinderFrontmost() const override;
+    std::optional<WindowFrame> finderWindowFrame() const override;
+    bool isFinderEditingText(pid_t pid) override;
+    bool postKey(std::uint16_t keyCode, std::uint64_t flags, pid_t pid) override;
+    using FinderBridge::postKey;
+
+    // Runs the answers held back by `deferAnswers`, in order; returns how many.
+    int releaseAnswers();
+
+    // Scripted answers.
+    BridgeAvailability available{true, true, true, true, true};
+    std::optional<Platform::FileURL> frontFolder;
+    std::vector<Platform::FileURL> selection;
+    bool showSucceeds = true;
+    bool postSucceeds = true;  // postKey's answer
+    std::optional<RunningApp> finder;  // the running file manager
+    bool frontmost = false;
+    std::optional<WindowFrame> frame;
+    bool editingText = false;
+    bool deferAnswers = false;
+
+    // Log: one name per call ("frontFinderFolder", "finderSelection",
+    // "showInFinder", "finderApp", "isFinderFrontmost", "finderWindowFrame",
+    // "isFinderEditingText", "postKey").
+    mutable std::vector<std::string> calls;
+    std::vector<Platform::FileURL> shownFolders;
+    std::vector<PostedKey> postedKeys;
+
+private:
+    void answer(QObject* context, std::function<void()> deliver);
+    std::deque<std::pair<QPointer<QObject>, std::function<void()>>> held_;
+};
+
+}  // namespace Marrowfen

@@ -1,0 +1,182 @@
+#pragma once
+// The application's one piece of observable state: the settings with their
+// file, the permission flags of the Setup pane, whether the key tap runs,
+// the main window's pane, a mirror of the pending keyboard cut, the undo
+// history, the notice line, the file-work queue and the batch-rename model.
+// UI thread only.
+//
+// Timed work goes through the Scheduler layer: the save 0.4 s after the last
+// settings change, the notice cleared 8 s after the latest notice, and the
+// 2-second permission poll. The model keeps the handles of its timers, so
+// none of them runs after the model is gone.
+//
+// Permissions this system lacks (the layers say whether each one exists
+// here) keep their honest values (not trusted, automation unknown) and count
+// as nothing left to set up.
+
+#include "Marrowfen/work/FileWork.h"
+#include "Marrowfen/actions/FinderBridge.h"
+#include "Marrowfen/model/Observable.h"
+#include "Marrowfen/model/Pane.h"
+#include "Marrowfen/model/Permission.h"
+#include "Marrowfen/model/RenameModel.h"
+#include "Marrowfen/Desktop/Scheduler.h"
+#include "MarrowfenKit/CutPasteMachine.h"
+#include "MarrowfenKit/MarrowfenConfig.h"
+#include "MarrowfenKit/SettingsFile.h"
+#include "MarrowfenKit/UndoLog.h"
+#include "MarrowfenKit/WorkJournal.h"
+#include "Platform/FileURL.h"
+
+#include <QObject>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace Marrowfen {
+
+struct Layers;
+struct PanelServices;
+class KeyTap;
+
+class AppModel {
+public:
+    // How long after the last settings change they are saved.
+    static constexpr Duration saveDelay{400};
+    // How long a notice stays after the latest one.
+    static constexpr Duration noticeDuration{8000};
+    // The interval of the permission poll.
+    static constexpr Duration permissionPollInterval{2000};
+
+    // A model over these layers that loads and saves `settingsFile` (none:
+    // settings stay at their defaults, nothing is written, no templates
+    // folder) and hands panel work to `panels`.
+    AppModel(Layers& layers, std::optional<Platform::FileURL> settingsFile, PanelServices& panels);
+    ~AppModel();
+    AppModel(const AppModel&) = delete;
+    AppModel& operator=(const AppModel&) = delete;
+
+    // The application's model: the real layers, the standard settings file,
+    // the real panels. Made on first use.
+    static AppModel& shared();
+    // Makes shared() use this settings file (its folder also holds the
+    // templates) instead of the standard one. Only before shared() is first
+    // used; false, changing nothing, afterwards. For the application's
+    // test-only home folder.
+    static bool useSettingsFile(std::optional<Platform::FileURL> settingsFile);
+
+    // --- Observed state ---------------------------------------------------
+    // The settings. Every stored change that differs from the old value (a
+    // whole value or an edit in place) schedules the save.
+    Observable<MarrowfenKit::MarrowfenConfig> config;
+    Observable<bool> trusted{false};           // may watch the session's keys
+    Observable<bool> extensionEnabled{false};  // the file-manager extension is on
+    Observable<Permission::Automation> automation{Permission::Automation::unknown};
+    Observable<bool> tapRunning{false};  // result of the last attempt to start the key tap
+    Observable<Pane> pane{Pane::overview};
+    Observable<std::optional<MarrowfenKit::PendingCut>> cut;  // mirror of the key tap's pending cut
+    Observable<MarrowfenKit::UndoLog> undo;                   // every change notifies
+    Observable<std::optional<std::string>> lastNotice;
+    // Whether this system has each permission at all (read with the rest).
+    Observable<bool> accessibilityAvailable{false};
+    Observable<bool> extensionAvailable{false};
+    Observable<bool> automationAvailable{false};
+    // What the file-manager bridge can answer on this desktop (read with the
+    // permissions): the menus offer the selection items, the rename window
+    // Add Finder Selection and the settings the rename of new files only
+    // where it can.
+    Observable<BridgeAvailability> bridge;
+
+    // The serial queue for changes to the user's files, and whether it works.
+    FileWork fileWork;
+    Observable<bool>& fileWorkRunning;
+
+    // The one batch-rename model.
+    RenameModel rename;
+
+    // The settings file, fixed at construction.
+    const std::optional<Platform::FileURL> file;
+
+    // --- Operations --------------------------------------------------------
+    // The launch sequence: settings, the rename rule, permissions, extension
+    // registration, key tap, poll; then, first on the file-work queue, the
+    // recovery of work a killed process left half done (Recovery.h), whose
+    // outcome is told once in the notice line.
+    //
+    // Settings that did not read cleanly are kept beside the file at once
+    // (ConfigFile::keepAside, with a notice), before anything is written
+    // over them; what a save cut off by a kill left beside the file goes.
+    void start();
+    // Reads the three permission states (and whether each exists here) and
+    // what the bridge can answer. Makes no bus call and starts no process.
+    void refreshPermissions();
+    // Starts the 2-second permission poll unless one runs.
+    void startPermissionPolling();
+    // Restarts the 0.4 s save timer.
+    void scheduleSave();
+    // Writes `config` to `file` now; a failure becomes the notice
+    // "Couldn't save settings: <description>". Nothing is written over a
+    // settings file that did not read cleanly until its bytes are kept.
+    void saveNow();
+    // Shows the notice and clears it 8 s later, unless a newer one came.
+    void notice(const std::string& text);
+    // Shows `text` after the notice that is showing, or alone when none is.
+    void addNotice(const std::string& text);
+    // Appends an undo entry.
+    void record(std::string title, MarrowfenKit::FileChange change);
+    // Takes the newest undo entry off at once, reverses it on the file-work
+    // queue, then posts "Undid <title>." (or "Undid <title>, mostly: <p1>
+    // <p2>") and tells the rename model. Nothing when the log is empty.
+    void undoLast();
+    // Creates "<settings folder>/Templates" if needed and opens it.
+    void openTemplatesFolder();
+    // Registers or unregisters the login item; a failure becomes the notice
+    // "Couldn't change Open at Login: <description>".
+    void setOpenAtLogin(bool on);
+
+    // "<settings folder>/Templates"; nothing without a settings file.
+    std::optional<Platform::FileURL> templatesFolder() const;
+    // Where the journals of file work in progress are kept: "Journals" in
+    // the settings folder; none without a settings file.
+    MarrowfenKit::JournalFolder journals() const;
+
+    // What the Setup pane still needs: a permission that exists here and is
+    // not granted. One that does not exist here is nothing to do.
+    bool needsAccessibility() const;
+    bool needsExtension() const;
+    bool needsAutomation() const;
+    // Nothing available is left to grant (the poll's end, "all set").
+    bool permissionsSettled() const;
+
+    // Whether a save, a notice clearing or the poll is waiting.
+    bool isSavePending() const { return saveTask_.isPending(); }
+    bool isNoticePending() const { return noticeTask_.isPending(); }
+    bool isPermissionPollRunning() const { return static_cast<bool>(permissionTask_); }
+
+    Layers& layers() const { return layers_; }
+    PanelServices& panels() { return panels_; }
+    // The key tap attached to this model (the tap attaches itself when made).
+    KeyTap* keyTap() const { return keyTap_; }
+    void attachKeyTap(KeyTap* tap) { keyTap_ = tap; }
+    // Receives results of this model's background work while it lives.
+    QObject* context() const { return context_.get(); }
+
+private:
+    void loadSettings();
+    void recoverInterruptedWork();
+    void noticeKept(const Platform::FileURL& kept);
+
+    Layers& layers_;
+    PanelServices& panels_;
+    KeyTap* keyTap_ = nullptr;
+    std::unique_ptr<QObject> context_;
+    MarrowfenKit::MarrowfenConfig seenConfig_;  // the value before the latest change
+    std::optional<MarrowfenKit::SettingsFile> settingsFile_;  // over `file`
+    Subscription configWatch_;
+    ScheduledTask saveTask_;
+    ScheduledTask permissionTask_;
+    ScheduledTask noticeTask_;
+};
+
+}  // namespace Marrowfen

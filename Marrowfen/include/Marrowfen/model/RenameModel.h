@@ -1,0 +1,108 @@
+#pragma once
+// The model of the batch-rename window: the files, the rule being edited,
+// the live preview, and what is needed to report and undo the last rename.
+// One instance lives in its AppModel (AppModel::rename) for the model's
+// life. UI thread only.
+//
+// The observed members store an equal value silently. A rule that differs
+// from the previous one (a whole new rule, or a field edited in place)
+// cancels the waiting preview refresh, schedules a new one 0.12 s later and
+// writes the rule into the owning model's settings (`lastRule`).
+
+#include "Marrowfen/Desktop/Scheduler.h"
+#include "Marrowfen/model/Observable.h"
+#include "MarrowfenKit/Move.h"
+#include "MarrowfenKit/RenameEngine.h"
+#include "MarrowfenKit/RenameRule.h"
+#include "Platform/FileURL.h"
+
+#include <QObject>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace Marrowfen {
+
+class AppModel;
+
+class FinderBridge;
+
+class RenameModel {
+public:
+    // The model of `owner`, whose settings take the rule and whose undo log
+    // and file-work queue the renames use.
+    RenameModel(AppModel& owner, Scheduler& scheduler);
+    ~RenameModel();
+    RenameModel(const RenameModel&) = delete;
+    RenameModel& operator=(const RenameModel&) = delete;
+
+    // How long after a rule change the preview follows.
+    static constexpr Duration previewDelay{120};
+
+    // The files in the window, in display order; a row's id is its position.
+    Observable<std::vector<Platform::FileURL>> urls;
+    Observable<MarrowfenKit::RenameRule> rule;
+    Observable<MarrowfenKit::RenamePreview> preview;
+    // The renames of the last successful apply; empty when there is nothing
+    // of this window to undo.
+    Observable<std::vector<MarrowfenKit::Move>> lastMoves;
+    // The footer's one-line report.
+    Observable<std::optional<std::string>> message;
+
+    // Tests handed to the preview; settable so the model can run without a
+    // disk. `sameItem` tells a change of letter case from a clash with
+    // another item that differs only in case.
+    std::function<bool(const Platform::FileURL&)> exists;
+    std::function<bool(const Platform::FileURL&)> isDirectory;
+    std::function<bool(const Platform::FileURL&, const Platform::FileURL&)> sameItem;
+
+    // The preview of `urls` under `rule`, now.
+    void refreshPreview();
+    // Appends, in order, the URLs whose standardized paths are neither listed
+    // nor repeated earlier in `newURLs`; refreshes once.
+    void add(const std::vector<Platform::FileURL>& newURLs);
+    // Asks the file manager for its selection and adds it, unsorted, when
+    // the answer comes (to this model, whatever window asked).
+    void addFinderSelection(FinderBridge& finder);
+    // Removes the rows with these ids (positions); others are ignored.
+    void remove(const std::set<std::int64_t>& ids);
+    // Renames exactly the rows previewed now, on the file-work queue; on
+    // success records the undo entry ("Rename 1 Item" / "Rename <n> Items"),
+    // lists the new names and says "Renamed 1 item." / "Renamed <n>
+    // items."; on refusal or failure shows the error's text and refreshes.
+    // Nothing happens while file work runs.
+    void apply();
+    // Whether the window's last rename is the newest undo entry.
+    bool canUndo() const;
+    // After any undo: when the last rename's undo entry has left the log and
+    // its first renamed item is gone from its new path, lists the old names
+    // again, forgets the rename and says "Put the old names back.";
+    // refreshes the preview in every case.
+    void syncAfterUndo();
+
+    // The order files are loaded in: a before b when a's name comes first by
+    // the platform's file-name comparison. Use with a stable sort.
+    static bool sortedByName(const Platform::FileURL& a, const Platform::FileURL& b);
+
+    // Whether a delayed preview refresh is waiting.
+    bool isRefreshPending() const { return previewTask_.isPending(); }
+
+private:
+    void ruleChanged();
+    void renamed(std::vector<MarrowfenKit::Move> moves);
+
+    AppModel& owner_;
+    Scheduler& scheduler_;
+    MarrowfenKit::RenameRule seenRule_;
+    Subscription ruleWatch_;
+    ScheduledTask previewTask_;
+    std::string lastEntryId_;  // the undo entry of lastMoves
+    std::unique_ptr<QObject> context_;  // receives file-work results and answers while the model lives
+};
+
+}  // namespace Marrowfen

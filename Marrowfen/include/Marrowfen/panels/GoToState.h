@@ -1,0 +1,91 @@
+#pragma once
+// What the go-to panel shows: the typed path, the folder it is relative to,
+// its completion with the highlighted match, the error line, and whether
+// the user has typed since the panel was last filled in.
+//
+// Changing the text clears the error at once and recomputes the completion
+// 0.05 s later on the scheduler (a newer change restarts the wait), so
+// typing fast lists the folder once. Everything that uses the completion
+// (tab(), move(), accept() through them, and reading completion() or
+// selected()) first runs a refresh that is still waiting, so it always sees
+// the completion of the current text.
+
+#include "Marrowfen/Desktop/Scheduler.h"
+#include "Marrowfen/model/Observable.h"
+#include "MarrowfenKit/PathCompleter.h"
+#include "Platform/FileURL.h"
+
+#include <optional>
+#include <string>
+
+namespace Marrowfen {
+
+class GoToState {
+public:
+    // The most matches listed.
+    static constexpr int completionLimit = 60;
+    // The wait between a change of the text and its completion.
+    static constexpr Duration refreshDelay{50};
+
+    // `home` is the user's home folder; `scheduler` times the refresh.
+    GoToState(std::string home, Scheduler& scheduler);
+
+    const std::string& text() const { return text_.get(); }
+    // The text of the field. A different text clears the error and
+    // schedules a refresh; an equal one changes nothing.
+    void setText(std::string text);
+
+    const std::optional<Platform::FileURL>& base() const { return base_.get(); }
+    // The completion of the current text (a waiting refresh runs first).
+    const std::optional<MarrowfenKit::PathCompletion>& completion();
+    // The highlighted match, an index into completion()'s matches (a waiting
+    // refresh runs first). It may lie outside them; users check.
+    std::optional<int> selected();
+    const std::optional<std::string>& error() const { return error_.get(); }
+    void setError(std::optional<std::string> error) { error_.set(std::move(error)); }
+
+    // Set when the user types, tabs or picks an entry; not observed.
+    bool typed = false;
+
+    // Starts a show: `base` and an empty selection and error, not typed;
+    // with a folder its path fills the text (see apply()), without one the
+    // text is emptied. The completion is kept until the text changes.
+    void reset(const std::optional<Platform::FileURL>& base);
+    // Puts `folder` in the text as "~/…/" (or its path and a slash; "/"
+    // stays "/") and makes it the base when there is none, unless the user
+    // has typed a text that is still there.
+    void apply(const Platform::FileURL& folder);
+    // Recomputes the completion of the text at once and clears the selection.
+    void refresh();
+    // Tab: the selected match, else the completed text, else the only match.
+    void tab();
+    // Replaces the last component of the text with the entry's name (and a
+    // "/" for a folder); the completion then lists the new text.
+    void accept(const MarrowfenKit::PathEntry& entry);
+    // Moves the highlight by `step` matches, wrapping round at both ends;
+    // with none highlighted, down starts at the first, up at the last.
+    void move(int step);
+
+    // Observers of the observed values; each runs after a change.
+    Subscription observeText(std::function<void(const std::string&)> observer);
+    Subscription observeCompletion(std::function<void(const std::optional<MarrowfenKit::PathCompletion>&)> observer);
+    Subscription observeSelected(std::function<void(const std::optional<int>&)> observer);
+    Subscription observeError(std::function<void(const std::optional<std::string>&)> observer);
+
+    // Whether a refresh is waiting for its time.
+    bool refreshPending() const { return pendingRefresh_.isPending(); }
+
+private:
+    void refreshIfPending();
+
+    std::string home_;
+    Scheduler& scheduler_;
+    Observable<std::string> text_;
+    Observable<std::optional<Platform::FileURL>> base_;
+    Observable<std::optional<MarrowfenKit::PathCompletion>> completion_;
+    Observable<std::optional<int>> selected_;
+    Observable<std::optional<std::string>> error_;
+    ScheduledTask pendingRefresh_;
+};
+
+}  // namespace Marrowfen

@@ -1,0 +1,131 @@
+#pragma once
+// The size panel: adds up how much disk space some files and folders take
+// and shows it in a floating panel at the bottom centre of the screen under
+// the pointer, one row per item and a total; the results can be copied as
+// text. Like the cut display it never takes the keyboard or activates the
+// application.
+//
+// Measuring: every show() starts a job with its own id, its own stop flag
+// and its own thread, which measures the items one after the other (so a
+// hung network mount stalls only that job, never a shared pool). Each
+// result travels to the UI thread tagged with its job and index; only the
+// current job's results are stored. show() and close() retire the current
+// job: its flag is raised, so a running measurement stops within the next
+// 500 entries, and whatever it still sends is dropped. The worker holds its
+// flag, its list and a way to post results, never the panel. When the
+// panel is destroyed (at quit) every flag is raised and it waits at most
+// two seconds for workers stuck in the kernel, leaving those behind.
+
+// moc cannot read <concepts>, which the observable values include, and
+// needs none of these to see the class.
+#ifndef Q_MOC_RUN
+#include "Marrowfen/model/Observable.h"
+#include "Marrowfen/panels/PanelServices.h"
+#include "MarrowfenKit/FolderSize.h"
+#include "Platform/FileURL.h"
+#endif
+
+#include <QObject>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace Marrowfen {
+
+class FloatingPanel;
+class Pasteboard;
+class Screens;
+class SizeView;
+
+class SizePanel final : public QObject, public SizePanelService {
+    Q_OBJECT
+
+public:
+    // What the view shows.
+    class SizeState {
+    public:
+        // One result per requested item, in order; placeholders (all zero)
+        // until measured.
+        const std::vector<MarrowfenKit::SizeResult>& results() const { return results_.get(); }
+        // True from show() until the current job has measured every item.
+        bool working() const { return working_.get(); }
+        // The sum of the results' bytes on disk.
+        std::int64_t totalAllocated() const { return total_; }
+
+        Subscription observeResults(std::function<void(const std::vector<MarrowfenKit::SizeResult>&)> observer) {
+            return results_.observe(std::move(observer));
+        }
+        Subscription observeWorking(std::function<void(const bool&)> observer) {
+            return working_.observe(std::move(observer));
+        }
+
+    private:
+        friend class SizePanel;
+        void replace(std::vector<MarrowfenKit::SizeResult> results);
+        void store(std::size_t index, MarrowfenKit::SizeResult result);
+        void setWorking(bool working) { working_.set(working); }
+
+        Observable<std::vector<MarrowfenKit::SizeResult>> results_;
+        Observable<bool> working_{false};
+        std::int64_t total_ = 0;
+    };
+
+    // How one item is measured, on a worker thread.
+    using Measure = std::function<MarrowfenKit::SizeResult(const Platform::FileURL&,
+                                                           const MarrowfenKit::FolderSize::CancellationTest&)>;
+
+    // The longest the destructor waits for running measurements.
+    static constexpr std::chrono::seconds quitWait{2};
+
+    // `pasteboard` and `screens` outlive the panel.
+    SizePanel(Pasteboard& pasteboard, const Screens& screens, Measure measure = MarrowfenKit::FolderSize::measure);
+    // Stops everything (stopAll()).
+    ~SizePanel() override;
+
+    // At quit: raises every job's flag, drops whatever they still send, and
+    // waits at most `quitWait` for the workers; one still stuck after that
+    // is left to end on its own. The panel shows nothing more afterwards.
+    void stopAll();
+
+    // Replaces what the panel showed with one row per URL, shows the panel
+    // and starts measuring. Returns at once.
+    void show(std::vector<Platform::FileURL> urls) override;
+    // Stops measuring and hides the panel; the rows stay as they are.
+    void close();
+    // Puts one line per result on the pasteboard: its name, a tab and its
+    // size on disk; lines joined by line feeds, none after the last.
+    void copyResults();
+    // That text.
+    static std::string resultsText(const std::vector<MarrowfenKit::SizeResult>& results);
+
+    SizeState& state() { return state_; }
+    FloatingPanel* panel() const { return panel_.get(); }
+    SizeView* view() const { return view_; }
+    // Measuring threads not yet finished, the current job's included.
+    int runningWorkers() const;
+
+private:
+    struct Worker;
+    struct Inbox;
+
+    void retireJob();
+    void reapFinishedWorkers();
+    void receive(std::uint64_t job, std::size_t index, MarrowfenKit::SizeResult result);
+    void finished(std::uint64_t job);
+
+    Pasteboard& pasteboard_;
+    const Screens& screens_;
+    Measure measure_;
+    SizeState state_;
+    std::unique_ptr<FloatingPanel> panel_;
+    SizeView* view_ = nullptr;
+    std::shared_ptr<Inbox> inbox_;
+    std::vector<std::unique_ptr<Worker>> workers_;
+    std::uint64_t lastJob_ = 0;
+    std::uint64_t currentJob_ = 0;  // 0: none
+};
+
+}  // namespace Marrowfen

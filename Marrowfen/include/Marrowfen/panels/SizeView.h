@@ -1,0 +1,80 @@
+#pragma once
+// The view of the size panel: a header with the title, a spinner while
+// measuring, Copy and Close; one row per item (the first eight) with its
+// icon, name, contents and size on disk; "and n more" for the rest; and the
+// total when there are two or more items.
+//
+// It redraws from the state: a row only when its own result changed, the
+// total from the state's running sum, so storing a result costs the same
+// however many items are measured.
+
+// moc cannot read <concepts>, which the observable values include, and
+// needs none of these to see the class.
+#ifndef Q_MOC_RUN
+#include "Marrowfen/panels/SizePanel.h"
+#endif
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QLabel;
+class QPushButton;
+
+namespace Marrowfen {
+
+class SizeView : public QWidget {
+    Q_OBJECT
+
+public:
+    struct Actions {
+        std::function<void()> copy;
+        std::function<void()> close;
+    };
+
+    static constexpr int width = 420;
+    static constexpr int shownRows = 8;
+
+    SizeView(SizePanel::SizeState& state, Actions actions, QWidget* parent = nullptr);
+    ~SizeView() override;
+
+    QLabel* title() const { return title_; }
+    QPushButton* copyButton() const { return copy_; }
+    QPushButton* closeButton() const { return close_; }
+    QWidget* spinner() const { return spinner_; }
+    QLabel* moreLine() const { return more_; }
+    QWidget* totalSection() const { return totalSection_; }
+    QLabel* totalText() const { return total_; }
+    // The rows shown, top to bottom: their name, contents and size texts.
+    struct RowTexts {
+        QString name, summary, size;
+    };
+    std::vector<RowTexts> rowTexts() const;
+    // How many times a row was redrawn since the view was made.
+    long long rowRedraws() const { return rowRedraws_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    struct Row;
+
+    void showResults();
+    void showRow(std::size_t index);
+
+    SizePanel::SizeState& state_;
+    QLabel* title_;
+    QWidget* spinner_;
+    QPushButton* copy_;
+    QPushButton* close_;
+    std::vector<std::unique_ptr<Row>> rows_;
+    QLabel* more_;
+    QWidget* totalSection_;
+    QLabel* total_;
+    std::vector<Subscription> subscriptions_;
+    long long rowRedraws_ = 0;
+};
+
+}  // namespace Marrowfen

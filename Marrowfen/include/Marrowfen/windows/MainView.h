@@ -1,0 +1,93 @@
+#pragma once
+// The main window's content: a sidebar of the four panes (Setup, Settings,
+// Undo History, How to Use) with their badges, and a detail column with the
+// selected pane above the notice bar. The selection is AppModel::pane, so
+// the tray menu and the Go menu can open the window on a pane and the
+// sidebar follows. Each time the content comes on screen it stores the
+// window opener, makes the application a regular one and refreshes the
+// permission flags.
+
+#include "Marrowfen/windows/AboutPanel.h"
+#include "Marrowfen/Desktop/WindowOpener.h"
+#include "Marrowfen/model/Pane.h"
+#include "Marrowfen/windows/SettingsView.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+class QListWidget;
+class QScrollArea;
+
+// moc cannot read <concepts>, which the observable values include, and
+// needs none of these to see the class.
+#ifndef Q_MOC_RUN
+#include "Platform/FileURL.h"
+#include "Marrowfen/model/Observable.h"
+#endif
+
+namespace Marrowfen {
+
+class AppModel;
+class ClampedLabel;
+class FolderPicker;
+
+// What the panes reach beyond the model and its layers.
+struct MainViewServices {
+    // Stored into the window opener on every showing.
+    WindowOpener::Action openWindow;
+    FolderPicker& folderPicker;
+    TerminalLookup terminalInstalled;
+    Platform::FileURL home;
+    NetworkUse network;
+    std::function<bool()> startKeyTap;
+    std::function<void()> closeWindow;
+    // Makes the footer of How to Use.
+    std::function<QWidget*()> footer;
+};
+
+class MainView : public QWidget {
+    Q_OBJECT
+
+public:
+    MainView(AppModel& model, MainViewServices services, QWidget* parent = nullptr);
+    ~MainView() override;
+
+    // The badge of a pane's sidebar row (0 is not drawn).
+    int badgeCount(Pane pane) const;
+    // Runs each time the content comes on screen.
+    void onAppear();
+
+    // The pane shown now, and the parts of the window.
+    QWidget* paneView() const { return paneView_; }
+    QListWidget* sidebar() const { return sidebar_; }
+    QWidget* noticeBar() const { return noticeBar_; }
+    QScrollArea* scrollArea() const { return scroll_; }
+
+    static constexpr int sidebarMinimumWidth = 170;
+    static constexpr int sidebarIdealWidth = 190;
+    static constexpr int paneMaximumWidth = 900;
+    static constexpr int panePadding = 24;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void showPane(Pane pane);
+    void refreshSelection();
+    void refreshBadges();
+    void refreshNotice();
+
+    AppModel& model_;
+    MainViewServices services_;
+    QListWidget* sidebar_;
+    QScrollArea* scroll_;
+    QWidget* paneView_ = nullptr;
+    QWidget* noticeBar_;
+    ClampedLabel* noticeText_;
+    std::vector<Subscription> watches_;
+};
+
+}  // namespace Marrowfen

@@ -1,0 +1,563 @@
+#include "Marrowfen/actions/Actions.h"
+
+#include "Marrowfen/model/AppModel.h"
+#include "Marrowfen/Desktop/Layers.h"
+#include "Marrowfen/Desktop/TerminalLauncher.h"
+#include "Marrowfen/actions/KeyTap.h"
+#include "Marrowfen/panels/PanelServices.h"
+#include "Marrowfen/model/RenameModel.h"
+#include "MarrowfenKit/DesktopWords.h"
+#include "MarrowfenKit/FileCopier.h"
+#include "MarrowfenKit/FileCreator.h"
+#include "MarrowfenKit/FileMover.h"
+#include "MarrowfenKit/Quarantine.h"
+#include "MarrowfenKit/TemplateCatalog.h"
+#include "MarrowfenKit/UndoLog.h"
+#include "MarrowfenKit/Zipper.h"
+#include "Platform/DateText.h"
+#include "Platform/FileSystem.h"
+#include "Platform/UserFolders.h"
+
+#include <QTimer>
+
+#include <algorithm>
+#include <exception>
+
+namespace Marrowfen {
+
+using MarrowfenKit::FileChange;
+using MarrowfenKit::Move;
+using MarrowfenKit::Quarantine::Recursion;
+using MarrowfenKit::SendTarget;
+using Platform::FileURL;
+namespace Texts = ActionTexts;
+
+namespace {
+
+constexpr const char* unblockButton = "Unblock";
+constexpr int unblockAnswer = 1;  // the second button
+
+std::vector<FileURL> destinations(const std::vector<Move>& moves) {
+    std::vector<FileURL> urls;
+    urls.reserve(moves.size());
+    for (const auto& move : moves) urls.push_back(move.to);
+    return urls;
+}
+
+}  // namespace
+
+// Marks the time an alert or menu of this object is open; when the last one
+// closes, the commands that came meanwhile run (from the event loop, after
+// the operation that opened it has finished).
+class Actions::ModalScope {
+public:
+    explicit ModalScope(Actions& actions) : actions_(actions) { ++actions_.modalDepth_; }
+    ~ModalScope() {
+        if (--actions_.modalDepth_ == 0 && !actions_.waiting_.empty()) {
+            QTimer::singleShot(0, actions_.context(), [actions = &actions_] { actions->runWaiting(); });
+        }
+    }
+    ModalScope(const ModalScope&) = delete;
+    ModalScope& operator=(const ModalScope&) = delete;
+
+private:
+    Actions& actions_;
+};
+
+std::string Actions::emptySelectionHint() {
+    return MarrowfenKit::DesktopWords::desktopText(
+        "Select files in {fileManager}, then click Add {FileManagerTitle} Selection (or drop files here).");
+}
+
+Actions::Actions(ActionContext context)
+    : c_(std::move(context)),
+      reveals_(c_.layers.workspace, c_.layers.scheduler),
+      menuTarget_(*this),
+      context_(std::make_unique<QObject>()) {}
+
+Actions::~Actions() = default;
+
+Actions& Actions::shared() {
+    // Never destroyed, like the model and the key tap it works with.
+    static Actions* actions = new Actions(ActionContext{
+        AppModel::shared(),
+        KeyTap::shared(),
+        Layers::real(),
+        PanelServices::real(),
+        *new QtMenuPresenter,
+        *new PathTerminalLauncher,
+        *new DesktopSharingServices,
+        Platform::UserFolders::home(),
+        MarrowfenKit::TemplateCatalog::bundledFolder(),
+        [](std::chrono::sys_seconds date) { return Platform::DateText::mediumDateShortTime(date); },
+    });
+    return *actions;
+}
+
+// --- Dispatch ----------------------------------------------------------------
+
+void Actions::perform(const MarrowfenKit::FinderCommand& command) {
+    if (modalDepth_ > 0 || !waiting_.empty()) {
+        waiting_.push_back(command);
+        return;
+    }
+    run(ActionDispatch::of(command, c_.model.config.get().pathStyle,
+                           [](const FileURL& url) { return Platform::FileSystem::isDirectory(url); }));
+}
+
+void Actions::runWaiting() {
+    while (modalDepth_ == 0 && !waiting_.empty()) {
+        auto command = std::move(waiting_.front());
+        waiting_.pop_front();
+        run(ActionDispatch::of(command, c_.model.config.get().pathStyle,
+                               [](const FileURL& url) { return Platform::FileSystem::isDirectory(url); }));
+    }
+}
+
+void Actions::run(const ActionDispatch& d) {
+    using Operation = ActionDispatch::Operation;
+    switch (d.operation) {
+        case Operation::none:
+            return;
+        case Operation::newFile:
+            return newFile(d.templateId, *d.folder);
+        case Operation::showTemplatesMenu:
+            return showTemplatesMenu(*d.folder);
+        case Operation::cut:
+            return cut(d.urls);
+        case Operation::pasteHere:
+            return pasteHere(*d.folder);
+        case Operation::copyPaths:
+            return copyPaths(d.urls, d.style);
+        case Operation::openTerminal:
+            return openTerminal(*d.folder);
+        case Operation::unblock:
+            return unblock(d.urls);
+        case Operation::folderSize:
+            return c_.panels.sizePanel.show(d.urls);
+        case Operation::showRenameWindow:
+            return showRenameWindow(d.urls);
+        case Operation::goTo:
+            return c_.panels.goTo.show(d.folder);
+        case Operation::sendTo:
+            return sendTo(*d.sendTarget, d.urls, d.alternate);
+    }
+}
+
+int Actions::runAlert(Alert alert) {
+    ModalScope open(*this);
+    c_.layers.activation.activate();
+    return c_.layers.alerts.run(alert);
+}
+
+// --- Cut and Paste Here --------------------------------------------------------
+
+void Actions::cut(const std::vector<FileURL>& items) {
+    c_.keyTap.cut(items);
+    c_.model.notice(Texts::cutNotice(items));
+}
+
+void Actions::pasteHere(const FileURL& folder) {
+    // The cut is used up before anything moves, whatever the outcome.
+    auto pending = c_.keyTap.machine.takeForMove();
+    c_.keyTap.sync();
+    if (!pending) {
+        c_.model.notice(Texts::nothingCutNotice());
+        c_.layers.beep.beep();
+        return;
+    }
+
+    struct Outcome {
+        std::vector<Move> moves;
+        std::optional<std::string> error;
+    };
+    c_.model.fileWork.enqueue(
+        context(),
+        [items = pending->items(), folder, journals = c_.model.journals()] {
+            Outcome outcome;
+            try {
+                outcome.moves = MarrowfenKit::FileMover::move(items, folder, journals);
+            } catch (const std::exception& e) {
+                outcome.error = e.what();
+            }
+            return outcome;
+        },
+        [this](Outcome outcome) {
+            if (outcome.error) {
+                runAlert({"Couldn't move the items", *outcome.error, {}});
+                return;
+            }
+            if (outcome.moves.empty()) {
+                c_.model.notice(Texts::alreadyThereNotice);
+                return;
+            }
+            const std::size_t n = outcome.moves.size();
+            const std::size_t kept = Texts::keptBothCount(outcome.moves);
+            auto moved = destinations(outcome.moves);
+            c_.model.record(Texts::pasteTitle(n), FileChange::moved(std::move(outcome.moves)));
+            reveals_.reveal(moved);
+            c_.model.notice(Texts::pasteNotice(n, kept));
+        });
+}
+
+// --- Copy Path -------------------------------------------------------------------
+
+void Actions::copyPaths(const std::vector<FileURL>& urls, MarrowfenKit::PathStyle style) {
+    if (urls.empty()) return;
+    const std::string text = MarrowfenKit::format(style, urls, c_.home.path());
+    c_.layers.pasteboard.writeText(text);
+    c_.model.notice(Texts::copyPathNotice(urls.size(), text));
+}
+
+// --- Open Terminal Here ----------------------------------------------------------
+
+void Actions::openTerminal(const FileURL& folder) {
+    const auto terminal = c_.model.config.get().terminal;
+    auto app = c_.terminals.location(terminal);
+    if (!app) app = c_.terminals.location(MarrowfenKit::TerminalApp::terminal);
+    if (!app) {
+        c_.model.notice("Terminal isn't installed.");
+        return;
+    }
+    // The configured terminal's title, also when the system one stood in.
+    if (auto failure = c_.terminals.open(*app, folder)) {
+        c_.model.notice("Couldn't open " + std::string(MarrowfenKit::title(terminal)) + ": " + *failure);
+    }
+}
+
+// --- Unblock -----------------------------------------------------------------------
+
+void Actions::unblock(const std::vector<FileURL>& items) {
+    struct Scan {
+        std::vector<FileURL> flagged;
+        FileURL sample;
+        std::optional<MarrowfenKit::QuarantineInfo> info;
+        std::optional<std::string> error;
+    };
+    // One copy of the items, shared by the scan, the confirmation and the removal.
+    auto given = std::make_shared<const std::vector<FileURL>>(items);
+    c_.model.fileWork.enqueue(
+        context(),
+        [given] {
+            const auto& items = *given;
+            Scan scan;
+            try {
+                scan.flagged = MarrowfenKit::Quarantine::flagged(items, Recursion::intoFolders);
+                if (scan.flagged.empty()) return scan;
+                // The first given item that carries the mark speaks for all;
+                // else the first marked item inside them.
+                for (const auto& item : items) {
+                    if (auto info = MarrowfenKit::Quarantine::read(item)) {
+                        scan.sample = item;
+                        scan.info = std::move(info);
+                        return scan;
+                    }
+                }
+                scan.sample = scan.flagged.front();
+                scan.info = MarrowfenKit::Quarantine::read(scan.sample);
+            } catch (const std::exception& e) {
+                scan.error = e.what();
+            }
+            return scan;
+        },
+        [this, given](Scan scan) {
+            const auto& items = *given;
+            if (scan.error) {
+                runAlert({"Couldn't unblock", *scan.error, {}});
+                return;
+            }
+            if (scan.flagged.empty()) {
+                runAlert({"Nothing to unblock", Texts::nothingToUnblockText(items), {}});
+                return;
+            }
+            const std::string details = Texts::unblockDetails(scan.info, c_.formatDate);
+            Alert confirm{Texts::unblockQuestion(items), Texts::unblockInformative(details, scan.flagged.size()),
+                          {"Cancel", unblockButton}, Alert::Style::warning};
+            if (runAlert(std::move(confirm)) != unblockAnswer) return;
+
+            struct Removal {
+                std::vector<MarrowfenKit::QuarantineRecord> records;
+                std::optional<std::string> error;
+            };
+            c_.model.fileWork.enqueue(
+                context(),
+                [given] {
+                    Removal removal;
+                    try {
+                        removal.records = MarrowfenKit::Quarantine::remove(*given, Recursion::intoFolders);
+                    } catch (const std::exception& e) {
+                        removal.error = e.what();
+                    }
+                    return removal;
+                },
+                [this, sample = scan.sample](Removal removal) {
+                    if (removal.error) {
+                        runAlert({"Couldn't unblock", *removal.error, {}});
+                        return;
+                    }
+                    const std::size_t r = removal.records.size();
+                    c_.model.record(Texts::unblockTitle(r), FileChange::unquarantined(std::move(removal.records)));
+                    c_.model.notice(Texts::unblockNotice(r, sample));
+                });
+        });
+}
+
+// --- Rename window -------------------------------------------------------------------
+
+void Actions::showRenameWindow(std::vector<FileURL> urls) {
+    std::stable_sort(urls.begin(), urls.end(), RenameModel::sortedByName);
+    RenameModel& rename = c_.model.rename;
+    rename.urls.set(std::move(urls));
+    rename.lastMoves.set({});
+    rename.message.set(std::nullopt);
+    rename.refreshPreview();
+    openAppWindow("rename", c_.layers.activation, c_.layers.windowOpener);
+}
+
+// --- Send To ---------------------------------------------------------------------------
+
+void Actions::sendTo(const SendTarget& target, const std::vector<FileURL>& items, bool alternate) {
+    if (items.empty()) return;  // nothing to send, and no folder to archive in
+    const std::string label = Texts::itemLabel(items);
+    switch (target.targetCase()) {
+        case SendTarget::Case::zip: {
+            const FileURL folder = items.front().deletingLastPathComponent();
+            c_.model.notice(Texts::compressingNotice(label));
+            c_.model.fileWork.enqueue(
+                context(),
+                [items, folder, journals = c_.model.journals()]() -> ZipOutcome {
+                    try {
+                        return MarrowfenKit::Zipper::zip(items, folder, MarrowfenKit::Zipper::runDittoProcess, journals);
+                    } catch (const std::exception& e) {
+                        return std::string(e.what());
+                    }
+                },
+                [this, items](ZipOutcome outcome) { finishZip(outcome, items); });
+            return;
+        }
+        case SendTarget::Case::mail:
+            return share(SharingService::composeEmail, items,
+                         "Mail isn't set up, so there's no new message to attach them to.");
+        case SendTarget::Case::airDrop:
+            // Never offered here; a command that asks for it anyway gets
+            // the reason.
+            return share(SharingService::sendViaAirDrop, items,
+                         "Sending to nearby devices isn't available on this computer.");
+        case SendTarget::Case::desktop:
+        case SendTarget::Case::documents:
+        case SendTarget::Case::downloads:
+        case SendTarget::Case::folder:
+            break;
+    }
+
+    const auto dest = target.destination(c_.home);
+    if (!dest) return;
+    const bool move = MarrowfenKit::SendTo::moves(c_.model.config.get().sendToMoves, alternate);
+    const std::string destName = dest->lastPathComponent();
+    c_.model.notice(Texts::transferProgress(move, label, destName));
+
+    struct Transfer {
+        std::vector<Move> moves;
+        std::vector<Move> copies;
+        std::optional<std::string> failure;
+    };
+    c_.model.fileWork.enqueue(
+        context(),
+        [move, items, dest = *dest, journals = c_.model.journals()] {
+            Transfer transfer;
+            try {
+                if (move) {
+                    transfer.moves = MarrowfenKit::FileMover::move(items, dest, journals);
+                } else {
+                    auto result = MarrowfenKit::FileCopier::copy(items, dest, journals);
+                    transfer.copies = std::move(result.copies);
+                    transfer.failure = std::move(result.failure);
+                }
+            } catch (const std::exception& e) {
+                transfer.failure = e.what();
+            }
+            return transfer;
+        },
+        [this, move, destName](Transfer transfer) {
+            finishTransfer(move, transfer.moves, transfer.copies, transfer.failure, destName);
+        });
+}
+
+void Actions::share(SharingService service, const std::vector<FileURL>& items, const std::string& reason) {
+    if (c_.sharing.canPerform(service, items)) {
+        c_.layers.activation.activate();
+        if (c_.sharing.perform(service, items)) return;
+    }
+    runAlert({"Can't share", reason, {}});
+}
+
+void Actions::finishTransfer(bool move, const std::vector<Move>& moves, const std::vector<Move>& copies,
+                             const std::optional<std::string>& failure, const std::string& destName) {
+    const auto& list = move ? moves : copies;
+    const std::size_t n = list.size();
+    if (n >= 1) {
+        c_.model.record(Texts::transferTitle(move, n, destName),
+                        move ? FileChange::moved(moves) : FileChange::created(destinations(copies)));
+    }
+    const auto report = Texts::transferReport(move, n, Texts::keptBothCount(list), failure, destName);
+    if (report.alertMessage) {
+        runAlert({*report.alertMessage, report.alertInformative.value_or(""), {}});
+    } else if (report.notice) {
+        c_.model.notice(*report.notice);
+    }
+}
+
+void Actions::finishZip(const ZipOutcome& outcome, const std::vector<FileURL>& items) {
+    if (const auto* error = std::get_if<std::string>(&outcome)) {
+        runAlert({"Couldn't make the zip", *error, {}});
+        return;
+    }
+    const FileURL& archive = std::get<FileURL>(outcome);
+    c_.model.record(Texts::compressTitle(items.size()), FileChange::created({archive}));
+    c_.model.notice(Texts::madeNotice(archive));
+    reveals_.reveal({archive});
+}
+
+// --- New File and My Templates --------------------------------------------------------------
+
+void Actions::newFile(const std::string& templateId, const FileURL& folder) {
+    struct Creation {
+        bool found = false;
+        std::string title;
+        FileURL url;
+        std::optional<std::string> error;
+    };
+    c_.model.fileWork.enqueue(
+        context(),
+        [templateId, folder, userFolder = c_.model.templatesFolder(), officeFolder = c_.officeFolder,
+         journals = c_.model.journals()] {
+            Creation creation;
+            try {
+                auto found = MarrowfenKit::TemplateCatalog::template_(templateId, userFolder, officeFolder);
+                if (!found) return creation;
+                creation.found = true;
+                creation.title = found->title;
+                creation.url = MarrowfenKit::FileCreator::create(*found, folder, journals);
+            } catch (const std::exception& e) {
+                creation.error = e.what();
+            }
+            return creation;
+        },
+        [this](Creation creation) {
+            if (!creation.found) {
+                c_.model.notice("That template isn't there any more.");
+                return;
+            }
+            if (creation.error) {
+                runAlert({"Couldn't create the file", *creation.error, {}});
+                return;
+            }
+            c_.model.record("New " + creation.title, FileChange::created({creation.url}));
+            reveals_.reveal({creation.url});
+            // Whether the rename key can reach the file manager here is asked
+            // only when the setting is on.
+            if (c_.model.config.get().renameNewFiles && c_.layers.finder.availability().startRename) {
+                renameNewItem(creation.url);
+            }
+        });
+}
+
+void Actions::renameNewItem(const FileURL& url) {
+    std::erase_if(renameTasks_, [](const ScheduledTask& task) { return !task.isPending(); });
+    renameTasks_.push_back(c_.layers.scheduler.after(renameDelay, [this, url] {
+        FinderBridge& finder = c_.layers.finder;
+        if (!finder.isFinderFrontmost()) return;
+        const auto app = finder.finderApp();
+        if (!app) return;
+        if (!Platform::FileSystem::exists(url)) return;
+        if (finder.isFinderEditingText(app->pid)) return;
+        finder.postKey(startRenameKeystroke, app->pid);
+    }));
+}
+
+void Actions::showTemplatesMenu(const FileURL& folder) {
+    const auto templatesFolder = c_.model.templatesFolder();
+    if (!templatesFolder) return;
+    try {
+        Platform::FileSystem::createDirectories(*templatesFolder);
+    } catch (const std::exception&) {
+        // The menu then shows its empty state.
+    }
+
+    // Each item's choice: a template's identifier, "Open Templates Folder",
+    // or nothing.
+    enum class Choice { none, pick, openFolder };
+    struct Entry {
+        Choice choice;
+        std::string templateId;
+    };
+    PopUpMenu menu{"My Templates", {}};
+    std::vector<Entry> entries;
+    for (const auto& t : MarrowfenKit::TemplateCatalog::user(*templatesFolder)) {
+        menu.items.push_back({PopUpMenuItem::Kind::item, t.fileName, templatesFolder->appending(t.fileName), true});
+        entries.push_back({Choice::pick, t.id});
+    }
+    if (entries.empty()) {
+        menu.items.push_back(
+            {PopUpMenuItem::Kind::item, "No templates yet: put files in the Templates folder", std::nullopt, false});
+        entries.push_back({Choice::none, {}});
+    }
+    menu.items.push_back(PopUpMenuItem::separator());
+    entries.push_back({Choice::none, {}});
+    menu.items.push_back({PopUpMenuItem::Kind::item, "Open Templates Folder", std::nullopt, true});
+    entries.push_back({Choice::openFolder, {}});
+
+    menuTarget_.folder = folder;
+    ModalScope open(*this);
+    c_.layers.activation.activate();
+    const auto chosen = c_.menus.popUp(menu);
+    if (!chosen || *chosen >= entries.size()) return;
+    const Entry& entry = entries[*chosen];
+    if (entry.choice == Choice::pick) menuTarget_.pick(entry.templateId);
+    if (entry.choice == Choice::openFolder) menuTarget_.openFolder();
+}
+
+Actions::MenuTarget& Actions::MenuTarget::shared() {
+    return Actions::shared().menuTarget();
+}
+
+void Actions::MenuTarget::pick(const std::optional<std::string>& representedObject) {
+    if (!representedObject || !folder) return;
+    actions_.newFile(*representedObject, *folder);
+}
+
+void Actions::MenuTarget::openFolder() {
+    actions_.c_.model.openTemplatesFolder();
+}
+
+// --- The file manager's selection -------------------------------------------------------------
+
+void Actions::renameFinderSelection() {
+    c_.layers.finder.finderSelection(context(), [this](std::vector<FileURL> urls) {
+        const bool empty = urls.empty();
+        showRenameWindow(std::move(urls));
+        if (empty) c_.model.rename.message.set(emptySelectionHint());
+    });
+}
+
+void Actions::sizeOfFinderSelection() {
+    c_.layers.finder.finderSelection(context(), [this](std::vector<FileURL> urls) {
+        if (!urls.empty()) {
+            c_.panels.sizePanel.show(std::move(urls));
+            return;
+        }
+        c_.layers.finder.frontFinderFolder(context(), [this](std::optional<FileURL> folder) {
+            if (folder) {
+                c_.panels.sizePanel.show({*folder});
+                return;
+            }
+            // The hint names Setup's card only where that card is shown.
+            c_.model.notice(MarrowfenKit::DesktopWords::desktopText(
+                c_.model.automationAvailable.get()
+                    ? "Select something in {fileManager} first (Halvane may need {fileManagerNoun} control in Setup)."
+                    : "Select something in {fileManager} first."));
+        });
+    });
+}
+
+}  // namespace Marrowfen

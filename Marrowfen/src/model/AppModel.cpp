@@ -1,0 +1,184 @@
+#include "Marrowfen/model/AppModel.h"
+
+#include "Marrowfen/Desktop/Layers.h"
+#include "Marrowfen/panels/PanelServices.h"
+#include "MarrowfenKit/ConfigFile.h"
+#include "Platform/FileSystem.h"
+
+namespace Marrowfen {
+
+using MarrowfenKit::FileChange;
+using MarrowfenKit::MarrowfenConfig;
+using MarrowfenKit::UndoEntry;
+using MarrowfenKit::UndoLog;
+
+AppModel::AppModel(Layers& layers, std::optional<Platform::FileURL> settingsFile, PanelServices& panels)
+    : bridge(layers.finder.availability()),
+      fileWork(layers.executor),
+      fileWorkRunning(fileWork.running),
+      rename(*this, layers.scheduler),
+      file(std::move(settingsFile)),
+      layers_(layers),
+      panels_(panels),
+      context_(std::make_unique<QObject>()),
+      seenConfig_(config.get()) {
+    if (file) settingsFile_.emplace(*file);
+    // The change step: every stored change that differs from the value it
+    // replaced schedules the save; an equal value (stored silently, or an
+    // in-place edit that changed nothing) saves nothing.
+    configWatch_ = config.observe([this](const MarrowfenConfig& now) {
+        if (now == seenConfig_) return;
+        seenConfig_ = now;
+        scheduleSave();
+    });
+}
+
+AppModel::~AppModel() = default;
+
+namespace {
+
+// The settings file shared() will use, until it has been made.
+struct SharedSettingsFile {
+    bool chosen = false;
+    bool made = false;
+    std::optional<Platform::FileURL> file;
+
+    static SharedSettingsFile& instance() {
+        static SharedSettingsFile choice;
+        return choice;
+    }
+};
+
+}  // namespace
+
+bool AppModel::useSettingsFile(std::optional<Platform::FileURL> settingsFile) {
+    auto& choice = SharedSettingsFile::instance();
+    if (choice.made) return false;
+    choice.chosen = true;
+    choice.file = std::move(settingsFile);
+    return true;
+}
+
+AppModel& AppModel::shared() {
+    // Never destroyed: the model lives until the process ends.
+    static AppModel* model = [] {
+        auto& choice = SharedSettingsFile::instance();
+        choice.made = true;
+        return new AppModel(Layers::real(),
+                            choice.chosen ? choice.file : std::optional(MarrowfenKit::ConfigFile::standardURL()),
+                            PanelServices::real());
+    }();
+    return *model;
+}
+
+void AppModel::refreshPermissions() {
+    trusted.set(layers_.accessibility.isTrusted());
+    extensionEnabled.set(layers_.extensionStatus.isEnabled());
+    automation.set(Permission::automation(layers_));
+    accessibilityAvailable.set(layers_.accessibility.isAvailable());
+    extensionAvailable.set(layers_.extensionStatus.isAvailable());
+    automationAvailable.set(layers_.automationConsent.isAvailable());
+    bridge.set(layers_.finder.availability());
+}
+
+void AppModel::scheduleSave() {
+    // Replacing the handle cancels the waiting save, so only the last of
+    // several quick changes saves.
+    saveTask_ = layers_.scheduler.after(saveDelay, [this] { saveNow(); });
+}
+
+void AppModel::saveNow() {
+    if (!settingsFile_) return;
+    try {
+        if (auto kept = settingsFile_->save(config.get())) noticeKept(*kept);
+        // The file managers' menus that are written out (Dolphin's) show the
+        // Send To favourites of the settings just saved.
+        layers_.extensionRegistry.registerExtension(config.get());
+    } catch (const std::exception& error) {
+        notice(std::string("Couldn't save settings: ") + error.what());
+    }
+}
+
+void AppModel::notice(const std::string& text) {
+    lastNotice.set(text);
+    // A newer notice cancels the older one's timer.
+    noticeTask_ = layers_.scheduler.after(noticeDuration, [this] { lastNotice.set(std::nullopt); });
+}
+
+void AppModel::addNotice(const std::string& text) {
+    const auto& showing = lastNotice.get();
+    notice(showing ? *showing + " " + text : text);
+}
+
+void AppModel::record(std::string title, FileChange change) {
+    undo.modify([&](UndoLog& log) { log.record(std::move(title), std::move(change)); });
+}
+
+void AppModel::undoLast() {
+    if (undo.get().entries.empty()) return;
+    std::optional<UndoEntry> entry;
+    undo.modify([&](UndoLog& log) { entry = log.popLast(); });
+    // The entry is gone now, whatever its reversal does.
+    Trash& trash = layers_.trash;
+    fileWork.enqueue(
+        context_.get(),
+        [change = entry->change, &trash, journals = journals()] {
+            return UndoLog::undo(change, [&trash](const Platform::FileURL& url) { trash.trash(url); }, journals);
+        },
+        [this, title = entry->title](std::vector<std::string> problems) {
+            std::string text = "Undid " + title;
+            if (problems.empty()) {
+                text += ".";
+            } else {
+                text += ", mostly: " + problems[0];
+                if (problems.size() > 1) text += " " + problems[1];
+            }
+            notice(text);
+            rename.syncAfterUndo();
+        });
+}
+
+std::optional<Platform::FileURL> AppModel::templatesFolder() const {
+    if (!file) return std::nullopt;
+    return file->deletingLastPathComponent().appending("Templates");
+}
+
+MarrowfenKit::JournalFolder AppModel::journals() const {
+    if (!file) return {};
+    return MarrowfenKit::JournalFolder::besideSettings(*file);
+}
+
+void AppModel::openTemplatesFolder() {
+    const auto folder = templatesFolder();
+    if (!folder) return;
+    try {
+        Platform::FileSystem::createDirectories(*folder);
+    } catch (const std::exception&) {
+        // Opening is still asked for.
+    }
+    layers_.workspace.open(*folder);
+}
+
+void AppModel::setOpenAtLogin(bool on) {
+    try {
+        if (on) {
+            layers_.loginItems.registerItem();
+        } else {
+            layers_.loginItems.unregisterItem();
+        }
+    } catch (const std::exception& error) {
+        notice(std::string("Couldn't change Open at Login: ") + error.what());
+    }
+}
+
+bool AppModel::needsAccessibility() const { return accessibilityAvailable.get() && !trusted.get(); }
+
+bool AppModel::needsExtension() const { return extensionAvailable.get() && !extensionEnabled.get(); }
+
+bool AppModel::needsAutomation() const {
+    return automationAvailable.get() && automation.get() != Permission::Automation::allowed;
+}
+
+bool AppModel::permissionsSettled() const { return !needsAccessibility() && !needsExtension() && !needsAutomation(); }
+
+}  // namespace Marrowfen

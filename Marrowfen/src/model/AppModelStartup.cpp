@@ -1,0 +1,84 @@
+// The launch sequence of the application model and the permission poll,
+// which ties the model to the key tap and to the permissions.
+
+#include "Marrowfen/model/AppModel.h"
+
+#include "Marrowfen/Desktop/Layers.h"
+#include "Marrowfen/actions/KeyTap.h"
+#include "MarrowfenKit/ConfigFile.h"
+#include "MarrowfenKit/DesktopWords.h"
+#include "MarrowfenKit/Recovery.h"
+#include "Platform/FileSystem.h"
+
+namespace Marrowfen {
+
+namespace {
+
+constexpr const char* accessibilityOnNotice =
+    "Accessibility is on: {cutKey} and {pasteKey} now cut and paste in {fileManager}.";
+
+// The tap attached to the model; the application's own when none is.
+KeyTap& keyTapOf(AppModel& model) { return model.keyTap() ? *model.keyTap() : KeyTap::shared(); }
+
+}  // namespace
+
+void AppModel::start() {
+    loadSettings();
+    // Set only when it differs, so an unchanged rule schedules no preview.
+    if (!(config.get().lastRule == rename.rule.get())) rename.rule.set(config.get().lastRule);
+    refreshPermissions();
+    Permission::registerExtension(layers_, config.get());
+    if (trusted.get()) tapRunning.set(keyTapOf(*this).start());
+    startPermissionPolling();
+    recoverInterruptedWork();
+}
+
+void AppModel::loadSettings() {
+    if (!settingsFile_) return;
+    // Settings that differ from the defaults notify and, through the change
+    // step, are written back in this system's form 0.4 s later; a file that
+    // reads as the defaults is stored silently and left as it is.
+    auto opened = settingsFile_->open();
+    config.set(std::move(opened.config));
+    if (opened.keptAs) noticeKept(*opened.keptAs);
+    if (opened.keepError) {
+        addNotice("Halvane couldn't read all of its settings or keep a copy of them, so it won't save settings: " +
+                  *opened.keepError);
+    }
+}
+
+void AppModel::noticeKept(const Platform::FileURL& kept) {
+    addNotice("Halvane couldn't read all of its settings, so it kept the file as “" + kept.lastPathComponent() +
+              "” and uses the defaults for what it couldn't read.");
+}
+
+void AppModel::recoverInterruptedWork() {
+    const MarrowfenKit::JournalFolder folder = journals();
+    // Nothing was ever journaled: no work to look at on the queue.
+    if (!folder.folder() || !Platform::FileSystem::isDirectory(*folder.folder())) return;
+    fileWork.enqueue(
+        context_.get(),
+        [folder] {
+            MarrowfenKit::Recovery::run(folder);
+            return MarrowfenKit::Recovery::takeNotices(folder);
+        },
+        [this](std::vector<std::string> notices) {
+            for (const auto& text : notices) addNotice(text);
+        });
+}
+
+void AppModel::startPermissionPolling() {
+    if (permissionTask_) return;
+    permissionTask_ = layers_.scheduler.every(permissionPollInterval, [this] {
+        const bool wasTrusted = trusted.get();
+        refreshPermissions();
+        if (trusted.get() && !wasTrusted) {
+            tapRunning.set(keyTapOf(*this).start());
+            notice(MarrowfenKit::DesktopWords::desktopText(accessibilityOnNotice));
+        }
+        // A permission this system lacks is nothing to wait for.
+        if (permissionsSettled()) permissionTask_ = ScheduledTask();
+    });
+}
+
+}  // namespace Marrowfen

@@ -1,0 +1,169 @@
+#include "Marrowfen/model/RenameModel.h"
+
+#include "Marrowfen/model/AppModel.h"
+#include "Marrowfen/actions/FinderBridge.h"
+#include "Marrowfen/rename/RenameTexts.h"
+#include "MarrowfenKit/FileOpError.h"
+#include "Platform/FileSystem.h"
+#include "Platform/Unicode.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+#include <variant>
+
+namespace Marrowfen {
+
+using MarrowfenKit::FileChange;
+using MarrowfenKit::Move;
+using MarrowfenKit::RenameRule;
+using Platform::FileURL;
+
+namespace {
+
+// Replaces every URL whose path is a key of `map` by its value; on a
+// repeated key the first pair wins.
+void replacePaths(std::vector<FileURL>& list, const std::vector<std::pair<std::string, FileURL>>& pairs) {
+    std::unordered_map<std::string, FileURL> map;
+    map.reserve(pairs.size());
+    for (const auto& [path, url] : pairs) map.try_emplace(path, url);
+    for (auto& url : list) {
+        if (auto found = map.find(url.path()); found != map.end()) url = found->second;
+    }
+}
+
+}  // namespace
+
+RenameModel::RenameModel(AppModel& owner, Scheduler& scheduler)
+    : exists([](const FileURL& url) { return Platform::FileSystem::exists(url); }),
+      isDirectory([](const FileURL& url) { return Platform::FileSystem::isDirectory(url); }),
+      sameItem([](const FileURL& a, const FileURL& b) { return Platform::FileSystem::isSameItem(a, b); }),
+      owner_(owner),
+      scheduler_(scheduler),
+      seenRule_(rule.get()),
+      context_(std::make_unique<QObject>()) {
+    // A rule that differs from the previous one, assigned whole or edited in
+    // place, runs the rule-change step; an equal one does nothing.
+    ruleWatch_ = rule.observe([this](const RenameRule& now) {
+        if (now == seenRule_) return;
+        seenRule_ = now;
+        ruleChanged();
+    });
+}
+
+RenameModel::~RenameModel() = default;
+
+void RenameModel::ruleChanged() {
+    // Replacing the handle cancels the waiting refresh; the handle dies with
+    // the model, so a refresh never runs on a model that is gone.
+    previewTask_ = scheduler_.after(previewDelay, [this] { refreshPreview(); });
+    owner_.config.modify([&](MarrowfenKit::MarrowfenConfig& config) { config.lastRule = rule.get(); });
+}
+
+void RenameModel::refreshPreview() {
+    preview.set(MarrowfenKit::RenameEngine::preview(urls.get(), rule.get(), exists, isDirectory, sameItem));
+}
+
+void RenameModel::add(const std::vector<FileURL>& newURLs) {
+    std::unordered_set<std::string> seen;
+    seen.reserve(urls.get().size() + newURLs.size());
+    for (const auto& url : urls.get()) seen.insert(url.path());
+    std::vector<FileURL> kept;
+    for (const auto& url : newURLs) {
+        FileURL standard = url.standardized();
+        if (seen.insert(standard.path()).second) kept.push_back(std::move(standard));
+    }
+    urls.modify([&](std::vector<FileURL>& list) {
+        list.insert(list.end(), std::make_move_iterator(kept.begin()), std::make_move_iterator(kept.end()));
+    });
+    refreshPreview();
+}
+
+void RenameModel::addFinderSelection(FinderBridge& finder) {
+    finder.finderSelection(context_.get(), [this](std::vector<FileURL> selection) { add(selection); });
+}
+
+void RenameModel::remove(const std::set<std::int64_t>& ids) {
+    std::vector<FileURL> kept;
+    const auto& list = urls.get();
+    kept.reserve(list.size());
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (ids.count(static_cast<std::int64_t>(i)) == 0) kept.push_back(list[i]);
+    }
+    urls.set(std::move(kept));
+    refreshPreview();
+}
+
+void RenameModel::apply() {
+    if (owner_.fileWorkRunning.get()) return;
+    using Outcome = std::variant<std::vector<Move>, std::string>;
+    owner_.fileWork.enqueue(
+        context_.get(),
+        [shown = preview.get(), journals = owner_.journals()]() -> Outcome {
+            try {
+                return MarrowfenKit::RenameEngine::apply(shown, journals);
+            } catch (const MarrowfenKit::FileOpError& error) {
+                return error.errorDescription();
+            } catch (const std::exception& error) {
+                return std::string(error.what());
+            } catch (...) {
+                return std::string("The files could not be renamed.");
+            }
+        },
+        [this](Outcome outcome) {
+            if (auto* failure = std::get_if<std::string>(&outcome)) {
+                message.set(*failure);
+                refreshPreview();
+                return;
+            }
+            renamed(std::get<std::vector<Move>>(std::move(outcome)));
+        });
+}
+
+void RenameModel::renamed(std::vector<Move> moves) {
+    if (moves.empty()) return;
+    const auto n = static_cast<std::int64_t>(moves.size());
+    lastMoves.set(moves);
+    owner_.record(RenameTexts::undoTitle(n), FileChange::renamed(moves));
+    lastEntryId_ = owner_.undo.get().last()->id;
+
+    std::vector<std::pair<std::string, FileURL>> newByOld;
+    newByOld.reserve(moves.size());
+    for (const auto& move : moves) newByOld.emplace_back(move.from.path(), move.to);
+    std::vector<FileURL> list = urls.get();
+    replacePaths(list, newByOld);
+    urls.set(std::move(list));
+    message.set(RenameTexts::renamedMessage(n));
+    refreshPreview();
+}
+
+bool RenameModel::canUndo() const {
+    if (lastMoves.get().empty()) return false;
+    const auto newest = owner_.undo.get().last();
+    return newest && newest->change == FileChange::renamed(lastMoves.get());
+}
+
+void RenameModel::syncAfterUndo() {
+    const auto& moves = lastMoves.get();
+    const auto& entries = owner_.undo.get().entries;
+    const bool entryGone = std::none_of(entries.begin(), entries.end(),
+                                        [&](const MarrowfenKit::UndoEntry& entry) { return entry.id == lastEntryId_; });
+    if (!moves.empty() && entryGone && !Platform::FileSystem::exists(moves.front().to)) {
+        std::vector<std::pair<std::string, FileURL>> oldByNew;
+        oldByNew.reserve(moves.size());
+        for (const auto& move : moves) oldByNew.emplace_back(move.to.path(), move.from);
+        std::vector<FileURL> list = urls.get();
+        replacePaths(list, oldByNew);
+        urls.set(std::move(list));
+        lastMoves.set({});
+        lastEntryId_.clear();
+        message.set(std::string(RenameTexts::oldNamesBack));
+    }
+    refreshPreview();
+}
+
+bool RenameModel::sortedByName(const FileURL& a, const FileURL& b) {
+    return Platform::Unicode::standardCompare(a.lastPathComponent(), b.lastPathComponent()) < 0;
+}
+
+}  // namespace Marrowfen

@@ -1,0 +1,134 @@
+#include "Marrowfen/windows/KindredView.h"
+
+#include "Marrowfen/application/AppIdentity.h"
+#include "Marrowfen/model/AppModel.h"
+#include "Marrowfen/Desktop/AppActivation.h"
+#include "Marrowfen/Desktop/Layers.h"
+#include "Marrowfen/Desktop/Screens.h"
+#include "Marrowfen/Desktop/Workspace.h"
+#include "Marrowfen/widgets/Style.h"
+#include "Marrowfen/widgets/Symbols.h"
+#include "Marrowfen/windows/WindowPlacement.h"
+
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+namespace Marrowfen {
+
+namespace {
+
+KindredView::ListFactory& listFactory() {
+    static KindredView::ListFactory factory;
+    return factory;
+}
+
+KindredKit::KindredSymbols applicationSymbols() {
+    KindredKit::KindredSymbols symbols;
+    symbols.has = [](std::string_view name) { return Symbols::has(name); };
+    symbols.pixmap = [](std::string_view name, const QColor& colour, int size, qreal ratio) {
+        return Symbols::pixmap(name, colour, size, ratio);
+    };
+    return symbols;
+}
+
+QPointer<QWidget>& windowHolder() {
+    static QPointer<QWidget> window;
+    return window;
+}
+
+}  // namespace
+
+const KindredKit::KindredConfig& KindredView::config() {
+    static const KindredKit::KindredConfig made = [] {
+        std::optional<std::string> identifier;
+        if (const auto name = AppIdentity::current().name; name && !name->isEmpty()) identifier = name->toStdString();
+        return KindredKit::KindredConfig("halvane", std::string("halvane"), KindredKit::Distribution::direct,
+                                         identifier, KindredKit::NetworkUse::allowed);
+    }();
+    return made;
+}
+
+std::unique_ptr<KindredKit::KindredList> KindredView::standardList(const KindredKit::KindredConfig& config) {
+    std::optional<std::string_view> identifier;
+    if (config.bundleID) identifier = *config.bundleID;
+    return std::make_unique<KindredKit::KindredList>(config, KindredKit::KindredLoader::standard(identifier),
+                                                     KindredKit::KindredList::MemoryCopy::used);
+}
+
+void KindredView::setListFactory(ListFactory factory) { listFactory() = std::move(factory); }
+
+KindredView::KindredView(Workspace& workspace, QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("kindredView"));
+    setFixedSize(contentSize);
+    KindredKit::KindredViewEnvironment environment;
+    environment.openURL = [&workspace](const std::string& url) { workspace.open(url); };
+    environment.symbols = applicationSymbols();
+    const auto& factory = listFactory();
+    auto list = factory ? factory(config()) : standardList(config());
+    list_ = new KindredKit::KindredListView(std::move(list), std::move(environment), this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(list_, 0, Qt::AlignCenter);
+    list_->setFixedSize(contentSize);
+}
+
+QWidget* kindredWindow() { return windowHolder().data(); }
+
+void showKindredWindow(AppActivation& activation, Workspace& workspace) {
+    QPointer<QWidget>& window = windowHolder();
+    if (window.isNull()) {
+        auto* made = new QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                              Qt::WindowCloseButtonHint);
+        made->setObjectName(QStringLiteral("kindredWindow"));
+        made->setWindowTitle(KindredKit::KindredListView::title());
+        // Closing only hides it; the list inside keeps its state.
+        made->setAttribute(Qt::WA_DeleteOnClose, false);
+        auto* layout = new QVBoxLayout(made);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(new KindredView(workspace, made));
+        made->setFixedSize(KindredView::contentSize);
+        placeInsideScreen(*made, KindredView::contentSize, QtScreens());
+        // Ctrl+W closes it, as it closes the application's other windows.
+        auto* close = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), made);
+        QObject::connect(close, &QShortcut::activated, made, &QWidget::close);
+        window = made;
+    }
+    activation.setPolicy(ActivationPolicy::regular);
+    activation.activate();
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+KindredFooter::KindredFooter(AppModel& model, QWidget* parent)
+    : KindredFooter([&model] { showKindredWindow(model.layers().activation, model.layers().workspace); }, parent) {}
+
+KindredFooter::KindredFooter(std::function<void()> showWindow, QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("kindredFooter"));
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 4, 0, 0);
+    auto* line = Style::label(
+        AppIdentity::current().appName() + QStringLiteral(" is made by Brindlemoor, who also make other small Mac apps."),
+        Style::TextStyle::caption, Style::Colour::secondary, this);
+    line->setObjectName(QStringLiteral("madeBy"));
+    line->setWordWrap(true);
+    // The line takes the room a spacer would, so it wraps only when the
+    // pane is too narrow for it.
+    layout->addWidget(line, 1, Qt::AlignVCenter);
+    auto* button = new QPushButton(QStringLiteral("More Mac Apps…"), this);
+    button->setObjectName(QStringLiteral("moreApps"));
+    QFont small = button->font();
+    small.setPointSizeF(small.pointSizeF() * 11.0 / 13.0);
+    button->setFont(small);
+    connect(button, &QPushButton::clicked, this, [run = std::move(showWindow)] {
+        if (run) run();
+    });
+    layout->addWidget(button, 0, Qt::AlignVCenter);
+}
+
+}  // namespace Marrowfen
