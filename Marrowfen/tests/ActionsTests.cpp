@@ -224,6 +224,7 @@ private slots:
         QCOMPARE(f.model.rename.urls.get(), (std::vector<FileURL>{a2, A2, a10, b}));
         QVERIFY(f.model.rename.lastMoves.get().empty());
         QCOMPARE(f.model.rename.message.get(), std::nullopt);
+        f.drain();  // the preview is worked out off the UI thread
         QCOMPARE(f.model.rename.preview.get().rows.size(), std::size_t(4));
         QCOMPARE(f.fakes.windowOpener.opened, std::vector<std::string>{"rename"});
         QCOMPARE(f.fakes.activation.calls,

@@ -20,6 +20,15 @@ inline Marrowfen::Layers layersWithTrash(Marrowfen::FakeLayers& f, Marrowfen::Tr
                              f.finder};
 }
 
+// The fake layers with `executor` (a real one, say) in place of the fake.
+inline Marrowfen::Layers layersWithExecutor(Marrowfen::FakeLayers& f, Marrowfen::Executor& executor) {
+    return Marrowfen::Layers{f.scheduler,    executor,            f.pasteboard, f.workspace,   f.alerts,
+                             f.activation,   f.windowOpener,      f.loginItems, f.trash,       f.fileManagers,
+                             f.runningApps,  f.accessibility,     f.extensionStatus, f.automationConsent,
+                             f.focus,        f.keyPoster,         f.commands,   f.extensionRegistry, f.beep,
+                             f.finder};
+}
+
 // Sets an environment variable for the life of the object, then puts the old
 // value back.
 class ScopedEnv {

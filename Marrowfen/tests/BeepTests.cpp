@@ -2,6 +2,8 @@
 
 #include "Marrowfen/Desktop/Beep.h"
 
+#include <QGuiApplication>
+#include <QWindow>
 #include <QtTest>
 
 using namespace Marrowfen;
@@ -18,8 +20,15 @@ private slots:
         QCOMPARE(fake.count, 2);
     }
 
+    // The beep is a sound only: it opens no window, takes no focus and
+    // leaves the event loop with nothing to do for it.
     void systemBeepRunsOffscreen() {
+        const auto windowsBefore = QGuiApplication::topLevelWindows();
+        QWindow* focusBefore = QGuiApplication::focusWindow();
         SystemBeep().beep();
+        QCoreApplication::processEvents();
+        QCOMPARE(QGuiApplication::topLevelWindows(), windowsBefore);
+        QCOMPARE(QGuiApplication::focusWindow(), focusBefore);
     }
 };
 

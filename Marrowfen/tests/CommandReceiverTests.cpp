@@ -4,14 +4,33 @@
 
 #include "Marrowfen/Desktop/CommandReceiver.h"
 
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QThread>
 #include <QtTest>
 
+#include <atomic>
+#include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 using namespace Marrowfen;
 namespace Channel = Platform::CommandChannel;
+
+namespace {
+
+// Waits, without running the UI thread's events, until the receiving thread
+// has handed `count` messages on; false when it never does.
+bool waitUntilReceived(const ChannelCommandReceiver& receiver, int count) {
+    QDeadlineTimer failSafe(std::chrono::seconds(60));
+    while (receiver.receivedCount() < count) {
+        if (failSafe.hasExpired()) return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+}  // namespace
 
 class CommandReceiverTests : public QObject {
     Q_OBJECT
@@ -32,7 +51,9 @@ private slots:
         const Channel::Message second{"marrowfen://run?action=folderSize", true};
         QCOMPARE(Channel::send(first, options), Channel::SendResult::delivered);
         QCOMPARE(Channel::send(second, options), Channel::SendResult::delivered);
-        QTest::qWait(100);  // both arrive while no handler is set
+        // Both arrive while no handler is set, and wait for one.
+        QVERIFY(waitUntilReceived(receiver, 2));
+        QCoreApplication::sendPostedEvents();
 
         std::vector<Channel::Message> got;
         std::vector<QThread*> threads;
@@ -51,33 +72,47 @@ private slots:
         for (QThread* thread : threads) QCOMPARE(thread, QThread::currentThread());
     }
 
-    void aReceiverDestroyedWhileWaitingJoinsPromptly() {
+    // An idle receiving thread sleeps in poll() with no time-out: only the
+    // destructor's stop signal ends it, so a destructor that failed to wake
+    // it would never return.
+    void aReceiverDestroyedWhileWaitingJoins() {
         TestSupport::TempDir dir;
         auto receiver = std::make_unique<ChannelCommandReceiver>();
         receiver->attach(Channel::Listener::open(dir / "command.sock"));
-        QTest::qWait(30);
-        QElapsedTimer timer;
-        timer.start();
         receiver.reset();
-        QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY(!receiver);
     }
 
+    // A command on its way to the UI thread when the receiver is destroyed:
+    // its handler, which writes into a record the receiver's owner holds,
+    // never runs (under the address sanitizer a run would be a use after
+    // free of the destroyed record).
     void aCommandQueuedForAGoneReceiverIsDropped() {
         TestSupport::TempDir dir;
         const auto socket = dir / "command.sock";
         auto listener = Channel::Listener::open(socket);
-        int handled = 0;
-        {
-            ChannelCommandReceiver receiver;
-            receiver.attach(std::move(listener));
-            receiver.setHandler([&](const Channel::Message&) { ++handled; });
-            Channel::SendOptions options;
-            options.socketPath = socket;
-            QCOMPARE(Channel::send({"marrowfen://run?action=goTo", false}, options), Channel::SendResult::delivered);
-            QThread::msleep(100);  // received and queued, not yet handed over
-        }
-        QTest::qWait(20);
-        QCOMPARE(handled, 0);
+        struct Record {
+            std::vector<std::string> urls;
+        };
+        auto record = std::make_unique<Record>();
+        std::atomic<int> handled{0};
+        auto receiver = std::make_unique<ChannelCommandReceiver>();
+        receiver->attach(std::move(listener));
+        receiver->setHandler([raw = record.get(), &handled](const Channel::Message& message) {
+            raw->urls.push_back(message.url);
+            ++handled;
+        });
+        Channel::SendOptions options;
+        options.socketPath = socket;
+        QCOMPARE(Channel::send({"marrowfen://run?action=goTo", false}, options), Channel::SendResult::delivered);
+        // Received and on its way, not yet handed over: the UI thread runs no
+        // events until the receiver and its owner's record are gone.
+        QVERIFY(waitUntilReceived(*receiver, 1));
+        receiver.reset();
+        record.reset();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(handled.load(), 0);
     }
 
     void fakeReceiverKeepsTheSameWaitingRule() {

@@ -1,4 +1,5 @@
 #include "TestRegistry.h"
+#include "Gate.h"
 
 #include "Marrowfen/Desktop/Executor.h"
 #include "Marrowfen/work/FileWork.h"
@@ -41,22 +42,30 @@ private slots:
         QCOMPARE(doneThread, QThread::currentThread());
     }
 
+    // The context is destroyed while its job is held in flight; the
+    // continuation, which writes into the context, never runs (under the
+    // address sanitizer a run would be a reported use after free).
     void resultForAContextGoneMeanwhileIsDropped() {
+        struct Context : QObject {
+            int results = 0;
+        };
         ThreadExecutor executor;
-        auto context = std::make_unique<QObject>();
-        std::atomic<bool> release{false};
-        bool done = false;
+        auto context = std::make_unique<Context>();
+        Context* raw = context.get();
+        TestSupport::Gate gate;
+        std::atomic<int> done{0};
         executor.run(
-            context.get(),
-            [&] {
-                while (!release) std::this_thread::yield();
-            },
-            [&] { done = true; });
+            raw, [&] { gate.pass(); },
+            [raw, &done] {
+                ++raw->results;
+                ++done;
+            });
+        QVERIFY(gate.waitForArrivals(1));
         context.reset();
-        release = true;
+        gate.open();
         executor.waitForIdle();
-        QTest::qWait(20);  // let a queued continuation run, if one was queued
-        QVERIFY(!done);
+        QCoreApplication::sendPostedEvents();  // runs whatever was queued
+        QCOMPARE(done.load(), 0);
     }
 
     void manualExecutorRunsOnDrainInOrder() {
@@ -92,7 +101,7 @@ private slots:
                 &context,
                 [&, i] {
                     if (++inside > 1) ++overlap;
-                    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+                    for (int spin = 0; spin < 1000; ++spin) std::this_thread::yield();
                     {
                         std::lock_guard lock(mutex);
                         log.push_back("work " + std::to_string(i));
@@ -138,22 +147,25 @@ private slots:
         ThreadExecutor executor;
         FileWork work(executor);
         QObject context;
-        std::atomic<bool> started{false};
+        TestSupport::Gate gate;
         std::atomic<bool> finished{false};
         std::atomic<int> laterRuns{0};
         work.enqueue(&context, [&] {
-            started = true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            gate.pass();
             finished = true;
         }, [] {});
         work.enqueue(&context, [&] { ++laterRuns; }, [] {});
         work.enqueue(&context, [&] { ++laterRuns; }, [] {});
-        QTRY_VERIFY(started.load());
+        QVERIFY(gate.waitForArrivals(1));
+        // Opened from another thread: quitting blocks until the held job ends.
+        std::thread opener([&] { gate.open(); });
         work.shutDown();
+        opener.join();
         QVERIFY(finished.load());
         work.enqueue(&context, [&] { ++laterRuns; }, [] {});
         executor.waitForIdle();
-        QTest::qWait(20);
+        QCoreApplication::sendPostedEvents();
+        executor.waitForIdle();
         QCOMPARE(laterRuns.load(), 0);
     }
 

@@ -4,6 +4,7 @@
 // it and resolves "updates.example" to it. A server made without a
 // certificate speaks plain HTTP on its port.
 
+#include "Gate.h"
 #include "KindredKit/KindredHTTP.h"
 #include "LoopbackHTTPServer.h"
 #include "TempDir.h"
@@ -26,8 +27,8 @@ struct TestCertificate : TestSupport::TestCertificate {
 };
 
 // Serves GET and HEAD on 127.0.0.1 with `handler` until destroyed, and
-// records each request. Handlers that wait should watch released(), which
-// turns true when the server starts to stop.
+// records each request. Handlers that wait use holdUntilReleased(), which
+// the server's destruction ends.
 class HTTPSTestServer {
 public:
     using Seen = TestSupport::LoopbackHTTPServer::Seen;
@@ -46,19 +47,14 @@ public:
         return "https://updates.example:" + std::to_string(port()) + path;
     }
     std::vector<Seen> seen() const { return server_.seen(); }
-    void release() { released_.store(true); }
-    bool released() const { return released_.load(); }
+    void release() { gate_.open(); }
 
-    // Waits in a handler until released, at most `limit`.
-    void holdUntilReleased(std::chrono::milliseconds limit = std::chrono::seconds(10)) const {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (!released() && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    }
+    // Waits in a handler until released; destroying the server releases
+    // every waiting handler.
+    void holdUntilReleased() const { gate_.pass(); }
 
 private:
-    std::atomic<bool> released_{false};
+    mutable TestSupport::Gate gate_;
     TestSupport::LoopbackHTTPServer server_;
 };
 

@@ -708,12 +708,21 @@ private slots:
         QVERIFY(helpPrivacyText(NetworkUse{true}).contains(QStringLiteral("update checks")));
     }
 
+    // Each photograph shows the pane it is named after, and the pane fills
+    // the view's width without running past it.
     void settingsAndSetupScreenshots() {
         Fixture f;
         select(f, Pane::settings);
         shoot(f, "settings");
+        auto* settings = f.pane<SettingsView>();
+        QVERIFY(settings != nullptr && settings->isVisible());
+        QVERIFY(settings->width() <= f.view().width());
         select(f, Pane::overview);
         shoot(f, "setup");
+        auto* setup = f.pane<SetupView>();
+        QVERIFY(setup != nullptr && setup->isVisible());
+        QVERIFY(setup->width() <= f.view().width());
+        QVERIFY(f.pane<SettingsView>() == nullptr);
     }
 };
 

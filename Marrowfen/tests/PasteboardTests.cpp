@@ -21,10 +21,10 @@ private slots:
         const auto before = pasteboard.changeCount();
         pasteboard.writeText("one");
         QCOMPARE(pasteboard.changeCount(), before + 1);
-        QTest::qWait(50);
+        QCoreApplication::processEvents();  // the clipboard's reports, delivered
         QCOMPARE(pasteboard.changeCount(), before + 1);
         pasteboard.writeFileURLs({FileURL("/tmp/a")});
-        QTest::qWait(50);
+        QCoreApplication::processEvents();
         QCOMPARE(pasteboard.changeCount(), before + 2);
         QCOMPARE(pasteboard.text(), std::optional<std::string>());
     }
@@ -34,8 +34,7 @@ private slots:
         pasteboard.writeText("ours");
         const auto before = pasteboard.changeCount();
         QGuiApplication::clipboard()->setText(QStringLiteral("someone else's"));
-        QTest::qWait(20);
-        QVERIFY(pasteboard.changeCount() > before);
+        QTRY_VERIFY(pasteboard.changeCount() > before);
         QCOMPARE(pasteboard.text(), std::optional<std::string>("someone else's"));
         QVERIFY(pasteboard.fileURLs().empty());
     }

@@ -1,7 +1,8 @@
 #pragma once
 // An application model over fake layers, for tests of the batch-rename
-// model and window: the clock moves with `advance`, file work runs with
-// `settle`.
+// model and window: the clock moves with `advance`, file work and preview
+// jobs run with `settle` (advancing the clock settles too, so a preview
+// refresh it starts has come back).
 
 #include "Marrowfen/model/AppModel.h"
 #include "Marrowfen/Desktop/Layers.h"
@@ -25,8 +26,12 @@ struct RenameFixture {
     std::unique_ptr<Marrowfen::AppModel> app;
 
     Marrowfen::RenameModel& rename() { return app->rename; }
-    void advance(int milliseconds) { fakes.scheduler.advance(Marrowfen::Duration(milliseconds)); }
-    // Runs the queued file work (renames, undos) and hands back the results.
+    void advance(int milliseconds) {
+        fakes.scheduler.advance(Marrowfen::Duration(milliseconds));
+        settle();
+    }
+    // Runs the queued jobs (preview refreshes, renames, undos) and hands
+    // back the results.
     void settle() { fakes.executor.drain(); }
 
     // Edits one field of the rule, as the window's controls do.
@@ -44,6 +49,7 @@ struct RenameFixture {
         rename().add(urls);
         editRule(std::forward<Fn>(fn));
         rename().refreshPreview();
+        settle();
     }
     // Applies the preview and runs the file work it queued.
     void applyAndSettle() {

@@ -1,10 +1,13 @@
 #include "TestRegistry.h"
 
+#include "AppTestSupport.h"
+#include "Gate.h"
 #include "RenameModelFixture.h"
 #include "TempDir.h"
 
 #include "MarrowfenKit/ConfigFile.h"
 
+#include <QTimer>
 #include <QtTest>
 
 #include <algorithm>
@@ -36,6 +39,58 @@ class RenameModelTests : public QObject {
     Q_OBJECT
 
 private slots:
+    // The rows' checks hang (a stalled network mount): the preview is worked
+    // out on a worker, so the UI thread goes on running its events; a newer
+    // refresh answers meanwhile, and the hung refresh's late answer, when it
+    // finally comes, is dropped.
+    void aHungCheckNeverHoldsTheUIThread() {
+        TestSupport::Gate mount;  // outlives the workers that wait at it
+        FakeLayers fakes;
+        FakePanelServices panels;
+        ThreadExecutor threads(2);
+        // Lets a worker still held go before the executor waits for it, also
+        // when a check below fails.
+        struct Opener {
+            TestSupport::Gate& gate;
+            ~Opener() { gate.open(); }
+        } opener{mount};
+        Layers layers = TestSupport::layersWithExecutor(fakes, threads);
+        AppModel app(layers, std::nullopt, panels.services());
+        RenameModel& model = app.rename;
+        model.exists = [&mount](const FileURL& url) {
+            if (url.path().rfind("/mnt/hung/", 0) == 0) mount.pass();
+            return false;
+        };
+        model.isDirectory = [](const FileURL&) { return false; };
+        model.sameItem = [](const FileURL& a, const FileURL& b) { return a == b; };
+        model.rule.set([] {
+            RenameRule rule;
+            upperCase(rule);
+            return rule;
+        }());
+
+        model.add({FileURL("/mnt/hung/a.txt")});  // returns while the check hangs
+        QVERIFY(mount.waitForArrivals(1));
+        QVERIFY(model.isPreviewComputing());
+        bool eventRan = false;
+        QTimer::singleShot(0, [&] { eventRan = true; });
+        QTRY_VERIFY(eventRan);  // the UI thread is free
+
+        // The user swaps the hung row for another: a newer refresh.
+        model.remove({0});
+        model.add({FileURL("/srv/b.txt")});
+        QTRY_VERIFY(!model.isPreviewComputing());
+        QCOMPARE(model.preview.get().rows.size(), std::size_t(1));
+        QCOMPARE(model.preview.get().rows.at(0).newName, std::string("B.txt"));
+
+        mount.open();
+        threads.waitForIdle();
+        QCoreApplication::sendPostedEvents();  // the hung refresh's answer, now
+        QCOMPARE(model.preview.get().rows.size(), std::size_t(1));
+        QCOMPARE(model.preview.get().rows.at(0).newName, std::string("B.txt"));
+        QVERIFY(!model.isPreviewComputing());
+    }
+
     void startsEmptyWithTheDefaultRule() {
         RenameFixture f;
         QVERIFY(f.rename().urls.get().empty());
@@ -97,16 +152,20 @@ private slots:
         int previews = 0;
         auto watch = f.rename().preview.observe([&](const auto&) { ++previews; });
         f.rename().add({FileURL("/d/a"), FileURL("/d/./b"), FileURL("/d/a"), FileURL("/d/x/../c")});
+        QCOMPARE(previews, 0);  // worked out off the UI thread
+        f.settle();
         QCOMPARE(f.listedNames(), (Names{"a", "b", "c"}));
         QCOMPARE(f.rename().urls.get()[1].path(), std::string("/d/b"));
         QCOMPARE(previews, 1);
         f.rename().add({FileURL("/d/c"), FileURL("/d/b/"), FileURL("/d/e")});
+        f.settle();
         QCOMPARE(f.listedNames(), (Names{"a", "b", "c", "e"}));
         QCOMPARE(f.rename().preview.get().rows.size(), size_t(4));
 
         f.rename().remove({1, 3, 7, -1});
         QCOMPARE(f.listedNames(), (Names{"a", "c"}));
         f.rename().remove({0, 1});
+        f.settle();
         QVERIFY(f.rename().urls.get().empty());
         QVERIFY(f.rename().preview.get().rows.empty());
     }

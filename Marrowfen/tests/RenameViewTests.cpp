@@ -54,6 +54,7 @@ struct ViewFixture : TestSupport::RenameFixture {
         std::vector<FileURL> urls;
         for (const char* name : names) urls.push_back(dir.file(name));
         rename().add(urls);
+        settle();
     }
 
     void drop(const QByteArray& uriList, QWidget* target = nullptr) {

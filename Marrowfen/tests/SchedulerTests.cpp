@@ -76,9 +76,14 @@ private slots:
         };
         auto owner = std::make_unique<Owner>();
         Owner* raw = owner.get();
-        owner->task = clock.after(100ms, [raw] { ++raw->fired; });
+        int ran = 0;
+        owner->task = clock.after(100ms, [raw, &ran] {
+            ++ran;
+            ++raw->fired;
+        });
         owner.reset();
         clock.advance(1s);  // ASan reports a use after free if it ran
+        QCOMPARE(ran, 0);
     }
 
     void qtTimersFireOnTheEventLoopAndCancel() {
@@ -93,7 +98,11 @@ private slots:
         });
         QTRY_COMPARE_WITH_TIMEOUT(repeats, 3, 5000);
         QTRY_COMPARE(once, 1);
-        QTest::qWait(30);
+        // Timers fire in the order of their deadlines: once a later one has
+        // fired, the cancelled one and the stopped repetition are overdue.
+        bool later = false;
+        ScheduledTask sentinel = scheduler.after(20ms, [&] { later = true; });
+        QTRY_VERIFY(later);
         QCOMPARE(cancelled, 0);
         QCOMPARE(repeats, 3);
         QVERIFY(!a.isPending());

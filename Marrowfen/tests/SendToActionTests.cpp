@@ -154,8 +154,10 @@ private slots:
         int copied = 0;
         for (int i = 0; i < 300; ++i) copied += fs::exists(desktop.appending(std::to_string(i))) ? 1 : 0;
         QVERIFY2(copied == 0 || copied == 300, std::to_string(copied).c_str());
-        // The result is dropped: nothing recorded or shown after quitting began.
-        QTest::qWait(50);
+        // The result is dropped: nothing recorded or shown after quitting
+        // began, also once the worker's answer has reached the UI thread.
+        executor.waitForIdle();
+        QCoreApplication::sendPostedEvents();
         QVERIFY(f.undoTitles().empty());
         QCOMPARE(f.notice(), std::string("Copying 300 items to Desktop…"));
     }

@@ -9,8 +9,8 @@
 
 #include "Screenshot.h"
 #include "TempDir.h"
+#include "Gate.h"
 
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QtTest>
@@ -134,21 +134,40 @@ private slots:
         QCOMPARE(f.panel->state().results().front(), SizeResult(FileURL("/srv/data/slow")));
     }
 
-    void quittingWithAStuckMeasurementEnds() {
+    // Quitting while a measurement is stuck in the kernel: the panel waits
+    // no longer than its quit wait (here none), leaves the worker behind,
+    // and what the worker does when it finally returns never reaches the
+    // destroyed panel (a result handed to it would be a use after free).
+    void quittingWithAStuckMeasurementLeavesItBehind() {
         auto gate = std::make_shared<Gate>();
         gate->ignoreCancel = true;  // stuck in the kernel
+        TestSupport::Signal workerGone;
+        struct Token {
+            TestSupport::Signal* gone = nullptr;
+            ~Token() {
+                if (gone != nullptr) gone->set();
+            }
+        };
+        auto token = std::make_shared<Token>();
+        token->gone = &workerGone;
+        SizePanel::Measure measure = [inner = Gate::measure(gate), token](const FileURL& url,
+                                                                          const FolderSize::CancellationTest& c) {
+            return inner(url, c);
+        };
+        token.reset();
         FakeLayers fakes;
         FakeScreens screens;
-        QElapsedTimer clock;
         {
-            SizePanel panel(fakes.pasteboard, screens, Gate::measure(gate));
-            panel.show(items({"hung mount"}));
+            SizePanel panel(fakes.pasteboard, screens, std::move(measure), std::chrono::milliseconds(0));
+            panel.show(items({"hung mount", "second"}));
             QTRY_COMPARE(gate->started.load(), 1);
-            clock.start();
+            QCOMPARE(panel.runningWorkers(), 1);
         }
-        QVERIFY(clock.elapsed() >= 1900);
-        QVERIFY(clock.elapsed() < 4000);
-        gate->release();  // the worker left behind ends on its own
+        QVERIFY(!workerGone.isSet());  // left behind, still in its measurement
+        gate->release();               // the worker ends on its own
+        QVERIFY(workerGone.waitSet());
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(gate->started.load(), 1);  // it measured nothing more
     }
 
     void rowsMoreLineAndTotal_data() {

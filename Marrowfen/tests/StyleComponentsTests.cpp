@@ -222,6 +222,17 @@ private slots:
         }
         cards.resize(460, cards.sizeHint().height());
         QVERIFY(!TestSupport::saveScreenshot(cards, QStringLiteral("style-cards")).isEmpty());
+        // What the photograph shows: the four cards one under the other, each
+        // as wide as the window's content and showing its title.
+        const auto shownCards = cards.findChildren<Card*>();
+        QCOMPARE(shownCards.size(), qsizetype(std::size(rows)));
+        for (qsizetype i = 0; i < shownCards.size(); ++i) {
+            const Card* card = shownCards[i];
+            QVERIFY(card->isVisible());
+            QVERIFY(card->width() > 0 && card->geometry().right() < cards.width());
+            if (i > 0) QVERIFY(card->geometry().top() > shownCards[i - 1]->geometry().bottom());
+            QCOMPARE(card->title(), QString::fromUtf8(rows[i].title));
+        }
 
         QWidget pane;
         pane.setAutoFillBackground(true);
@@ -240,6 +251,18 @@ private slots:
         paneLayout->addStretch();
         pane.resize(440, 200);
         QVERIFY(!TestSupport::saveScreenshot(pane, QStringLiteral("style-header-and-keycaps")).isEmpty());
+        // The long explanation wraps inside the pane; the six key caps sit on
+        // one row, left to right, inside it too.
+        for (const QLabel* label : pane.findChildren<QLabel*>()) {
+            QVERIFY(label->mapTo(&pane, QPoint(label->width() - 1, 0)).x() < pane.width());
+        }
+        const auto keyCaps = pane.findChildren<KeyCap*>();
+        QCOMPARE(keyCaps.size(), qsizetype(6));
+        for (qsizetype i = 1; i < keyCaps.size(); ++i) {
+            QCOMPARE(keyCaps[i]->y(), keyCaps[0]->y());
+            QVERIFY(keyCaps[i]->x() > keyCaps[i - 1]->geometry().right());
+        }
+        QVERIFY(keyCaps.back()->geometry().right() < pane.width());
     }
 };
 

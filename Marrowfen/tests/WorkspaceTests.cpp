@@ -8,6 +8,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QProcess>
+#include <QDBusPendingCallWatcher>
 #include <QtTest>
 
 using namespace Marrowfen;
@@ -70,6 +71,16 @@ struct OpenerStub {
 
 }  // namespace
 
+namespace {
+
+// Whether the answers to every reveal sent have been handled (each answer's
+// watcher, a child of the application object, goes once it is handled).
+bool revealAnswersHandled() {
+    return QCoreApplication::instance()->findChildren<QDBusPendingCallWatcher*>(Qt::FindDirectChildrenOnly).isEmpty();
+}
+
+}  // namespace
+
 class WorkspaceTests : public QObject {
     Q_OBJECT
 
@@ -105,8 +116,10 @@ private slots:
         QTRY_COMPARE(service.calls, 1);
         QCOMPARE(service.uris, (QStringList{"file:///tmp/a%20b/x.txt", "file:///tmp/caf%E9/y"}));
         QCOMPARE(service.startupId, QString());
-        QTest::qWait(50);
-        QCOMPARE(stub.opened(), std::string());  // no fallback
+        // The answer has been handled once its watcher is gone: no fallback
+        // opener was started.
+        QTRY_VERIFY(revealAnswersHandled());
+        QCOMPARE(stub.opened(), std::string());
         serviceBus.unregisterService(QStringLiteral("org.freedesktop.FileManager1"));
         QDBusConnection::disconnectFromBus(QStringLiteral("file-manager"));
     }
@@ -126,7 +139,7 @@ private slots:
             return lines;
         };
         QTRY_COMPARE_WITH_TIMEOUT(openedFolders(), (QStringList{"file:///srv", "file:///tmp/a%20b"}), 10000);
-        QTest::qWait(100);
+        QTRY_VERIFY(revealAnswersHandled());  // every opener there is was started
         QCOMPARE(openedFolders().size(), 2);
     }
 };

@@ -8,7 +8,7 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     int failed = 0;
-    for (auto run : {runLanguageTests, runMenuCommandsTests, runWindowHelpersTests}) {
+    for (auto run : {runGuardedPosterTests, runLanguageTests, runMenuCommandsTests, runWindowHelpersTests}) {
         if (run(argc, argv) != 0) ++failed;
     }
     return failed == 0 ? 0 : 1;

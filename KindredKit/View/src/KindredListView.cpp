@@ -1,6 +1,6 @@
 #include "KindredKit/KindredListView.h"
 
-#include "KindredKit/GatedPoster.h"
+#include "Plinthwork/GuardedPoster.h"
 #include "RowParts.h"
 
 #include <QDesktopServices>
@@ -77,7 +77,13 @@ KindredListView::KindredListView(const KindredConfig& config, KindredViewEnviron
 KindredListView::KindredListView(std::unique_ptr<KindredList> list, KindredViewEnvironment environment,
                                  QWidget* parent)
     : QWidget(parent), list_(std::move(list)), environment_(std::move(environment)) {
-    if (!environment_.post) environment_.post = GatedPoster::standard();
+    if (!environment_.post) {
+        // What a refresh brings runs while the application object lives: it
+        // updates the memory copy even when the view is gone by then.
+        environment_.post = [poster = Plinthwork::GuardedPoster::forApplication()](std::function<void()> task) {
+            poster.post(std::move(task));
+        };
+    }
     build();
     subscription_ = list_->subscribe([this] { rebuildRows(); });
 }

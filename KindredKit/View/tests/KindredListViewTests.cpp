@@ -1,4 +1,3 @@
-#include "KindredKit/GatedPoster.h"
 #include "KindredKit/KindredListView.h"
 #include "HeldTransport.h"
 #include "Platform/FileSystem.h"
@@ -297,6 +296,20 @@ private slots:
         KindredListView view(std::move(list), environment("es"));
         view.resize(440, 400);
         QVERIFY(!TestSupport::saveScreenshot(view, QStringLiteral("kindred-list-es")).isEmpty());
+        // What the photograph shows: the three entries in feed order, the
+        // unknown symbol drawn as the generic one, the tagged name as plain
+        // text, then the See-all row and the footer.
+        const auto rows = view.rows();
+        QCOMPARE(rows.size(), qsizetype(3));
+        QCOMPARE(rows[0]->app().id, std::string("a"));
+        QCOMPARE(rows[1]->app().id, std::string("b"));
+        QCOMPARE(rows[2]->app().id, std::string("c"));
+        QCOMPARE(rows[1]->tileSymbol(), std::string("app.fill"));
+        QCOMPARE(rows[0]->tileColour(), KindredRow::tintColor("orange"));
+        QCOMPARE(rows[2]->app().name, std::string("<b>Tagged</b>"));
+        for (const KindredRow* row : rows) QVERIFY(row->isVisible());
+        QVERIFY(view.seeAllRow() != nullptr && view.seeAllRow()->isVisible());
+        QCOMPARE(view.footerLabel()->text(), view.footer());
     }
 };
 

@@ -1,9 +1,10 @@
 #include "Marrowfen/Desktop/CommandReceiver.h"
 
-#include <QCoreApplication>
-#include <QMetaObject>
+#include "Plinthwork/GuardedPoster.h"
+
 #include <QObject>
 
+#include <atomic>
 #include <optional>
 #include <thread>
 
@@ -15,8 +16,11 @@ struct ChannelCommandReceiver::State {
     std::chrono::milliseconds readLimit;
     std::optional<Platform::CommandChannel::Server> server;
     std::thread thread;
+    // Counts the messages the thread took in (any thread).
+    std::atomic<int> received{0};
     // UI thread only.
-    QObject inbox;  // messages are queued to it, so they die with the receiver
+    QObject inbox;  // messages are posted to it, so they die with the receiver
+    Plinthwork::GuardedPoster poster{&inbox};
     Handler handler;
     std::deque<Message> waiting;
 
@@ -47,17 +51,18 @@ void ChannelCommandReceiver::attach(Platform::CommandChannel::Listener listener)
     State* state = state_.get();
     state_->thread = std::thread([state] {
         state->server->run([state](Message message) {
-            // Queued to the inbox on the UI thread; dropped when the receiver
-            // is gone by then (the destructor joins this thread first, so
+            // Handed to the UI thread; dropped there when the receiver is
+            // gone by then (the destructor joins this thread first, so
             // `state` outlives the loop).
-            QMetaObject::invokeMethod(
-                &state->inbox, [state, message = std::move(message)]() mutable { state->hand(std::move(message)); },
-                Qt::QueuedConnection);
+            state->poster.post([state, message = std::move(message)]() mutable { state->hand(std::move(message)); });
+            ++state->received;
         });
     });
 }
 
 bool ChannelCommandReceiver::isAttached() const { return state_->server.has_value(); }
+
+int ChannelCommandReceiver::receivedCount() const { return state_->received.load(); }
 
 void ChannelCommandReceiver::setHandler(Handler handler) {
     state_->handler = std::move(handler);

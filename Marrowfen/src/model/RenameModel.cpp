@@ -1,6 +1,8 @@
 #include "Marrowfen/model/RenameModel.h"
 
 #include "Marrowfen/model/AppModel.h"
+#include "Marrowfen/Desktop/Executor.h"
+#include "Marrowfen/Desktop/Layers.h"
 #include "Marrowfen/actions/FinderBridge.h"
 #include "Marrowfen/rename/RenameTexts.h"
 #include "MarrowfenKit/FileOpError.h"
@@ -61,7 +63,18 @@ void RenameModel::ruleChanged() {
 }
 
 void RenameModel::refreshPreview() {
-    preview.set(MarrowfenKit::RenameEngine::preview(urls.get(), rule.get(), exists, isDirectory, sameItem));
+    const std::uint64_t job = ++previewJob_;
+    previewComputing_ = true;
+    owner_.layers().executor.run(
+        context_.get(),
+        [shown = urls.get(), now = rule.get(), exists = exists, isDirectory = isDirectory, sameItem = sameItem] {
+            return MarrowfenKit::RenameEngine::preview(shown, now, exists, isDirectory, sameItem);
+        },
+        [this, job](MarrowfenKit::RenamePreview result) {
+            if (job != previewJob_) return;  // a newer refresh began meanwhile
+            previewComputing_ = false;
+            preview.set(std::move(result));
+        });
 }
 
 void RenameModel::add(const std::vector<FileURL>& newURLs) {
@@ -148,18 +161,31 @@ void RenameModel::syncAfterUndo() {
     const auto& entries = owner_.undo.get().entries;
     const bool entryGone = std::none_of(entries.begin(), entries.end(),
                                         [&](const MarrowfenKit::UndoEntry& entry) { return entry.id == lastEntryId_; });
-    if (!moves.empty() && entryGone && !Platform::FileSystem::exists(moves.front().to)) {
-        std::vector<std::pair<std::string, FileURL>> oldByNew;
-        oldByNew.reserve(moves.size());
-        for (const auto& move : moves) oldByNew.emplace_back(move.to.path(), move.from);
-        std::vector<FileURL> list = urls.get();
-        replacePaths(list, oldByNew);
-        urls.set(std::move(list));
-        lastMoves.set({});
-        lastEntryId_.clear();
-        message.set(std::string(RenameTexts::oldNamesBack));
+    if (moves.empty() || !entryGone) {
+        refreshPreview();
+        return;
     }
-    refreshPreview();
+    // Whether the first renamed item left its new path is asked off the UI
+    // thread; the answer counts only for the rename it was asked about.
+    owner_.layers().executor.run(
+        context_.get(), [to = moves.front().to] { return Platform::FileSystem::exists(to); },
+        [this, asked = moves](bool stillThere) {
+            if (!stillThere && lastMoves.get() == asked) putOldNamesBack();
+            refreshPreview();
+        });
+}
+
+void RenameModel::putOldNamesBack() {
+    const auto& moves = lastMoves.get();
+    std::vector<std::pair<std::string, FileURL>> oldByNew;
+    oldByNew.reserve(moves.size());
+    for (const auto& move : moves) oldByNew.emplace_back(move.to.path(), move.from);
+    std::vector<FileURL> list = urls.get();
+    replacePaths(list, oldByNew);
+    urls.set(std::move(list));
+    lastMoves.set({});
+    lastEntryId_.clear();
+    message.set(std::string(RenameTexts::oldNamesBack));
 }
 
 bool RenameModel::sortedByName(const FileURL& a, const FileURL& b) {

@@ -4,8 +4,6 @@
 #include "Marrowfen/panels/FloatingPanel.h"
 #include "Marrowfen/panels/SizeView.h"
 
-#include <QMetaObject>
-
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -16,22 +14,11 @@ namespace Marrowfen {
 using MarrowfenKit::SizeResult;
 using Platform::FileURL;
 
-// The way from the workers to the panel: while the panel lives, a posted
-// message runs on the UI thread in the panel's context; once it is gone,
-// messages are dropped.
+// Counts the workers still running, for the wait at quit. Results go back
+// to the panel through its guarded poster, which drops them once the panel
+// is gone.
 struct SizePanel::Inbox {
     std::mutex mutex;
-    SizePanel* panel = nullptr;
-
-    template <class Fn>
-    void post(Fn fn) {
-        std::lock_guard lock(mutex);
-        if (panel == nullptr) return;
-        QMetaObject::invokeMethod(
-            panel, [panel = panel, fn = std::move(fn)]() mutable { fn(*panel); }, Qt::QueuedConnection);
-    }
-
-    // Counts the workers still running, for the wait at quit.
     std::condition_variable changed;
     int running = 0;
 };
@@ -57,10 +44,13 @@ void SizePanel::SizeState::store(std::size_t index, SizeResult result) {
     results_.modify([&](std::vector<SizeResult>& all) { all[index] = std::move(result); });
 }
 
-SizePanel::SizePanel(Pasteboard& pasteboard, const Screens& screens, Measure measure)
-    : pasteboard_(pasteboard), screens_(screens), measure_(std::move(measure)), inbox_(std::make_shared<Inbox>()) {
-    inbox_->panel = this;
-}
+SizePanel::SizePanel(Pasteboard& pasteboard, const Screens& screens, Measure measure, std::chrono::milliseconds quitWait)
+    : pasteboard_(pasteboard),
+      screens_(screens),
+      measure_(std::move(measure)),
+      quitWait_(quitWait),
+      inbox_(std::make_shared<Inbox>()),
+      poster_(this) {}
 
 SizePanel::~SizePanel() {
     stopAll();
@@ -68,16 +58,12 @@ SizePanel::~SizePanel() {
 
 void SizePanel::stopAll() {
     currentJob_ = 0;
-    {
-        std::lock_guard lock(inbox_->mutex);
-        inbox_->panel = nullptr;
-    }
     for (const auto& worker : workers_) worker->stop->store(true);
     {
         // A worker stuck in the kernel (a hung mount) is left behind after
         // the wait; it holds nothing of the panel.
         std::unique_lock lock(inbox_->mutex);
-        inbox_->changed.wait_for(lock, quitWait, [this] { return inbox_->running == 0; });
+        inbox_->changed.wait_for(lock, quitWait_, [this] { return inbox_->running == 0; });
     }
     for (const auto& worker : workers_) {
         if (worker->done->load()) {
@@ -134,16 +120,17 @@ void SizePanel::show(std::vector<FileURL> urls) {
         ++inbox_->running;
     }
     worker->thread = std::thread([job = worker->job, stop = worker->stop, done = worker->done, inbox = inbox_,
-                                  measure = measure_, urls = std::move(urls)] {
+                                  poster = poster_, panel = this, measure = measure_, urls = std::move(urls)] {
         const MarrowfenKit::FolderSize::CancellationTest cancelled = [stop] { return stop->load(); };
         for (std::size_t index = 0; index < urls.size() && !stop->load(); ++index) {
             SizeResult result = measure(urls[index], cancelled);
             if (stop->load()) break;
-            inbox->post([job, index, result = std::move(result)](SizePanel& panel) mutable {
-                panel.receive(job, index, std::move(result));
+            // Runs only while the panel lives; never touched here.
+            poster.post([panel, job, index, result = std::move(result)]() mutable {
+                panel->receive(job, index, std::move(result));
             });
         }
-        if (!stop->load()) inbox->post([job](SizePanel& panel) { panel.finished(job); });
+        if (!stop->load()) poster.post([panel, job] { panel->finished(job); });
         std::lock_guard lock(inbox->mutex);
         done->store(true);
         --inbox->running;

@@ -52,7 +52,9 @@ struct KindredViewEnvironment {
     // no user information. Empty: the desktop's URL handler (Qt's).
     std::function<void(const std::string& url)> openURL;
     KindredSymbols symbols = KindredSymbols::builtIn();
-    // Brings refresh results to the GUI thread. Empty: GatedPoster::standard().
+    // Brings refresh results to the GUI thread. Empty: the application
+    // object's guarded poster (Plinthwork::GuardedPoster::forApplication()),
+    // which drops what arrives once the application object is gone.
     MainThreadPoster post;
 };
 

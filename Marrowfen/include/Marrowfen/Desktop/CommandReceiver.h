@@ -38,6 +38,10 @@ public:
     // Starts receiving on `listener` (once; a second call is ignored).
     void attach(Platform::CommandChannel::Listener listener);
     bool isAttached() const;
+    // How many messages the receiving thread has taken in and handed to
+    // the UI thread so far (any thread). A message counts once it is on its
+    // way, before the UI thread has run its handler.
+    int receivedCount() const;
 
     void setHandler(Handler handler) override;
 

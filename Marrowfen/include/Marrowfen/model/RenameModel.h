@@ -8,6 +8,12 @@
 // from the previous one (a whole new rule, or a field edited in place)
 // cancels the waiting preview refresh, schedules a new one 0.12 s later and
 // writes the rule into the owning model's settings (`lastRule`).
+//
+// Nothing here touches the disk on the UI thread: the preview's per-row
+// checks and the existence check after an undo run as jobs on the layers'
+// executor. Each refresh is a job with its own id; only the newest job's
+// result is stored, so a result that arrives after a newer refresh began
+// (a slow or hung mount answering late) is dropped.
 
 #include "Marrowfen/Desktop/Scheduler.h"
 #include "Marrowfen/model/Observable.h"
@@ -56,13 +62,17 @@ public:
 
     // Tests handed to the preview; settable so the model can run without a
     // disk. `sameItem` tells a change of letter case from a clash with
-    // another item that differs only in case.
+    // another item that differs only in case. They run on a worker thread.
     std::function<bool(const Platform::FileURL&)> exists;
     std::function<bool(const Platform::FileURL&)> isDirectory;
     std::function<bool(const Platform::FileURL&, const Platform::FileURL&)> sameItem;
 
-    // The preview of `urls` under `rule`, now.
+    // Starts computing the preview of `urls` under `rule` off the UI
+    // thread; `preview` takes it when it comes back, unless a newer refresh
+    // has started by then.
     void refreshPreview();
+    // Whether a refresh started and its result has not come back yet.
+    bool isPreviewComputing() const { return previewComputing_; }
     // Appends, in order, the URLs whose standardized paths are neither listed
     // nor repeated earlier in `newURLs`; refreshes once.
     void add(const std::vector<Platform::FileURL>& newURLs);
@@ -80,9 +90,9 @@ public:
     // Whether the window's last rename is the newest undo entry.
     bool canUndo() const;
     // After any undo: when the last rename's undo entry has left the log and
-    // its first renamed item is gone from its new path, lists the old names
-    // again, forgets the rename and says "Put the old names back.";
-    // refreshes the preview in every case.
+    // its first renamed item is gone from its new path (checked off the UI
+    // thread), lists the old names again, forgets the rename and says "Put
+    // the old names back."; refreshes the preview in every case.
     void syncAfterUndo();
 
     // The order files are loaded in: a before b when a's name comes first by
@@ -95,12 +105,15 @@ public:
 private:
     void ruleChanged();
     void renamed(std::vector<MarrowfenKit::Move> moves);
+    void putOldNamesBack();
 
     AppModel& owner_;
     Scheduler& scheduler_;
     MarrowfenKit::RenameRule seenRule_;
     Subscription ruleWatch_;
     ScheduledTask previewTask_;
+    std::uint64_t previewJob_ = 0;  // the newest refresh's id
+    bool previewComputing_ = false;
     std::string lastEntryId_;  // the undo entry of lastMoves
     std::unique_ptr<QObject> context_;  // receives file-work results and answers while the model lives
 };

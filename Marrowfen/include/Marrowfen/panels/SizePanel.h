@@ -12,9 +12,11 @@
 // current job's results are stored. show() and close() retire the current
 // job: its flag is raised, so a running measurement stops within the next
 // 500 entries, and whatever it still sends is dropped. The worker holds its
-// flag, its list and a way to post results, never the panel. When the
-// panel is destroyed (at quit) every flag is raised and it waits at most
-// two seconds for workers stuck in the kernel, leaving those behind.
+// flag, its list and the panel's guarded poster, never the panel itself: a
+// result reaches the panel only if it still lives when the result arrives
+// on the UI thread. When the panel is destroyed (at quit) every flag is
+// raised and it waits at most `quitWait` (two seconds) for workers stuck in
+// the kernel, leaving those behind.
 
 // moc cannot read <concepts>, which the observable values include, and
 // needs none of these to see the class.
@@ -23,6 +25,7 @@
 #include "Marrowfen/panels/PanelServices.h"
 #include "MarrowfenKit/FolderSize.h"
 #include "Platform/FileURL.h"
+#include "Plinthwork/GuardedPoster.h"
 #endif
 
 #include <QObject>
@@ -77,16 +80,18 @@ public:
     using Measure = std::function<MarrowfenKit::SizeResult(const Platform::FileURL&,
                                                            const MarrowfenKit::FolderSize::CancellationTest&)>;
 
-    // The longest the destructor waits for running measurements.
-    static constexpr std::chrono::seconds quitWait{2};
+    // The longest the destructor waits for running measurements, unless
+    // told otherwise.
+    static constexpr std::chrono::seconds standardQuitWait{2};
 
     // `pasteboard` and `screens` outlive the panel.
-    SizePanel(Pasteboard& pasteboard, const Screens& screens, Measure measure = MarrowfenKit::FolderSize::measure);
+    SizePanel(Pasteboard& pasteboard, const Screens& screens, Measure measure = MarrowfenKit::FolderSize::measure,
+              std::chrono::milliseconds quitWait = standardQuitWait);
     // Stops everything (stopAll()).
     ~SizePanel() override;
 
     // At quit: raises every job's flag, drops whatever they still send, and
-    // waits at most `quitWait` for the workers; one still stuck after that
+    // waits at most the quit wait for the workers; one still stuck after that
     // is left to end on its own. The panel shows nothing more afterwards.
     void stopAll();
 
@@ -119,10 +124,12 @@ private:
     Pasteboard& pasteboard_;
     const Screens& screens_;
     Measure measure_;
+    std::chrono::milliseconds quitWait_;
     SizeState state_;
     std::unique_ptr<FloatingPanel> panel_;
     SizeView* view_ = nullptr;
     std::shared_ptr<Inbox> inbox_;
+    Plinthwork::GuardedPoster poster_;
     std::vector<std::unique_ptr<Worker>> workers_;
     std::uint64_t lastJob_ = 0;
     std::uint64_t currentJob_ = 0;  // 0: none

@@ -13,9 +13,9 @@
 // starts: an application that never goes on the network never loads it.
 
 #include <QObject>
-#include <QPointer>
 
 #include "Platform/SerialQueue.h"
+#include "Plinthwork/GuardedPoster.h"
 
 #include <atomic>
 #include <functional>
@@ -33,19 +33,18 @@ public:
     static UpdateQueue& shared();
 
     // Runs `work` on the thread, then `done` with its result on the thread
-    // of `context` (the UI thread), unless the context is gone or the queue
-    // stopped meanwhile. Nothing runs once stopped.
+    // of `context` (the UI thread), unless the context is gone by the time
+    // `done` would run there or the queue stopped meanwhile. Nothing runs
+    // once stopped. Call on the UI thread.
     template <typename Result>
     void submit(QObject* context, std::function<Result(const std::atomic<bool>& abandon)> work,
                 std::function<void(Result)> done) {
         setUpNetwork();
-        QPointer<QObject> target(context);
-        jobs_.submit([this, target, work = std::move(work), done = std::move(done)] {
+        Plinthwork::GuardedPoster poster(context);
+        jobs_.submit([this, poster, work = std::move(work), done = std::move(done)] {
             Result result = work(abandon_);
-            if (abandon_.load() || target.isNull()) return;
-            QMetaObject::invokeMethod(
-                target.data(), [done, result = std::move(result)]() mutable { done(std::move(result)); },
-                Qt::QueuedConnection);
+            if (abandon_.load()) return;
+            poster.post([done, result = std::move(result)]() mutable { done(std::move(result)); });
         });
     }
 
