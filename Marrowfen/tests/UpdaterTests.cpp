@@ -1,5 +1,6 @@
 #include "TestRegistry.h"
 
+#include "Gate.h"
 #include "HTTPSTestServer.h"
 #include "Marrowfen/update/BuiltInUpdateFramework.h"
 #include "Marrowfen/update/Updater.h"
@@ -388,6 +389,46 @@ private slots:
         QVERIFY(!results[1]);
         QVERIFY(!results[2]);
         QCOMPARE(server.seen().front().method, std::string("GET"));
+    }
+
+    // The context is destroyed while its job is held on the queue's thread;
+    // the result, which would write into the context, is dropped on the UI
+    // thread (under the address sanitizer a run would be a use after free).
+    void aResultForAContextDestroyedInFlightIsDropped() {
+        struct Context : QObject {
+            int results = 0;
+        };
+        UpdateQueue queue;
+        auto context = std::make_unique<Context>();
+        Context* raw = context.get();
+        TestSupport::Gate gate;
+        int done = 0;
+        queue.submit<int>(
+            raw,
+            [&gate](const std::atomic<bool>&) {
+                gate.pass();
+                return 1;
+            },
+            [raw, &done](int) {
+                ++raw->results;
+                ++done;
+            });
+        // One job at a time: once the next job's work runs, the first one's
+        // result has been handed to the UI thread.
+        TestSupport::Signal nextRan;
+        queue.submit<int>(
+            nullptr,
+            [&nextRan](const std::atomic<bool>&) {
+                nextRan.set();
+                return 0;
+            },
+            [](int) {});
+        QVERIFY(gate.waitForArrivals(1));
+        context.reset();
+        gate.open();
+        QVERIFY(nextRan.waitSet());
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(done, 0);
     }
 
     // Quitting while a probe waits on the network: the queue stops without
