@@ -7,6 +7,11 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_L
   list(APPEND HALVANE_WARNINGS -Wno-restrict)
 endif()
 
+# The source and build folders' paths stay out of what is built (debug
+# information, file names in messages): an installation names neither, and
+# ccache shares results between checkouts in different folders.
+add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}/= -ffile-prefix-map=${CMAKE_BINARY_DIR}=.)
+
 if(HALVANE_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
@@ -83,13 +88,15 @@ function(halvane_tests name)
 endfunction()
 
 # halvane_bundle(<BundleName> <source folder>)
-# Copies a resource bundle folder beside the executables at build time.
+# Copies a resource bundle folder beside the executables at build time, and
+# installs it into the installation's resource folder.
 function(halvane_bundle bundle source)
   file(GLOB_RECURSE files CONFIGURE_DEPENDS ${source}/*)
   add_custom_target(${bundle}_bundle ALL
       COMMAND ${CMAKE_COMMAND} -E copy_directory ${source} ${HALVANE_BUNDLE_DIR}/${bundle}
       DEPENDS ${files}
       COMMENT "Copying resource bundle ${bundle}")
+  install(DIRECTORY ${HALVANE_BUNDLE_DIR}/${bundle} DESTINATION ${HALVANE_INSTALL_RESOURCES_DIR})
 endfunction()
 
 if(HALVANE_FUZZ)

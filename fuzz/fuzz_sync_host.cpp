@@ -23,6 +23,7 @@ MarrowfenSync::FinderSyncEnvironment environment() {
     MarrowfenSync::FinderSyncEnvironment environment;
     environment.builtInTemplates = [] { return MarrowfenKit::TemplateCatalog::builtIn(std::nullopt); };
     environment.home = [] { return Platform::FileURL("/nonexistent/fuzz-home"); };
+    environment.settings = [] { return MarrowfenKit::MarrowfenConfig(); };
     environment.volumes = [] { return std::vector<MarrowfenKit::VolumeInfo>{}; };
     return environment;
 }

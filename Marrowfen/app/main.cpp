@@ -6,6 +6,7 @@
 // second start hands its command URL (or a reopen) to the running
 // application and exits with 0.
 
+#include "Marrowfen/AppIcon.h"
 #include "Marrowfen/AppIdentity.h"
 #include "Marrowfen/AppModel.h"
 #include "Marrowfen/Desktop/Layers.h"
@@ -78,6 +79,9 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("marrowfen"));
     QApplication::setApplicationDisplayName(identity.appName());
     QApplication::setApplicationVersion(identity.appVersion());
+    // The desktop entry the desktop shows the windows under, and its icon.
+    QApplication::setDesktopFileName(QString::fromLatin1(desktopEntryId));
+    QApplication::setWindowIcon(applicationIcon());
     QApplication::setQuitOnLastWindowClosed(false);
     // An application bundle whose one localization is English, before the
     // first menu is built.

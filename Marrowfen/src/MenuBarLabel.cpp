@@ -1,5 +1,7 @@
 #include "Marrowfen/MenuBarLabel.h"
 
+#include "Marrowfen/AppIcon.h"
+
 #include <QApplication>
 #include <QStyle>
 
@@ -9,12 +11,17 @@ TrayLabel trayLabel(const std::optional<MarrowfenKit::PendingCut>& cut, bool tru
     if (cut) {
         return {QStringLiteral("scissors"), QStringLiteral("edit-cut"), QString::fromStdString(cut->summary())};
     }
-    if (trusted) return {QStringLiteral("folder.badge.plus"), QStringLiteral("folder-new"), QStringLiteral("Halvane")};
+    if (trusted) {
+        return {QStringLiteral("folder.badge.plus"), QString::fromLatin1(desktopEntryId), QStringLiteral("Halvane")};
+    }
     return {QStringLiteral("exclamationmark.triangle"), QStringLiteral("dialog-warning"),
             QStringLiteral("Halvane needs Accessibility permission")};
 }
 
 QIcon trayIcon(const TrayLabel& label) {
+    // The application's own label shows the application's icon, a folder
+    // with a plus badge.
+    if (label.symbol == u"folder.badge.plus") return applicationIcon();
     QStyle::StandardPixmap fallback = QStyle::SP_DirIcon;
     if (label.symbol == u"exclamationmark.triangle") fallback = QStyle::SP_MessageBoxWarning;
     if (label.symbol == u"scissors") fallback = QStyle::SP_FileLinkIcon;

@@ -4,7 +4,7 @@
 #include "Marrowfen/AppCommands.h"
 #include "Marrowfen/MenuBarLabel.h"
 #include "Plinthwork/Language.h"
-#include "Platform/Bundle.h"
+#include "Platform/InstallLayout.h"
 #include "Screenshot.h"
 #include "ShellFixture.h"
 
@@ -171,7 +171,7 @@ private slots:
         QCOMPARE(Plinthwork::closeWindowTitle(Plinthwork::localizedBundle(chosen)), QString("Close Window"));
         QCOMPARE(Plinthwork::helpTitle("Halvane", Plinthwork::localizedBundle(chosen)), QString("Halvane Help"));
 
-        const Plinthwork::LinuxBundleFacts plain(Platform::Bundle::executableFolder(), {"es-ES"});
+        const Plinthwork::LinuxBundleFacts plain(Platform::InstallLayout::executableFolder(), {"es-ES"});
         const QString other = Plinthwork::pickLanguage(plain);
         QCOMPARE(other, QString("es"));
         QCOMPARE(Plinthwork::closeWindowTitle(Plinthwork::localizedBundle(other)), QString("Cerrar ventana"));
@@ -182,12 +182,18 @@ private slots:
         QCOMPARE(trayLabel(cut, false),
                  (TrayLabel{"scissors", "edit-cut", QString::fromStdString(cut.summary())}));
         QCOMPARE(trayLabel(cut, true).symbol, QString("scissors"));
-        QCOMPARE(trayLabel(std::nullopt, true), (TrayLabel{"folder.badge.plus", "folder-new", "Halvane"}));
+        QCOMPARE(trayLabel(std::nullopt, true), (TrayLabel{"folder.badge.plus", "marrowfen", "Halvane"}));
         QCOMPARE(trayLabel(std::nullopt, false), (TrayLabel{"exclamationmark.triangle", "dialog-warning",
                                                             "Halvane needs Accessibility permission"}));
         for (const auto& label : {trayLabel(cut, true), trayLabel(std::nullopt, true), trayLabel(std::nullopt, false)}) {
             QVERIFY(!trayIcon(label).isNull());
         }
+        // The application's own label shows the application's icon.
+        const auto premultiplied = QImage::Format_ARGB32_Premultiplied;
+        const QImage picture = QImage(QStringLiteral(":/icons/marrowfen-48.png")).convertToFormat(premultiplied);
+        QCOMPARE(picture.size(), QSize(48, 48));
+        QCOMPARE(trayIcon(trayLabel(std::nullopt, true)).pixmap(48, 48).toImage().convertToFormat(premultiplied),
+                 picture);
     }
 
     // The tray's label is chosen again when the cut or the trust changes.

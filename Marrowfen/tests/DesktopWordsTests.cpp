@@ -27,6 +27,7 @@
 #include "Marrowfen/KindredView.h"
 #include "Marrowfen/SceneWindow.h"
 #include "Marrowfen/SizePanel.h"
+#include "MarrowfenKit/ConfigFile.h"
 #include "MarrowfenKit/DesktopWords.h"
 #include "MarrowfenSync/FileManagerMenu.h"
 #include "MarrowfenSync/FinderSync.h"
@@ -297,6 +298,9 @@ private slots:
         NoWorkspace workspace;
         auto environment = MarrowfenSync::FinderSyncEnvironment::standard();
         environment.home = [&shell] { return shell.home.url(); };
+        environment.settings = [&shell] {
+            return MarrowfenKit::ConfigFile::load(MarrowfenKit::ConfigFile::standardURL(shell.home.url()));
+        };
         environment.volumes = [] { return std::vector<MarrowfenKit::VolumeInfo>{}; };
         MarrowfenSync::FinderSync sync(controller, workspace, environment);
         controller.target = shell.home / "Work";

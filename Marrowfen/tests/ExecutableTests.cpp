@@ -1,7 +1,13 @@
 #include "TestRegistry.h"
 
+#include "AppTestSupport.h"
+#include "Marrowfen/AppModel.h"
+#include "Marrowfen/Desktop/Layers.h"
+#include "Marrowfen/Desktop/LoginItems.h"
 #include "MarrowfenKit/ConfigFile.h"
+#include "MarrowfenSync/ServiceMenus.h"
 #include "Platform/FileSystem.h"
+#include "ScopedEnvironment.h"
 #include "TempDir.h"
 
 #include <QProcess>
@@ -9,6 +15,9 @@
 #include <QtTest>
 
 #include <csignal>
+#include <system_error>
+
+using namespace Marrowfen;
 
 namespace {
 
@@ -75,6 +84,100 @@ private slots:
         QVERIFY(!QFileInfo::exists(socketPath(runtime)));
         // The settings were written by the quit.
         QVERIFY(Platform::FileSystem::exists(MarrowfenKit::ConfigFile::standardURL(home.url())));
+    }
+
+    // The user's folders come from the environment: with HOME and
+    // XDG_CONFIG_HOME (and the data folder) pointing at folders of their
+    // own, the application keeps its settings and writes Dolphin's service
+    // menus there, and the host reads the same settings.
+    void userFoldersFollowTheEnvironment() {
+        TestSupport::TempDir runtime, home, config, data;
+        QProcessEnvironment environment = ownEnvironment(runtime, home);
+        environment.insert("XDG_CONFIG_HOME", QString::fromStdString(config.path()));
+        environment.insert("XDG_DATA_HOME", QString::fromStdString(data.path()));
+        // Settings the user made before: a Send To favourite.
+        const auto favourite = home / "Project Files";
+        Platform::FileSystem::createDirectories(favourite);
+        const auto settings = MarrowfenKit::ConfigFile::inConfigFolder(config.url());
+        MarrowfenKit::MarrowfenConfig saved;
+        saved.sendToFavorites = {favourite.path()};
+        MarrowfenKit::ConfigFile::save(saved, settings);
+
+        QProcess app;
+        app.setProcessEnvironment(environment);
+        app.start(program);
+        QVERIFY(app.waitForStarted());
+        // The service menus, made from the settings in the config folder: one
+        // of them holds the favourite's Send To row.
+        const auto menus = data / "kio/servicemenus";
+        const auto namesFavourite = [&] {
+            if (!Platform::FileSystem::exists(menus)) return false;
+            // The application writes each menu under a hidden temporary name
+            // and renames it into place: only the menus in place count.
+            for (const auto& name : TestSupport::sortedNames(menus)) {
+                if (name.starts_with(".")) continue;
+                try {
+                    if (Platform::FileSystem::readFile(menus.appending(name)).find("Project Files") !=
+                        std::string::npos) {
+                        return true;
+                    }
+                } catch (const std::system_error&) {
+                    // Replaced between the listing and the read: looked at again on the next try.
+                }
+            }
+            return false;
+        };
+        // The menus are written one after another: wait for all of them.
+        QTRY_VERIFY_WITH_TIMEOUT(namesFavourite() && MarrowfenSync::ServiceMenus::installed(menus), 20000);
+
+        QProcess host;
+        host.setProcessEnvironment(environment);
+        host.start(QStringLiteral(HALVANE_BINARY_DIR "/bin/marrowfen-sync-host"));
+        QVERIFY(host.waitForStarted());
+        host.write(R"({"request":"menu","kind":"contextualMenuForItems","selection":["/tmp/a"]})"
+                   "\n");
+        host.closeWriteChannel();
+        QVERIFY(host.waitForFinished(20000));
+        QVERIFY(host.readAllStandardOutput().contains("Project Files"));
+
+        ::kill(static_cast<pid_t>(app.processId()), SIGTERM);
+        QVERIFY(app.waitForFinished(20000));
+        QCOMPARE(app.exitCode(), 0);
+        QCOMPARE(MarrowfenKit::ConfigFile::load(settings), saved);
+        // Nothing went to the home folder's own config or data folders.
+        QVERIFY(!Platform::FileSystem::exists(home / ".config"));
+        QVERIFY(!Platform::FileSystem::exists(home / ".local"));
+    }
+
+    // Open at Login through the application's own layers writes the
+    // autostart entry into the config folder, naming the running program;
+    // without XDG_CONFIG_HOME that is ~/.config, where settings already in
+    // ~/.config/Marrowfen stay too.
+    void openAtLoginFollowsTheConfigFolder() {
+        TestSupport::TempDir home, config;
+        struct Case {
+            const char* what;
+            std::optional<std::string> configHome;
+            Platform::FileURL configFolder;
+        } cases[] = {
+            {"XDG_CONFIG_HOME set", config.path(), config.url()},
+            {"XDG_CONFIG_HOME unset", std::nullopt, home / ".config"},
+        };
+        for (const auto& c : cases) {
+            TestSupport::ScopedEnvironment environment("HOME", home.path());
+            environment.change("XDG_CONFIG_HOME", c.configHome);
+            QCOMPARE(MarrowfenKit::ConfigFile::standardURL(), MarrowfenKit::ConfigFile::inConfigFolder(c.configFolder));
+            FakePanelServices panels;
+            AppModel model(Layers::real(), std::nullopt, panels.services());
+            model.setOpenAtLogin(true);
+            const auto entry = c.configFolder.appending("autostart/marrowfen.desktop");
+            const std::string text = Platform::FileSystem::readFile(entry);
+            const std::string self = QCoreApplication::applicationFilePath().toStdString();
+            const std::string exec = "\nExec=" + XdgLoginItems::execValue(self);
+            QVERIFY2(text.find(exec + "\n") != std::string::npos, c.what);
+            model.setOpenAtLogin(false);
+            QVERIFY2(!Platform::FileSystem::exists(entry), c.what);
+        }
     }
 
     void noDisplay_data() {

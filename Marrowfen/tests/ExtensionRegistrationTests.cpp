@@ -10,7 +10,7 @@
 #include "Marrowfen/AppModel.h"
 #include "Marrowfen/Desktop/ExtensionRegistry.h"
 #include "MarrowfenSync/ServiceMenus.h"
-#include "Platform/Bundle.h"
+#include "Platform/InstallLayout.h"
 #include "Platform/FileSystem.h"
 
 #include <QtTest>
@@ -36,7 +36,8 @@ private slots:
         QVERIFY(MarrowfenSync::ServiceMenus::installed(folder));
         const std::string text =
             Platform::FileSystem::readFile(folder.appending(MarrowfenSync::ServiceMenus::itemsFileName));
-        const std::string host = (Platform::Bundle::executableFolder() / "marrowfen-sync-host").string();
+        namespace Layout = Platform::InstallLayout;
+        const std::string host = (Layout::executableFolder() / Layout::hostProgram).string();
         QVERIFY2(text.find("Exec=" + host + " --run contextualMenuForItems 200 -- %F\n") != std::string::npos,
                  text.c_str());
     }

@@ -14,11 +14,13 @@ namespace MarrowfenKit::ConfigFile {
 namespace FileSystem = Platform::FileSystem;
 using Platform::FileURL;
 
-Platform::FileURL standardURL(const Platform::FileURL& home) {
-    return home.appending(".config").appending("Marrowfen").appending("config.json");
+Platform::FileURL inConfigFolder(const Platform::FileURL& configFolder) {
+    return configFolder.appending("Marrowfen").appending("config.json");
 }
 
-Platform::FileURL standardURL() { return standardURL(Platform::UserFolders::home()); }
+Platform::FileURL standardURL(const Platform::FileURL& home) { return inConfigFolder(home.appending(".config")); }
+
+Platform::FileURL standardURL() { return inConfigFolder(Platform::UserFolders::config()); }
 
 Loaded read(const Platform::FileURL& url) {
     if (!FileSystem::exists(url)) return {MarrowfenConfig(), Reading::missing};

@@ -8,7 +8,8 @@
 //                       --run <kind> <tag> [--option <text>] -- <path>...
 //
 // --socket replaces the standard socket path and --application the program
-// started when nobody listens (fixed when the host is built). The second
+// started when nobody listens (else the application of the same build folder
+// or installation, see Platform/InstallLayout.h). The second
 // form runs one menu item and ends (OneShot.h): what Dolphin's service menus
 // start. Before it sends anything it finishes or undoes the work that a
 // killed application left journaled in the settings folder (Recovery.h);
@@ -22,6 +23,7 @@
 #include "MarrowfenSync/RequestLines.h"
 #include "Platform/CommandChannel.h"
 #include "Platform/FileDescriptor.h"
+#include "Platform/InstallLayout.h"
 
 #include <cstdio>
 #include <cstring>
@@ -29,10 +31,6 @@
 #include <system_error>
 #include <vector>
 #include <unistd.h>
-
-#ifndef HALVANE_APPLICATION_PATH
-#error "HALVANE_APPLICATION_PATH must name the application program"
-#endif
 
 namespace {
 
@@ -101,7 +99,10 @@ int runOneShot(const std::vector<std::string>& arguments, const cc::SendOptions&
 
 int main(int argc, char** argv) {
     cc::SendOptions options;
-    options.applicationPath = HALVANE_APPLICATION_PATH;
+    namespace Layout = Platform::InstallLayout;
+    if (auto application = Layout::find(Layout::Folder::programs, Layout::applicationProgram)) {
+        options.applicationPath = application->string();
+    }
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--run") == 0) {
             return runOneShot(std::vector<std::string>(argv + i + 1, argv + argc), options);

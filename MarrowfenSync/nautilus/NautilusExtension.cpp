@@ -28,6 +28,7 @@
 #include "Platform/Bundle.h"
 #include "Platform/CommandChannel.h"
 #include "Platform/FileSystem.h"
+#include "Platform/InstallLayout.h"
 
 #include <gio/gio.h>
 #include <glib-object.h>
@@ -36,18 +37,12 @@ extern "C" {
 #include <nautilus-extension.h>
 }
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
-
-#ifndef HALVANE_APPLICATION_PATH
-#error "HALVANE_APPLICATION_PATH must name the application program"
-#endif
-#ifndef HALVANE_INSTALLED_BUNDLE_DIR
-#error "HALVANE_INSTALLED_BUNDLE_DIR must name the folder of the installed resource bundles"
-#endif
 
 namespace {
 
@@ -55,13 +50,25 @@ using MarrowfenSync::FileManagerItem;
 using MarrowfenSync::MenuRequest;
 using Platform::FileURL;
 
+// The folder this module was loaded from. The application and the resource
+// bundles are found from it (Platform/InstallLayout.h), not from GNOME Files'
+// own program.
+std::filesystem::path moduleFolder() {
+    static int marker;
+    return Platform::InstallLayout::folderOfCodeAt(&marker);
+}
+
 // Sends each command on a thread of its own. The thread holds copies of all
 // it needs, so it may outlive the menu and the extension.
 class ChannelWorkspace : public MarrowfenSync::Workspace {
 public:
     void open(const std::string& url, bool activates) override {
+        namespace Layout = Platform::InstallLayout;
         Platform::CommandChannel::SendOptions options;
-        options.applicationPath = HALVANE_APPLICATION_PATH;
+        // The program started when nobody listens, looked up at each send.
+        if (auto found = Layout::find(Layout::Folder::programs, Layout::applicationProgram, moduleFolder())) {
+            options.applicationPath = found->string();
+        }
         std::thread([message = Platform::CommandChannel::Message{url, activates}, options] {
             try {
                 Platform::CommandChannel::send(message, options);
@@ -73,22 +80,15 @@ public:
 };
 
 // The built-in templates without ever stopping the file manager: the core
-// library's resource bundle beside the file manager's program or where it is
-// installed; without it, the templates that need no bundled file.
+// library's resource bundle of this module's installation (or build folder);
+// without it, the templates that need no bundled file.
 MarrowfenSync::FinderSyncEnvironment environment() {
     auto environment = MarrowfenSync::FinderSyncEnvironment::standard();
     environment.builtInTemplates = [] {
-        constexpr const char* bundleName = "MarrowfenKit_MarrowfenKit";
         std::optional<FileURL> office;
-        std::vector<FileURL> bundles;
-        if (auto found = Platform::Bundle::find(bundleName)) bundles.emplace_back(found->string());
-        bundles.push_back(FileURL(HALVANE_INSTALLED_BUNDLE_DIR).appending(bundleName));
-        for (const auto& bundle : bundles) {
-            FileURL templates = bundle.appending("Templates");
-            if (Platform::FileSystem::exists(templates)) {
-                office = templates;
-                break;
-            }
+        if (auto bundle = Platform::Bundle::find("MarrowfenKit_MarrowfenKit", moduleFolder())) {
+            FileURL templates = FileURL(bundle->string()).appending("Templates");
+            if (Platform::FileSystem::exists(templates)) office = templates;
         }
         return MarrowfenKit::TemplateCatalog::builtIn(office);
     };

@@ -20,6 +20,7 @@ FinderSyncEnvironment FinderSyncEnvironment::standard() {
         return MarrowfenKit::TemplateCatalog::builtIn(MarrowfenKit::TemplateCatalog::bundledFolder());
     };
     environment.home = [] { return Platform::UserFolders::home(); };
+    environment.settings = [] { return MarrowfenKit::ConfigFile::load(MarrowfenKit::ConfigFile::standardURL()); };
     environment.volumes = [] { return MarrowfenKit::SendTo::liveVolumes(); };
     return environment;
 }
@@ -88,12 +89,9 @@ Menu FinderSync::buildMenu(const std::vector<MarrowfenKit::FileTemplate>& templa
 }
 
 MenuItem FinderSync::sendToMenu() {
-    // The settings lie in the real home folder of the user database; the
-    // application keeps them there and they are only read here.
+    // The application keeps the settings; they are only read here.
     FileURL home = environment_.home();
-    const MarrowfenKit::MarrowfenConfig config =
-        environment_.settings ? environment_.settings()
-                              : MarrowfenKit::ConfigFile::load(MarrowfenKit::ConfigFile::standardURL(home));
+    const MarrowfenKit::MarrowfenConfig config = environment_.settings();
     auto rows = MarrowfenKit::SendTo::entries(home, MarrowfenKit::SendTo::favoriteFolders(config.sendToFavorites),
                                               environment_.volumes());
     if (rows.size() > maxSendToEntries) rows.erase(rows.begin() + maxSendToEntries, rows.end());

@@ -140,6 +140,9 @@ TEST(OneShot, SendsTheMenusCommandUnlessTheItemChanged) {
         MarrowfenSync::FinderSyncEnvironment e;
         e.builtInTemplates = [] { return MarrowfenKit::TemplateCatalog::builtIn(std::nullopt); };
         e.home = [&] { return sync.home.url(); };
+        e.settings = [&] {
+            return MarrowfenKit::ConfigFile::load(MarrowfenKit::ConfigFile::standardURL(sync.home.url()));
+        };
         e.volumes = [&] { return sync.volumes; };
         return e;
     };

@@ -3,6 +3,7 @@
 
 #include "MarrowfenSync/HostSession.h"
 
+#include "MarrowfenKit/ConfigFile.h"
 #include "MarrowfenKit/TemplateCatalog.h"
 #include "TempDir.h"
 
@@ -26,6 +27,9 @@ struct Session {
         MarrowfenSync::FinderSyncEnvironment environment;
         environment.builtInTemplates = [] { return MarrowfenKit::TemplateCatalog::builtIn(std::nullopt); };
         environment.home = [this] { return home.url(); };
+        environment.settings = [this] {
+            return MarrowfenKit::ConfigFile::load(MarrowfenKit::ConfigFile::standardURL(home.url()));
+        };
         environment.volumes = [] { return std::vector<MarrowfenKit::VolumeInfo>{}; };
         return environment;
     }

@@ -113,6 +113,9 @@ std::vector<std::string> asListed(const ServiceMenu& menu) {
 MarrowfenSync::FinderSyncEnvironment environment(const TestSupport::TempDir& home) {
     auto environment = MarrowfenSync::FinderSyncEnvironment::standard();
     environment.home = [&home] { return home.url(); };
+    environment.settings = [&home] {
+        return MarrowfenKit::ConfigFile::load(MarrowfenKit::ConfigFile::standardURL(home.url()));
+    };
     environment.volumes = [] { return std::vector<MarrowfenKit::VolumeInfo>{}; };
     return environment;
 }

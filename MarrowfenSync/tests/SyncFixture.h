@@ -54,6 +54,9 @@ struct Sync {
             return MarrowfenKit::TemplateCatalog::builtIn(office);
         };
         environment.home = [this] { return home.url(); };
+        environment.settings = [this] {
+            return MarrowfenKit::ConfigFile::load(MarrowfenKit::ConfigFile::standardURL(home.url()));
+        };
         environment.volumes = [this] { return volumes; };
         finderSync = std::make_unique<MarrowfenSync::FinderSync>(controller, workspace, std::move(environment));
     }

@@ -1,5 +1,7 @@
 #include "Platform/Bundle.h"
 
+#include "Platform/InstallLayout.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -9,24 +11,15 @@
 
 namespace Platform::Bundle {
 
-std::filesystem::path executableFolder() {
+std::optional<std::filesystem::path> find(std::string_view name, const std::filesystem::path& codeFolder) {
+    auto found = InstallLayout::find(InstallLayout::Folder::resources, name, codeFolder);
     std::error_code error;
-    auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error) return std::filesystem::current_path(error);
-    return exe.parent_path();
+    if (!found || !std::filesystem::is_directory(*found, error)) return std::nullopt;
+    return found;
 }
 
 std::optional<std::filesystem::path> find(std::string_view name) {
-    const auto folder = executableFolder();
-    const std::filesystem::path candidates[] = {
-        folder / std::string(name),
-        folder.parent_path() / "share" / "marrowfen" / std::string(name),
-    };
-    for (const auto& candidate : candidates) {
-        std::error_code error;
-        if (std::filesystem::is_directory(candidate, error)) return candidate;
-    }
-    return std::nullopt;
+    return find(name, InstallLayout::executableFolder());
 }
 
 const std::filesystem::path& locate(std::string_view name) {

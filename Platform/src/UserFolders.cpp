@@ -15,9 +15,7 @@ std::optional<FileURL> absoluteEnvironmentPath(const char* name) {
     return FileURL(value);
 }
 
-}  // namespace
-
-FileURL home() {
+std::optional<FileURL> userDatabaseHome() {
     std::vector<char> buffer(16384);
     struct passwd entry;
     struct passwd* result = nullptr;
@@ -25,20 +23,30 @@ FileURL home() {
         result->pw_dir != nullptr && result->pw_dir[0] == '/') {
         return FileURL(result->pw_dir);
     }
-    // No entry in the user database (a container's arbitrary user id, a
-    // directory service that failed): the session's own idea of home.
+    return std::nullopt;
+}
+
+}  // namespace
+
+FileURL home() {
     if (auto folder = absoluteEnvironmentPath("HOME")) return *folder;
+    if (auto folder = userDatabaseHome()) return *folder;
     return FileURL("/");
 }
 
-FileURL cache() {
-    if (auto folder = absoluteEnvironmentPath("XDG_CACHE_HOME")) return *folder;
-    return home().appending(".cache");
+FileURL config() {
+    if (auto folder = absoluteEnvironmentPath("XDG_CONFIG_HOME")) return *folder;
+    return home().appending(".config");
 }
 
 FileURL data() {
     if (auto folder = absoluteEnvironmentPath("XDG_DATA_HOME")) return *folder;
     return home().appending(".local/share");
+}
+
+FileURL cache() {
+    if (auto folder = absoluteEnvironmentPath("XDG_CACHE_HOME")) return *folder;
+    return home().appending(".cache");
 }
 
 std::optional<FileURL> runtime() { return absoluteEnvironmentPath("XDG_RUNTIME_DIR"); }

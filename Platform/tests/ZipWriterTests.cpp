@@ -1,4 +1,4 @@
-#include "Platform/Bundle.h"
+#include "Platform/InstallLayout.h"
 #include "Platform/FileSystem.h"
 #include "Platform/Process.h"
 #include "Platform/ZipWriter.h"
@@ -134,7 +134,7 @@ TEST(ZipWriter, NamesKeepTheirBytesAndEveryReaderOpensTheArchive) {
     // A Latin-1 name is not UTF-8: stored as it is, without the UTF-8 flag,
     // in either locale, by the writer here and by the writer program.
     ASSERT_TRUE(Platform::Process::isExecutable(
-        (Platform::Bundle::executableFolder() / ZipWriter::programName).string()));
+        (Platform::InstallLayout::executableFolder() / ZipWriter::programName).string()));
     TestSupport::TempDir dir;
     const std::string text = "a line of text that deflates well, a line of text that deflates well\n";
     const std::string random = noise(64 * 1024);
@@ -287,7 +287,9 @@ TEST(ZipWriter, LargeFilesAreDeflatedInBlocksIntoOneStreamThatEveryReaderReads) 
         size_t compressed = 0;
         line >> name >> method >> compressed;
         EXPECT_EQ(method, files[i].method) << name;
-        if (method == 0) EXPECT_EQ(compressed, files[i].contents.size()) << name;
+        if (method == 0) {
+            EXPECT_EQ(compressed, files[i].contents.size()) << name;
+        }
     }
     // Deflated in blocks side by side, the text comes within a fraction of
     // a percent of what one deflater makes of it.

@@ -3,6 +3,7 @@
 #include "Plinthwork/TextTable.h"
 
 #include "Platform/Bundle.h"
+#include "Platform/InstallLayout.h"
 #include "Platform/Unicode.h"
 
 #include <QLocale>
@@ -71,7 +72,7 @@ QStringList supportedLanguages() {
 }
 
 LinuxBundleFacts::LinuxBundleFacts()
-    : LinuxBundleFacts(Platform::Bundle::executableFolder(), QLocale::system().uiLanguages()) {}
+    : LinuxBundleFacts(Platform::InstallLayout::executableFolder(), QLocale::system().uiLanguages()) {}
 
 LinuxBundleFacts::LinuxBundleFacts(std::filesystem::path mainBundle, QStringList userLanguages)
     : mainBundle_(std::move(mainBundle)), userLanguages_(std::move(userLanguages)) {}

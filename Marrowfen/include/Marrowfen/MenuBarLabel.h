@@ -30,7 +30,8 @@ struct TrayLabel {
 // nothing is then missing.
 TrayLabel trayLabel(const std::optional<MarrowfenKit::PendingCut>& cut, bool trusted);
 
-// The label's icon: the theme's icon of that name, else a built-in one.
+// The label's icon: the application's icon for its own label, else the
+// theme's icon of that name, else a built-in one.
 QIcon trayIcon(const TrayLabel& label);
 
 }  // namespace Marrowfen

@@ -1,10 +1,10 @@
 #include "Marrowfen/Desktop/LoginItems.h"
 
 #include "Platform/FileSystem.h"
+#include "Platform/InstallLayout.h"
 #include "Platform/Unicode.h"
 #include "Platform/UserFolders.h"
 
-#include <cstdlib>
 #include <system_error>
 #include <utility>
 
@@ -12,15 +12,11 @@ namespace Marrowfen {
 
 XdgLoginItems::XdgLoginItems(std::optional<std::string> executablePath) {
     executablePath_ = executablePath ? std::move(*executablePath)
-                                     : Platform::FileURL("/proc/self/exe").resolvingSymlinks().path();
+                                     : Platform::InstallLayout::executable().string();
 }
 
 Platform::FileURL XdgLoginItems::entryURL() {
-    const char* configHome = std::getenv("XDG_CONFIG_HOME");
-    Platform::FileURL folder = (configHome && configHome[0] == '/')
-                                   ? Platform::FileURL(configHome)
-                                   : Platform::UserFolders::home().appending(".config");
-    return folder.appending("autostart").appending("marrowfen.desktop");
+    return Platform::UserFolders::config().appending("autostart").appending("marrowfen.desktop");
 }
 
 std::string XdgLoginItems::execValue(std::string_view executablePath) {

@@ -1,5 +1,7 @@
 #include "Marrowfen/Desktop/Trash.h"
 
+#include "Platform/UserFolders.h"
+
 #include <QFile>
 #include <QDir>
 #include <QFileInfo>
@@ -20,11 +22,17 @@ void SystemTrash::trash(const Platform::FileURL& url) {
     if (!file.exists() && !QFileInfo(name).isSymLink()) {
         throw TrashError("It isn't there any more.");
     }
-    // Qt makes the home Trash inside the user's data folder but does not make
-    // that folder; without it Qt's Trash path comes out empty and the item
-    // lands in "files/" of the current folder instead.
-    const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (dataHome.isEmpty() || !QDir().mkpath(dataHome)) {
+    // The home Trash is in the user's data folder (Platform::UserFolders).
+    // Qt finds that folder from the same variables; where its answer differs
+    // (a relative $HOME or $XDG_DATA_HOME, which Qt would read as relative to
+    // the current folder) the item is not handed over. Qt makes the Trash
+    // there but not the folder itself; without it Qt's Trash path comes out
+    // empty and the item lands in "files/" of the current folder instead.
+    const QString qtDataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    const Platform::FileURL qtFolder(QFile::encodeName(qtDataHome).toStdString());
+    const bool sameFolder =
+        !qtDataHome.isEmpty() && qtFolder.standardized() == Platform::UserFolders::data().standardized();
+    if (!sameFolder || !QDir().mkpath(qtDataHome)) {
         throw TrashError("It couldn't be moved to the Trash: there is no data folder.");
     }
     if (!file.moveToTrash()) {

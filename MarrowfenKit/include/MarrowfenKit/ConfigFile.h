@@ -2,10 +2,11 @@
 // The settings file: where it is, reading it (never fails) and writing it
 // (atomically; failures are thrown).
 //
-// The file is "config.json" in "<home>/.config/Marrowfen/", beside the user's
-// Templates folder. The application and the file-manager extension both find
-// it from the home folder in the user database, so they agree on it whatever
-// their environment says.
+// The file is "config.json" in "<config folder>/Marrowfen/", beside the
+// user's Templates folder. The application, the host and GNOME Files' module
+// all take the config folder from Platform::UserFolders::config()
+// ($XDG_CONFIG_HOME, else ~/.config), so they agree on it; settings already
+// in ~/.config/Marrowfen/ stay where they are while the variable is unset.
 //
 // A file that does not read cleanly still loads (the defaults stand in for
 // what was not understood), but its bytes are never lost: before the
@@ -28,9 +29,12 @@ namespace MarrowfenKit::ConfigFile {
 // The largest settings file read; a larger one loads as the defaults.
 inline constexpr std::size_t maxFileBytes = 1024 * 1024;
 
+// <config folder>/Marrowfen/config.json
+Platform::FileURL inConfigFolder(const Platform::FileURL& configFolder);
+// The file of a home folder whose config folder is the default one:
 // <home>/.config/Marrowfen/config.json
 Platform::FileURL standardURL(const Platform::FileURL& home);
-// The same under the current user's home folder from the user database.
+// The current user's file, in Platform::UserFolders::config().
 Platform::FileURL standardURL();
 
 // How the file read.

@@ -41,18 +41,20 @@ namespace MarrowfenSync {
 struct FinderSyncEnvironment {
     // The built-in templates; asked once, on first use.
     std::function<std::vector<MarrowfenKit::FileTemplate>()> builtInTemplates;
-    // The user's real home folder, which holds the application's settings.
+    // The user's home folder, whose Desktop, Documents and Downloads are Send
+    // To targets.
     std::function<Platform::FileURL()> home;
     // The mounted volumes, asked each time the Send To submenu is built.
     std::function<std::vector<MarrowfenKit::VolumeInfo>()> volumes;
-    // The application's settings, asked each time the Send To submenu is
-    // built; when not set (as in the standard environment), the settings
-    // file in the home folder above is read each time instead. The
-    // application hands over the copy it holds.
+    // The application's settings (for the Send To favourites), asked each
+    // time the Send To submenu is built: the standard environment reads the
+    // settings file (ConfigFile::standardURL()) each time; the application
+    // hands over the copy it holds.
     std::function<MarrowfenKit::MarrowfenConfig()> settings;
 
-    // The templates of the core library's resource bundle, the home folder
-    // from the user database and the live volume list.
+    // The templates of the core library's resource bundle, the user's home
+    // folder (Platform::UserFolders), the settings file's settings and the
+    // live volume list.
     static FinderSyncEnvironment standard();
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 // Resource bundles: one folder per library, named "<Package>_<Module>",
-// found beside the executable or in ../share/marrowfen/ next to its folder.
+// found beside the executable (a build folder) or in the installation's
+// resource folder (<prefix>/share/marrowfen/, see InstallLayout.h).
 //
 // Errors: a missing bundle is an answer (nullopt) for find(); locate() treats
 // it as a broken installation and stops the program.
@@ -11,11 +12,10 @@
 
 namespace Platform::Bundle {
 
-// The folder that holds the running executable.
-std::filesystem::path executableFolder();
-
-// The bundle's folder, or nullopt when neither place holds it.
+// The bundle's folder, or nullopt when neither place holds it. A module
+// loaded into another program names the folder of its own file.
 std::optional<std::filesystem::path> find(std::string_view name);
+std::optional<std::filesystem::path> find(std::string_view name, const std::filesystem::path& codeFolder);
 
 // The bundle's folder; when it is missing the program stops with
 // "unable to find bundle named <name>" on standard error. The answer is

@@ -1,22 +1,30 @@
 #pragma once
-// The current user's folders.
+// The current user's folders: the one place that decides each of them for
+// the application, marrowfen-sync-host and GNOME Files' module alike, so that
+// all three agree under any environment the session gives them.
+//
+// The XDG base-directory variables count only when they hold an absolute
+// path (the specification says a relative one is to be ignored).
 //
 // Errors: none; every folder has a fallback, and runtime() may be absent.
 
 #include "Platform/FileURL.h"
 
+#include <optional>
+
 namespace Platform::UserFolders {
 
-// The home folder from the user database (getpwuid), not from $HOME, so
-// every process of the user finds the same one. Without an entry there (or
-// one without an absolute home), $HOME when it is an absolute path; "/"
-// only when there is neither.
+// $HOME when it is an absolute path; else the home folder of the user
+// database (getpwuid); "/" only when there is neither.
 FileURL home();
-// $XDG_CACHE_HOME when it is an absolute path, else <home>/.cache.
-FileURL cache();
-// $XDG_DATA_HOME when it is an absolute path, else <home>/.local/share.
+// $XDG_CONFIG_HOME, else <home>/.config: where settings and the autostart
+// entries live.
+FileURL config();
+// $XDG_DATA_HOME, else <home>/.local/share: the Trash, the service menus.
 FileURL data();
-// $XDG_RUNTIME_DIR when set to an absolute path; nullopt otherwise.
+// $XDG_CACHE_HOME, else <home>/.cache.
+FileURL cache();
+// $XDG_RUNTIME_DIR; nullopt when it is unset or not absolute.
 std::optional<FileURL> runtime();
 
 }  // namespace Platform::UserFolders

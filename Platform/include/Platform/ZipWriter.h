@@ -60,10 +60,10 @@ CommandResult runArchiverArguments(const std::vector<std::string>& arguments);
 inline constexpr const char* programName = "marrowfen-zip-writer";
 
 // Carries out the archiver's argument list in a child process running the
-// writer program found beside the running executable, which ends when the
-// calling thread's process ends (Process::ChildLifetime::endsWithCaller).
-// A program that is not there or cannot be started gives status 1 and a
-// text saying so.
+// writer program, one of the helpers found from the running executable
+// (InstallLayout.h), which ends when the calling thread's process ends
+// (Process::ChildLifetime::endsWithCaller). A program that is not there or
+// cannot be started gives status 1 and a text saying so.
 CommandResult runArchiverProgram(const std::vector<std::string>& arguments);
 
 // The writer program's whole main(): carries out the argument list, writes

@@ -1,7 +1,8 @@
 #pragma once
 // Starting the application at login, as an XDG autostart entry
-// "$XDG_CONFIG_HOME/autostart/marrowfen.desktop" (~/.config when the
-// variable is unset or not absolute).
+// "<config folder>/autostart/marrowfen.desktop" (Platform::UserFolders:
+// $XDG_CONFIG_HOME, else ~/.config) that starts the program by the path it
+// runs from: the installed one, or a build folder's.
 
 #include "Platform/FileURL.h"
 
