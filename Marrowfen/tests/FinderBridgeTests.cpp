@@ -3,7 +3,7 @@
 #include "TestRegistry.h"
 
 #include "Marrowfen/Desktop/DesktopFinderBridge.h"
-#include "Marrowfen/actions/FinderBridge.h"
+#include "Marrowfen/Desktop/FinderBridge.h"
 #include "Platform/X11Desktop.h"
 #include "Platform/FileSystem.h"
 
