@@ -2,7 +2,8 @@
 #include "TempDir.h"
 #include "TestRegistry.h"
 
-#include "Marrowfen/actions/FinderBridge.h"
+#include "Marrowfen/Desktop/DesktopFinderBridge.h"
+#include "Marrowfen/Desktop/FinderBridge.h"
 #include "Platform/X11Desktop.h"
 #include "Platform/FileSystem.h"
 

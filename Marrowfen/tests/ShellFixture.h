@@ -8,7 +8,7 @@
 #include "Marrowfen/Desktop/Layers.h"
 #include "Marrowfen/actions/KeyTap.h"
 #include "Marrowfen/application/MarrowfenApp.h"
-#include "Marrowfen/panels/PanelServices.h"
+#include "Marrowfen/model/PanelServices.h"
 #include "Marrowfen/windows/SceneContent.h"
 #include "MarrowfenKit/ConfigFile.h"
 #include "TempDir.h"
@@ -54,7 +54,7 @@ struct ShellFixture {
                     performed.push_back(command);
                 },
             },
-            Marrowfen::SceneFactories::standard(), [this] { log.push_back("check for updates"); },
+            Marrowfen::SceneFactories::standard({}), [this] { log.push_back("check for updates"); },
             [this] { exited = true; });
     }
     ~ShellFixture() { app.reset(); }
