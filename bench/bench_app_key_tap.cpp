@@ -5,6 +5,7 @@
 // Target: under 1 µs for each key below.
 
 #include "AppBenchmarkMain.h"
+#include "Marrowfen/doubles/FakePanelServices.h"
 #include "Marrowfen/model/AppModel.h"
 #include "Marrowfen/Desktop/KeySource.h"
 #include "Marrowfen/Desktop/Layers.h"

@@ -1,6 +1,8 @@
 #include "TestRegistry.h"
 
 #include "HTTPSTestServer.h"
+#include "Marrowfen/doubles/FakeUpdateFramework.h"
+#include "Marrowfen/doubles/RecordingUpdatePrompts.h"
 #include "Marrowfen/update/BuiltInUpdateFramework.h"
 #include "Marrowfen/update/Updater.h"
 #include "Screenshot.h"
