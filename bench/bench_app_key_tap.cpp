@@ -9,7 +9,7 @@
 #include "Marrowfen/model/AppModel.h"
 #include "Marrowfen/Desktop/KeySource.h"
 #include "Marrowfen/Desktop/Layers.h"
-#include "Marrowfen/actions/KeyEvent.h"
+#include "Marrowfen/Desktop/KeyEvent.h"
 #include "Marrowfen/actions/KeyTap.h"
 #include "Marrowfen/panels/PanelServices.h"
 

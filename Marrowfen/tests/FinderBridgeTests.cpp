@@ -2,6 +2,7 @@
 #include "TempDir.h"
 #include "TestRegistry.h"
 
+#include "Marrowfen/Desktop/DesktopFinderBridge.h"
 #include "Marrowfen/actions/FinderBridge.h"
 #include "Platform/X11Desktop.h"
 #include "Platform/FileSystem.h"

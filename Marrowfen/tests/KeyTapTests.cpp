@@ -11,7 +11,8 @@
 #include "Marrowfen/model/AppModel.h"
 #include "Marrowfen/Desktop/KeySource.h"
 #include "Marrowfen/Desktop/Layers.h"
-#include "Marrowfen/actions/KeyEvent.h"
+#include "Marrowfen/Desktop/DesktopFinderBridge.h"
+#include "Marrowfen/Desktop/KeyEvent.h"
 #include "Marrowfen/actions/KeyTap.h"
 #include "Marrowfen/panels/PanelServices.h"
 

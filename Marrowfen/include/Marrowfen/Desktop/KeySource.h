@@ -9,7 +9,7 @@
 // but cannot tell the keystrokes the application posted from the user's).
 // The system form therefore never installs anything.
 
-#include "Marrowfen/actions/KeyEvent.h"
+#include "Marrowfen/Desktop/KeyEvent.h"
 
 #include <functional>
 #include <string>

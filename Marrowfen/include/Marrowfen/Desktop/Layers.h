@@ -1,9 +1,8 @@
 #pragma once
 // The bundle of desktop layers the application's objects are built over.
 //
-// Layers::real() gives the process-wide system forms, made on first use on
-// the UI thread and kept for the life of the process. FakeLayers owns one
-// fake of each, for tests: build a model with FakeLayers::layers(), drive
+// SystemLayers (SystemLayers.h) owns the system forms; the application
+// object owns one for its life. FakeLayers owns one fake of each, for tests: build a model with FakeLayers::layers(), drive
 // the clock with `scheduler.advance()` and the workers with
 // `executor.drain()`.
 
@@ -51,12 +50,6 @@ struct Layers {
     ExtensionRegistry& extensionRegistry;
     Beep& beep;
     FinderBridge& finder;  // the bridge over the layers above
-
-    // The system forms, made on first use (on the UI thread, after the
-    // QApplication exists).
-    static Layers& real();
-    // The real command receiver, to attach the application's listener to.
-    static ChannelCommandReceiver& realCommandReceiver();
 };
 
 class FakeLayers {

@@ -27,14 +27,13 @@
 // calls ask the session bus without waiting on the UI thread and call back on
 // the UI thread, while `context` exists (a null context drops the answer).
 //
-// DesktopFinderBridge is the bridge over the desktop layers; the choices it
-// makes (which window, which folder, which view, the frame formula, the role
-// test) are pure functions below. FakeFinderBridge scripts answers and logs
+// This is the interface the actions and the model work with; its form for
+// this desktop, DesktopFinderBridge, is among the desktop layers
+// (Desktop/DesktopFinderBridge.h). FakeFinderBridge scripts answers and logs
 // calls.
 
-#include "Marrowfen/Desktop/FileManagerBus.h"
+#include "Marrowfen/Desktop/KeyEvent.h"
 #include "Marrowfen/Desktop/RunningApps.h"
-#include "Marrowfen/actions/KeyEvent.h"
 #include "Platform/FileURL.h"
 
 #include <QObject>
@@ -43,7 +42,6 @@
 #include <sys/types.h>
 
 #include <array>
-#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -53,9 +51,6 @@
 #include <vector>
 
 namespace Marrowfen {
-
-class FocusInspector;
-class KeyPoster;
 
 // Written into the source user-data field of every keystroke the bridge
 // posts, so that the key tap lets the application's own keys pass.
@@ -98,44 +93,6 @@ struct BridgeAvailability {
     friend bool operator==(const BridgeAvailability&, const BridgeAvailability&) = default;
 };
 
-// The file managers installed here, as far as the bridge cares.
-struct FileManagerInstallation {
-    bool gnomeFiles = false;           // GNOME Files' program
-    bool gnomeFilesExtension = false;  // our module where GNOME Files loads it
-    bool dolphin = false;              // Dolphin's program
-    friend bool operator==(const FileManagerInstallation&, const FileManagerInstallation&) = default;
-};
-
-// What answers from these facts: the windows need an X11 window manager;
-// the front folder also GNOME Files and a session bus; the selection also
-// our extension in GNOME Files; showing a folder a session bus and a file
-// manager; the rename key the windows, typed keys and a file manager.
-BridgeAvailability bridgeAvailability(bool windowsKnown, bool sessionBus, bool keysTyped,
-                                      const FileManagerInstallation& installed);
-
-// The file manager's front window: the focused window when it is a file
-// manager's, else the frontmost file-manager window of the list (front to
-// back); nothing without one.
-std::optional<WindowInfo> frontFileManagerWindow(const std::vector<WindowInfo>& windows);
-// The folder a window shows: its one location; with several (tabs), the one
-// whose view was seen last (`views`, most recent first), else the first.
-// Nothing when the window is not listed or has no location.
-std::optional<std::string> windowFolder(const FileManagerBus::WindowLocations& locations,
-                                        const std::string& windowObjectPath,
-                                        const std::vector<FileManagerBus::View>& views);
-// The items selected in that folder's latest view (none seen: empty).
-std::vector<std::string> selectionIn(const std::vector<FileManagerBus::View>& views, const std::string& folderURI);
-// The local files among these URIs, in order (other locations are left out).
-std::vector<Platform::FileURL> localFiles(const std::vector<std::string>& uris);
-// The frame of the first window of `finderPID` at layer 0 with all four
-// bounds and wider than 200, turned from the window list's top-left origin
-// to the bottom-left one with the primary screen's top (0 without a screen).
-std::optional<WindowFrame> finderFrameFromWindowList(const std::optional<std::vector<WindowInfo>>& windows,
-                                                     pid_t finderPID, std::optional<double> primaryScreenTop);
-// Whether a focused element with this role takes text: "AXTextField",
-// "AXTextArea" or "AXComboBox", exactly.
-bool isTextEditingRole(const std::optional<std::string>& role);
-
 class FinderBridge {
 public:
     template <class T>
@@ -162,39 +119,6 @@ public:
     // Returns whether the key-down was posted.
     virtual bool postKey(std::uint16_t keyCode, std::uint64_t flags, pid_t pid) = 0;
     bool postKey(Keystroke keystroke, pid_t pid) { return postKey(keystroke.keyCode, keystroke.flags, pid); }
-};
-
-class DesktopFinderBridge final : public FinderBridge {
-public:
-    // Time-out of each focused-element request.
-    static constexpr std::chrono::milliseconds focusTimeout{150};
-
-    // `installed` is asked each time availability() is.
-    DesktopFinderBridge(RunningApps& apps, FileManagerBus& bus, FocusInspector& focus, KeyPoster& keys,
-                        std::function<FileManagerInstallation()> installed);
-
-    BridgeAvailability availability() const override;
-    void frontFinderFolder(QObject* context, Completion<std::optional<Platform::FileURL>> done) override;
-    void finderSelection(QObject* context, Completion<std::vector<Platform::FileURL>> done) override;
-    void showInFinder(const Platform::FileURL& folder, QObject* context, Completion<bool> done) override;
-    std::optional<RunningApp> finderApp() const override;
-    bool isFinderFrontmost() const override;
-    std::optional<WindowFrame> finderWindowFrame() const override;
-    bool isFinderEditingText(pid_t pid) override;
-    bool postKey(std::uint16_t keyCode, std::uint64_t flags, pid_t pid) override;
-    using FinderBridge::postKey;
-
-private:
-    // The front window's folder URI and the views of its file manager
-    // (nothing when it does not answer), on the UI thread.
-    void frontView(QObject* context,
-                   std::function<void(std::optional<std::string>, std::vector<FileManagerBus::View>)> done);
-
-    RunningApps& apps_;
-    FileManagerBus& bus_;
-    FocusInspector& focus_;
-    KeyPoster& keys_;
-    std::function<FileManagerInstallation()> installed_;
 };
 
 // Scripted answers, a log of calls. Answers come at once, or, with

@@ -1,0 +1,55 @@
+#include "Marrowfen/Desktop/SystemLayers.h"
+
+#include "Marrowfen/Desktop/DesktopFinderBridge.h"
+#include "MarrowfenSync/ExtensionPresence.h"
+
+namespace Marrowfen {
+
+namespace {
+
+FileManagerInstallation installedFileManagers() {
+    namespace Presence = MarrowfenSync::ExtensionPresence;
+    const auto places = Presence::Places::standard();
+    return {Presence::nautilusInstalled(places), Presence::moduleInstalled(places), Presence::dolphinInstalled(places)};
+}
+
+}  // namespace
+
+struct SystemLayers::Forms {
+    QtScheduler scheduler;
+    ThreadExecutor executor;
+    SystemPasteboard pasteboard;
+    SystemWorkspace workspace;
+    SystemAlertPresenter alerts;
+    SystemAppActivation activation;
+    StoredWindowOpener windowOpener;
+    XdgLoginItems loginItems;
+    SystemTrash trash;
+    SessionFileManagerBus fileManagers;
+    SystemRunningApps runningApps;
+    SystemAccessibilityTrust accessibility;
+    SystemExtensionStatus extensionStatus{{"nautilus", "dolphin"},
+                                          [] { return MarrowfenSync::ExtensionPresence::state().enabled; }};
+    SystemAutomationConsent automationConsent;
+    SystemFocusInspector focus;
+    SystemKeyPoster keyPoster{runningApps.desktop(), runningApps};
+    ChannelCommandReceiver commands;
+    SystemExtensionRegistry extensionRegistry;
+    SystemBeep beep;
+    DesktopFinderBridge finder{runningApps, fileManagers, focus, keyPoster, installedFileManagers};
+
+    Layers layers{scheduler,     executor,     pasteboard,   workspace,   alerts,     activation,
+                  windowOpener,  loginItems,   trash,        fileManagers, runningApps, accessibility,
+                  extensionStatus, automationConsent, focus, keyPoster,   commands,   extensionRegistry,
+                  beep,          finder};
+};
+
+SystemLayers::SystemLayers() : forms_(std::make_unique<Forms>()) {}
+
+SystemLayers::~SystemLayers() = default;
+
+Layers& SystemLayers::layers() { return forms_->layers; }
+
+ChannelCommandReceiver& SystemLayers::commands() { return forms_->commands; }
+
+}  // namespace Marrowfen
