@@ -2,6 +2,7 @@
 #include "TempDir.h"
 #include "TestRegistry.h"
 
+#include "Marrowfen/doubles/FakeLayers.h"
 #include "Marrowfen/doubles/FakePanelServices.h"
 #include "Marrowfen/model/AppModel.h"
 #include "MarrowfenKit/ConfigFile.h"

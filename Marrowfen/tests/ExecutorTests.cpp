@@ -1,6 +1,7 @@
 #include "TestRegistry.h"
 
 #include "Marrowfen/Desktop/Executor.h"
+#include "Marrowfen/doubles/ManualExecutor.h"
 #include "Marrowfen/work/FileWork.h"
 
 #include <QThread>

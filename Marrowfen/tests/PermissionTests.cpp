@@ -1,6 +1,7 @@
 #include "AppTestSupport.h"
 #include "TestRegistry.h"
 
+#include "Marrowfen/doubles/FakeLayers.h"
 #include "Marrowfen/model/Permission.h"
 
 #include <QtTest>

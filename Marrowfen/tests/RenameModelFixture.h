@@ -3,6 +3,7 @@
 // model and window: the clock moves with `advance`, file work runs with
 // `settle`.
 
+#include "Marrowfen/doubles/FakeLayers.h"
 #include "Marrowfen/doubles/FakePanelServices.h"
 #include "Marrowfen/model/AppModel.h"
 #include "Marrowfen/Desktop/Layers.h"

@@ -1,7 +1,8 @@
 #pragma once
 // What the application core asks of the panels: the go-to-path panel, the
 // cut display and the size panel. The panels implement these interfaces;
-// the recording fakes stand in for them in tests. All UI thread.
+// the recording fakes of Marrowfen/doubles/FakePanelServices.h stand in for
+// them in tests. All UI thread.
 
 #include "MarrowfenKit/CutPasteMachine.h"
 #include "Platform/FileURL.h"

@@ -6,9 +6,7 @@
 
 #include <QString>
 
-#include <functional>
 #include <string>
-#include <vector>
 
 namespace Marrowfen {
 

@@ -3,6 +3,9 @@
 
 #include "Marrowfen/update/UpdatePrompts.h"
 
+#include <functional>
+#include <vector>
+
 namespace Marrowfen {
 
 // Records every prompt; offers get `nextAnswer`.
