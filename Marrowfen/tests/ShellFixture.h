@@ -57,7 +57,7 @@ struct ShellFixture {
                     performed.push_back(command);
                 },
             },
-            Marrowfen::SceneFactories::standard(), [this] { log.push_back("check for updates"); },
+            Marrowfen::SceneFactories::standard({}), [this] { log.push_back("check for updates"); },
             [this] { exited = true; });
     }
     ~ShellFixture() { app.reset(); }

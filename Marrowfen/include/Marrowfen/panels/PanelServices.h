@@ -42,9 +42,6 @@ struct PanelServices {
     GoToPanelService& goTo;
     CutHUDService& cutHUD;
     SizePanelService& sizePanel;
-
-    // The application's panels, made on first use.
-    static PanelServices& real();
 };
 
 }  // namespace Marrowfen

@@ -32,10 +32,6 @@ public:
     Updater(const Updater&) = delete;
     Updater& operator=(const Updater&) = delete;
 
-    // The application's updater, made on first use (which starts the
-    // built-in framework) and never freed.
-    static Updater& shared();
-
     // The check the user asks for. Dropped while a probe runs; without a feed
     // address the framework's check runs without a probe.
     void checkForUpdates();
