@@ -2,6 +2,8 @@
 
 namespace Marrowfen {
 
+using Platform::CommandChannel::Message;
+
 void FakeCommandReceiver::setHandler(Handler handler) {
     handler_ = std::move(handler);
     while (handler_ && !waiting_.empty()) {

@@ -1,5 +1,7 @@
 #include "Marrowfen/doubles/FakeLoginItems.h"
 
+#include <utility>
+
 namespace Marrowfen {
 
 void FakeLoginItems::registerItem() {

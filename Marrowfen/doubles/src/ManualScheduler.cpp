@@ -1,5 +1,9 @@
 #include "Marrowfen/doubles/ManualScheduler.h"
 
+#include "Marrowfen/Desktop/ScheduledTaskState.h"
+
+#include <algorithm>
+
 namespace Marrowfen {
 
 struct ManualScheduler::Entry {
@@ -57,7 +61,7 @@ void ManualScheduler::advance(Duration by) {
         } else {
             std::erase(entries_, entry);
         }
-        if (state) fire(state);
+        if (state) detail::fire(state);
     }
     now_ = target;
 }

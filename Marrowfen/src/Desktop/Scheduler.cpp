@@ -1,5 +1,7 @@
 #include "Marrowfen/Desktop/Scheduler.h"
 
+#include "Marrowfen/Desktop/ScheduledTaskState.h"
+
 #include <QTimer>
 
 #include <algorithm>
@@ -7,23 +9,27 @@
 namespace Marrowfen {
 
 namespace detail {
-// What a handle and its timer share. The task runs only while `live`.
-struct TimerState {
-    std::function<void()> task;
-    bool live = true;
-    bool repeating = false;
-    std::unique_ptr<QTimer> timer;  // QtScheduler only
 
-    void stop() {
-        live = false;
-        if (timer) {
-            timer->stop();
-            // The timer may be the one firing right now: delete it later.
-            timer.release()->deleteLater();
-        }
-        task = nullptr;
+TimerState::TimerState() = default;
+TimerState::~TimerState() = default;
+
+void TimerState::stop() {
+    live = false;
+    if (timer) {
+        timer->stop();
+        // The timer may be the one firing right now: delete it later.
+        timer.release()->deleteLater();
     }
-};
+    task = nullptr;
+}
+
+void fire(const std::shared_ptr<TimerState>& state) {
+    if (!state->live) return;
+    std::function<void()> task = state->task;
+    if (!state->repeating) state->stop();
+    task();
+}
+
 }  // namespace detail
 
 ScheduledTask::ScheduledTask(std::shared_ptr<detail::TimerState> state) : state_(std::move(state)) {}
@@ -45,15 +51,6 @@ bool ScheduledTask::isPending() const { return state_ && state_->live; }
 
 namespace {
 
-// Runs the state's task once; a one-shot task is spent first, so the task may
-// replace its own handle (and so destroy the state's owner) while it runs.
-void fire(const std::shared_ptr<detail::TimerState>& state) {
-    if (!state->live) return;
-    std::function<void()> task = state->task;
-    if (!state->repeating) state->stop();
-    task();
-}
-
 std::shared_ptr<detail::TimerState> startQtTimer(Duration delay, std::function<void()> task, bool repeating) {
     auto state = std::make_shared<detail::TimerState>();
     state->task = std::move(task);
@@ -64,7 +61,7 @@ std::shared_ptr<detail::TimerState> startQtTimer(Duration delay, std::function<v
     state->timer->setInterval(std::chrono::milliseconds(std::max<Duration::rep>(0, delay.count())));
     std::weak_ptr<detail::TimerState> weak = state;
     QObject::connect(state->timer.get(), &QTimer::timeout, [weak] {
-        if (auto strong = weak.lock()) fire(strong);
+        if (auto strong = weak.lock()) detail::fire(strong);
     });
     state->timer->start();
     return state;
