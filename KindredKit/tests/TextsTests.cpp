@@ -1,11 +1,8 @@
 #include "KindredKit/KindredTexts.h"
-#include "ScopedEnvironment.h"
 #include "TempDir.h"
 #include "TestFeeds.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
 
 using namespace KindredKit;
 using KindredTests::hosts;
@@ -38,23 +35,6 @@ TEST(KindredLanguage, PicksFromTheProgramOrFromTheUser) {
     EXPECT_EQ(KindredLanguage::languageCode("es-MX"), "es");
     EXPECT_EQ(KindredLanguage::languageCode("en_GB"), "en");
     EXPECT_EQ(KindredLanguage::languageCode("es"), "es");
-}
-
-TEST(KindredLanguage, UserLanguagesComeFromTheEnvironment) {
-    struct Case {
-        const char *language, *lcAll, *lang;
-        std::vector<std::string> expected;
-    } cases[] = {
-        {"fr:es_MX", "", "de_DE.UTF-8", {"fr", "es_MX", "de_DE"}},
-        {"fr:es", "", "C.UTF-8", {"C"}},
-        {"", "es_ES.UTF-8@euro", "en_US.UTF-8", {"es_ES"}},
-        {"", "", "", {}},
-    };
-    for (const auto& c : cases) {
-        TestSupport::ScopedEnvironment environment;
-        environment.set("LANGUAGE", c.language).set("LC_ALL", c.lcAll).unset("LC_MESSAGES").set("LANG", c.lang);
-        EXPECT_EQ(KindredLanguage::preferredLanguagesFromEnvironment(), c.expected) << c.language << c.lcAll << c.lang;
-    }
 }
 
 TEST(KindredTexts, EnglishSpanishAndMissingLanguages) {

@@ -17,6 +17,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <system_error>
 
 using namespace Marrowfen;
 
@@ -113,15 +114,23 @@ private slots:
         const auto menus = data / "kio/servicemenus";
         const auto namesFavourite = [&] {
             if (!Platform::FileSystem::exists(menus)) return false;
+            // The application writes each menu under a hidden temporary name
+            // and renames it into place: only the menus in place count.
             for (const auto& name : TestSupport::sortedNames(menus)) {
-                if (Platform::FileSystem::readFile(menus.appending(name)).find("Project Files") != std::string::npos) {
-                    return true;
+                if (name.starts_with(".")) continue;
+                try {
+                    if (Platform::FileSystem::readFile(menus.appending(name)).find("Project Files") !=
+                        std::string::npos) {
+                        return true;
+                    }
+                } catch (const std::system_error&) {
+                    // Replaced between the listing and the read: looked at again on the next try.
                 }
             }
             return false;
         };
-        QTRY_VERIFY_WITH_TIMEOUT(namesFavourite(), 20000);
-        QVERIFY(MarrowfenSync::ServiceMenus::installed(menus));
+        // The menus are written one after another: wait for all of them.
+        QTRY_VERIFY_WITH_TIMEOUT(namesFavourite() && MarrowfenSync::ServiceMenus::installed(menus), 20000);
 
         QProcess host;
         host.setProcessEnvironment(environment);

@@ -414,7 +414,7 @@ TEST(SettingsFile, TheNextStartAfterAKillDuringASaveHasTheOriginalBytesKept) {
         MarrowfenKit::SettingsFile settings(url);
         MarrowfenConfig config = settings.open().config;
         settings.save(config);
-        config.onboardingDone = true;
+        config.cutPaste = !config.cutPaste;  // bytes of its own, so the save writes
         settings.save(config);
     });
     ASSERT_TRUE(killed.count);

@@ -1,52 +1,40 @@
 #include "Plinthwork/Language.h"
 
-#include "Plinthwork/TextTable.h"
-
 #include "Platform/Bundle.h"
 #include "Platform/InstallLayout.h"
-#include "Platform/Unicode.h"
-
-#include <QLocale>
+#include "Platform/Localization.h"
 
 #include <algorithm>
+#include <array>
 #include <mutex>
 #include <optional>
-#include <system_error>
 
 namespace Plinthwork {
 
+namespace L10n = Platform::Localization;
+
 namespace {
 
-const QString closeWindowKey = QStringLiteral("Close Window");
-const QString helpKey = QStringLiteral("{} Help");
+constexpr std::array<std::string_view, 2> supported = {"en", "es"};
 
-bool sameLanguage(const QString& a, const QString& b) {
-    return languageCode(a) == languageCode(b);
+constexpr std::string_view closeWindowKey = "Close Window";
+constexpr std::string_view helpKey = "%@ Help";
+
+L10n::Languages toStd(const QStringList& list) {
+    L10n::Languages out;
+    out.reserve(std::size_t(list.size()));
+    for (const QString& item : list) out.push_back(item.toStdString());
+    return out;
 }
 
-// Orders `all` by the user's languages: an exact match before one of the same
-// language, then the localizations no language asked for.
-QStringList orderedByLanguages(const QStringList& all, const QStringList& userLanguages) {
-    QStringList ordered;
-    for (const QString& language : userLanguages) {
-        QString match;
-        if (all.contains(language)) {
-            match = language;
-        } else {
-            for (const QString& localization : all) {
-                if (localization != u"Base" && sameLanguage(localization, language)) {
-                    match = localization;
-                    break;
-                }
-            }
-        }
-        if (!match.isEmpty() && !ordered.contains(match)) ordered << match;
-    }
-    for (const QString& localization : all) {
-        if (!ordered.contains(localization)) ordered << localization;
-    }
-    return ordered;
+QStringList toQt(const L10n::Languages& list) {
+    QStringList out;
+    out.reserve(qsizetype(list.size()));
+    for (const std::string& item : list) out << QString::fromStdString(item);
+    return out;
 }
+
+QStringList userLanguages() { return toQt(L10n::userLanguages()); }
 
 // The chosen language and the facts to choose it from, behind one lock.
 struct LanguageChoice {
@@ -60,37 +48,31 @@ struct LanguageChoice {
     }
 };
 
-QString lookUp(const std::filesystem::path& bundle, const QString& key, const QString* argument) {
-    const QString text = TextTable::load(bundle).text(key).value_or(key);
-    return argument ? fillPlaceholder(text, *argument) : text;
+QString lookUp(const std::filesystem::path& bundle, std::string_view key,
+               std::initializer_list<std::string_view> values) {
+    return QString::fromStdString(L10n::TextTable::load(bundle).localized(key, values));
 }
 
 }  // namespace
 
 QStringList supportedLanguages() {
-    return {QStringLiteral("en"), QStringLiteral("es")};
+    QStringList codes;
+    for (std::string_view code : supported) codes << QString::fromUtf8(code.data(), qsizetype(code.size()));
+    return codes;
 }
 
 LinuxBundleFacts::LinuxBundleFacts()
-    : LinuxBundleFacts(Platform::InstallLayout::executableFolder(), QLocale::system().uiLanguages()) {}
+    : LinuxBundleFacts(Platform::InstallLayout::executableFolder(), userLanguages()) {}
 
 LinuxBundleFacts::LinuxBundleFacts(std::filesystem::path mainBundle, QStringList userLanguages)
     : mainBundle_(std::move(mainBundle)), userLanguages_(std::move(userLanguages)) {}
 
 QStringList LinuxBundleFacts::localizations() const {
-    QStringList found;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(mainBundle_, error)) {
-        std::error_code typeError;
-        if (entry.path().extension() != ".lproj" || !entry.is_directory(typeError)) continue;
-        found << QString::fromStdString(entry.path().stem().string());
-    }
-    found.sort();
-    return found;
+    return toQt(L10n::localizationsIn(mainBundle_));
 }
 
 QStringList LinuxBundleFacts::preferredLocalizations() const {
-    return orderedByLanguages(localizations(), userLanguages_);
+    return toQt(L10n::preferredLocalizations(L10n::localizationsIn(mainBundle_), toStd(userLanguages_)));
 }
 
 QStringList LinuxBundleFacts::preferredLanguages() const {
@@ -104,30 +86,20 @@ bool LinuxBundleFacts::isAppBundle() const {
 }
 
 StatedBundleFacts::StatedBundleFacts(QStringList localizations, Kind kind)
-    : StatedBundleFacts(std::move(localizations), kind, QLocale::system().uiLanguages()) {}
+    : StatedBundleFacts(std::move(localizations), kind, userLanguages()) {}
 
 StatedBundleFacts::StatedBundleFacts(QStringList localizations, Kind kind, QStringList userLanguages)
     : localizations_(std::move(localizations)), kind_(kind), userLanguages_(std::move(userLanguages)) {}
 
 QStringList StatedBundleFacts::preferredLocalizations() const {
-    return orderedByLanguages(localizations_, userLanguages_);
+    return toQt(L10n::preferredLocalizations(toStd(localizations_), toStd(userLanguages_)));
 }
 
 QString pickLanguage(const QStringList& localizations, const QStringList& preferredLocalizations,
                      const QStringList& preferredLanguages, bool isAppBundle) {
-    const QStringList supported = supportedLanguages();
-    const QString english = QStringLiteral("en");
-    const bool localized =
-        std::any_of(localizations.begin(), localizations.end(), [](const QString& l) { return l != u"Base"; });
-    if (localized || isAppBundle) {
-        const QString code = preferredLocalizations.isEmpty() ? english : languageCode(preferredLocalizations.first());
-        return supported.contains(code) ? code : english;
-    }
-    for (const QString& language : preferredLanguages) {
-        const QString code = languageCode(language);
-        if (code == u"en" || code == u"es") return code;
-    }
-    return english;
+    const auto kind = isAppBundle ? L10n::BundleKind::applicationBundle : L10n::BundleKind::plainProgram;
+    return QString::fromStdString(L10n::pickLanguage(toStd(localizations), toStd(preferredLocalizations),
+                                                     toStd(preferredLanguages), kind, supported));
 }
 
 QString pickLanguage(const BundleFacts& facts) {
@@ -154,7 +126,7 @@ bool useBundleFacts(std::unique_ptr<const BundleFacts> facts) {
 }
 
 QString languageCode(const QString& identifier) {
-    return QString::fromStdString(Platform::Unicode::languageCode(identifier.toStdString()));
+    return QString::fromStdString(L10n::languageCode(identifier.toStdString()));
 }
 
 std::filesystem::path localizedBundle(const QString& code) {
@@ -162,12 +134,7 @@ std::filesystem::path localizedBundle(const QString& code) {
 }
 
 std::filesystem::path localizedBundle(const QString& code, const std::filesystem::path& resourceBundle) {
-    // A code is a single folder name; anything that could leave the bundle
-    // is not a language.
-    if (code.isEmpty() || code.contains(u'/') || code.startsWith(u'.')) return resourceBundle;
-    auto folder = resourceBundle / (code.toStdString() + ".lproj");
-    std::error_code error;
-    return std::filesystem::is_directory(folder, error) ? folder : resourceBundle;
+    return L10n::languageFolder(resourceBundle, code.toStdString());
 }
 
 QString closeWindowTitle() {
@@ -175,7 +142,7 @@ QString closeWindowTitle() {
 }
 
 QString closeWindowTitle(const std::filesystem::path& bundle) {
-    return lookUp(bundle, closeWindowKey, nullptr);
+    return lookUp(bundle, closeWindowKey, {});
 }
 
 QString helpTitle(const QString& appName) {
@@ -183,7 +150,8 @@ QString helpTitle(const QString& appName) {
 }
 
 QString helpTitle(const QString& appName, const std::filesystem::path& bundle) {
-    return lookUp(bundle, helpKey, &appName);
+    const std::string name = appName.toStdString();
+    return lookUp(bundle, helpKey, {name});
 }
 
 }  // namespace Plinthwork

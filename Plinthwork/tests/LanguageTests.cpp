@@ -1,9 +1,9 @@
 #include "Suites.h"
 
 #include "Plinthwork/Language.h"
-#include "Plinthwork/TextTable.h"
 
 #include "Platform/Bundle.h"
+#include "Platform/Localization.h"
 #include "TempDir.h"
 
 #include <QtTest>
@@ -169,7 +169,7 @@ private slots:
     void missingFolderOrKeyFallsBack() {
         TestSupport::TempDir temp;
         const std::filesystem::path bundle = std::filesystem::path(temp.path()) / "Partial";
-        writeFile(bundle / "en.lproj" / TextTable::defaultFileName, "Unrelated = Text\n");
+        writeFile(bundle / "en.lproj" / Platform::Localization::TextTable::defaultFileName, R"({"Unrelated": "Text"})");
 
         QCOMPARE(localizedBundle("es", bundle), bundle);
         QCOMPARE(localizedBundle("../Partial/en", bundle), bundle);
@@ -177,26 +177,6 @@ private slots:
         QCOMPARE(closeWindowTitle(bundle / "en.lproj"), QString("Close Window"));
         QCOMPARE(helpTitle("Halvane", bundle / "en.lproj"), QString("Halvane Help"));
         QCOMPARE(helpTitle("Halvane", bundle), QString("Halvane Help"));
-    }
-
-    void textTableFormat() {
-        const auto table = TextTable::parse(
-            "# comment\n"
-            "\n"
-            "  Close Window = Cerrar\\tventana  \n"
-            "no separator here\n"
-            "a = b = c\n"
-            "Two\\nLines = x\\\\y\\q\n"
-            "dup = first\n"
-            "dup = second\n");
-        QCOMPARE(table.text("Close Window"), std::optional<QString>("Cerrar\tventana"));
-        QCOMPARE(table.text("a"), std::optional<QString>("b = c"));
-        QCOMPARE(table.text("Two\nLines"), std::optional<QString>("x\\y\\q"));
-        QCOMPARE(table.text("dup"), std::optional<QString>("second"));
-        QVERIFY(!table.text("no separator here"));
-        QCOMPARE(table.size(), qsizetype(4));
-        QCOMPARE(fillPlaceholder("{} and {}", "x{}"), QString("x{} and {}"));
-        QCOMPARE(fillPlaceholder("no slot", "x"), QString("no slot"));
     }
 };
 

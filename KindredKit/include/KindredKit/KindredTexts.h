@@ -3,12 +3,10 @@
 // picks for them once per process, independently of any view's locale.
 //
 // Texts live in the resource bundle "KindredKit_KindredKit", one folder per
-// language named "<code>.lproj", each with the default table
-// "Localizable.json": one JSON object whose keys are the English texts and
-// whose values are the translations. "%@" in a key or value stands for an
-// inserted value, filled in order; a translation may write "%1$@", "%2$@"
-// to place the values in another order, and "%%" for a percent sign. A
-// missing folder, table or key gives the English text.
+// language, in the tables and with the placeholders of
+// Platform/Localization.h ("%@", "%1$@", "%%"); the keys are the English
+// texts. A missing folder, table or key gives the English text. The user's
+// languages are the locale environment's (Localization::userLanguages()).
 
 #include "KindredKit/KindredSettings.h"
 
@@ -41,12 +39,6 @@ std::string pickLanguage(const std::vector<std::string>& localizations,
 // The language code of a locale identifier: "es-MX" gives "es", "en_GB"
 // "en"; an identifier without one is its own answer.
 std::string languageCode(std::string_view identifier);
-
-// The user's preferred languages on this system, best first: the entries of
-// $LANGUAGE, then the message locale ($LC_ALL, else $LC_MESSAGES, else
-// $LANG), each without its encoding and modifier. $LANGUAGE is ignored
-// when the message locale is "C" or "POSIX", as gettext does.
-std::vector<std::string> preferredLanguagesFromEnvironment();
 
 // The language folder of the resource bundle for `code` when it exists,
 // else the resource bundle itself.

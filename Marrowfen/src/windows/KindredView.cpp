@@ -112,15 +112,14 @@ KindredFooter::KindredFooter(std::function<void()> showWindow, QWidget* parent) 
     setObjectName(QStringLiteral("kindredFooter"));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 4, 0, 0);
-    auto* line = Style::label(
-        AppIdentity::current().appName() + QStringLiteral(" is made by Brindlemoor, who also make other small Mac apps."),
-        Style::TextStyle::caption, Style::Colour::secondary, this);
+    auto* line = Style::label(KindredKit::KindredListView::madeBy(AppIdentity::current().appName().toStdString()),
+                              Style::TextStyle::caption, Style::Colour::secondary, this);
     line->setObjectName(QStringLiteral("madeBy"));
     line->setWordWrap(true);
     // The line takes the room a spacer would, so it wraps only when the
     // pane is too narrow for it.
     layout->addWidget(line, 1, Qt::AlignVCenter);
-    auto* button = new QPushButton(QStringLiteral("More Mac Apps…"), this);
+    auto* button = new QPushButton(KindredKit::KindredListView::menuTitle(), this);
     button->setObjectName(QStringLiteral("moreApps"));
     QFont small = button->font();
     small.setPointSizeF(small.pointSizeF() * 11.0 / 13.0);

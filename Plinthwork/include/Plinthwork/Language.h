@@ -4,7 +4,9 @@
 //
 // The language is chosen once per process: from the host application's
 // localizations, and from the user's preferred languages only when the host is
-// not an application bundle and has no real localization.
+// not an application bundle and has no real localization. The choice, the
+// tables and their placeholders are Platform/Localization.h's; this is their
+// Qt face.
 
 #include <QString>
 #include <QStringList>
@@ -16,7 +18,8 @@
 namespace Plinthwork {
 
 // The library's resource bundle: a folder of "<code>.lproj" language folders,
-// each holding the default text table (see TextTable.h).
+// each holding the default text table ("Localizable.json", see
+// Platform/Localization.h): "Close Window", and "%@ Help" for the Help title.
 inline constexpr std::string_view resourceBundleName = "OstrellKit_Plinthwork";
 
 // The language codes the library has texts for, in this order: "en", "es".
@@ -38,8 +41,8 @@ public:
 
 // The facts on Linux. The main bundle is the folder of the running
 // executable; its localizations are the names of the "<code>.lproj" folders
-// directly inside it. The user's preferred languages are Qt's UI languages
-// (QLocale::system().uiLanguages(), which follows LANGUAGE and the locale).
+// directly inside it. The user's preferred languages are the locale
+// environment's (Platform::Localization::userLanguages()).
 class LinuxBundleFacts final : public BundleFacts {
 public:
     LinuxBundleFacts();
@@ -57,8 +60,8 @@ private:
 
 // Facts a host application states about itself instead of leaving them to
 // be read from its executable's folder: its localizations and whether it
-// counts as an application bundle. The user's languages are Qt's UI
-// languages unless given.
+// counts as an application bundle. The user's languages are the locale
+// environment's unless given.
 class StatedBundleFacts final : public BundleFacts {
 public:
     enum class Kind { applicationBundle, plainProgram };

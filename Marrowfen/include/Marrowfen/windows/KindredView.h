@@ -63,6 +63,8 @@ QWidget* kindredWindow();
 // One line for the end of a pane: "Halvane is made by Brindlemoor, who also
 // make other small Mac apps." and a small "More Mac Apps…" button that runs
 // `showWindow` (the application's: showKindredWindow over the model's layers).
+// Both texts are the library's (KindredListView::madeBy and menuTitle), in
+// its language.
 class KindredFooter final : public QWidget {
     Q_OBJECT
 
