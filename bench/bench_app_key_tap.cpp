@@ -13,7 +13,7 @@
 #include "Marrowfen/Desktop/Layers.h"
 #include "Marrowfen/Desktop/KeyEvent.h"
 #include "Marrowfen/actions/KeyTap.h"
-#include "Marrowfen/panels/PanelServices.h"
+#include "Marrowfen/model/PanelServices.h"
 
 
 #include <benchmark/benchmark.h>

@@ -14,7 +14,7 @@
 #include "Marrowfen/model/AppModel.h"
 #include "Marrowfen/Desktop/Layers.h"
 #include "Marrowfen/Desktop/OpenPanel.h"
-#include "Marrowfen/panels/PanelServices.h"
+#include "Marrowfen/model/PanelServices.h"
 #include "Marrowfen/rename/RenameFileListPane.h"
 #include "Marrowfen/rename/RenameRowsModel.h"
 #include "Marrowfen/rename/RenameView.h"

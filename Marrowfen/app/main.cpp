@@ -6,7 +6,7 @@
 // second start hands its command URL (or a reopen) to the running
 // application and exits with 0.
 
-#include "Marrowfen/application/AppIdentity.h"
+#include "Marrowfen/model/AppIdentity.h"
 #include "Marrowfen/application/Application.h"
 #include "Marrowfen/application/DisplayCheck.h"
 #include "Marrowfen/application/LaunchArguments.h"

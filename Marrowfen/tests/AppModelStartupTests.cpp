@@ -12,7 +12,7 @@
 #include "Marrowfen/Desktop/KeySource.h"
 #include "Marrowfen/Desktop/Layers.h"
 #include "Marrowfen/actions/KeyTap.h"
-#include "Marrowfen/panels/PanelServices.h"
+#include "Marrowfen/model/PanelServices.h"
 #include "MarrowfenKit/ConfigFile.h"
 #include "MarrowfenKit/WorkJournal.h"
 #include "Platform/FileSystem.h"

@@ -4,7 +4,7 @@
 
 #include "Marrowfen/Desktop/Layers.h"
 #include "Marrowfen/doubles/FakeLayers.h"
-#include "Marrowfen/panels/PanelServices.h"
+#include "Marrowfen/model/PanelServices.h"
 
 #include <cstdlib>
 #include <optional>

@@ -3,7 +3,7 @@
 #include "TestRegistry.h"
 
 #include "Marrowfen/Desktop/DesktopFinderBridge.h"
-#include "Marrowfen/actions/FinderBridge.h"
+#include "Marrowfen/Desktop/FinderBridge.h"
 #include "Marrowfen/doubles/FakeFileManagerBus.h"
 #include "Marrowfen/doubles/FakeFinderBridge.h"
 #include "Marrowfen/doubles/FakeKeyPoster.h"

@@ -21,7 +21,7 @@
 #include "Marrowfen/Desktop/DesktopFinderBridge.h"
 #include "Marrowfen/Desktop/KeyEvent.h"
 #include "Marrowfen/actions/KeyTap.h"
-#include "Marrowfen/panels/PanelServices.h"
+#include "Marrowfen/model/PanelServices.h"
 
 #include <QClipboard>
 #include <QCoreApplication>

@@ -7,7 +7,7 @@
 #include "Marrowfen/Desktop/Layers.h"
 #include "Marrowfen/actions/KeyTap.h"
 #include "Marrowfen/menus/MenuContent.h"
-#include "Marrowfen/panels/PanelServices.h"
+#include "Marrowfen/model/PanelServices.h"
 #include "Screenshot.h"
 #include "ShellFixture.h"
 

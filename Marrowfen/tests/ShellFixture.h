@@ -11,7 +11,7 @@
 #include "Marrowfen/Desktop/Layers.h"
 #include "Marrowfen/actions/KeyTap.h"
 #include "Marrowfen/application/MarrowfenApp.h"
-#include "Marrowfen/panels/PanelServices.h"
+#include "Marrowfen/model/PanelServices.h"
 #include "Marrowfen/windows/SceneContent.h"
 #include "MarrowfenKit/ConfigFile.h"
 #include "TempDir.h"

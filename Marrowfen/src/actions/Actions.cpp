@@ -4,7 +4,7 @@
 #include "Marrowfen/Desktop/Layers.h"
 #include "Marrowfen/Desktop/TerminalLauncher.h"
 #include "Marrowfen/actions/KeyTap.h"
-#include "Marrowfen/panels/PanelServices.h"
+#include "Marrowfen/model/PanelServices.h"
 #include "Marrowfen/model/RenameModel.h"
 #include "MarrowfenKit/DesktopWords.h"
 #include "MarrowfenKit/FileCopier.h"

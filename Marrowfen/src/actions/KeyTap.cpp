@@ -4,7 +4,7 @@
 #include "Marrowfen/Desktop/KeySource.h"
 #include "Marrowfen/Desktop/Layers.h"
 #include "Marrowfen/Desktop/KeyEvent.h"
-#include "Marrowfen/panels/PanelServices.h"
+#include "Marrowfen/model/PanelServices.h"
 #include "MarrowfenKit/DesktopWords.h"
 #include "Platform/FileSystem.h"
 

@@ -1,6 +1,6 @@
 #include "Marrowfen/application/Application.h"
 
-#include "Marrowfen/application/AppIdentity.h"
+#include "Marrowfen/model/AppIdentity.h"
 #include "Marrowfen/update/BuiltInUpdateFramework.h"
 #include "Marrowfen/windows/SceneContent.h"
 #include "MarrowfenKit/TemplateCatalog.h"

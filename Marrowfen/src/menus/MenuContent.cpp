@@ -4,7 +4,7 @@
 #include "Marrowfen/widgets/DisplayText.h"
 #include "Marrowfen/Desktop/Layers.h"
 #include "Marrowfen/widgets/DesktopText.h"
-#include "Marrowfen/panels/PanelServices.h"
+#include "Marrowfen/model/PanelServices.h"
 
 #include <QAction>
 #include <QKeySequence>

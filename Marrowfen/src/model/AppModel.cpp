@@ -1,7 +1,7 @@
 #include "Marrowfen/model/AppModel.h"
 
 #include "Marrowfen/Desktop/Layers.h"
-#include "Marrowfen/panels/PanelServices.h"
+#include "Marrowfen/model/PanelServices.h"
 #include "MarrowfenKit/ConfigFile.h"
 #include "Platform/FileSystem.h"
 

@@ -1,7 +1,7 @@
 #include "Marrowfen/model/RenameModel.h"
 
-#include "Marrowfen/actions/FinderBridge.h"
-#include "Marrowfen/rename/RenameTexts.h"
+#include "Marrowfen/Desktop/FinderBridge.h"
+#include "Marrowfen/model/RenameTexts.h"
 #include "MarrowfenKit/FileOpError.h"
 #include "Platform/FileSystem.h"
 #include "Platform/Unicode.h"

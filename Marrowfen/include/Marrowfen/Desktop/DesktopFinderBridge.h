@@ -8,8 +8,8 @@
 // are the pure functions below.
 
 #include "Marrowfen/Desktop/FileManagerBus.h"
+#include "Marrowfen/Desktop/FinderBridge.h"
 #include "Marrowfen/Desktop/RunningApps.h"
-#include "Marrowfen/actions/FinderBridge.h"
 #include "Platform/FileURL.h"
 
 #include <sys/types.h>

@@ -24,7 +24,7 @@
 #include "Marrowfen/Desktop/Trash.h"
 #include "Marrowfen/Desktop/WindowOpener.h"
 #include "Marrowfen/Desktop/Workspace.h"
-#include "Marrowfen/actions/FinderBridge.h"
+#include "Marrowfen/Desktop/FinderBridge.h"
 
 namespace Marrowfen {
 

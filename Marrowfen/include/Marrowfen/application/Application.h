@@ -34,7 +34,7 @@
 #include "Marrowfen/model/AppModel.h"
 #include "Marrowfen/panels/CutHUD.h"
 #include "Marrowfen/panels/GoToPanel.h"
-#include "Marrowfen/panels/PanelServices.h"
+#include "Marrowfen/model/PanelServices.h"
 #include "Marrowfen/panels/SizePanel.h"
 #include "Marrowfen/update/UpdatePrompts.h"
 #include "Marrowfen/update/UpdateQueue.h"

@@ -15,7 +15,7 @@
 // as nothing left to set up.
 
 #include "Marrowfen/work/FileWork.h"
-#include "Marrowfen/actions/FinderBridge.h"
+#include "Marrowfen/Desktop/FinderBridge.h"
 #include "Marrowfen/model/Observable.h"
 #include "Marrowfen/model/Pane.h"
 #include "Marrowfen/model/Permission.h"

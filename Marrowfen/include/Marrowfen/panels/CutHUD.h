@@ -11,7 +11,7 @@
 // itself touches no file and no pasteboard.
 
 #include "Marrowfen/panels/CutHUDState.h"
-#include "Marrowfen/panels/PanelServices.h"
+#include "Marrowfen/model/PanelServices.h"
 #include "MarrowfenKit/CutPasteMachine.h"
 
 #include <QObject>

@@ -19,7 +19,7 @@
 // moc cannot read <concepts>, which the observable values include, and
 // needs none of these to see the class.
 #ifndef Q_MOC_RUN
-#include "Marrowfen/panels/PanelServices.h"
+#include "Marrowfen/model/PanelServices.h"
 #include "Marrowfen/panels/SizeState.h"
 #include "MarrowfenKit/FolderSize.h"
 #include "Platform/FileURL.h"

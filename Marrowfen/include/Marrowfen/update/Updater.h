@@ -7,7 +7,7 @@
 // feed hands over to the framework. UI thread only. Nothing here throws: a
 // check that fails reaches the user as that alert, never the caller.
 
-#include "Marrowfen/application/AppIdentity.h"
+#include "Marrowfen/model/AppIdentity.h"
 #include "Marrowfen/update/FeedProbe.h"
 #include "Marrowfen/update/UpdateFramework.h"
 #include "Marrowfen/update/UpdatePrompts.h"

@@ -2,7 +2,7 @@
 // Recording panels for tests: what the core asked the go-to panel, the cut
 // display and the size panel to show.
 
-#include "Marrowfen/panels/PanelServices.h"
+#include "Marrowfen/model/PanelServices.h"
 
 namespace Marrowfen {
 

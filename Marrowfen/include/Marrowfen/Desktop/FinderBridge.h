@@ -27,9 +27,9 @@
 // calls ask the session bus without waiting on the UI thread and call back on
 // the UI thread, while `context` exists (a null context drops the answer).
 //
-// This is the interface the actions and the model work with; its form for
-// this desktop, DesktopFinderBridge, is among the desktop layers
-// (Desktop/DesktopFinderBridge.h). The tests' FakeFinderBridge
+// This is the interface the layers bundle (Layers.h), the model and the
+// actions work with; its form for this desktop is DesktopFinderBridge
+// (DesktopFinderBridge.h). The tests' FakeFinderBridge
 // (Marrowfen/doubles/FakeFinderBridge.h) scripts answers and logs calls.
 
 #include "Marrowfen/Desktop/KeyEvent.h"

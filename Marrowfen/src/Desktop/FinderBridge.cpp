@@ -1,4 +1,4 @@
-#include "Marrowfen/actions/FinderBridge.h"
+#include "Marrowfen/Desktop/FinderBridge.h"
 
 #include <algorithm>
 
