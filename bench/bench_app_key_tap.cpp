@@ -5,6 +5,9 @@
 // Target: under 1 µs for each key below.
 
 #include "AppBenchmarkMain.h"
+#include "Marrowfen/doubles/FakeKeySource.h"
+#include "Marrowfen/doubles/FakeLayers.h"
+#include "Marrowfen/doubles/FakePanelServices.h"
 #include "Marrowfen/model/AppModel.h"
 #include "Marrowfen/Desktop/KeySource.h"
 #include "Marrowfen/Desktop/Layers.h"

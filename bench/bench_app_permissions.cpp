@@ -4,6 +4,7 @@
 // starts no process.
 
 #include "AppBenchmarkMain.h"
+#include "Marrowfen/doubles/FakePanelServices.h"
 #include "Marrowfen/model/AppModel.h"
 #include "Marrowfen/Desktop/SystemLayers.h"
 #include "Marrowfen/model/PanelServices.h"

@@ -8,6 +8,9 @@
 // Runs offscreen unless QT_QPA_PLATFORM says otherwise.
 
 #include "AppBenchmarkMain.h"
+#include "Marrowfen/doubles/FakeLayers.h"
+#include "Marrowfen/doubles/FakeOpenPanel.h"
+#include "Marrowfen/doubles/FakePanelServices.h"
 #include "Marrowfen/model/AppModel.h"
 #include "Marrowfen/Desktop/Layers.h"
 #include "Marrowfen/Desktop/OpenPanel.h"

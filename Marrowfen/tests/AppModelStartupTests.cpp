@@ -5,6 +5,9 @@
 #include "TempDir.h"
 #include "TestRegistry.h"
 
+#include "Marrowfen/doubles/FakeKeySource.h"
+#include "Marrowfen/doubles/FakeLayers.h"
+#include "Marrowfen/doubles/FakePanelServices.h"
 #include "Marrowfen/model/AppModel.h"
 #include "Marrowfen/Desktop/KeySource.h"
 #include "Marrowfen/Desktop/Layers.h"

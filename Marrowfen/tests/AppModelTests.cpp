@@ -3,6 +3,8 @@
 #include "TestRegistry.h"
 
 #include "Marrowfen/Desktop/SystemLayers.h"
+#include "Marrowfen/doubles/FakeLayers.h"
+#include "Marrowfen/doubles/FakePanelServices.h"
 #include "Marrowfen/model/AppModel.h"
 #include "MarrowfenKit/ConfigFile.h"
 #include "Platform/FileSystem.h"

@@ -5,6 +5,8 @@
 
 #include "Marrowfen/Desktop/Layers.h"
 #include "Marrowfen/Desktop/SystemLayers.h"
+#include "Marrowfen/doubles/FakeAppActivation.h"
+#include "Marrowfen/doubles/FakeLayers.h"
 #include "Platform/FileSystem.h"
 #include "Platform/X11Desktop.h"
 

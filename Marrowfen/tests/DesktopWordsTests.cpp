@@ -15,6 +15,7 @@
 
 #include "KindredKit/KindredListView.h"
 #include "KindredKit/KindredTexts.h"
+#include "Marrowfen/doubles/FakeScreens.h"
 #include "Marrowfen/windows/AboutPanel.h"
 #include "Marrowfen/actions/ActionTexts.h"
 #include "Marrowfen/actions/Actions.h"

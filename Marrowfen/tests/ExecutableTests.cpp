@@ -1,6 +1,7 @@
 #include "TestRegistry.h"
 
 #include "AppTestSupport.h"
+#include "Marrowfen/doubles/FakePanelServices.h"
 #include "Marrowfen/model/AppModel.h"
 #include "Marrowfen/Desktop/Layers.h"
 #include "Marrowfen/Desktop/SystemLayers.h"

@@ -4,6 +4,10 @@
 
 #include "Marrowfen/Desktop/DesktopFinderBridge.h"
 #include "Marrowfen/Desktop/FinderBridge.h"
+#include "Marrowfen/doubles/FakeFileManagerBus.h"
+#include "Marrowfen/doubles/FakeFinderBridge.h"
+#include "Marrowfen/doubles/FakeKeyPoster.h"
+#include "Marrowfen/doubles/FakeLayers.h"
 #include "Platform/X11Desktop.h"
 #include "Platform/FileSystem.h"
 

@@ -2,6 +2,7 @@
 #include "TestRegistry.h"
 
 #include "Marrowfen/Desktop/SystemLayers.h"
+#include "Marrowfen/doubles/FakeLayers.h"
 #include "Marrowfen/model/Permission.h"
 
 #include <QtTest>

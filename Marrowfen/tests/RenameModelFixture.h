@@ -4,6 +4,8 @@
 // jobs run with `settle` (advancing the clock settles too, so a preview
 // refresh it starts has come back).
 
+#include "Marrowfen/doubles/FakeLayers.h"
+#include "Marrowfen/doubles/FakePanelServices.h"
 #include "Marrowfen/model/AppModel.h"
 #include "Marrowfen/Desktop/Layers.h"
 #include "Marrowfen/model/PanelServices.h"

@@ -3,6 +3,9 @@
 // with its settings file in a temporary folder, the shell with the real
 // windows (offscreen) and recording hooks, and a log of what the hooks saw.
 
+#include "Marrowfen/doubles/FakeKeySource.h"
+#include "Marrowfen/doubles/FakeLayers.h"
+#include "Marrowfen/doubles/FakePanelServices.h"
 #include "Marrowfen/model/AppModel.h"
 #include "Marrowfen/Desktop/KeySource.h"
 #include "Marrowfen/Desktop/Layers.h"

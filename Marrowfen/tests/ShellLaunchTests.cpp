@@ -1,6 +1,7 @@
 #include "TestRegistry.h"
 
 #include "Marrowfen/application/LaunchArguments.h"
+#include "Marrowfen/doubles/FakeAppActivation.h"
 #include "Marrowfen/windows/WindowPlacement.h"
 #include "ShellFixture.h"
 

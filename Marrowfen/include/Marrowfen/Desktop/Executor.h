@@ -10,13 +10,12 @@
 // at the same time; the serial queue for changes to the user's files is
 // FileWork, built on this.
 //
-// ThreadExecutor is the application's (a thread pool); ManualExecutor queues
-// jobs until a test drains them, on the calling thread.
+// ThreadExecutor is the application's (a thread pool); the tests' ManualExecutor
+// (Marrowfen/doubles/ManualExecutor.h) queues jobs until a test drains them,
+// on the calling thread.
 
 #include <QObject>
-#include <QPointer>
 
-#include <deque>
 #include <functional>
 #include <memory>
 #include <type_traits>
@@ -69,27 +68,6 @@ public:
 private:
     struct Pool;
     std::unique_ptr<Pool> pool_;
-};
-
-// Holds jobs until drain(): each runs, work and continuation, on the calling
-// thread, in the order submitted.
-class ManualExecutor final : public Executor {
-public:
-    void submit(QObject* context, Job job) override;
-
-    // Runs every queued job, also those queued while draining; returns how
-    // many ran.
-    int drain();
-    // Runs the oldest queued job only; false when none was queued.
-    bool runOne();
-    int queuedCount() const { return static_cast<int>(queue_.size()); }
-
-private:
-    struct Queued {
-        QPointer<QObject> context;
-        Job job;
-    };
-    std::deque<Queued> queue_;
 };
 
 }  // namespace Marrowfen

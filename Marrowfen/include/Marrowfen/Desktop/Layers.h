@@ -2,9 +2,8 @@
 // The bundle of desktop layers the application's objects are built over.
 //
 // SystemLayers (SystemLayers.h) owns the system forms; the application
-// object owns one for its life. FakeLayers owns one fake of each, for tests: build a model with FakeLayers::layers(), drive
-// the clock with `scheduler.advance()` and the workers with
-// `executor.drain()`.
+// object owns one for its life. Tests build theirs with FakeLayers
+// (Marrowfen/doubles/FakeLayers.h).
 
 #include "Marrowfen/Desktop/AccessibilityTrust.h"
 #include "Marrowfen/Desktop/AlertPresenter.h"
@@ -50,39 +49,6 @@ struct Layers {
     ExtensionRegistry& extensionRegistry;
     Beep& beep;
     FinderBridge& finder;  // the bridge over the layers above
-};
-
-class FakeLayers {
-public:
-    FakeLayers();
-    FakeLayers(const FakeLayers&) = delete;
-    FakeLayers& operator=(const FakeLayers&) = delete;
-
-    Layers& layers() { return layers_; }
-
-    ManualScheduler scheduler;
-    ManualExecutor executor;
-    FakePasteboard pasteboard;
-    FakeWorkspace workspace;
-    FakeAlertPresenter alerts;
-    FakeAppActivation activation;
-    FakeWindowOpener windowOpener;
-    FakeLoginItems loginItems;
-    FakeTrash trash;
-    FakeFileManagerBus fileManagers;
-    FakeRunningApps runningApps;
-    FakeAccessibilityTrust accessibility;
-    FakeExtensionStatus extensionStatus;
-    FakeAutomationConsent automationConsent;
-    FakeFocusInspector focus;
-    FakeKeyPoster keyPoster;
-    FakeCommandReceiver commands;
-    FakeExtensionRegistry extensionRegistry;
-    FakeBeep beep;
-    FakeFinderBridge finder;
-
-private:
-    Layers layers_;
 };
 
 }  // namespace Marrowfen

@@ -1,4 +1,4 @@
-#include "Marrowfen/Desktop/Layers.h"
+#include "Marrowfen/doubles/FakeLayers.h"
 
 namespace Marrowfen {
 
