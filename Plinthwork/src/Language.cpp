@@ -36,17 +36,17 @@ QStringList toQt(const L10n::Languages& list) {
 
 QStringList userLanguages() { return toQt(L10n::userLanguages()); }
 
-// The chosen language and the facts to choose it from, behind one lock.
+// The process's one language choice (the library's texts are in one
+// language per process) and the facts to make it from, behind one lock. It
+// is constant-initialized: it exists before any code runs, so no caller
+// builds it on first use.
 struct LanguageChoice {
     std::mutex lock;
     std::unique_ptr<const BundleFacts> facts;
     std::optional<QString> language;
-
-    static LanguageChoice& shared() {
-        static LanguageChoice choice;
-        return choice;
-    }
 };
+
+constinit LanguageChoice languageChoice;
 
 QString lookUp(const std::filesystem::path& bundle, std::string_view key,
                std::initializer_list<std::string_view> values) {
@@ -108,7 +108,7 @@ QString pickLanguage(const BundleFacts& facts) {
 }
 
 QString libraryLanguage() {
-    auto& choice = LanguageChoice::shared();
+    auto& choice = languageChoice;
     std::lock_guard guard(choice.lock);
     if (!choice.language) {
         choice.language = choice.facts ? pickLanguage(*choice.facts) : pickLanguage(LinuxBundleFacts());
@@ -118,7 +118,7 @@ QString libraryLanguage() {
 }
 
 bool useBundleFacts(std::unique_ptr<const BundleFacts> facts) {
-    auto& choice = LanguageChoice::shared();
+    auto& choice = languageChoice;
     std::lock_guard guard(choice.lock);
     if (choice.language || !facts) return false;
     choice.facts = std::move(facts);
