@@ -188,20 +188,18 @@ class DesktopWordsTests : public QObject {
     TestSupport::TempDir dir_;
     TestSupport::HeldTransport transport_;
 
-private slots:
-    void initTestCase() {
-        // The list of the maker's applications never reaches the network.
-        KindredView::setListFactory([this](const KindredKit::KindredConfig& config) {
-            return std::make_unique<KindredKit::KindredList>(
-                config,
-                KindredKit::KindredLoader{KindredKit::KindredLoader::defaultFeedURL(), dir_ / "Kindred",
-                                          KindredKit::KindredLoader::bundledData,
-                                          [] { return KindredKit::KindredDate(std::chrono::duration<double>(1.8e9)); },
-                                          transport_.transport(), KindredKit::KindredHosts::standard()},
-                KindredKit::KindredList::MemoryCopy::used);
-        });
+    // The list of the maker's applications never reaches the network.
+    std::unique_ptr<KindredKit::KindredList> makeList(const KindredKit::KindredConfig& config) {
+        return std::make_unique<KindredKit::KindredList>(
+            config,
+            KindredKit::KindredLoader{KindredKit::KindredLoader::defaultFeedURL(), dir_ / "Kindred",
+                                      KindredKit::KindredLoader::bundledData,
+                                      [] { return KindredKit::KindredDate(std::chrono::duration<double>(1.8e9)); },
+                                      transport_.transport(), KindredKit::KindredHosts::standard()},
+            KindredKit::KindredList::MemoryCopy::used);
     }
-    void cleanupTestCase() { KindredView::setListFactory({}); }
+
+private slots:
 
     void theWordsAreThisDesktops() {
         using namespace MarrowfenKit::DesktopWords;
@@ -265,9 +263,10 @@ private slots:
         // About, the maker's applications and the floating panels.
         AboutPanel about(AppIdentity::current(), NetworkUse{});
         texts.collect(&about, QStringLiteral("about"));
-        showKindredWindow(shell.fakes.activation, shell.fakes.workspace);
-        texts.collect(kindredWindow(), QStringLiteral("maker's apps"));
-        kindredWindow()->close();
+        KindredWindow kindred(shell.fakes.activation, shell.fakes.workspace,
+                              [this](const KindredKit::KindredConfig& config) { return makeList(config); });
+        kindred.show();
+        texts.collect(kindred.window(), QStringLiteral("maker's apps"));
 
         FakeScreens screens;
         screens.list = {{{0, 0, 1440, 900}, {0, 0, 1440, 875}}};

@@ -48,6 +48,14 @@ class KindredWindowTests : public QObject {
     FakeLayers fakes_;
     // Entries the next list shows in place of what its files hold.
     std::optional<std::vector<KindredEntry>> shown_;
+    // Lists never reach the network or the user's cache.
+    const KindredView::ListFactory factory_ = [this](const KindredKit::KindredConfig& config) {
+        auto list = std::make_unique<KindredList>(config, loader(), KindredList::MemoryCopy::used);
+        if (shown_) list->apply(KindredKit::KindredFeed{1, *shown_}, KindredKit::KindredSource::cache);
+        return list;
+    };
+    // The window the tests share, as the application keeps one.
+    KindredWindow window_{fakes_.activation, fakes_.workspace, factory_};
 
     KindredKit::KindredLoader loader() const {
         return KindredKit::KindredLoader{KindredKit::KindredLoader::defaultFeedURL(),
@@ -59,21 +67,12 @@ class KindredWindowTests : public QObject {
     }
 
 private slots:
-    void initTestCase() {
-        KindredList::clearMemory();
-        // Never the network, never the user's cache.
-        KindredView::setListFactory([this](const KindredKit::KindredConfig& config) {
-            auto list = std::make_unique<KindredList>(config, loader(), KindredList::MemoryCopy::used);
-            if (shown_) list->apply(KindredKit::KindredFeed{1, *shown_}, KindredKit::KindredSource::cache);
-            return list;
-        });
-    }
-    void cleanupTestCase() { KindredView::setListFactory({}); }
+    void initTestCase() { KindredList::clearMemory(); }
 
     void shippedFeedShowsOnlySeeAllAndFooter() {
-        QVERIFY(kindredWindow() == nullptr);
-        showKindredWindow(fakes_.activation, fakes_.workspace);
-        QWidget* window = kindredWindow();
+        QVERIFY(window_.window() == nullptr);
+        window_.show();
+        QWidget* window = window_.window();
         QVERIFY(window != nullptr);
         QVERIFY(window->isVisible());
         QCOMPARE(fakes_.activation.calls, (std::vector<Call>{Call::regular, Call::activate}));
@@ -92,11 +91,11 @@ private slots:
     }
 
     void oneWindowKeptWhereItWas() {
-        showKindredWindow(fakes_.activation, fakes_.workspace);
-        QPointer<QWidget> window = kindredWindow();
+        window_.show();
+        QPointer<QWidget> window = window_.window();
         QVERIFY(window);
-        showKindredWindow(fakes_.activation, fakes_.workspace);
-        QCOMPARE(kindredWindow(), window.data());
+        window_.show();
+        QCOMPARE(window_.window(), window.data());
         QCOMPARE(fakes_.activation.calls.size(), std::size_t(6));
 
         // Fixed content, a close button only.
@@ -113,8 +112,8 @@ private slots:
         QVERIFY(window->close());
         QVERIFY(window);
         QVERIFY(!window->isVisible());
-        showKindredWindow(fakes_.activation, fakes_.workspace);
-        QCOMPARE(kindredWindow(), window.data());
+        window_.show();
+        QCOMPARE(window_.window(), window.data());
         QVERIFY(window->isVisible());
         QCOMPARE(window->pos(), place);
         QTRY_COMPARE(listIn(*window).refreshesRunning(), 0);
@@ -136,7 +135,7 @@ private slots:
         KindredEntry byBundle = entry("twin");
         byBundle.bundleId = "marrowfen";
         shown_ = std::vector<KindredEntry>{entry("halvane"), byBundle, entry("other")};
-        KindredView view(fakes_.workspace);
+        KindredView view(fakes_.workspace, factory_);
         shown_.reset();
         auto rows = view.listView().rows();
         QCOMPARE(rows.size(), 1);
@@ -171,7 +170,7 @@ private slots:
         store.url = "https://apps.apple.com/app/ledger/id123";
         shown_ = std::vector<KindredEntry>{entry("clipkeeper", "green", "doc.on.doc"), store, unknown,
                                            entry("tilebox", "pink", "square.grid.2x2.fill")};
-        KindredView withEntries(fakes_.workspace);
+        KindredView withEntries(fakes_.workspace, factory_);
         QVERIFY(!TestSupport::saveScreenshot(withEntries, QStringLiteral("kindred-window-entries")).isEmpty());
         QCOMPARE(withEntries.listView().rows()[2]->tileSymbol(), std::string("app.fill"));
 

@@ -3,6 +3,7 @@
 // with its settings file in a temporary folder, the shell with the real
 // windows (offscreen) and recording hooks, and a log of what the hooks saw.
 
+#include "Marrowfen/doubles/FakeFolderPicker.h"
 #include "Marrowfen/doubles/FakeKeySource.h"
 #include "Marrowfen/doubles/FakeLayers.h"
 #include "Marrowfen/doubles/FakePanelServices.h"
@@ -29,10 +30,10 @@ struct ShellFixture {
     Marrowfen::FakeLayers fakes;
     Marrowfen::FakePanelServices panels;
     Marrowfen::AppModel model{fakes.layers(), settingsFile(), panels.services()};
-    // The model's own key tap over a scripted key source, so a trusted start
-    // never reaches the process-wide tap, model and panels.
+    // The model's own key tap over a scripted key source.
     Marrowfen::FakeKeySource keys;
     Marrowfen::KeyTap tap{fakes.layers(), model, panels.services(), keys};
+    Marrowfen::FakeFolderPicker folderPicker;
     std::vector<std::string> log;
     std::vector<MarrowfenKit::FinderCommand> performed;
     bool exited = false;
@@ -57,7 +58,7 @@ struct ShellFixture {
                     performed.push_back(command);
                 },
             },
-            Marrowfen::SceneFactories::standard({}), [this] { log.push_back("check for updates"); },
+            Marrowfen::SceneFactories::standard({}, folderPicker), [this] { log.push_back("check for updates"); },
             [this] { exited = true; });
     }
     ~ShellFixture() { app.reset(); }

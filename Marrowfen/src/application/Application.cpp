@@ -18,6 +18,7 @@ Application::Application(Platform::FileURL settingsFile, std::function<void()> e
       panels_{goTo_, cutHUD_, sizePanel_},
       model_(system_.layers(), std::move(settingsFile), panels_),
       keyTap_(system_.layers(), model_, panels_),
+      kindred_(system_.layers().activation, system_.layers().workspace),
       actions_(ActionContext{
           model_,
           keyTap_,
@@ -34,7 +35,7 @@ Application::Application(Platform::FileURL settingsFile, std::function<void()> e
       prompts_(system_.layers().alerts, system_.layers().activation, system_.layers().workspace),
       shell_(model_, system_.layers(), system_.commands(),
              applicationHooks(model_, keyTap_, actions_, [this] { startUpdater(); }),
-             SceneFactories::standard(sceneActions()), [this] { startUpdater().checkForUpdates(); },
+             SceneFactories::standard(sceneActions(), folderPicker_), [this] { startUpdater().checkForUpdates(); },
              std::move(exitLoop)) {
     // Cancelling from the cut display empties the key tap's machine and lets
     // the tap mirror that back, which hides the display.
@@ -67,6 +68,8 @@ SceneActions Application::sceneActions() {
         },
         [this] { return keyTap_.start(); },
         [this] { keyTap_.cancelCut(); },
+        [this](MarrowfenKit::TerminalApp app) { return terminals_.isInstalled(app); },
+        [this] { kindred_.show(); },
     };
 }
 

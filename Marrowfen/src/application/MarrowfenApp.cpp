@@ -10,14 +10,16 @@
 
 namespace Marrowfen {
 
-SceneFactories SceneFactories::standard(SceneActions scene) {
+SceneFactories SceneFactories::standard(SceneActions scene, FolderPicker& folderPicker) {
     return {
-        [scene](AppModel& model) { return makeMainView(model, scene); },
+        [scene, &folderPicker](AppModel& model) { return makeMainView(model, folderPicker, scene); },
         makeRenameView,
         [scene](QMenu& menu, AppModel& model, const TrayMenuActions& actions) {
             fillTrayMenu(menu, model, actions, scene);
         },
-        [](AppModel& model) { showKindredWindow(model); },
+        [show = scene.showKindredWindow](AppModel&) {
+            if (show) show();
+        },
         [scene](AppModel& model) { return finderSelectionMenuItems(model, scene); },
     };
 }

@@ -1,9 +1,7 @@
 #include "Marrowfen/windows/KindredView.h"
 
 #include "Marrowfen/model/AppIdentity.h"
-#include "Marrowfen/model/AppModel.h"
 #include "Marrowfen/Desktop/AppActivation.h"
-#include "Marrowfen/Desktop/Layers.h"
 #include "Marrowfen/Desktop/Screens.h"
 #include "Marrowfen/Desktop/Workspace.h"
 #include "Marrowfen/widgets/Style.h"
@@ -22,11 +20,6 @@ namespace Marrowfen {
 
 namespace {
 
-KindredView::ListFactory& listFactory() {
-    static KindredView::ListFactory factory;
-    return factory;
-}
-
 KindredKit::KindredSymbols applicationSymbols() {
     KindredKit::KindredSymbols symbols;
     symbols.has = [](std::string_view name) { return Symbols::has(name); };
@@ -36,21 +29,13 @@ KindredKit::KindredSymbols applicationSymbols() {
     return symbols;
 }
 
-QPointer<QWidget>& windowHolder() {
-    static QPointer<QWidget> window;
-    return window;
-}
-
 }  // namespace
 
-const KindredKit::KindredConfig& KindredView::config() {
-    static const KindredKit::KindredConfig made = [] {
-        std::optional<std::string> identifier;
-        if (const auto name = AppIdentity::current().name; name && !name->isEmpty()) identifier = name->toStdString();
-        return KindredKit::KindredConfig("halvane", std::string("halvane"), KindredKit::Distribution::direct,
-                                         identifier, KindredKit::NetworkUse::allowed);
-    }();
-    return made;
+KindredKit::KindredConfig KindredView::config() {
+    std::optional<std::string> identifier;
+    if (const auto name = AppIdentity::current().name; name && !name->isEmpty()) identifier = name->toStdString();
+    return KindredKit::KindredConfig("halvane", std::string("halvane"), KindredKit::Distribution::direct, identifier,
+                                     KindredKit::NetworkUse::allowed);
 }
 
 std::unique_ptr<KindredKit::KindredList> KindredView::standardList(const KindredKit::KindredConfig& config) {
@@ -60,16 +45,14 @@ std::unique_ptr<KindredKit::KindredList> KindredView::standardList(const Kindred
                                                      KindredKit::KindredList::MemoryCopy::used);
 }
 
-void KindredView::setListFactory(ListFactory factory) { listFactory() = std::move(factory); }
-
-KindredView::KindredView(Workspace& workspace, QWidget* parent) : QWidget(parent) {
+KindredView::KindredView(Workspace& workspace, const ListFactory& factory, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("kindredView"));
     setFixedSize(contentSize);
     KindredKit::KindredViewEnvironment environment;
     environment.openURL = [&workspace](const std::string& url) { workspace.open(url); };
     environment.symbols = applicationSymbols();
-    const auto& factory = listFactory();
-    auto list = factory ? factory(config()) : standardList(config());
+    const KindredKit::KindredConfig made = config();
+    auto list = factory ? factory(made) : standardList(made);
     list_ = new KindredKit::KindredListView(std::move(list), std::move(environment), this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -77,10 +60,13 @@ KindredView::KindredView(Workspace& workspace, QWidget* parent) : QWidget(parent
     list_->setFixedSize(contentSize);
 }
 
-QWidget* kindredWindow() { return windowHolder().data(); }
+KindredWindow::KindredWindow(AppActivation& activation, Workspace& workspace, KindredView::ListFactory factory)
+    : activation_(activation), workspace_(workspace), factory_(std::move(factory)) {}
 
-void showKindredWindow(AppActivation& activation, Workspace& workspace) {
-    QPointer<QWidget>& window = windowHolder();
+KindredWindow::~KindredWindow() { delete window_.data(); }
+
+void KindredWindow::show() {
+    QPointer<QWidget>& window = window_;
     if (window.isNull()) {
         auto* made = new QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                               Qt::WindowCloseButtonHint);
@@ -90,7 +76,7 @@ void showKindredWindow(AppActivation& activation, Workspace& workspace) {
         made->setAttribute(Qt::WA_DeleteOnClose, false);
         auto* layout = new QVBoxLayout(made);
         layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(new KindredView(workspace, made));
+        layout->addWidget(new KindredView(workspace_, factory_, made));
         made->setFixedSize(KindredView::contentSize);
         placeInsideScreen(*made, KindredView::contentSize, QtScreens());
         // Ctrl+W closes it, as it closes the application's other windows.
@@ -98,15 +84,12 @@ void showKindredWindow(AppActivation& activation, Workspace& workspace) {
         QObject::connect(close, &QShortcut::activated, made, &QWidget::close);
         window = made;
     }
-    activation.setPolicy(ActivationPolicy::regular);
-    activation.activate();
+    activation_.setPolicy(ActivationPolicy::regular);
+    activation_.activate();
     window->show();
     window->raise();
     window->activateWindow();
 }
-
-KindredFooter::KindredFooter(AppModel& model, QWidget* parent)
-    : KindredFooter([&model] { showKindredWindow(model.layers().activation, model.layers().workspace); }, parent) {}
 
 KindredFooter::KindredFooter(std::function<void()> showWindow, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("kindredFooter"));

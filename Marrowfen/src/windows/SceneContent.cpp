@@ -7,7 +7,6 @@
 #include "Marrowfen/model/AppModel.h"
 #include "Marrowfen/Desktop/FolderPicker.h"
 #include "Marrowfen/Desktop/Layers.h"
-#include "Marrowfen/Desktop/TerminalLauncher.h"
 #include "Marrowfen/windows/KindredView.h"
 #include "Marrowfen/windows/MainView.h"
 #include "Marrowfen/menus/MenuContent.h"
@@ -29,7 +28,7 @@ MenuCommands menuCommands(AppModel& model, const TrayMenuActions& actions, const
         scene.sizeOfFinderSelection,
         scene.copyPaths,
         actions.checkForUpdates,
-        [&model] { showKindredWindow(model); },
+        scene.showKindredWindow,
         actions.quit,
         scene.cancelCut,
     };
@@ -37,25 +36,23 @@ MenuCommands menuCommands(AppModel& model, const TrayMenuActions& actions, const
 
 }  // namespace
 
-QWidget* makeMainView(AppModel& model, const SceneActions& scene) {
-    static SystemFolderPicker folderPicker;
+QWidget* makeMainView(AppModel& model, FolderPicker& folderPicker, const SceneActions& scene) {
     return new MainView(model, MainViewServices{
                                    model.layers().windowOpener.action(),
                                    folderPicker,
-                                   [](MarrowfenKit::TerminalApp app) {
-                                       static PathTerminalLauncher terminals;
-                                       return terminals.isInstalled(app);
+                                   [installed = scene.terminalInstalled](MarrowfenKit::TerminalApp app) {
+                                       return installed && installed(app);
                                    },
                                    Platform::UserFolders::home(),
                                    NetworkUse{},
                                    [start = scene.startKeyTap] { return start && start(); },
                                    [] { Plinthwork::CloseWindowAction::performClose.run(); },
-                                   [&model] { return makeKindredFooter(model); },
+                                   [show = scene.showKindredWindow] { return makeKindredFooter(show); },
                                });
 }
 
-QWidget* makeKindredFooter(AppModel& model) {
-    auto* footer = new KindredFooter(model);
+QWidget* makeKindredFooter(std::function<void()> showWindow) {
+    auto* footer = new KindredFooter(std::move(showWindow));
     footer->setObjectName(QStringLiteral("kindredFooter"));
     return footer;
 }
@@ -72,10 +69,6 @@ void fillTrayMenu(QMenu& menu, AppModel& model, const TrayMenuActions& actions, 
 
 QList<Plinthwork::MenuItem> finderSelectionMenuItems(AppModel& model, const SceneActions& scene) {
     return MenuContent(model, menuCommands(model, TrayMenuActions{}, scene)).finderSelectionItems();
-}
-
-void showKindredWindow(AppModel& model) {
-    showKindredWindow(model.layers().activation, model.layers().workspace);
 }
 
 }  // namespace Marrowfen

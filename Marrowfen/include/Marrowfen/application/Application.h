@@ -20,9 +20,10 @@
 //     terminals and sharing;
 //  6. the update queue and prompts (the updater itself starts when
 //     launching has finished);
-//  7. the shell: tray item, windows, menus and the delegate, whose command
-//     handler is the actions' perform.
+//  7. the shell: tray item, windows (the maker's-apps window among them),
+//     menus and the delegate, whose command handler is the actions' perform.
 
+#include "Marrowfen/Desktop/FolderPicker.h"
 #include "Marrowfen/Desktop/MenuPresenter.h"
 #include "Marrowfen/Desktop/Screens.h"
 #include "Marrowfen/Desktop/SharingServices.h"
@@ -39,6 +40,7 @@
 #include "Marrowfen/update/UpdatePrompts.h"
 #include "Marrowfen/update/UpdateQueue.h"
 #include "Marrowfen/update/Updater.h"
+#include "Marrowfen/windows/KindredView.h"
 #include "Platform/FileURL.h"
 
 #include <QObject>
@@ -99,6 +101,8 @@ private:
     QtMenuPresenter menus_;
     PathTerminalLauncher terminals_;
     DesktopSharingServices sharing_;
+    SystemFolderPicker folderPicker_;
+    KindredWindow kindred_;
     Actions actions_;
     UpdateQueue updateQueue_;
     std::unique_ptr<QObject> updateContext_;  // receives the network answers while the application lives

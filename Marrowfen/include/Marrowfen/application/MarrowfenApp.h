@@ -35,6 +35,7 @@
 namespace Marrowfen {
 
 class AppModel;
+class FolderPicker;
 struct Layers;
 
 // How the scenes' contents are made (SceneContent.h gives the
@@ -48,8 +49,9 @@ struct SceneFactories {
     // where there is no tray.
     std::function<QList<Plinthwork::MenuItem>(AppModel&)> finderSelectionItems;
 
-    // The application's contents, doing what `scene` says beyond the model.
-    static SceneFactories standard(SceneActions scene);
+    // The application's contents, doing what `scene` says beyond the model,
+    // choosing folders with `folderPicker`.
+    static SceneFactories standard(SceneActions scene, FolderPicker& folderPicker);
 };
 
 class MarrowfenApp final : public QObject {

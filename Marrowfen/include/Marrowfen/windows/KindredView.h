@@ -9,14 +9,15 @@
 // network. Links open with the desktop's URL handler (Workspace); symbols
 // come from the application's symbol table.
 //
-// showKindredWindow() makes the window once (a top-level window with a
+// KindredWindow makes the window on first show (a top-level window with a
 // close button only, centred, hidden rather than deleted when closed) and
-// on every call switches to the regular activation policy, activates the
+// on every show switches to the regular activation policy, activates the
 // application and brings the window forward. UI thread only.
 
 #include "KindredKit/KindredList.h"
 #include "KindredKit/KindredListView.h"
 
+#include <QPointer>
 #include <QSize>
 #include <QWidget>
 
@@ -26,7 +27,6 @@
 namespace Marrowfen {
 
 class AppActivation;
-class AppModel;
 class Workspace;
 
 class KindredView final : public QWidget {
@@ -36,18 +36,17 @@ public:
     // The content's fixed size.
     static constexpr QSize contentSize{440, 400};
 
-    // The configuration handed to the library, made once.
-    static const KindredKit::KindredConfig& config();
+    // The configuration handed to the library.
+    static KindredKit::KindredConfig config();
 
     // Makes the list of a new view. The standard one uses the library's
     // loader for the application's identifier, starting from the memory copy.
     using ListFactory = std::function<std::unique_ptr<KindredKit::KindredList>(const KindredKit::KindredConfig&)>;
     static std::unique_ptr<KindredKit::KindredList> standardList(const KindredKit::KindredConfig& config);
-    // Replaces the factory of later views (tests: a fake transport and a
-    // temporary cache); an empty one restores the standard factory.
-    static void setListFactory(ListFactory factory);
 
-    explicit KindredView(Workspace& workspace, QWidget* parent = nullptr);
+    // A view whose list `factory` makes (tests: a fake transport and a
+    // temporary cache); an empty factory is the standard one.
+    explicit KindredView(Workspace& workspace, const ListFactory& factory = {}, QWidget* parent = nullptr);
 
     KindredKit::KindredListView& listView() { return *list_; }
 
@@ -55,21 +54,35 @@ private:
     KindredKit::KindredListView* list_;
 };
 
-// Shows the window of the list, making it on first use.
-void showKindredWindow(AppActivation& activation, Workspace& workspace);
-// The window, while it exists (null before the first showKindredWindow).
-QWidget* kindredWindow();
+// The window of the list, owned by the application (or a test).
+class KindredWindow {
+public:
+    KindredWindow(AppActivation& activation, Workspace& workspace, KindredView::ListFactory factory = {});
+    ~KindredWindow();
+    KindredWindow(const KindredWindow&) = delete;
+    KindredWindow& operator=(const KindredWindow&) = delete;
+
+    // Shows the window, making it on first use.
+    void show();
+    // The window, while it exists (null before the first show).
+    QWidget* window() const { return window_.data(); }
+
+private:
+    AppActivation& activation_;
+    Workspace& workspace_;
+    KindredView::ListFactory factory_;
+    QPointer<QWidget> window_;
+};
 
 // One line for the end of a pane: "Halvane is made by Brindlemoor, who also
 // make other small Mac apps." and a small "More Mac Apps…" button that runs
-// `showWindow` (the application's: showKindredWindow over the model's layers).
+// `showWindow` (the application's: its KindredWindow's show).
 // Both texts are the library's (KindredListView::madeBy and menuTitle), in
 // its language.
 class KindredFooter final : public QWidget {
     Q_OBJECT
 
 public:
-    explicit KindredFooter(AppModel& model, QWidget* parent = nullptr);
     explicit KindredFooter(std::function<void()> showWindow, QWidget* parent = nullptr);
 };
 

@@ -6,6 +6,7 @@
 // model comes in as SceneActions from the application object.
 
 #include "MarrowfenKit/PathStyle.h"
+#include "MarrowfenKit/TerminalApp.h"
 #include "Platform/FileURL.h"
 #include "Plinthwork/MenuBarModel.h"
 
@@ -18,16 +19,22 @@ class QWidget;
 namespace Marrowfen {
 
 class AppModel;
+class FolderPicker;
 
 // What the scenes' contents do beyond the model: the application binds these
-// to its actions and key tap; an empty one does nothing (false for
-// startKeyTap; cancelCut then clears the model's mirror of the cut).
+// to its actions, key tap, terminals and windows; an empty one does nothing
+// (false for startKeyTap and terminalInstalled; cancelCut then clears the
+// model's mirror of the cut).
 struct SceneActions {
     std::function<void()> renameFinderSelection;
     std::function<void()> sizeOfFinderSelection;
     std::function<void(const std::vector<Platform::FileURL>&, MarrowfenKit::PathStyle)> copyPaths;
     std::function<bool()> startKeyTap;
     std::function<void()> cancelCut;
+    // Whether a terminal can be started here (the settings' terminal picker).
+    std::function<bool(MarrowfenKit::TerminalApp)> terminalInstalled;
+    // Shows the window of the maker's other applications.
+    std::function<void()> showKindredWindow;
 };
 
 // What the tray menu's stand-in content does.
@@ -37,11 +44,12 @@ struct TrayMenuActions {
     std::function<void()> quit;
 };
 
-// The content of the window "main", reading the model.
-QWidget* makeMainView(AppModel& model, const SceneActions& scene);
+// The content of the window "main", reading the model; its folder choices
+// are `folderPicker`'s.
+QWidget* makeMainView(AppModel& model, FolderPicker& folderPicker, const SceneActions& scene);
 // The footer at the end of How to Use that leads to the maker's other
-// applications.
-QWidget* makeKindredFooter(AppModel& model);
+// applications (`showWindow`).
+QWidget* makeKindredFooter(std::function<void()> showWindow);
 // The content of the window "rename", reading the model and its rename model.
 QWidget* makeRenameView(AppModel& model);
 // Fills the tray item's menu and keeps it current.
@@ -49,7 +57,5 @@ void fillTrayMenu(QMenu& menu, AppModel& model, const TrayMenuActions& actions, 
 // The tray menu's items that work on the file manager's selection, for a
 // window's Go menu where there is no tray.
 QList<Plinthwork::MenuItem> finderSelectionMenuItems(AppModel& model, const SceneActions& scene);
-// Shows the window that lists the maker's other applications.
-void showKindredWindow(AppModel& model);
 
 }  // namespace Marrowfen
