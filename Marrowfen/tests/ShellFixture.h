@@ -5,6 +5,7 @@
 
 #include "Marrowfen/doubles/FakeFolderPicker.h"
 #include "Marrowfen/doubles/FakeKeySource.h"
+#include "Marrowfen/doubles/FakeOpenPanel.h"
 #include "Marrowfen/doubles/FakeLayers.h"
 #include "Marrowfen/doubles/FakePanelServices.h"
 #include "Marrowfen/model/AppModel.h"
@@ -34,6 +35,7 @@ struct ShellFixture {
     Marrowfen::FakeKeySource keys;
     Marrowfen::KeyTap tap{fakes.layers(), model, panels.services(), keys};
     Marrowfen::FakeFolderPicker folderPicker;
+    Marrowfen::FakeOpenPanel openPanel;
     std::vector<std::string> log;
     std::vector<MarrowfenKit::FinderCommand> performed;
     bool exited = false;
@@ -58,7 +60,7 @@ struct ShellFixture {
                     performed.push_back(command);
                 },
             },
-            Marrowfen::SceneFactories::standard({}, folderPicker), [this] { log.push_back("check for updates"); },
+            Marrowfen::SceneFactories::standard({}, {folderPicker, openPanel}), [this] { log.push_back("check for updates"); },
             [this] { exited = true; });
     }
     ~ShellFixture() { app.reset(); }

@@ -79,7 +79,7 @@ private slots:
             shell.model, shell.fakes.layers(), shell.fakes.commands,
             AppHooks{[&] { shell.model.start(); }, {}, {},
                      [&](const MarrowfenKit::FinderCommand&) { seen.push_back(shell.model.config.get().pathStyle); }},
-            SceneFactories::standard({}, shell.folderPicker), nullptr, nullptr);
+            SceneFactories::standard({}, {shell.folderPicker, shell.openPanel}), nullptr, nullptr);
         shell.fakes.commands.deliver({copyPathURL("/a"), false});
         QCOMPARE(shell.model.config.get().pathStyle, MarrowfenKit::PathStyle::posix);
         shell.launch();
@@ -273,7 +273,7 @@ private slots:
         shell.app = std::make_unique<MarrowfenApp>(
             shell.model, shell.fakes.layers(), shell.fakes.commands,
             AppHooks{{}, {}, [&] { writtenBeforeStop = Platform::FileSystem::exists(shell.settingsFile()); }, {}},
-            SceneFactories::standard({}, shell.folderPicker), nullptr, [&] { shell.exited = true; });
+            SceneFactories::standard({}, {shell.folderPicker, shell.openPanel}), nullptr, [&] { shell.exited = true; });
         shell.app->quit();
         QVERIFY(!writtenBeforeStop);
         QVERIFY(Platform::FileSystem::exists(shell.settingsFile()));

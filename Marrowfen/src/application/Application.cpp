@@ -35,7 +35,7 @@ Application::Application(Platform::FileURL settingsFile, std::function<void()> e
       prompts_(system_.layers().alerts, system_.layers().activation, system_.layers().workspace),
       shell_(model_, system_.layers(), system_.commands(),
              applicationHooks(model_, keyTap_, actions_, [this] { startUpdater(); }),
-             SceneFactories::standard(sceneActions(), folderPicker_), [this] { startUpdater().checkForUpdates(); },
+             SceneFactories::standard(sceneActions(), SceneDialogs{folderPicker_, openPanel_}), [this] { startUpdater().checkForUpdates(); },
              std::move(exitLoop)) {
     // Cancelling from the cut display empties the key tap's machine and lets
     // the tap mirror that back, which hides the display.

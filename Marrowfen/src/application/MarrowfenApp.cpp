@@ -10,10 +10,10 @@
 
 namespace Marrowfen {
 
-SceneFactories SceneFactories::standard(SceneActions scene, FolderPicker& folderPicker) {
+SceneFactories SceneFactories::standard(SceneActions scene, SceneDialogs dialogs) {
     return {
-        [scene, &folderPicker](AppModel& model) { return makeMainView(model, folderPicker, scene); },
-        makeRenameView,
+        [scene, &picker = dialogs.folderPicker](AppModel& model) { return makeMainView(model, picker, scene); },
+        [&panel = dialogs.openPanel](AppModel& model) { return makeRenameView(model, panel); },
         [scene](QMenu& menu, AppModel& model, const TrayMenuActions& actions) {
             fillTrayMenu(menu, model, actions, scene);
         },
@@ -34,7 +34,7 @@ MarrowfenApp::MarrowfenApp(AppModel& model, Layers& layers, CommandReceiver& com
       delegate_(model, layers, commands, std::move(hooks)),
       commands_(model, layers.activation, layers.windowOpener,
                 AppCommands::Actions{
-                    [this] { showAboutPanel([this] { layers_.activation.activate(); }); },
+                    [this] { showAboutPanel(about_, [this] { layers_.activation.activate(); }); },
                     checkForUpdates,
                     [this] {
                         if (factories_.kindredWindow) factories_.kindredWindow(model_);

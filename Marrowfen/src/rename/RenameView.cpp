@@ -11,19 +11,6 @@
 
 namespace Marrowfen {
 
-namespace {
-
-OpenPanel& systemOpenPanel() {
-    // Stateless: every run makes its own dialog.
-    static SystemOpenPanel panel;
-    return panel;
-}
-
-}  // namespace
-
-RenameView::RenameView(AppModel& app, RenameModel& rename, QWidget* parent)
-    : RenameView(app, rename, systemOpenPanel(), parent) {}
-
 RenameView::RenameView(AppModel& app, RenameModel& rename, OpenPanel& openPanel, QWidget* parent)
     : QSplitter(Qt::Horizontal, parent),
       options_(new RenameOptionsPane(rename)),

@@ -81,11 +81,10 @@ AboutPanel::AboutPanel(const AppIdentity& identity, const NetworkUse& network, Q
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-void showAboutPanel(const std::function<void()>& activate) {
-    static QPointer<AboutPanel> panel;
-    if (panel.isNull()) {
-        panel = new AboutPanel(AppIdentity::current(),
-                               NetworkUse{BuiltInUpdateFramework::builtInFeedURL().has_value()});
+void showAboutPanel(std::unique_ptr<AboutPanel>& panel, const std::function<void()>& activate) {
+    if (!panel) {
+        panel = std::make_unique<AboutPanel>(AppIdentity::current(),
+                                             NetworkUse{BuiltInUpdateFramework::builtInFeedURL().has_value()});
         panel->setAttribute(Qt::WA_DeleteOnClose, false);
     }
     panel->show();

@@ -22,7 +22,7 @@ namespace {
 
 // The menu's commands: the scenes' actions, the list window and what the
 // shell hands over.
-MenuCommands menuCommands(AppModel& model, const TrayMenuActions& actions, const SceneActions& scene) {
+MenuCommands menuCommands(const TrayMenuActions& actions, const SceneActions& scene) {
     return MenuCommands{
         scene.renameFinderSelection,
         scene.sizeOfFinderSelection,
@@ -57,18 +57,18 @@ QWidget* makeKindredFooter(std::function<void()> showWindow) {
     return footer;
 }
 
-QWidget* makeRenameView(AppModel& model) {
-    auto* view = new RenameView(model, model.rename);
+QWidget* makeRenameView(AppModel& model, OpenPanel& openPanel) {
+    auto* view = new RenameView(model, model.rename, openPanel);
     view->setObjectName(QStringLiteral("renameView"));
     return view;
 }
 
 void fillTrayMenu(QMenu& menu, AppModel& model, const TrayMenuActions& actions, const SceneActions& scene) {
-    bindMenu(menu, model, menuCommands(model, actions, scene));
+    bindMenu(menu, model, menuCommands(actions, scene));
 }
 
 QList<Plinthwork::MenuItem> finderSelectionMenuItems(AppModel& model, const SceneActions& scene) {
-    return MenuContent(model, menuCommands(model, TrayMenuActions{}, scene)).finderSelectionItems();
+    return MenuContent(model, menuCommands(TrayMenuActions{}, scene)).finderSelectionItems();
 }
 
 }  // namespace Marrowfen

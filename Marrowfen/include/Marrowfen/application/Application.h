@@ -25,6 +25,7 @@
 
 #include "Marrowfen/Desktop/FolderPicker.h"
 #include "Marrowfen/Desktop/MenuPresenter.h"
+#include "Marrowfen/Desktop/OpenPanel.h"
 #include "Marrowfen/Desktop/Screens.h"
 #include "Marrowfen/Desktop/SharingServices.h"
 #include "Marrowfen/Desktop/SystemLayers.h"
@@ -102,6 +103,7 @@ private:
     PathTerminalLauncher terminals_;
     DesktopSharingServices sharing_;
     SystemFolderPicker folderPicker_;
+    SystemOpenPanel openPanel_;
     KindredWindow kindred_;
     Actions actions_;
     UpdateQueue updateQueue_;

@@ -18,6 +18,7 @@
 #include "Marrowfen/application/AppDelegate.h"
 #include "Marrowfen/menus/MenuBarLabel.h"
 #include "Marrowfen/model/Observable.h"
+#include "Marrowfen/windows/AboutPanel.h"
 #include "Marrowfen/windows/SceneContent.h"
 #include "Marrowfen/windows/SceneWindow.h"
 
@@ -35,7 +36,6 @@
 namespace Marrowfen {
 
 class AppModel;
-class FolderPicker;
 struct Layers;
 
 // How the scenes' contents are made (SceneContent.h gives the
@@ -49,9 +49,9 @@ struct SceneFactories {
     // where there is no tray.
     std::function<QList<Plinthwork::MenuItem>(AppModel&)> finderSelectionItems;
 
-    // The application's contents, doing what `scene` says beyond the model,
-    // choosing folders with `folderPicker`.
-    static SceneFactories standard(SceneActions scene, FolderPicker& folderPicker);
+    // The application's contents, doing what `scene` says beyond the model
+    // and opening `dialogs`.
+    static SceneFactories standard(SceneActions scene, SceneDialogs dialogs);
 };
 
 class MarrowfenApp final : public QObject {
@@ -94,6 +94,7 @@ private:
     AppDelegate delegate_;
     AppCommands commands_;
     std::map<std::string, QPointer<SceneWindow>> windows_;
+    std::unique_ptr<AboutPanel> about_;  // made when first shown
     QMenu trayMenu_;
     QSystemTrayIcon tray_;
     std::vector<Subscription> watches_;

@@ -21,9 +21,7 @@ class RenameView final : public QSplitter {
 
 public:
     // The window's content over `app` and its rename model, adding files
-    // with the system's open panel.
-    RenameView(AppModel& app, RenameModel& rename, QWidget* parent = nullptr);
-    // The same with another open panel (tests).
+    // with `openPanel`.
     RenameView(AppModel& app, RenameModel& rename, OpenPanel& openPanel, QWidget* parent = nullptr);
 
     // The window's title, default size and minimum size.

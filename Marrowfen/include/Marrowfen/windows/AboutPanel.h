@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 namespace Marrowfen {
 
@@ -29,8 +30,8 @@ public:
     AboutPanel(const AppIdentity& identity, const NetworkUse& network, QWidget* parent = nullptr);
 };
 
-// Shows the one About panel (made on first use, kept when closed), then
-// brings the application forward with `activate`.
-void showAboutPanel(const std::function<void()>& activate = {});
+// Shows the About panel held in `panel` (made there on first use, kept when
+// closed), then brings the application forward with `activate`.
+void showAboutPanel(std::unique_ptr<AboutPanel>& panel, const std::function<void()>& activate = {});
 
 }  // namespace Marrowfen

@@ -20,6 +20,7 @@ namespace Marrowfen {
 
 class AppModel;
 class FolderPicker;
+class OpenPanel;
 
 // What the scenes' contents do beyond the model: the application binds these
 // to its actions, key tap, terminals and windows; an empty one does nothing
@@ -44,14 +45,19 @@ struct TrayMenuActions {
     std::function<void()> quit;
 };
 
-// The content of the window "main", reading the model; its folder choices
-// are `folderPicker`'s.
+// The dialogs the scenes' contents open, owned by the application.
+struct SceneDialogs {
+    FolderPicker& folderPicker;  // the main view's folder choices
+    OpenPanel& openPanel;        // the rename window's Add Files
+};
+
+// The content of the window "main", reading the model.
 QWidget* makeMainView(AppModel& model, FolderPicker& folderPicker, const SceneActions& scene);
 // The footer at the end of How to Use that leads to the maker's other
 // applications (`showWindow`).
 QWidget* makeKindredFooter(std::function<void()> showWindow);
 // The content of the window "rename", reading the model and its rename model.
-QWidget* makeRenameView(AppModel& model);
+QWidget* makeRenameView(AppModel& model, OpenPanel& openPanel);
 // Fills the tray item's menu and keeps it current.
 void fillTrayMenu(QMenu& menu, AppModel& model, const TrayMenuActions& actions, const SceneActions& scene);
 // The tray menu's items that work on the file manager's selection, for a
