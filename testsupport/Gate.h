@@ -50,6 +50,10 @@ public:
         std::lock_guard guard(lock_);
         return arrived_;
     }
+    bool isOpen() const {
+        std::lock_guard guard(lock_);
+        return open_;
+    }
 
 private:
     mutable std::mutex lock_;
@@ -60,27 +64,19 @@ private:
 };
 
 // A one-shot signal from a worker to the test: set() once, waitSet() on the
-// test's side (bounded by the same fail-safe).
+// test's side (bounded by the same fail-safe). A gate that the worker opens
+// and the test passes.
 class Signal {
 public:
-    void set() {
-        std::lock_guard guard(lock_);
-        set_ = true;
-        changed_.notify_all();
-    }
+    void set() { gate_.open(); }
     bool waitSet() {
-        std::unique_lock guard(lock_);
-        return changed_.wait_for(guard, Gate::failSafe, [&] { return set_; });
+        gate_.pass();
+        return gate_.isOpen();
     }
-    bool isSet() const {
-        std::lock_guard guard(lock_);
-        return set_;
-    }
+    bool isSet() const { return gate_.isOpen(); }
 
 private:
-    mutable std::mutex lock_;
-    std::condition_variable changed_;
-    bool set_ = false;
+    Gate gate_;
 };
 
 }  // namespace TestSupport
