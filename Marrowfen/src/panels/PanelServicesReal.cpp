@@ -19,7 +19,11 @@ PanelServices& PanelServices::real() {
     static PanelServices* services = [] {
         static QtScreens screens;
         Layers& layers = Layers::real();
-        auto* goTo = new GoToPanel(layers, screens, Platform::UserFolders::home().path());
+        // The go-to panel's listings run on two threads of their own: a hung
+        // mount holds up neither the file work nor quitting (the pool is
+        // never destroyed, so nothing waits for it).
+        auto* reading = new ThreadExecutor(2);
+        auto* goTo = new GoToPanel(layers, screens, Platform::UserFolders::home().path(), *reading);
         auto* cutHUD = new CutHUD(screens);
         // Cancelling from the display empties the key tap's machine and lets
         // the tap mirror that back, which hides the display.
