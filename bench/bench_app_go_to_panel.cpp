@@ -6,6 +6,8 @@
 // completion).
 
 #include "Marrowfen/Desktop/Scheduler.h"
+#include "Marrowfen/doubles/ManualExecutor.h"
+#include "Marrowfen/doubles/ManualScheduler.h"
 #include "Marrowfen/panels/GoToState.h"
 #include "Marrowfen/panels/GoToView.h"
 #include "MarrowfenKit/PathCompleter.h"

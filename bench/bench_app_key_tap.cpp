@@ -5,12 +5,15 @@
 // Target: under 1 µs for each key below.
 
 #include "AppBenchmarkMain.h"
+#include "Marrowfen/doubles/FakeKeySource.h"
+#include "Marrowfen/doubles/FakeLayers.h"
+#include "Marrowfen/doubles/FakePanelServices.h"
 #include "Marrowfen/model/AppModel.h"
 #include "Marrowfen/Desktop/KeySource.h"
 #include "Marrowfen/Desktop/Layers.h"
-#include "Marrowfen/actions/KeyEvent.h"
+#include "Marrowfen/Desktop/KeyEvent.h"
 #include "Marrowfen/actions/KeyTap.h"
-#include "Marrowfen/panels/PanelServices.h"
+#include "Marrowfen/model/PanelServices.h"
 
 
 #include <benchmark/benchmark.h>

@@ -4,9 +4,10 @@
 // starts no process.
 
 #include "AppBenchmarkMain.h"
+#include "Marrowfen/doubles/FakePanelServices.h"
 #include "Marrowfen/model/AppModel.h"
-#include "Marrowfen/Desktop/Layers.h"
-#include "Marrowfen/panels/PanelServices.h"
+#include "Marrowfen/Desktop/SystemLayers.h"
+#include "Marrowfen/model/PanelServices.h"
 
 
 #include <benchmark/benchmark.h>
@@ -15,8 +16,9 @@
 namespace {
 
 void refreshPermissionsOnTheSystemLayers(benchmark::State& state) {
+    Marrowfen::SystemLayers system;
     Marrowfen::FakePanelServices panels;
-    Marrowfen::AppModel model(Marrowfen::Layers::real(), std::nullopt, panels.services());
+    Marrowfen::AppModel model(system.layers(), std::nullopt, panels.services());
     for (auto _ : state) {
         model.refreshPermissions();
         benchmark::DoNotOptimize(model.automation.get());

@@ -8,10 +8,13 @@
 // Runs offscreen unless QT_QPA_PLATFORM says otherwise.
 
 #include "AppBenchmarkMain.h"
+#include "Marrowfen/doubles/FakeLayers.h"
+#include "Marrowfen/doubles/FakeOpenPanel.h"
+#include "Marrowfen/doubles/FakePanelServices.h"
 #include "Marrowfen/model/AppModel.h"
 #include "Marrowfen/Desktop/Layers.h"
 #include "Marrowfen/Desktop/OpenPanel.h"
-#include "Marrowfen/panels/PanelServices.h"
+#include "Marrowfen/model/PanelServices.h"
 #include "Marrowfen/rename/RenameFileListPane.h"
 #include "Marrowfen/rename/RenameRowsModel.h"
 #include "Marrowfen/rename/RenameView.h"

@@ -6,6 +6,8 @@
 #include "AppBenchmarkMain.h"
 #include "Marrowfen/Desktop/Pasteboard.h"
 #include "Marrowfen/Desktop/Screens.h"
+#include "Marrowfen/doubles/FakePasteboard.h"
+#include "Marrowfen/doubles/FakeScreens.h"
 #include "Marrowfen/panels/SizePanel.h"
 #include "Marrowfen/panels/SizeView.h"
 

@@ -6,17 +6,11 @@
 // second start hands its command URL (or a reopen) to the running
 // application and exits with 0.
 
-#include "Marrowfen/widgets/AppIcon.h"
-#include "Marrowfen/application/AppIdentity.h"
-#include "Marrowfen/model/AppModel.h"
-#include "Marrowfen/Desktop/Layers.h"
+#include "Marrowfen/model/AppIdentity.h"
+#include "Marrowfen/application/Application.h"
 #include "Marrowfen/application/DisplayCheck.h"
-#include "Marrowfen/actions/KeyTap.h"
 #include "Marrowfen/application/LaunchArguments.h"
-#include "Marrowfen/application/MarrowfenApp.h"
-#include "Marrowfen/windows/SceneContent.h"
-#include "Marrowfen/update/UpdateQueue.h"
-#include "Marrowfen/update/Updater.h"
+#include "Marrowfen/widgets/AppIcon.h"
 #include "MarrowfenKit/ConfigFile.h"
 #include "Platform/CommandChannel.h"
 #include "Platform/QuitSignals.h"
@@ -88,31 +82,17 @@ int main(int argc, char** argv) {
     Plinthwork::useBundleFacts(std::make_unique<Plinthwork::StatedBundleFacts>(
         QStringList{QStringLiteral("en")}, Plinthwork::StatedBundleFacts::Kind::applicationBundle));
 
-    if (arguments->testHome) {
-        AppModel::useSettingsFile(MarrowfenKit::ConfigFile::standardURL(Platform::FileURL(*arguments->testHome)));
-    }
-
+    // The settings file: the standard one, or the one of the test-only home
+    // folder.
+    namespace ConfigFile = MarrowfenKit::ConfigFile;
+    const Platform::FileURL settingsFile = arguments->testHome
+                                               ? ConfigFile::standardURL(Platform::FileURL(*arguments->testHome))
+                                               : ConfigFile::standardURL();
+    Application application(settingsFile, [] { QApplication::quit(); });
     // The receiver owns the listener from here; when main returns it stops
     // and the socket is removed.
-    ChannelCommandReceiver commands;
-    commands.attach(std::move(*listener));
-
-    Layers& layers = Layers::real();
-    AppModel& model = AppModel::shared();
-    MarrowfenApp shell(
-        model, layers, commands,
-        AppHooks{
-            [&model] {
-                // The key tap watches the clipboard for the file managers'
-                // cuts from launch on, with or without its keys.
-                KeyTap::shared();
-                model.start();
-            },
-            [] { Updater::shared(); },
-            [] { KeyTap::shared().stop(); },
-            performCommand,
-        },
-        SceneFactories::standard(), [] { Updater::shared().checkForUpdates(); }, [] { QApplication::quit(); });
+    application.commandReceiver().attach(std::move(*listener));
+    MarrowfenApp& shell = application.shell();
 
     // SIGTERM, SIGINT and SIGHUP take the same way out as Quit.
     QSocketNotifier signalWatch(signalPipe, QSocketNotifier::Read);
@@ -122,11 +102,11 @@ int main(int argc, char** argv) {
     // A quit that the desktop asks for (the session ends) too.
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &shell, [&shell] { shell.quit(); });
 
-    shell.launch(arguments->commandURL);
+    application.launch(arguments->commandURL);
     const int status = QApplication::exec();
 
     // A probe or feed read still on the network is abandoned, not waited out,
     // before the exit handlers (the TLS library's among them) run.
-    UpdateQueue::shared().stop();
+    application.stopNetwork();
     return status;
 }

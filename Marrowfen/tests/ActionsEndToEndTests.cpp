@@ -1,6 +1,8 @@
 #include "TestRegistry.h"
 
 #include "ActionsFixture.h"
+#include "Marrowfen/application/AppDelegate.h"
+#include "Marrowfen/application/Application.h"
 #include "MarrowfenKit/FinderCommand.h"
 #include "MarrowfenKit/Quarantine.h"
 #include "Platform/CommandChannel.h"
@@ -30,18 +32,16 @@ constexpr int unblockTag = 401;
 constexpr int sendToZipTag = 500;
 constexpr int sendToDesktopTag = 502;
 
-// The application's side: a listener on a private socket whose received
-// commands are decoded and performed; and the real host, playing the file
-// manager, sending to it.
+// The application's side as the application object wires it: a listener on
+// a private socket, its receiver handed to the delegate when launching has
+// finished, the delegate's hooks bound to the model, the key tap and the
+// actions; and the real host, playing the file manager, sending to it.
 class Session {
 public:
-    explicit Session(ActionsFixture& f) : f_(f) {
+    explicit Session(ActionsFixture& f) : f_(f), delegate_(f.model, f.layers, receiver_, countedHooks(f)) {
         socket_ = f.dir.folder("run").appending("command.sock");
         receiver_.attach(Platform::CommandChannel::Listener::open(socket_));
-        receiver_.setHandler([this](const Platform::CommandChannel::Message& message) {
-            ++received;
-            if (auto command = MarrowfenKit::FinderCommand::fromURL(message.url)) f_.actions.perform(*command);
-        });
+        delegate_.applicationDidFinishLaunching();
         // The application is listening, so the host never starts one; the
         // program it would start is an empty file.
         const FileURL application = f.dir.file("run/application");
@@ -86,9 +86,21 @@ public:
         f_.drain();
     }
 
+    // Commands the delegate decoded and handed to the actions.
     int received = 0;
 
 private:
+    // The application's hooks, counting each command on its way to the
+    // actions.
+    AppHooks countedHooks(ActionsFixture& f) {
+        AppHooks hooks = applicationHooks(f.model, f.keyTap, f.actions, {});
+        hooks.perform = [this, perform = hooks.perform](const MarrowfenKit::FinderCommand& command) {
+            ++received;
+            perform(command);
+        };
+        return hooks;
+    }
+
     static Json paths(const std::vector<FileURL>& urls) {
         Json list = Json::array();
         for (const auto& url : urls) list.push_back(url.path());
@@ -98,6 +110,7 @@ private:
     ActionsFixture& f_;
     FileURL socket_;
     ChannelCommandReceiver receiver_;
+    AppDelegate delegate_;
     QProcess host_;
 };
 

@@ -6,11 +6,16 @@
 // called.
 
 #include "Marrowfen/actions/Actions.h"
+#include "Marrowfen/doubles/FakeLayers.h"
+#include "Marrowfen/doubles/FakeMenuPresenter.h"
+#include "Marrowfen/doubles/FakePanelServices.h"
+#include "Marrowfen/doubles/FakeSharingServices.h"
+#include "Marrowfen/doubles/FakeTerminalLauncher.h"
 #include "Marrowfen/model/AppModel.h"
 #include "Marrowfen/Desktop/Layers.h"
 #include "Marrowfen/Desktop/TerminalLauncher.h"
 #include "Marrowfen/actions/KeyTap.h"
-#include "Marrowfen/panels/PanelServices.h"
+#include "Marrowfen/model/PanelServices.h"
 #include "MarrowfenKit/UndoLog.h"
 #include "TempDir.h"
 

@@ -2,6 +2,7 @@
 
 #include "ActionsFixture.h"
 #include "Marrowfen/Desktop/AlertPresenter.h"
+#include "Marrowfen/doubles/FakeAppActivation.h"
 #include "Platform/FileSystem.h"
 #include "StubPrograms.h"
 

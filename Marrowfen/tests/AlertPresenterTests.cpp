@@ -2,6 +2,7 @@
 #include "Screenshot.h"
 
 #include "Marrowfen/Desktop/AlertPresenter.h"
+#include "Marrowfen/doubles/FakeAlertPresenter.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,5 +1,6 @@
 #include "TestRegistry.h"
 
+#include "Marrowfen/doubles/FakeAppActivation.h"
 #include "Marrowfen/windows/AboutPanel.h"
 #include "Marrowfen/menus/AppCommands.h"
 #include "Marrowfen/menus/MenuBarLabel.h"

@@ -2,6 +2,9 @@
 #include "TempDir.h"
 #include "TestRegistry.h"
 
+#include "Marrowfen/Desktop/SystemLayers.h"
+#include "Marrowfen/doubles/FakeLayers.h"
+#include "Marrowfen/doubles/FakePanelServices.h"
 #include "Marrowfen/model/AppModel.h"
 #include "MarrowfenKit/ConfigFile.h"
 #include "Platform/FileSystem.h"
@@ -295,8 +298,9 @@ private slots:
 
     // The real Linux layers: honest values, nothing granted, nothing asked.
     void refreshOnTheSystemLayersIsHonest() {
+        SystemLayers system;
         FakePanelServices panels;
-        AppModel model(Layers::real(), std::nullopt, panels.services());
+        AppModel model(system.layers(), std::nullopt, panels.services());
         model.refreshPermissions();
         QVERIFY(!model.trusted.get());
         QVERIFY(!model.accessibilityAvailable.get());

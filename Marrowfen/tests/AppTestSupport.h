@@ -3,7 +3,8 @@
 // and a bundle that swaps one fake layer for another form.
 
 #include "Marrowfen/Desktop/Layers.h"
-#include "Marrowfen/panels/PanelServices.h"
+#include "Marrowfen/doubles/FakeLayers.h"
+#include "Marrowfen/model/PanelServices.h"
 
 #include <cstdlib>
 #include <optional>

@@ -1,6 +1,7 @@
 #include "TestRegistry.h"
 
 #include "Marrowfen/Desktop/Beep.h"
+#include "Marrowfen/doubles/FakeBeep.h"
 
 #include <QGuiApplication>
 #include <QWindow>

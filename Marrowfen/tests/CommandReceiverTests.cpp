@@ -3,6 +3,7 @@
 #include "TempDir.h"
 
 #include "Marrowfen/Desktop/CommandReceiver.h"
+#include "Marrowfen/doubles/FakeCommandReceiver.h"
 
 #include <QDeadlineTimer>
 #include <QThread>

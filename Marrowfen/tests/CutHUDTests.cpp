@@ -1,5 +1,7 @@
 #include "TestRegistry.h"
 
+#include "Marrowfen/doubles/FakeLayers.h"
+#include "Marrowfen/doubles/FakeScreens.h"
 #include "Marrowfen/panels/CutHUD.h"
 #include "Marrowfen/panels/CutHUDView.h"
 #include "Marrowfen/Desktop/Layers.h"

@@ -4,6 +4,9 @@
 #include "TempDir.h"
 
 #include "Marrowfen/Desktop/Layers.h"
+#include "Marrowfen/Desktop/SystemLayers.h"
+#include "Marrowfen/doubles/FakeAppActivation.h"
+#include "Marrowfen/doubles/FakeLayers.h"
 #include "Platform/FileSystem.h"
 #include "Platform/X11Desktop.h"
 
@@ -70,9 +73,9 @@ private slots:
     }
 
     void systemLayersAreHonestAndTheRealBundleIsOne() {
-        Layers& real = Layers::real();
-        QCOMPARE(&Layers::real().pasteboard, &real.pasteboard);
-        QCOMPARE(static_cast<CommandReceiver*>(&Layers::realCommandReceiver()), &real.commands);
+        SystemLayers system;
+        Layers& real = system.layers();
+        QCOMPARE(static_cast<CommandReceiver*>(&system.commands()), &real.commands);
         // Without an X11 window manager (as here, offscreen) no other
         // application and no window is known.
         if (!real.runningApps.isAvailable()) {

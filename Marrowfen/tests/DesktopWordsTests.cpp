@@ -15,10 +15,11 @@
 
 #include "KindredKit/KindredListView.h"
 #include "KindredKit/KindredTexts.h"
+#include "Marrowfen/doubles/FakeScreens.h"
 #include "Marrowfen/windows/AboutPanel.h"
 #include "Marrowfen/actions/ActionTexts.h"
 #include "Marrowfen/actions/Actions.h"
-#include "Marrowfen/application/AppIdentity.h"
+#include "Marrowfen/model/AppIdentity.h"
 #include "Marrowfen/panels/CutHUD.h"
 #include "Marrowfen/Desktop/Screens.h"
 #include "Marrowfen/panels/FloatingPanel.h"

@@ -1,8 +1,10 @@
 #include "TestRegistry.h"
 
 #include "AppTestSupport.h"
+#include "Marrowfen/doubles/FakePanelServices.h"
 #include "Marrowfen/model/AppModel.h"
 #include "Marrowfen/Desktop/Layers.h"
+#include "Marrowfen/Desktop/SystemLayers.h"
 #include "Marrowfen/Desktop/LoginItems.h"
 #include "MarrowfenKit/ConfigFile.h"
 #include "MarrowfenSync/ServiceMenus.h"
@@ -167,8 +169,9 @@ private slots:
             TestSupport::ScopedEnvironment environment("HOME", home.path());
             environment.change("XDG_CONFIG_HOME", c.configHome);
             QCOMPARE(MarrowfenKit::ConfigFile::standardURL(), MarrowfenKit::ConfigFile::inConfigFolder(c.configFolder));
+            SystemLayers system;
             FakePanelServices panels;
-            AppModel model(Layers::real(), std::nullopt, panels.services());
+            AppModel model(system.layers(), std::nullopt, panels.services());
             model.setOpenAtLogin(true);
             const auto entry = c.configFolder.appending("autostart/marrowfen.desktop");
             const std::string text = Platform::FileSystem::readFile(entry);

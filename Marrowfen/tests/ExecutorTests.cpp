@@ -2,6 +2,7 @@
 #include "Gate.h"
 
 #include "Marrowfen/Desktop/Executor.h"
+#include "Marrowfen/doubles/ManualExecutor.h"
 #include "Marrowfen/work/FileWork.h"
 
 #include <QThread>

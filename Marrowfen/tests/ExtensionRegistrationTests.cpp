@@ -7,6 +7,8 @@
 #include "TempDir.h"
 #include "TestRegistry.h"
 
+#include "Marrowfen/doubles/FakeLayers.h"
+#include "Marrowfen/doubles/FakePanelServices.h"
 #include "Marrowfen/model/AppModel.h"
 #include "Marrowfen/Desktop/ExtensionRegistry.h"
 #include "MarrowfenSync/ServiceMenus.h"

@@ -2,7 +2,12 @@
 #include "TempDir.h"
 #include "TestRegistry.h"
 
-#include "Marrowfen/actions/FinderBridge.h"
+#include "Marrowfen/Desktop/DesktopFinderBridge.h"
+#include "Marrowfen/Desktop/FinderBridge.h"
+#include "Marrowfen/doubles/FakeFileManagerBus.h"
+#include "Marrowfen/doubles/FakeFinderBridge.h"
+#include "Marrowfen/doubles/FakeKeyPoster.h"
+#include "Marrowfen/doubles/FakeLayers.h"
 #include "Platform/X11Desktop.h"
 #include "Platform/FileSystem.h"
 

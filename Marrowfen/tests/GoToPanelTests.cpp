@@ -2,6 +2,9 @@
 
 #include "Marrowfen/Desktop/Layers.h"
 #include "Marrowfen/Desktop/Screens.h"
+#include "Marrowfen/doubles/FakeAppActivation.h"
+#include "Marrowfen/doubles/FakeLayers.h"
+#include "Marrowfen/doubles/FakeScreens.h"
 #include "Marrowfen/panels/GoToPanel.h"
 #include "Marrowfen/panels/GoToView.h"
 

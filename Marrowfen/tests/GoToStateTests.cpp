@@ -1,6 +1,8 @@
 #include "TestRegistry.h"
 
 #include "Marrowfen/Desktop/Scheduler.h"
+#include "Marrowfen/doubles/ManualExecutor.h"
+#include "Marrowfen/doubles/ManualScheduler.h"
 #include "Marrowfen/panels/GoToState.h"
 
 #include "Gate.h"

@@ -7,12 +7,21 @@
 #include "TempDir.h"
 #include "TestRegistry.h"
 
+#include "Marrowfen/doubles/FakeFileManagerBus.h"
+#include "Marrowfen/doubles/FakeFinderBridge.h"
+#include "Marrowfen/doubles/FakeFocusInspector.h"
+#include "Marrowfen/doubles/FakeKeyPoster.h"
+#include "Marrowfen/doubles/FakeKeySource.h"
+#include "Marrowfen/doubles/FakeLayers.h"
+#include "Marrowfen/doubles/FakePanelServices.h"
+#include "Marrowfen/doubles/FakeRunningApps.h"
 #include "Marrowfen/model/AppModel.h"
 #include "Marrowfen/Desktop/KeySource.h"
 #include "Marrowfen/Desktop/Layers.h"
-#include "Marrowfen/actions/KeyEvent.h"
+#include "Marrowfen/Desktop/DesktopFinderBridge.h"
+#include "Marrowfen/Desktop/KeyEvent.h"
 #include "Marrowfen/actions/KeyTap.h"
-#include "Marrowfen/panels/PanelServices.h"
+#include "Marrowfen/model/PanelServices.h"
 
 #include <QClipboard>
 #include <QCoreApplication>

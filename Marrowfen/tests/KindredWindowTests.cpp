@@ -3,6 +3,8 @@
 #include "HeldTransport.h"
 #include "KindredKit/KindredListView.h"
 #include "Marrowfen/Desktop/Layers.h"
+#include "Marrowfen/doubles/FakeAppActivation.h"
+#include "Marrowfen/doubles/FakeLayers.h"
 #include "Marrowfen/windows/KindredView.h"
 #include "Screenshot.h"
 #include "TempDir.h"

@@ -9,6 +9,9 @@
 #include "TempDir.h"
 #include "TestRegistry.h"
 
+#include "Marrowfen/doubles/FakeFolderPicker.h"
+#include "Marrowfen/doubles/FakeLayers.h"
+#include "Marrowfen/doubles/FakePanelServices.h"
 #include "Marrowfen/menus/AppCommands.h"
 #include "Marrowfen/model/AppModel.h"
 #include "Marrowfen/widgets/Card.h"

@@ -1,10 +1,13 @@
 #include "TestRegistry.h"
 
+#include "Marrowfen/doubles/FakeAppActivation.h"
+#include "Marrowfen/doubles/FakeLayers.h"
+#include "Marrowfen/doubles/FakePanelServices.h"
 #include "Marrowfen/model/AppModel.h"
 #include "Marrowfen/Desktop/Layers.h"
 #include "Marrowfen/actions/KeyTap.h"
 #include "Marrowfen/menus/MenuContent.h"
-#include "Marrowfen/panels/PanelServices.h"
+#include "Marrowfen/model/PanelServices.h"
 #include "Screenshot.h"
 #include "ShellFixture.h"
 
@@ -35,6 +38,7 @@ struct Recorder {
             [this] { calls.push_back("updates"); },
             [this] { calls.push_back("more apps"); },
             [this] { calls.push_back("quit"); },
+            {},  // no key tap: Cancel Cut clears the model's mirror
         };
     }
 };
@@ -237,7 +241,9 @@ private slots:
         Fixture f;
         KeyTap tap(f.fakes.layers(), f.model, f.panels.services());
         QMenu menu;
-        bindMenu(menu, f.model, f.recorder.commands());
+        MenuCommands commands = f.recorder.commands();
+        commands.cancelCut = [&tap] { tap.cancelCut(); };
+        bindMenu(menu, f.model, commands);
         tap.machine.cutFromMenu({Platform::FileURL("/tmp/a.txt")}, 7);
         tap.sync();
         QCOMPARE(describe(menu).front(), QStringLiteral("Cut: “a.txt” (Ctrl+V in the file manager moves them)||off"));

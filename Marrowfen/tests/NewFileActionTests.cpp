@@ -184,3 +184,4 @@ private slots:
 
 HALVANE_TEST_CLASS(NewFileActionTests)
 #include "NewFileActionTests.moc"
+#include "Marrowfen/doubles/FakeFinderBridge.h"

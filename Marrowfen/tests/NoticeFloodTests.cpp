@@ -4,6 +4,8 @@
 
 #include "TestRegistry.h"
 
+#include "Marrowfen/doubles/FakeWorkspace.h"
+#include "Marrowfen/doubles/ManualScheduler.h"
 #include "Marrowfen/widgets/ClampedLabel.h"
 #include "Marrowfen/widgets/DisplayText.h"
 #include "Marrowfen/widgets/PaneHeader.h"

@@ -1,6 +1,7 @@
 #include "TestRegistry.h"
 
 #include "Marrowfen/Desktop/Pasteboard.h"
+#include "Marrowfen/doubles/FakePasteboard.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

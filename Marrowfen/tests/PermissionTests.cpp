@@ -1,6 +1,8 @@
 #include "AppTestSupport.h"
 #include "TestRegistry.h"
 
+#include "Marrowfen/Desktop/SystemLayers.h"
+#include "Marrowfen/doubles/FakeLayers.h"
 #include "Marrowfen/model/Permission.h"
 
 #include <QtTest>
@@ -48,7 +50,8 @@ private slots:
         fake.runningApps.apps = {RunningApp{9, std::string("org.example.other"), "Other"}};
         QCOMPARE(Permission::automation(fake.layers()), Automation::unknown);
         QVERIFY(fake.automationConsent.asked.empty());
-        QCOMPARE(Permission::automation(Layers::real()), Automation::unknown);
+        SystemLayers system;
+        QCOMPARE(Permission::automation(system.layers()), Automation::unknown);
     }
 
     void requestAutomationAsksForTheFrontFolderOnce() {

@@ -1,6 +1,7 @@
 #include "TestRegistry.h"
 
 #include "Marrowfen/Desktop/Screens.h"
+#include "Marrowfen/doubles/FakeScreens.h"
 #include "Marrowfen/panels/FloatingPanel.h"
 #include "Marrowfen/panels/Placement.h"
 #include "Marrowfen/windows/WindowPlacement.h"

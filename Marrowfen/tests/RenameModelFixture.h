@@ -4,9 +4,11 @@
 // jobs run with `settle` (advancing the clock settles too, so a preview
 // refresh it starts has come back).
 
+#include "Marrowfen/doubles/FakeLayers.h"
+#include "Marrowfen/doubles/FakePanelServices.h"
 #include "Marrowfen/model/AppModel.h"
 #include "Marrowfen/Desktop/Layers.h"
-#include "Marrowfen/panels/PanelServices.h"
+#include "Marrowfen/model/PanelServices.h"
 #include "Platform/FileSystem.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 #include "TestRegistry.h"
 
-#include "Marrowfen/rename/RenameTexts.h"
+#include "Marrowfen/model/RenameTexts.h"
 
 #include <QtTest>
 

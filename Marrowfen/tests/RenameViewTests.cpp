@@ -1,5 +1,6 @@
 #include "TestRegistry.h"
 
+#include "Marrowfen/doubles/FakeOpenPanel.h"
 #include "Marrowfen/widgets/Card.h"
 #include "Marrowfen/Desktop/OpenPanel.h"
 #include "Marrowfen/rename/RenameFileListPane.h"

@@ -1,6 +1,7 @@
 #include "TestRegistry.h"
 
 #include "Marrowfen/Desktop/Scheduler.h"
+#include "Marrowfen/doubles/ManualScheduler.h"
 
 #include <QtTest>
 

@@ -250,3 +250,4 @@ private slots:
 
 HALVANE_TEST_CLASS(SendToActionTests)
 #include "SendToActionTests.moc"
+#include "Marrowfen/doubles/FakeAppActivation.h"

@@ -3,12 +3,15 @@
 // with its settings file in a temporary folder, the shell with the real
 // windows (offscreen) and recording hooks, and a log of what the hooks saw.
 
+#include "Marrowfen/doubles/FakeKeySource.h"
+#include "Marrowfen/doubles/FakeLayers.h"
+#include "Marrowfen/doubles/FakePanelServices.h"
 #include "Marrowfen/model/AppModel.h"
 #include "Marrowfen/Desktop/KeySource.h"
 #include "Marrowfen/Desktop/Layers.h"
 #include "Marrowfen/actions/KeyTap.h"
 #include "Marrowfen/application/MarrowfenApp.h"
-#include "Marrowfen/panels/PanelServices.h"
+#include "Marrowfen/model/PanelServices.h"
 #include "Marrowfen/windows/SceneContent.h"
 #include "MarrowfenKit/ConfigFile.h"
 #include "TempDir.h"
@@ -54,7 +57,7 @@ struct ShellFixture {
                     performed.push_back(command);
                 },
             },
-            Marrowfen::SceneFactories::standard(), [this] { log.push_back("check for updates"); },
+            Marrowfen::SceneFactories::standard({}), [this] { log.push_back("check for updates"); },
             [this] { exited = true; });
     }
     ~ShellFixture() { app.reset(); }

@@ -1,6 +1,7 @@
 #include "TestRegistry.h"
 
 #include "Marrowfen/application/LaunchArguments.h"
+#include "Marrowfen/doubles/FakeAppActivation.h"
 #include "Marrowfen/windows/WindowPlacement.h"
 #include "ShellFixture.h"
 
@@ -78,7 +79,7 @@ private slots:
             shell.model, shell.fakes.layers(), shell.fakes.commands,
             AppHooks{[&] { shell.model.start(); }, {}, {},
                      [&](const MarrowfenKit::FinderCommand&) { seen.push_back(shell.model.config.get().pathStyle); }},
-            SceneFactories::standard(), nullptr, nullptr);
+            SceneFactories::standard({}), nullptr, nullptr);
         shell.fakes.commands.deliver({copyPathURL("/a"), false});
         QCOMPARE(shell.model.config.get().pathStyle, MarrowfenKit::PathStyle::posix);
         shell.launch();
@@ -272,7 +273,7 @@ private slots:
         shell.app = std::make_unique<MarrowfenApp>(
             shell.model, shell.fakes.layers(), shell.fakes.commands,
             AppHooks{{}, {}, [&] { writtenBeforeStop = Platform::FileSystem::exists(shell.settingsFile()); }, {}},
-            SceneFactories::standard(), nullptr, [&] { shell.exited = true; });
+            SceneFactories::standard({}), nullptr, [&] { shell.exited = true; });
         shell.app->quit();
         QVERIFY(!writtenBeforeStop);
         QVERIFY(Platform::FileSystem::exists(shell.settingsFile()));

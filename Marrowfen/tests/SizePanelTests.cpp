@@ -2,6 +2,8 @@
 
 #include "Marrowfen/Desktop/Layers.h"
 #include "Marrowfen/Desktop/Screens.h"
+#include "Marrowfen/doubles/FakeLayers.h"
+#include "Marrowfen/doubles/FakeScreens.h"
 #include "Marrowfen/panels/FloatingPanel.h"
 #include "Marrowfen/panels/SizePanel.h"
 #include "Marrowfen/panels/SizeView.h"

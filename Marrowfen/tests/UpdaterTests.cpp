@@ -2,6 +2,10 @@
 
 #include "Gate.h"
 #include "HTTPSTestServer.h"
+#include "Marrowfen/doubles/FakeAppActivation.h"
+#include "Marrowfen/doubles/FakeUpdateFramework.h"
+#include "Marrowfen/doubles/FakeWorkspace.h"
+#include "Marrowfen/doubles/RecordingUpdatePrompts.h"
 #include "Marrowfen/update/BuiltInUpdateFramework.h"
 #include "Marrowfen/update/Updater.h"
 #include "Screenshot.h"

@@ -342,11 +342,11 @@ void copyBytes(int in, int out, const struct stat& source, CopyContext& context,
     const off_t size = source.st_size;
 #ifdef FICLONE
     const auto fromDevice = static_cast<std::uint64_t>(source.st_dev);
-    if (size > 0 && context.run.shared().mayClone(fromDevice, context.toDevice)) {
+    if (size > 0 && context.run.common().mayClone(fromDevice, context.toDevice)) {
         if (::ioctl(out, FICLONE, in) == 0) return;
         // Whatever the reason (no reflinks here, two file systems), the
         // answer holds for every file of this run between the two.
-        context.run.shared().cloneRefused(fromDevice, context.toDevice);
+        context.run.common().cloneRefused(fromDevice, context.toDevice);
     }
 #endif
     off_t left = size;
@@ -448,7 +448,7 @@ void copyFolderContents(const std::shared_ptr<CopyRun::Shared::Folder>& folder, 
     // Every child's record exists before any copy starts: the workers fill
     // theirs in place.
     if (node) node->children.resize(entries.size());
-    CopyRun::Shared& shared = context.run.shared();
+    CopyRun::Shared& shared = context.run.common();
     std::vector<CopyRun::Shared::Work> files;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         if (entries[i].type != EntryType::regular) continue;
@@ -492,7 +492,7 @@ void copyFolder(FileDescriptor in, const struct stat& opened, const char* fromNa
     folder->from = std::move(in);
     folder->status = opened;
     folder->path = path;
-    CopyRun::Shared& shared = context.run.shared();
+    CopyRun::Shared& shared = context.run.common();
     try {
         copyFolderContents(folder, node, context);
     } catch (...) {
@@ -785,7 +785,7 @@ CopiedItems copyItem(const FileURL& from, const FileURL& to, CopyRun& run) {
     const std::string stagingName = baseName(staging.path());
     if (parentPath(staging.path()) != parentPath(target)) throwError(EINVAL, "Couldn't stage the copy to", to);
     CopyContext context{run, static_cast<std::uint64_t>(folder.st_dev),
-                        hasDefaultACL(toDir.get()) ? std::nullopt : run.shared().umask()};
+                        hasDefaultACL(toDir.get()) ? std::nullopt : run.common().umask()};
 
     bool created = false;
     auto removeStaged = [&] {
@@ -798,7 +798,7 @@ CopiedItems copyItem(const FileURL& from, const FileURL& to, CopyRun& run) {
         }
     };
     auto root = std::make_shared<CopiedItems::Node>();
-    CopyRun::Shared& shared = run.shared();
+    CopyRun::Shared& shared = run.common();
     try {
         copyEntry(fromDir.get(), fromName.c_str(), EntryType::unknown, toDir.get(), stagingName.c_str(), source,
                   &created, root.get(), context);

@@ -33,11 +33,6 @@ CloseGuard::CloseGuard() {
     requireMainThread("CloseGuard::CloseGuard");
 }
 
-CloseGuard& CloseGuard::shared() {
-    static CloseGuard* const guard = new CloseGuard;
-    return *guard;
-}
-
 void CloseGuard::install(QWidget* window) {
     requireMainThread("CloseGuard::install");
     if (window == nullptr) return;

@@ -20,10 +20,12 @@ const CloseWindowAction CloseWindowAction::performClose([] {
     if (QWidget* window = QApplication::activeWindow()) window->close();
 });
 
-const CloseWindowAction CloseWindowAction::guarded([] {
-    requireMainThread("CloseWindowAction::guarded");
-    CloseGuard::shared().closeKeyWindow();
-});
+CloseWindowAction CloseWindowAction::guardedBy(CloseGuard& guard) {
+    return CloseWindowAction([&guard] {
+        requireMainThread("CloseWindowAction::guarded");
+        guard.closeKeyWindow();
+    });
+}
 
 MenuHelp::MenuHelp(QString appName, std::optional<QKeySequence> shortcut, std::function<void()> action)
     : appName_(std::move(appName)), shortcut_(std::move(shortcut)), action_(std::move(action)) {}

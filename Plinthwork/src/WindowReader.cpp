@@ -93,10 +93,10 @@ void WindowReader::update(Probe& probe) const {
     if (QWidget* window = probe.hostWindow(); window != nullptr && found_) found_(window);
 }
 
-void guardsWindowClose(QWidget* view) {
+void guardsWindowClose(QWidget* view, CloseGuard& guard) {
     requireMainThread("guardsWindowClose");
     if (view == nullptr) return;
-    WindowReader reader([](QWidget* window) { CloseGuard::shared().install(window); });
+    WindowReader reader([&guard](QWidget* window) { guard.install(window); });
     auto* probe = reader.makeProbe();
     probe->setParent(view);
     if (view->isVisible()) probe->show();

@@ -40,11 +40,6 @@ class WindowHelpersTests : public QObject {
     Q_OBJECT
 
 private slots:
-    void cleanup() {
-        CloseGuard::shared().shouldClose = [] { return true; };
-        CloseGuard::shared().main = nullptr;
-    }
-
     void closeButtonAsksTheGuard() {
         CloseGuard guard;
         int asked = 0;
@@ -121,7 +116,7 @@ private slots:
     }
 
     void closeKeyWindowAsksOnlyForTheMainWindow() {
-        auto& guard = CloseGuard::shared();
+        CloseGuard guard;
         int asked = 0;
         guard.shouldClose = [&] {
             ++asked;
@@ -133,7 +128,7 @@ private slots:
 
         // The Close Window item with the guarded action.
         auto model = MenuBarModel::standard("Halvane");
-        plinthset(model, CloseWindowAction::guarded, std::nullopt);
+        plinthset(model, CloseWindowAction::guardedBy(guard), std::nullopt);
         model.menu("File")->groups[1].items[0].action();
         QVERIFY(main.isVisible());
         QCOMPARE(asked, 1);
@@ -223,16 +218,17 @@ private slots:
     }
 
     void guardsWindowCloseInstallsOnTheHostWindow() {
+        CloseGuard guard;
         QWidget window;
         auto* layout = new QVBoxLayout(&window);
         auto* view = new QWidget;
         layout->addWidget(view);
-        guardsWindowClose(view);
+        guardsWindowClose(view, guard);
         window.show();
-        QCOMPARE(CloseGuard::shared().main.data(), &window);
-        CloseGuard::shared().shouldClose = [] { return false; };
+        QCOMPARE(guard.main.data(), &window);
+        guard.shouldClose = [] { return false; };
         QVERIFY(!window.close());
-        CloseGuard::shared().shouldClose = [] { return true; };
+        guard.shouldClose = [] { return true; };
         QVERIFY(window.close());
     }
 

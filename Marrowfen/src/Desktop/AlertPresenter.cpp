@@ -33,10 +33,4 @@ int SystemAlertPresenter::run(const Alert& alert) {
     return 0;
 }
 
-int FakeAlertPresenter::run(const Alert& alert) {
-    shown.push_back(alert);
-    const std::size_t index = shown.size() - 1;
-    return index < answers.size() ? answers[index] : 0;
-}
-
 }  // namespace Marrowfen

@@ -5,6 +5,7 @@
 #include <QObject>
 
 #include <atomic>
+#include <deque>
 #include <optional>
 #include <thread>
 
@@ -70,23 +71,6 @@ void ChannelCommandReceiver::setHandler(Handler handler) {
         Message next = std::move(state_->waiting.front());
         state_->waiting.pop_front();
         state_->handler(next);
-    }
-}
-
-void FakeCommandReceiver::setHandler(Handler handler) {
-    handler_ = std::move(handler);
-    while (handler_ && !waiting_.empty()) {
-        Message next = std::move(waiting_.front());
-        waiting_.pop_front();
-        handler_(next);
-    }
-}
-
-void FakeCommandReceiver::deliver(const Message& message) {
-    if (handler_) {
-        handler_(message);
-    } else {
-        waiting_.push_back(message);
     }
 }
 

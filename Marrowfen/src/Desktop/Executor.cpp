@@ -10,11 +10,20 @@ struct ThreadExecutor::Pool {
     QThreadPool threads;
 };
 
-ThreadExecutor::ThreadExecutor(int maxThreads) : pool_(std::make_unique<Pool>()) {
+ThreadExecutor::ThreadExecutor(int maxThreads, std::optional<std::chrono::milliseconds> endWait)
+    : pool_(std::make_unique<Pool>()), endWait_(endWait) {
     pool_->threads.setMaxThreadCount(maxThreads);
 }
 
-ThreadExecutor::~ThreadExecutor() { pool_->threads.waitForDone(); }
+ThreadExecutor::~ThreadExecutor() {
+    if (!endWait_) {
+        pool_->threads.waitForDone();
+    } else if (!pool_->threads.waitForDone(static_cast<int>(endWait_->count()))) {
+        // The jobs still running hold only what they captured and a guarded
+        // poster whose receiver is gone; the pool stays behind for them.
+        (void)pool_.release();
+    }
+}
 
 void ThreadExecutor::submit(QObject* context, Job job) {
     // Made here, on the UI thread; the context's lifetime is checked there
@@ -28,24 +37,5 @@ void ThreadExecutor::submit(QObject* context, Job job) {
 }
 
 void ThreadExecutor::waitForIdle() { pool_->threads.waitForDone(); }
-
-void ManualExecutor::submit(QObject* context, Job job) {
-    queue_.push_back({QPointer<QObject>(context), std::move(job)});
-}
-
-bool ManualExecutor::runOne() {
-    if (queue_.empty()) return false;
-    Queued next = std::move(queue_.front());
-    queue_.pop_front();
-    std::function<void()> continuation = next.job();
-    if (next.context && continuation) continuation();
-    return true;
-}
-
-int ManualExecutor::drain() {
-    int ran = 0;
-    while (runOne()) ++ran;
-    return ran;
-}
 
 }  // namespace Marrowfen

@@ -1,7 +1,7 @@
 #include "Marrowfen/Desktop/KeyPoster.h"
 
 #include "Marrowfen/Desktop/RunningApps.h"
-#include "Marrowfen/actions/KeyEvent.h"
+#include "Marrowfen/Desktop/KeyEvent.h"
 #include "Platform/X11Desktop.h"
 
 #include <algorithm>

@@ -80,16 +80,4 @@ LoginItems::Status XdgLoginItems::status() const {
     return Platform::FileSystem::existsNoFollow(entryURL()) ? Status::enabled : Status::notRegistered;
 }
 
-void FakeLoginItems::registerItem() {
-    ++registerCalls;
-    if (failure) throw LoginItemError(*std::exchange(failure, std::nullopt));
-    status_ = Status::enabled;
-}
-
-void FakeLoginItems::unregisterItem() {
-    ++unregisterCalls;
-    if (failure) throw LoginItemError(*std::exchange(failure, std::nullopt));
-    status_ = Status::notRegistered;
-}
-
 }  // namespace Marrowfen

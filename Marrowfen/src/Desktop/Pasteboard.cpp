@@ -162,45 +162,4 @@ std::vector<Platform::FileURL> SystemPasteboard::fileURLs() const {
     return fileURLsFromUriList(std::string(bytes.constData(), std::size_t(bytes.size())));
 }
 
-// --- FakePasteboard ---------------------------------------------------------
-
-std::vector<Platform::FileURL> FakePasteboard::markedCut() const {
-    return cutMarked_ ? urls_ : std::vector<Platform::FileURL>{};
-}
-
-void FakePasteboard::writeText(const std::string& text) {
-    ++count_;
-    ++writeCount;
-    text_ = text;
-    urls_.clear();
-    cutMarked_ = false;
-}
-
-void FakePasteboard::writeFileURLs(const std::vector<Platform::FileURL>& urls) {
-    ++count_;
-    ++writeCount;
-    text_.reset();
-    urls_ = urls;
-    cutMarked_ = true;  // as the system form marks them
-}
-
-void FakePasteboard::outsideChange(std::optional<std::string> text) { replacedElsewhere(std::move(text), {}, Mark::none); }
-
-void FakePasteboard::outsideFileURLs(std::vector<Platform::FileURL> urls) {
-    replacedElsewhere(std::nullopt, std::move(urls), Mark::none);
-}
-
-void FakePasteboard::outsideCut(std::vector<Platform::FileURL> urls) {
-    replacedElsewhere(std::nullopt, std::move(urls), Mark::cut);
-}
-
-void FakePasteboard::replacedElsewhere(std::optional<std::string> text, std::vector<Platform::FileURL> urls,
-                                       Mark mark) {
-    ++count_;
-    text_ = std::move(text);
-    urls_ = std::move(urls);
-    cutMarked_ = mark == Mark::cut;
-    outsideChanges.modify([](auto& n) { ++n; });
-}
-
 }  // namespace Marrowfen

@@ -102,12 +102,4 @@ bool SystemRunningApps::activate(const RunningApp& app) {
     return false;
 }
 
-std::vector<RunningApp> FakeRunningApps::withIdentifier(const std::string& bundleIdentifier) const {
-    std::vector<RunningApp> found;
-    for (const auto& app : apps) {
-        if (app.bundleIdentifier && *app.bundleIdentifier == bundleIdentifier) found.push_back(app);
-    }
-    return found;
-}
-
 }  // namespace Marrowfen

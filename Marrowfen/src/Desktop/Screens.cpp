@@ -65,10 +65,4 @@ DesktopFrame QtScreens::frame() const {
     return DesktopFrame(primary != nullptr ? primary->geometry() : QRect());
 }
 
-DesktopFrame FakeScreens::frame() const {
-    if (list.empty()) return DesktopFrame();
-    const ScreenRect& p = list.front().frame;
-    return DesktopFrame(QRect(0, 0, static_cast<int>(std::lround(p.width)), static_cast<int>(std::lround(p.height))));
-}
-
 }  // namespace Marrowfen

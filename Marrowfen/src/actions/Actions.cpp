@@ -4,7 +4,7 @@
 #include "Marrowfen/Desktop/Layers.h"
 #include "Marrowfen/Desktop/TerminalLauncher.h"
 #include "Marrowfen/actions/KeyTap.h"
-#include "Marrowfen/panels/PanelServices.h"
+#include "Marrowfen/model/PanelServices.h"
 #include "Marrowfen/model/RenameModel.h"
 #include "MarrowfenKit/DesktopWords.h"
 #include "MarrowfenKit/FileCopier.h"
@@ -14,9 +14,7 @@
 #include "MarrowfenKit/TemplateCatalog.h"
 #include "MarrowfenKit/UndoLog.h"
 #include "MarrowfenKit/Zipper.h"
-#include "Platform/DateText.h"
 #include "Platform/FileSystem.h"
-#include "Platform/UserFolders.h"
 
 #include <QTimer>
 
@@ -76,23 +74,6 @@ Actions::Actions(ActionContext context)
       context_(std::make_unique<QObject>()) {}
 
 Actions::~Actions() = default;
-
-Actions& Actions::shared() {
-    // Never destroyed, like the model and the key tap it works with.
-    static Actions* actions = new Actions(ActionContext{
-        AppModel::shared(),
-        KeyTap::shared(),
-        Layers::real(),
-        PanelServices::real(),
-        *new QtMenuPresenter,
-        *new PathTerminalLauncher,
-        *new DesktopSharingServices,
-        Platform::UserFolders::home(),
-        MarrowfenKit::TemplateCatalog::bundledFolder(),
-        [](std::chrono::sys_seconds date) { return Platform::DateText::mediumDateShortTime(date); },
-    });
-    return *actions;
-}
 
 // --- Dispatch ----------------------------------------------------------------
 
@@ -515,10 +496,6 @@ void Actions::showTemplatesMenu(const FileURL& folder) {
     const Entry& entry = entries[*chosen];
     if (entry.choice == Choice::pick) menuTarget_.pick(entry.templateId);
     if (entry.choice == Choice::openFolder) menuTarget_.openFolder();
-}
-
-Actions::MenuTarget& Actions::MenuTarget::shared() {
-    return Actions::shared().menuTarget();
 }
 
 void Actions::MenuTarget::pick(const std::optional<std::string>& representedObject) {

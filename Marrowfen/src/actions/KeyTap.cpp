@@ -3,8 +3,8 @@
 #include "Marrowfen/model/AppModel.h"
 #include "Marrowfen/Desktop/KeySource.h"
 #include "Marrowfen/Desktop/Layers.h"
-#include "Marrowfen/actions/KeyEvent.h"
-#include "Marrowfen/panels/PanelServices.h"
+#include "Marrowfen/Desktop/KeyEvent.h"
+#include "Marrowfen/model/PanelServices.h"
 #include "MarrowfenKit/DesktopWords.h"
 #include "Platform/FileSystem.h"
 
@@ -48,6 +48,7 @@ public:
     ScheduledTask copyWait;            // the next look of the newest copy wait
     std::unique_ptr<QObject> context;  // posted tasks run only while the tap lives
     Subscription outsideChanges;       // the file managers' own cuts
+    Subscription trustWatch;           // starts the tap when trust turns on
 
     // Another program changed the pasteboard: a cut the file manager marked
     // there becomes the pending cut, as a Copy the tap waited for does; any
@@ -79,7 +80,9 @@ KeyTap::KeyTap(Layers& layers, AppModel& model, PanelServices& panels, KeySource
 }
 
 void KeyTap::attach() {
-    d_->model.attachKeyTap(this);
+    d_->trustWatch = d_->model.trusted.observe([this](bool trusted) {
+        if (trusted) d_->model.tapRunning.set(start());
+    });
     d_->outsideChanges =
         d_->layers.pasteboard.outsideChanges.observe([this](const auto&) { d_->pasteboardChangedElsewhere(*this); });
 }
@@ -97,13 +100,6 @@ void KeyTap::Private::pasteboardChangedElsewhere(KeyTap& tap) {
 
 KeyTap::~KeyTap() {
     if (d_->installed) d_->keys.remove();
-    if (d_->model.keyTap() == this) d_->model.attachKeyTap(nullptr);
-}
-
-KeyTap& KeyTap::shared() {
-    // Never destroyed: the tap lives until the process ends.
-    static KeyTap* tap = new KeyTap(Layers::real(), AppModel::shared(), PanelServices::real());
-    return *tap;
 }
 
 bool KeyTap::start() {
@@ -125,6 +121,11 @@ void KeyTap::cut(const std::vector<Platform::FileURL>& urls) {
     Pasteboard& pasteboard = d_->layers.pasteboard;
     pasteboard.writeFileURLs(urls);
     machine.cutFromMenu(urls, pasteboard.changeCount());
+    sync();
+}
+
+void KeyTap::cancelCut() {
+    machine = MarrowfenKit::CutPasteMachine();
     sync();
 }
 

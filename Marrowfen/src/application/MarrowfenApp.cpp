@@ -10,8 +10,16 @@
 
 namespace Marrowfen {
 
-SceneFactories SceneFactories::standard() {
-    return {makeMainView, makeRenameView, fillTrayMenu, showKindredWindow, finderSelectionMenuItems};
+SceneFactories SceneFactories::standard(SceneActions scene) {
+    return {
+        [scene](AppModel& model) { return makeMainView(model, scene); },
+        makeRenameView,
+        [scene](QMenu& menu, AppModel& model, const TrayMenuActions& actions) {
+            fillTrayMenu(menu, model, actions, scene);
+        },
+        [](AppModel& model) { showKindredWindow(model); },
+        [scene](AppModel& model) { return finderSelectionMenuItems(model, scene); },
+    };
 }
 
 MarrowfenApp::MarrowfenApp(AppModel& model, Layers& layers, CommandReceiver& commands, AppHooks hooks,

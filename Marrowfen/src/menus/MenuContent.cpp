@@ -4,8 +4,7 @@
 #include "Marrowfen/widgets/DisplayText.h"
 #include "Marrowfen/Desktop/Layers.h"
 #include "Marrowfen/widgets/DesktopText.h"
-#include "Marrowfen/actions/KeyTap.h"
-#include "Marrowfen/panels/PanelServices.h"
+#include "Marrowfen/model/PanelServices.h"
 
 #include <QAction>
 #include <QKeySequence>
@@ -109,12 +108,11 @@ void MenuContent::openMain(Pane pane) {
 }
 
 void MenuContent::cancelCut() {
-    if (KeyTap* tap = model_.keyTap()) {
-        tap->machine = MarrowfenKit::CutPasteMachine();
-        tap->sync();
+    if (commands_.cancelCut) {
+        commands_.cancelCut();
         return;
     }
-    // No key tap was ever made, so only the mirror can hold a cut.
+    // No key tap, so only the mirror can hold a cut.
     model_.cut.set(std::nullopt);
     model_.panels().cutHUD.update(std::nullopt, model_.config.get().showCutHUD);
 }

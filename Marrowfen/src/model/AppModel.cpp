@@ -1,7 +1,7 @@
 #include "Marrowfen/model/AppModel.h"
 
 #include "Marrowfen/Desktop/Layers.h"
-#include "Marrowfen/panels/PanelServices.h"
+#include "Marrowfen/model/PanelServices.h"
 #include "MarrowfenKit/ConfigFile.h"
 #include "Platform/FileSystem.h"
 
@@ -16,7 +16,7 @@ AppModel::AppModel(Layers& layers, std::optional<Platform::FileURL> settingsFile
     : bridge(layers.finder.availability()),
       fileWork(layers.executor),
       fileWorkRunning(fileWork.running),
-      rename(*this, layers.scheduler),
+      rename(config, fileWork, undo, journalsBeside(settingsFile), layers.scheduler, layers.executor),
       file(std::move(settingsFile)),
       layers_(layers),
       panels_(panels),
@@ -34,42 +34,6 @@ AppModel::AppModel(Layers& layers, std::optional<Platform::FileURL> settingsFile
 }
 
 AppModel::~AppModel() = default;
-
-namespace {
-
-// The settings file shared() will use, until it has been made.
-struct SharedSettingsFile {
-    bool chosen = false;
-    bool made = false;
-    std::optional<Platform::FileURL> file;
-
-    static SharedSettingsFile& instance() {
-        static SharedSettingsFile choice;
-        return choice;
-    }
-};
-
-}  // namespace
-
-bool AppModel::useSettingsFile(std::optional<Platform::FileURL> settingsFile) {
-    auto& choice = SharedSettingsFile::instance();
-    if (choice.made) return false;
-    choice.chosen = true;
-    choice.file = std::move(settingsFile);
-    return true;
-}
-
-AppModel& AppModel::shared() {
-    // Never destroyed: the model lives until the process ends.
-    static AppModel* model = [] {
-        auto& choice = SharedSettingsFile::instance();
-        choice.made = true;
-        return new AppModel(Layers::real(),
-                            choice.chosen ? choice.file : std::optional(MarrowfenKit::ConfigFile::standardURL()),
-                            PanelServices::real());
-    }();
-    return *model;
-}
 
 void AppModel::refreshPermissions() {
     trusted.set(layers_.accessibility.isTrusted());
@@ -110,9 +74,7 @@ void AppModel::addNotice(const std::string& text) {
     notice(showing ? *showing + " " + text : text);
 }
 
-void AppModel::record(std::string title, FileChange change) {
-    undo.modify([&](UndoLog& log) { log.record(std::move(title), std::move(change)); });
-}
+void AppModel::record(std::string title, FileChange change) { undo.record(std::move(title), std::move(change)); }
 
 void AppModel::undoLast() {
     if (undo.get().entries.empty()) return;
@@ -134,7 +96,7 @@ void AppModel::undoLast() {
                 if (problems.size() > 1) text += " " + problems[1];
             }
             notice(text);
-            rename.syncAfterUndo();
+            undo.undone();
         });
 }
 
@@ -143,9 +105,9 @@ std::optional<Platform::FileURL> AppModel::templatesFolder() const {
     return file->deletingLastPathComponent().appending("Templates");
 }
 
-MarrowfenKit::JournalFolder AppModel::journals() const {
-    if (!file) return {};
-    return MarrowfenKit::JournalFolder::besideSettings(*file);
+MarrowfenKit::JournalFolder AppModel::journalsBeside(const std::optional<Platform::FileURL>& settingsFile) {
+    if (!settingsFile) return {};
+    return MarrowfenKit::JournalFolder::besideSettings(*settingsFile);
 }
 
 void AppModel::openTemplatesFolder() {

@@ -1,10 +1,8 @@
-// The launch sequence of the application model and the permission poll,
-// which ties the model to the key tap and to the permissions.
+// The launch sequence of the application model and the permission poll.
 
 #include "Marrowfen/model/AppModel.h"
 
 #include "Marrowfen/Desktop/Layers.h"
-#include "Marrowfen/actions/KeyTap.h"
 #include "MarrowfenKit/ConfigFile.h"
 #include "MarrowfenKit/DesktopWords.h"
 #include "MarrowfenKit/Recovery.h"
@@ -17,9 +15,6 @@ namespace {
 constexpr const char* accessibilityOnNotice =
     "Accessibility is on: {cutKey} and {pasteKey} now cut and paste in {fileManager}.";
 
-// The tap attached to the model; the application's own when none is.
-KeyTap& keyTapOf(AppModel& model) { return model.keyTap() ? *model.keyTap() : KeyTap::shared(); }
-
 }  // namespace
 
 void AppModel::start() {
@@ -28,7 +23,6 @@ void AppModel::start() {
     if (!(config.get().lastRule == rename.rule.get())) rename.rule.set(config.get().lastRule);
     refreshPermissions();
     Permission::registerExtension(layers_, config.get());
-    if (trusted.get()) tapRunning.set(keyTapOf(*this).start());
     startPermissionPolling();
     recoverInterruptedWork();
 }
@@ -72,8 +66,8 @@ void AppModel::startPermissionPolling() {
     permissionTask_ = layers_.scheduler.every(permissionPollInterval, [this] {
         const bool wasTrusted = trusted.get();
         refreshPermissions();
+        // Trust turning on has started the key tap that follows it.
         if (trusted.get() && !wasTrusted) {
-            tapRunning.set(keyTapOf(*this).start());
             notice(MarrowfenKit::DesktopWords::desktopText(accessibilityOnNotice));
         }
         // A permission this system lacks is nothing to wait for.

@@ -1,10 +1,8 @@
 #include "Marrowfen/model/RenameModel.h"
 
-#include "Marrowfen/model/AppModel.h"
 #include "Marrowfen/Desktop/Executor.h"
-#include "Marrowfen/Desktop/Layers.h"
-#include "Marrowfen/actions/FinderBridge.h"
-#include "Marrowfen/rename/RenameTexts.h"
+#include "Marrowfen/Desktop/FinderBridge.h"
+#include "Marrowfen/model/RenameTexts.h"
 #include "MarrowfenKit/FileOpError.h"
 #include "Platform/FileSystem.h"
 #include "Platform/Unicode.h"
@@ -36,12 +34,17 @@ void replacePaths(std::vector<FileURL>& list, const std::vector<std::pair<std::s
 
 }  // namespace
 
-RenameModel::RenameModel(AppModel& owner, Scheduler& scheduler)
+RenameModel::RenameModel(Observable<MarrowfenKit::MarrowfenConfig>& settings, FileWork& fileWork, UndoHistory& undo,
+                         MarrowfenKit::JournalFolder journals, Scheduler& scheduler, Executor& executor)
     : exists([](const FileURL& url) { return Platform::FileSystem::exists(url); }),
       isDirectory([](const FileURL& url) { return Platform::FileSystem::isDirectory(url); }),
       sameItem([](const FileURL& a, const FileURL& b) { return Platform::FileSystem::isSameItem(a, b); }),
-      owner_(owner),
+      settings_(settings),
+      fileWork_(fileWork),
+      undo_(undo),
+      journals_(std::move(journals)),
       scheduler_(scheduler),
+      executor_(executor),
       seenRule_(rule.get()),
       context_(std::make_unique<QObject>()) {
     // A rule that differs from the previous one, assigned whole or edited in
@@ -51,6 +54,7 @@ RenameModel::RenameModel(AppModel& owner, Scheduler& scheduler)
         seenRule_ = now;
         ruleChanged();
     });
+    undoWatch_ = undo_.observeUndone([this] { syncAfterUndo(); });
 }
 
 RenameModel::~RenameModel() = default;
@@ -59,13 +63,13 @@ void RenameModel::ruleChanged() {
     // Replacing the handle cancels the waiting refresh; the handle dies with
     // the model, so a refresh never runs on a model that is gone.
     previewTask_ = scheduler_.after(previewDelay, [this] { refreshPreview(); });
-    owner_.config.modify([&](MarrowfenKit::MarrowfenConfig& config) { config.lastRule = rule.get(); });
+    settings_.modify([&](MarrowfenKit::MarrowfenConfig& config) { config.lastRule = rule.get(); });
 }
 
 void RenameModel::refreshPreview() {
     const std::uint64_t job = ++previewJob_;
     previewComputing_ = true;
-    owner_.layers().executor.run(
+    executor_.run(
         context_.get(),
         [shown = urls.get(), now = rule.get(), exists = exists, isDirectory = isDirectory, sameItem = sameItem] {
             return MarrowfenKit::RenameEngine::preview(shown, now, exists, isDirectory, sameItem);
@@ -108,11 +112,11 @@ void RenameModel::remove(const std::set<std::int64_t>& ids) {
 }
 
 void RenameModel::apply() {
-    if (owner_.fileWorkRunning.get()) return;
+    if (fileWork_.running.get()) return;
     using Outcome = std::variant<std::vector<Move>, std::string>;
-    owner_.fileWork.enqueue(
+    fileWork_.enqueue(
         context_.get(),
-        [shown = preview.get(), journals = owner_.journals()]() -> Outcome {
+        [shown = preview.get(), journals = journals_]() -> Outcome {
             try {
                 return MarrowfenKit::RenameEngine::apply(shown, journals);
             } catch (const MarrowfenKit::FileOpError& error) {
@@ -137,8 +141,8 @@ void RenameModel::renamed(std::vector<Move> moves) {
     if (moves.empty()) return;
     const auto n = static_cast<std::int64_t>(moves.size());
     lastMoves.set(moves);
-    owner_.record(RenameTexts::undoTitle(n), FileChange::renamed(moves));
-    lastEntryId_ = owner_.undo.get().last()->id;
+    undo_.record(RenameTexts::undoTitle(n), FileChange::renamed(moves));
+    lastEntryId_ = undo_.get().last()->id;
 
     std::vector<std::pair<std::string, FileURL>> newByOld;
     newByOld.reserve(moves.size());
@@ -152,13 +156,13 @@ void RenameModel::renamed(std::vector<Move> moves) {
 
 bool RenameModel::canUndo() const {
     if (lastMoves.get().empty()) return false;
-    const auto newest = owner_.undo.get().last();
+    const auto newest = undo_.get().last();
     return newest && newest->change == FileChange::renamed(lastMoves.get());
 }
 
 void RenameModel::syncAfterUndo() {
     const auto& moves = lastMoves.get();
-    const auto& entries = owner_.undo.get().entries;
+    const auto& entries = undo_.get().entries;
     const bool entryGone = std::none_of(entries.begin(), entries.end(),
                                         [&](const MarrowfenKit::UndoEntry& entry) { return entry.id == lastEntryId_; });
     if (moves.empty() || !entryGone) {
@@ -167,7 +171,7 @@ void RenameModel::syncAfterUndo() {
     }
     // Whether the first renamed item left its new path is asked off the UI
     // thread; the answer counts only for the rename it was asked about.
-    owner_.layers().executor.run(
+    executor_.run(
         context_.get(), [to = moves.front().to] { return Platform::FileSystem::exists(to); },
         [this, asked = moves](bool stillThere) {
             if (!stillThere && lastMoves.get() == asked) putOldNamesBack();

@@ -12,7 +12,7 @@
 
 namespace Marrowfen {
 
-CutHUDView::CutHUDView(CutHUD::HUDState& state, std::function<void()> cancelCut, QWidget* parent)
+CutHUDView::CutHUDView(CutHUDState& state, std::function<void()> cancelCut, QWidget* parent)
     : QWidget(parent) {
     setAttribute(Qt::WA_TranslucentBackground);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

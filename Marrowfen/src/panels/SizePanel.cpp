@@ -30,13 +30,13 @@ struct SizePanel::Worker {
     std::thread thread;
 };
 
-void SizePanel::SizeState::replace(std::vector<SizeResult> results) {
+void SizeState::replace(std::vector<SizeResult> results) {
     total_ = 0;
     for (const SizeResult& r : results) total_ += r.allocated;
     results_.set(std::move(results));
 }
 
-void SizePanel::SizeState::store(std::size_t index, SizeResult result) {
+void SizeState::store(std::size_t index, SizeResult result) {
     // One result changes: the total moves by its difference, so storing
     // costs the same however many items there are.
     const std::int64_t before = results_.get()[index].allocated;

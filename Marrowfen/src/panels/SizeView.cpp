@@ -93,7 +93,7 @@ struct SizeView::Row {
     bool shownMeasured = false;
 };
 
-SizeView::SizeView(SizePanel::SizeState& state, Actions actions, QWidget* parent) : QWidget(parent), state_(state) {
+SizeView::SizeView(SizeState& state, Actions actions, QWidget* parent) : QWidget(parent), state_(state) {
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedWidth(width);
     auto* column = new QVBoxLayout(this);

@@ -7,7 +7,7 @@
 #include "Marrowfen/actions/DroppedItems.h"
 #include "Marrowfen/model/RenameModel.h"
 #include "Marrowfen/rename/RenameRowsModel.h"
-#include "Marrowfen/rename/RenameTexts.h"
+#include "Marrowfen/model/RenameTexts.h"
 #include "Marrowfen/widgets/Style.h"
 #include "Marrowfen/widgets/Symbols.h"
 

@@ -2,7 +2,7 @@
 
 #include "Marrowfen/widgets/Card.h"
 #include "Marrowfen/model/RenameModel.h"
-#include "Marrowfen/rename/RenameTexts.h"
+#include "Marrowfen/model/RenameTexts.h"
 #include "Marrowfen/widgets/Stepper.h"
 #include "Marrowfen/widgets/Style.h"
 #include "Marrowfen/widgets/Symbols.h"

@@ -18,11 +18,6 @@ UpdateQueue::~UpdateQueue() {
     stop();
 }
 
-UpdateQueue& UpdateQueue::shared() {
-    static UpdateQueue queue;
-    return queue;
-}
-
 void UpdateQueue::stop() {
     abandon_.store(true);
     jobs_.stop();

@@ -1,9 +1,5 @@
 #include "Marrowfen/update/Updater.h"
 
-#include "Marrowfen/update/BuiltInUpdateFramework.h"
-
-#include "Marrowfen/Desktop/Layers.h"
-
 namespace Marrowfen {
 
 Updater::Updater(std::unique_ptr<UpdateFramework> framework, FeedProbe probe, UpdatePrompts& prompts,
@@ -57,28 +53,6 @@ Updater::FeedProbe Updater::queuedProbe(UpdateQueue& queue, QObject* context, Ki
             },
             std::move(done));
     };
-}
-
-Updater& Updater::shared() {
-    // Made once and never freed, like the framework, the prompts and the
-    // object that receives the network answers.
-    static Updater* updater = [] {
-        auto* context = new QObject();
-        Layers& layers = Layers::real();
-        auto* prompts = new AlertUpdatePrompts(layers.alerts, layers.activation, layers.workspace);
-        auto& queue = UpdateQueue::shared();
-        const KindredKit::HTTPTransport transport = KindredKit::CurlTransport();
-        auto framework = std::make_unique<BuiltInUpdateFramework>(
-            BuiltInUpdateFramework::builtInFeedURL(), AppIdentity::current(),
-            queuedFeedReader(queue, context, transport),
-            [&layers](std::chrono::milliseconds period, std::function<void()> tick) {
-                return layers.scheduler.every(period, std::move(tick));
-            },
-            *prompts);
-        return new Updater(std::move(framework), queuedProbe(queue, context, transport), *prompts,
-                           AppIdentity::current());
-    }();
-    return *updater;
 }
 
 }  // namespace Marrowfen

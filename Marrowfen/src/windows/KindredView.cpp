@@ -1,6 +1,6 @@
 #include "Marrowfen/windows/KindredView.h"
 
-#include "Marrowfen/application/AppIdentity.h"
+#include "Marrowfen/model/AppIdentity.h"
 #include "Marrowfen/model/AppModel.h"
 #include "Marrowfen/Desktop/AppActivation.h"
 #include "Marrowfen/Desktop/Layers.h"

@@ -1,15 +1,13 @@
 // The contents of the scenes: the views of the windows "main" and "rename",
-// the footer of the main window, the tray menu, the list window and the
-// command handler, each made from the application model.
+// the footer of the main window, the tray menu and the list window, each
+// made from the application model and the scenes' actions.
 
 #include "Marrowfen/windows/SceneContent.h"
 
-#include "Marrowfen/actions/Actions.h"
 #include "Marrowfen/model/AppModel.h"
 #include "Marrowfen/Desktop/FolderPicker.h"
 #include "Marrowfen/Desktop/Layers.h"
 #include "Marrowfen/Desktop/TerminalLauncher.h"
-#include "Marrowfen/actions/KeyTap.h"
 #include "Marrowfen/windows/KindredView.h"
 #include "Marrowfen/windows/MainView.h"
 #include "Marrowfen/menus/MenuContent.h"
@@ -23,24 +21,23 @@ namespace Marrowfen {
 
 namespace {
 
-// The menu's commands: the application's actions (made when first used),
-// the list window and what the shell hands over.
-MenuCommands menuCommands(AppModel& model, const TrayMenuActions& actions) {
+// The menu's commands: the scenes' actions, the list window and what the
+// shell hands over.
+MenuCommands menuCommands(AppModel& model, const TrayMenuActions& actions, const SceneActions& scene) {
     return MenuCommands{
-        [] { Actions::shared().renameFinderSelection(); },
-        [] { Actions::shared().sizeOfFinderSelection(); },
-        [](const std::vector<Platform::FileURL>& urls, MarrowfenKit::PathStyle style) {
-            Actions::shared().copyPaths(urls, style);
-        },
+        scene.renameFinderSelection,
+        scene.sizeOfFinderSelection,
+        scene.copyPaths,
         actions.checkForUpdates,
         [&model] { showKindredWindow(model); },
         actions.quit,
+        scene.cancelCut,
     };
 }
 
 }  // namespace
 
-QWidget* makeMainView(AppModel& model) {
+QWidget* makeMainView(AppModel& model, const SceneActions& scene) {
     static SystemFolderPicker folderPicker;
     return new MainView(model, MainViewServices{
                                    model.layers().windowOpener.action(),
@@ -51,7 +48,7 @@ QWidget* makeMainView(AppModel& model) {
                                    },
                                    Platform::UserFolders::home(),
                                    NetworkUse{},
-                                   [&model] { return model.keyTap() != nullptr && model.keyTap()->start(); },
+                                   [start = scene.startKeyTap] { return start && start(); },
                                    [] { Plinthwork::CloseWindowAction::performClose.run(); },
                                    [&model] { return makeKindredFooter(model); },
                                });
@@ -69,20 +66,16 @@ QWidget* makeRenameView(AppModel& model) {
     return view;
 }
 
-void fillTrayMenu(QMenu& menu, AppModel& model, const TrayMenuActions& actions) {
-    bindMenu(menu, model, menuCommands(model, actions));
+void fillTrayMenu(QMenu& menu, AppModel& model, const TrayMenuActions& actions, const SceneActions& scene) {
+    bindMenu(menu, model, menuCommands(model, actions, scene));
 }
 
-QList<Plinthwork::MenuItem> finderSelectionMenuItems(AppModel& model) {
-    return MenuContent(model, menuCommands(model, TrayMenuActions{})).finderSelectionItems();
+QList<Plinthwork::MenuItem> finderSelectionMenuItems(AppModel& model, const SceneActions& scene) {
+    return MenuContent(model, menuCommands(model, TrayMenuActions{}, scene)).finderSelectionItems();
 }
 
 void showKindredWindow(AppModel& model) {
     showKindredWindow(model.layers().activation, model.layers().workspace);
-}
-
-void performCommand(const MarrowfenKit::FinderCommand& command) {
-    Actions::shared().perform(command);
 }
 
 }  // namespace Marrowfen

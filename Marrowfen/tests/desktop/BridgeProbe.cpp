@@ -9,7 +9,7 @@
 // Exits 0 once answered, 2 on a wrong command line, 3 when no answer came
 // within 10 s.
 
-#include "Marrowfen/Desktop/Layers.h"
+#include "Marrowfen/Desktop/SystemLayers.h"
 
 #include <QGuiApplication>
 #include <QTimer>
@@ -28,7 +28,8 @@ void print(const std::string& line) { std::printf("%s\n", line.c_str()); }
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     const std::string command = argc > 1 ? argv[1] : "";
-    FinderBridge& bridge = Layers::real().finder;
+    SystemLayers system;
+    FinderBridge& bridge = system.layers().finder;
     QObject context;
     QTimer::singleShot(10000, &app, [] { QCoreApplication::exit(3); });
 

@@ -91,7 +91,7 @@ public:
 
     // What the copies of the run share; the copy code defines it.
     struct Shared;
-    Shared& shared() { return *shared_; }
+    Shared& common() { return *shared_; }
 
 private:
     StagingName staging_;

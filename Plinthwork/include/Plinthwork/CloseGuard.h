@@ -1,7 +1,8 @@
 #pragma once
 // Lets one main window ask a question before it closes, both when its close
 // button is clicked and when Close Window runs through
-// CloseWindowAction::guarded.
+// CloseWindowAction::guardedBy. The application makes its one guard and
+// hands it to whatever installs or asks it.
 //
 // The guard filters the close events of the windows it is installed on. A
 // close the guard makes itself skips the window's own closeEvent, so the
@@ -21,9 +22,6 @@ class CloseGuard : public QObject {
 
 public:
     CloseGuard();
-
-    // The one guard of the process, made on first use and never freed.
-    static CloseGuard& shared();
 
     // Asked before a guarded window closes; always true until set.
     std::function<bool()> shouldClose = [] { return true; };

@@ -14,6 +14,7 @@
 
 namespace Plinthwork {
 
+class CloseGuard;
 class Plinthset;
 
 // What the Close Window item runs.
@@ -25,10 +26,10 @@ public:
     // so the window (or a guard filtering its close event) may refuse. Does
     // nothing when there is no application object or no active window.
     static const CloseWindowAction performClose;
-    // CloseGuard::shared().closeKeyWindow(): the guarded main window closes
-    // only when the guard's shouldClose agrees; any other active window is
-    // asked to close.
-    static const CloseWindowAction guarded;
+    // guard.closeKeyWindow(): the guarded main window closes only when the
+    // guard's shouldClose agrees; any other active window is asked to close.
+    // The guard must outlive the action.
+    static CloseWindowAction guardedBy(CloseGuard& guard);
 
     // Runs the action now.
     void run() const {

@@ -9,6 +9,8 @@
 
 namespace Plinthwork {
 
+class CloseGuard;
+
 // Reports the window that hosts a widget tree: its probe, an invisible
 // zero-size child widget, tells `found` the window it is in whenever it is
 // put into a widget tree (a new parent) and whenever it is shown. A probe
@@ -42,8 +44,9 @@ private:
 };
 
 // Makes the window that `view` is shown in the guarded main window of
-// CloseGuard::shared(), through a WindowReader probe added to `view`.
-void guardsWindowClose(QWidget* view);
+// `guard`, through a WindowReader probe added to `view`. The guard must
+// outlive the view.
+void guardsWindowClose(QWidget* view, CloseGuard& guard);
 
 // The undo manager that a widget's surroundings give it: the one set with
 // setUndoManager on the nearest of the widget and its ancestors, or nullptr.

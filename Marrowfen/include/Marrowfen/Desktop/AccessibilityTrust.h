@@ -22,15 +22,4 @@ public:
     bool isAvailable() const override { return false; }
 };
 
-class FakeAccessibilityTrust final : public AccessibilityTrust {
-public:
-    bool isTrusted() const override { return trusted; }
-    bool isAvailable() const override { return available; }
-    void prompt() override { ++prompts; }
-
-    bool trusted = false;
-    int prompts = 0;
-    bool available = true;
-};
-
 }  // namespace Marrowfen

@@ -35,13 +35,4 @@ public:
     int run(const Alert& alert) override;
 };
 
-// Records the alerts and answers from `answers` in order (0 when it runs out).
-class FakeAlertPresenter final : public AlertPresenter {
-public:
-    int run(const Alert& alert) override;
-
-    std::vector<Alert> shown;
-    std::vector<int> answers;
-};
-
 }  // namespace Marrowfen

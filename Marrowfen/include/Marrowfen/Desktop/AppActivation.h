@@ -3,8 +3,6 @@
 // as a regular application (windows open) or only as its tray/menu item, and
 // bringing it to the front.
 
-#include <vector>
-
 namespace Marrowfen {
 
 enum class ActivationPolicy { regular, accessory };
@@ -28,23 +26,6 @@ public:
     void setPolicy(ActivationPolicy policy) override { policy_ = policy; }
     ActivationPolicy policy() const override { return policy_; }
     void activate() override;
-
-private:
-    ActivationPolicy policy_ = ActivationPolicy::accessory;
-};
-
-class FakeAppActivation final : public AppActivation {
-public:
-    enum class Call { regular, accessory, activate };
-
-    void setPolicy(ActivationPolicy policy) override {
-        policy_ = policy;
-        calls.push_back(policy == ActivationPolicy::regular ? Call::regular : Call::accessory);
-    }
-    ActivationPolicy policy() const override { return policy_; }
-    void activate() override { calls.push_back(Call::activate); }
-
-    std::vector<Call> calls;
 
 private:
     ActivationPolicy policy_ = ActivationPolicy::accessory;

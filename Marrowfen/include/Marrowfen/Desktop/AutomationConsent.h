@@ -7,7 +7,6 @@
 
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace Marrowfen {
 
@@ -30,20 +29,6 @@ class SystemAutomationConsent final : public AutomationConsent {
 public:
     std::optional<int> status(const std::string&) override { return std::nullopt; }
     bool isAvailable() const override { return false; }
-};
-
-// Answers `answer`; logs each identifier asked.
-class FakeAutomationConsent final : public AutomationConsent {
-public:
-    std::optional<int> status(const std::string& bundleIdentifier) override {
-        asked.push_back(bundleIdentifier);
-        return answer;
-    }
-    bool isAvailable() const override { return available; }
-
-    std::optional<int> answer = allowedStatus;
-    bool available = true;
-    std::vector<std::string> asked;
 };
 
 }  // namespace Marrowfen

@@ -16,11 +16,4 @@ public:
     void beep() override;
 };
 
-// Counts the beeps, for tests.
-class FakeBeep final : public Beep {
-public:
-    void beep() override { ++count; }
-    int count = 0;
-};
-
 }  // namespace Marrowfen

@@ -9,7 +9,6 @@
 #include "Platform/CommandChannel.h"
 
 #include <chrono>
-#include <deque>
 #include <functional>
 #include <memory>
 
@@ -48,18 +47,6 @@ public:
 private:
     struct State;
     std::shared_ptr<State> state_;
-};
-
-// deliver() plays an arriving message (same waiting rule as the real one).
-class FakeCommandReceiver final : public CommandReceiver {
-public:
-    void setHandler(Handler handler) override;
-    void deliver(const Platform::CommandChannel::Message& message);
-    int waitingCount() const { return static_cast<int>(waiting_.size()); }
-
-private:
-    Handler handler_;
-    std::deque<Platform::CommandChannel::Message> waiting_;
 };
 
 }  // namespace Marrowfen

@@ -10,15 +10,15 @@
 // at the same time; the serial queue for changes to the user's files is
 // FileWork, built on this.
 //
-// ThreadExecutor is the application's (a thread pool); ManualExecutor queues
-// jobs until a test drains them, on the calling thread.
+// ThreadExecutor is the application's (a thread pool); the tests' ManualExecutor
+// (Marrowfen/doubles/ManualExecutor.h) queues jobs until a test drains them,
+// on the calling thread.
 
 #include <QObject>
-#include <QPointer>
 
-#include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <type_traits>
 #include <utility>
 
@@ -56,10 +56,12 @@ public:
 
 // Jobs on a thread pool of its own; continuations queued to the UI thread's
 // event loop. The destructor waits for running jobs (their continuations are
-// then dropped).
+// then dropped): without end, or at most `endWait` when given, after which
+// jobs still running (a read stuck on a hung mount) are left behind with
+// their threads.
 class ThreadExecutor final : public Executor {
 public:
-    explicit ThreadExecutor(int maxThreads = 4);
+    explicit ThreadExecutor(int maxThreads = 4, std::optional<std::chrono::milliseconds> endWait = std::nullopt);
     ~ThreadExecutor() override;
     void submit(QObject* context, Job job) override;
     // Blocks until every submitted job's work has finished (not their
@@ -69,27 +71,7 @@ public:
 private:
     struct Pool;
     std::unique_ptr<Pool> pool_;
-};
-
-// Holds jobs until drain(): each runs, work and continuation, on the calling
-// thread, in the order submitted.
-class ManualExecutor final : public Executor {
-public:
-    void submit(QObject* context, Job job) override;
-
-    // Runs every queued job, also those queued while draining; returns how
-    // many ran.
-    int drain();
-    // Runs the oldest queued job only; false when none was queued.
-    bool runOne();
-    int queuedCount() const { return static_cast<int>(queue_.size()); }
-
-private:
-    struct Queued {
-        QPointer<QObject> context;
-        Job job;
-    };
-    std::deque<Queued> queue_;
+    std::optional<std::chrono::milliseconds> endWait_;
 };
 
 }  // namespace Marrowfen

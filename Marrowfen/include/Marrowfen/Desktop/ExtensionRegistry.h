@@ -23,10 +23,4 @@ public:
     void registerExtension(const MarrowfenKit::MarrowfenConfig& settings) override;
 };
 
-class FakeExtensionRegistry final : public ExtensionRegistry {
-public:
-    void registerExtension(const MarrowfenKit::MarrowfenConfig&) override { ++registerCalls; }
-    int registerCalls = 0;
-};
-
 }  // namespace Marrowfen

@@ -8,7 +8,6 @@
 #include <chrono>
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace Marrowfen {
 
@@ -24,19 +23,6 @@ public:
 class SystemFocusInspector final : public FocusInspector {
 public:
     std::optional<std::string> focusedRole(pid_t, std::chrono::milliseconds) override { return std::nullopt; }
-};
-
-class FakeFocusInspector final : public FocusInspector {
-public:
-    std::optional<std::string> focusedRole(pid_t pid, std::chrono::milliseconds timeout) override {
-        asked.push_back(pid);
-        lastTimeout = timeout;
-        return role;
-    }
-
-    std::optional<std::string> role;
-    std::vector<pid_t> asked;
-    std::chrono::milliseconds lastTimeout{0};
 };
 
 }  // namespace Marrowfen

@@ -11,7 +11,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <set>
 #include <vector>
 
 namespace Platform::X11 {
@@ -60,27 +59,6 @@ public:
 private:
     Platform::X11::Desktop* desktop_;
     RunningApps& apps_;
-};
-
-// Logs the posted events; phases in `failing` are not created.
-class FakeKeyPoster final : public KeyPoster {
-public:
-    struct Posted {
-        SyntheticKeyEvent event;
-        pid_t pid;
-        friend bool operator==(const Posted&, const Posted&) = default;
-    };
-
-    bool isAvailable() const override { return available; }
-    bool post(const SyntheticKeyEvent& event, pid_t pid) override {
-        if (failing.count(event.phase) != 0) return false;
-        posted.push_back({event, pid});
-        return true;
-    }
-
-    std::vector<Posted> posted;
-    std::set<SyntheticKeyEvent::Phase> failing;
-    bool available = true;
 };
 
 }  // namespace Marrowfen

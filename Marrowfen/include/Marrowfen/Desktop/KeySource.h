@@ -9,11 +9,9 @@
 // but cannot tell the keystrokes the application posted from the user's).
 // The system form therefore never installs anything.
 
-#include "Marrowfen/actions/KeyEvent.h"
+#include "Marrowfen/Desktop/KeyEvent.h"
 
 #include <functional>
-#include <string>
-#include <vector>
 
 namespace Marrowfen {
 
@@ -39,33 +37,6 @@ public:
     bool install(Handler) override { return false; }
     void reenable() override {}
     void remove() override {}
-};
-
-// Scripted: installs when `tapAvailable`, logs each call ("install",
-// "reenable", "remove"), and delivers events to the installed handler.
-class FakeKeySource final : public KeySource {
-public:
-    bool install(Handler handler) override {
-        calls.emplace_back("install");
-        if (!tapAvailable) return false;
-        handler_ = std::move(handler);
-        return true;
-    }
-    void reenable() override { calls.emplace_back("reenable"); }
-    void remove() override {
-        calls.emplace_back("remove");
-        handler_ = nullptr;
-    }
-
-    bool isInstalled() const { return static_cast<bool>(handler_); }
-    // The installed handler's answer; false (passed) when none is installed.
-    bool deliver(const KeyEvent& event) { return handler_ ? handler_(event) : false; }
-
-    bool tapAvailable = true;
-    std::vector<std::string> calls;
-
-private:
-    Handler handler_;
 };
 
 }  // namespace Marrowfen

@@ -1,11 +1,9 @@
 #pragma once
 // The bundle of desktop layers the application's objects are built over.
 //
-// Layers::real() gives the process-wide system forms, made on first use on
-// the UI thread and kept for the life of the process. FakeLayers owns one
-// fake of each, for tests: build a model with FakeLayers::layers(), drive
-// the clock with `scheduler.advance()` and the workers with
-// `executor.drain()`.
+// SystemLayers (SystemLayers.h) owns the system forms; the application
+// object owns one for its life. Tests build theirs with FakeLayers
+// (Marrowfen/doubles/FakeLayers.h).
 
 #include "Marrowfen/Desktop/AccessibilityTrust.h"
 #include "Marrowfen/Desktop/AlertPresenter.h"
@@ -26,7 +24,7 @@
 #include "Marrowfen/Desktop/Trash.h"
 #include "Marrowfen/Desktop/WindowOpener.h"
 #include "Marrowfen/Desktop/Workspace.h"
-#include "Marrowfen/actions/FinderBridge.h"
+#include "Marrowfen/Desktop/FinderBridge.h"
 
 namespace Marrowfen {
 
@@ -51,45 +49,6 @@ struct Layers {
     ExtensionRegistry& extensionRegistry;
     Beep& beep;
     FinderBridge& finder;  // the bridge over the layers above
-
-    // The system forms, made on first use (on the UI thread, after the
-    // QApplication exists).
-    static Layers& real();
-    // The real command receiver, to attach the application's listener to.
-    static ChannelCommandReceiver& realCommandReceiver();
-};
-
-class FakeLayers {
-public:
-    FakeLayers();
-    FakeLayers(const FakeLayers&) = delete;
-    FakeLayers& operator=(const FakeLayers&) = delete;
-
-    Layers& layers() { return layers_; }
-
-    ManualScheduler scheduler;
-    ManualExecutor executor;
-    FakePasteboard pasteboard;
-    FakeWorkspace workspace;
-    FakeAlertPresenter alerts;
-    FakeAppActivation activation;
-    FakeWindowOpener windowOpener;
-    FakeLoginItems loginItems;
-    FakeTrash trash;
-    FakeFileManagerBus fileManagers;
-    FakeRunningApps runningApps;
-    FakeAccessibilityTrust accessibility;
-    FakeExtensionStatus extensionStatus;
-    FakeAutomationConsent automationConsent;
-    FakeFocusInspector focus;
-    FakeKeyPoster keyPoster;
-    FakeCommandReceiver commands;
-    FakeExtensionRegistry extensionRegistry;
-    FakeBeep beep;
-    FakeFinderBridge finder;
-
-private:
-    Layers layers_;
 };
 
 }  // namespace Marrowfen

@@ -56,19 +56,4 @@ private:
     std::string executablePath_;
 };
 
-class FakeLoginItems final : public LoginItems {
-public:
-    void registerItem() override;
-    void unregisterItem() override;
-    Status status() const override { return status_; }
-
-    // When set, the next register/unregister throws LoginItemError(failure).
-    std::optional<std::string> failure;
-    int registerCalls = 0;
-    int unregisterCalls = 0;
-
-private:
-    Status status_ = Status::notRegistered;
-};
-
 }  // namespace Marrowfen

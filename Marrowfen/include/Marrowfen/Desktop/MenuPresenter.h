@@ -4,7 +4,6 @@
 #include "Platform/FileURL.h"
 
 #include <cstddef>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -52,21 +51,6 @@ public:
 
     // The QMenu for `menu`; each action's data() holds its item's index.
     static std::unique_ptr<QMenu> build(const PopUpMenu& menu);
-};
-
-// Records every menu and answers with the scripted choice; `whileOpen` runs
-// while the menu is "open", as the user's other doings would.
-class FakeMenuPresenter final : public MenuPresenter {
-public:
-    std::optional<std::size_t> popUp(const PopUpMenu& menu) override {
-        shown.push_back(menu);
-        if (whileOpen) whileOpen();
-        return choice;
-    }
-
-    std::optional<std::size_t> choice;
-    std::function<void()> whileOpen;
-    std::vector<PopUpMenu> shown;
 };
 
 }  // namespace Marrowfen

@@ -28,17 +28,4 @@ public:
     std::optional<std::vector<Platform::FileURL>> chooseItems(QWidget* parent, const char* prompt) override;
 };
 
-// Gives `answer` and counts the runs, for tests.
-class FakeOpenPanel final : public OpenPanel {
-public:
-    std::optional<std::vector<Platform::FileURL>> chooseItems(QWidget*, const char* prompt) override {
-        ++runs;
-        lastPrompt = prompt;
-        return answer;
-    }
-    std::optional<std::vector<Platform::FileURL>> answer;
-    int runs = 0;
-    const char* lastPrompt = nullptr;
-};
-
 }  // namespace Marrowfen

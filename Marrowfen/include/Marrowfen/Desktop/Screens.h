@@ -88,16 +88,4 @@ public:
     DesktopFrame frame() const override;
 };
 
-// Screens and a pointer set by the test. The primary (the first screen)
-// sits at Qt's origin.
-class FakeScreens final : public Screens {
-public:
-    std::vector<Screen> list;
-    std::optional<ScreenPoint> pointerAt;
-
-    std::vector<Screen> screens() const override { return list; }
-    std::optional<ScreenPoint> pointer() const override { return pointerAt; }
-    DesktopFrame frame() const override;
-};
-
 }  // namespace Marrowfen

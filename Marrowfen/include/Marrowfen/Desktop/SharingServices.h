@@ -11,9 +11,7 @@
 
 #include "Platform/FileURL.h"
 
-#include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace Marrowfen {
@@ -41,23 +39,6 @@ class DesktopSharingServices final : public SharingServices {
 public:
     bool canPerform(SharingService service, const std::vector<Platform::FileURL>& items) override;
     bool perform(SharingService service, const std::vector<Platform::FileURL>& items) override;
-};
-
-// Which services can take items is set by the test; every hand-over is
-// logged.
-class FakeSharingServices final : public SharingServices {
-public:
-    bool canPerform(SharingService service, const std::vector<Platform::FileURL>&) override {
-        return service == SharingService::composeEmail ? mailAvailable : airDropAvailable;
-    }
-    bool perform(SharingService service, const std::vector<Platform::FileURL>& items) override {
-        performed.emplace_back(service, items);
-        return true;
-    }
-
-    bool mailAvailable = false;
-    bool airDropAvailable = false;
-    std::vector<std::pair<SharingService, std::vector<Platform::FileURL>>> performed;
 };
 
 }  // namespace Marrowfen

@@ -12,11 +12,9 @@
 #include "MarrowfenKit/TerminalApp.h"
 #include "Platform/FileURL.h"
 
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace Marrowfen {
@@ -47,25 +45,6 @@ class PathTerminalLauncher final : public TerminalLauncher {
 public:
     std::optional<std::string> location(MarrowfenKit::TerminalApp app) override;
     std::optional<std::string> open(const std::string& location, const Platform::FileURL& folder) override;
-};
-
-// Installed terminals and the outcome of opening are set by the test; every
-// open is logged.
-class FakeTerminalLauncher final : public TerminalLauncher {
-public:
-    std::optional<std::string> location(MarrowfenKit::TerminalApp app) override {
-        auto found = installed.find(app);
-        if (found == installed.end()) return std::nullopt;
-        return found->second;
-    }
-    std::optional<std::string> open(const std::string& location, const Platform::FileURL& folder) override {
-        opened.emplace_back(location, folder);
-        return failure;
-    }
-
-    std::map<MarrowfenKit::TerminalApp, std::string> installed;
-    std::optional<std::string> failure;
-    std::vector<std::pair<std::string, Platform::FileURL>> opened;
 };
 
 }  // namespace Marrowfen

@@ -3,10 +3,7 @@
 
 #include "Platform/FileURL.h"
 
-#include <set>
 #include <stdexcept>
-#include <string>
-#include <vector>
 
 namespace Marrowfen {
 
@@ -30,15 +27,6 @@ public:
 class SystemTrash final : public Trash {
 public:
     void trash(const Platform::FileURL& url) override;
-};
-
-// Records the items; those in `failing` throw TrashError.
-class FakeTrash final : public Trash {
-public:
-    void trash(const Platform::FileURL& url) override;
-
-    std::vector<Platform::FileURL> trashed;
-    std::set<std::string> failing;  // paths
 };
 
 }  // namespace Marrowfen

@@ -81,11 +81,6 @@ public:
     Actions(const Actions&) = delete;
     Actions& operator=(const Actions&) = delete;
 
-    // The application's actions, over the shared model, key tap, layers and
-    // panels, the system's menus, terminals and sharing, the real home
-    // folder and the user's locale. Made on first use.
-    static Actions& shared();
-
     // --- Dispatch ----------------------------------------------------------
     // Carries the command out (see ActionDispatch.h); a command that lacks
     // what its action needs does nothing. Never throws.
@@ -141,8 +136,6 @@ public:
     class MenuTarget {
     public:
         explicit MenuTarget(Actions& actions) : actions_(actions) {}
-        // The shared actions' target.
-        static MenuTarget& shared();
 
         // The folder the last My Templates menu was opened on.
         std::optional<Platform::FileURL> folder;

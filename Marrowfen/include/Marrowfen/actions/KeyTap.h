@@ -2,9 +2,15 @@
 // The keyboard event tap: turns Command-X, Command-V, Command-L, Command-C
 // and Escape pressed in the file manager into keyboard cut and paste of files
 // and the go-to-path shortcut, and serves the context menu's Cut. It owns
-// the one CutPasteMachine; every change of it ends in sync(), which mirrors
-// the pending cut into the model and the cut display and runs the
+// the one CutPasteMachine; every change of it ends in sync(), which
+// publishes the pending cut into the model's mirror (AppModel::cut, which the
+// menus and the tray label observe) and the cut display and runs the
 // pasteboard watch. UI thread only.
+//
+// The tap follows the model's Accessibility trust: whenever it turns on
+// (the launch's first reading or the permission poll), the tap tries to
+// start and stores the outcome in the model's `tapRunning`. The model never
+// reaches the tap.
 //
 // The tap only gathers facts and carries out the machine's decisions:
 //   - handle() rejects cheaply (event type, the application's own marker,
@@ -54,18 +60,14 @@ public:
     // them back)."
     static std::string movedNotice();
 
-    // A tap over these layers that mirrors into `model` and the panels. Its
-    // model can then reach it (AppModel::keyTap()). Keys come from `keys`;
-    // without it, from this system's key source.
+    // A tap over these layers that mirrors into `model` and the panels and
+    // follows the model's trust. Keys come from `keys`; without it, from this
+    // system's key source.
     KeyTap(Layers& layers, AppModel& model, PanelServices& panels);
     KeyTap(Layers& layers, AppModel& model, PanelServices& panels, KeySource& keys);
     ~KeyTap();
     KeyTap(const KeyTap&) = delete;
     KeyTap& operator=(const KeyTap&) = delete;
-
-    // The application's tap, over the real layers, AppModel::shared() and
-    // the real panels; made on first use.
-    static KeyTap& shared();
 
     // The decision machine: pending cut and awaiting-copy flag. Whoever
     // changes it from outside calls sync() afterwards.
@@ -79,6 +81,9 @@ public:
     void stop();
     // The context menu's Cut: the URLs onto the pasteboard, then pending.
     void cut(const std::vector<Platform::FileURL>& urls);
+    // Cancel Cut (the menu's item, the cut display's button): the machine
+    // emptied, then sync().
+    void cancelCut();
     // Mirrors the machine into the model and the cut display; starts or
     // stops the pasteboard watch.
     void sync();

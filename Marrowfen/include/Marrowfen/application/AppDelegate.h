@@ -26,8 +26,8 @@ class CommandReceiver;
 struct Layers;
 
 // The work the delegate starts, stops and hands commands to; the
-// application binds them to AppModel::start, Updater::shared, KeyTap::stop
-// and Actions::perform, tests to recorders.
+// application object binds them to AppModel::start, starting its Updater,
+// KeyTap::stop and Actions::perform, tests to recorders.
 struct AppHooks {
     std::function<void()> startModel;
     std::function<void()> startUpdater;

@@ -18,6 +18,7 @@
 #include "Marrowfen/application/AppDelegate.h"
 #include "Marrowfen/menus/MenuBarLabel.h"
 #include "Marrowfen/model/Observable.h"
+#include "Marrowfen/windows/SceneContent.h"
 #include "Marrowfen/windows/SceneWindow.h"
 
 #include <QMenu>
@@ -47,7 +48,8 @@ struct SceneFactories {
     // where there is no tray.
     std::function<QList<Plinthwork::MenuItem>(AppModel&)> finderSelectionItems;
 
-    static SceneFactories standard();
+    // The application's contents, doing what `scene` says beyond the model.
+    static SceneFactories standard(SceneActions scene);
 };
 
 class MarrowfenApp final : public QObject {

@@ -50,6 +50,9 @@ struct MenuCommands {
     std::function<void()> checkForUpdates;
     std::function<void()> showKindredWindow;
     std::function<void()> quit;
+    // Cancel Cut: the key tap drops its cut (none: the model's mirror is
+    // cleared and the cut display told).
+    std::function<void()> cancelCut;
 };
 
 class MenuContent {

@@ -15,11 +15,12 @@
 // as nothing left to set up.
 
 #include "Marrowfen/work/FileWork.h"
-#include "Marrowfen/actions/FinderBridge.h"
+#include "Marrowfen/Desktop/FinderBridge.h"
 #include "Marrowfen/model/Observable.h"
 #include "Marrowfen/model/Pane.h"
 #include "Marrowfen/model/Permission.h"
 #include "Marrowfen/model/RenameModel.h"
+#include "Marrowfen/model/UndoHistory.h"
 #include "Marrowfen/Desktop/Scheduler.h"
 #include "MarrowfenKit/CutPasteMachine.h"
 #include "MarrowfenKit/MarrowfenConfig.h"
@@ -38,7 +39,6 @@ namespace Marrowfen {
 
 struct Layers;
 struct PanelServices;
-class KeyTap;
 
 class AppModel {
 public:
@@ -57,15 +57,6 @@ public:
     AppModel(const AppModel&) = delete;
     AppModel& operator=(const AppModel&) = delete;
 
-    // The application's model: the real layers, the standard settings file,
-    // the real panels. Made on first use.
-    static AppModel& shared();
-    // Makes shared() use this settings file (its folder also holds the
-    // templates) instead of the standard one. Only before shared() is first
-    // used; false, changing nothing, afterwards. For the application's
-    // test-only home folder.
-    static bool useSettingsFile(std::optional<Platform::FileURL> settingsFile);
-
     // --- Observed state ---------------------------------------------------
     // The settings. Every stored change that differs from the old value (a
     // whole value or an edit in place) schedules the save.
@@ -73,10 +64,12 @@ public:
     Observable<bool> trusted{false};           // may watch the session's keys
     Observable<bool> extensionEnabled{false};  // the file-manager extension is on
     Observable<Permission::Automation> automation{Permission::Automation::unknown};
-    Observable<bool> tapRunning{false};  // result of the last attempt to start the key tap
+    // The outcome of the last attempt to start the key tap, which follows
+    // `trusted` (KeyTap.h).
+    Observable<bool> tapRunning{false};
     Observable<Pane> pane{Pane::overview};
     Observable<std::optional<MarrowfenKit::PendingCut>> cut;  // mirror of the key tap's pending cut
-    Observable<MarrowfenKit::UndoLog> undo;                   // every change notifies
+    UndoHistory undo;                                         // every change notifies
     Observable<std::optional<std::string>> lastNotice;
     // Whether this system has each permission at all (read with the rest).
     Observable<bool> accessibilityAvailable{false};
@@ -99,8 +92,8 @@ public:
     const std::optional<Platform::FileURL> file;
 
     // --- Operations --------------------------------------------------------
-    // The launch sequence: settings, the rename rule, permissions, extension
-    // registration, key tap, poll; then, first on the file-work queue, the
+    // The launch sequence: settings, the rename rule, permissions (a key tap
+    // that follows `trusted` starts here), extension registration, poll; then, first on the file-work queue, the
     // recovery of work a killed process left half done (Recovery.h), whose
     // outcome is told once in the notice line.
     //
@@ -127,7 +120,8 @@ public:
     void record(std::string title, MarrowfenKit::FileChange change);
     // Takes the newest undo entry off at once, reverses it on the file-work
     // queue, then posts "Undid <title>." (or "Undid <title>, mostly: <p1>
-    // <p2>") and tells the rename model. Nothing when the log is empty.
+    // <p2>") and tells the undo history's subscribers (UndoHistory::undone).
+    // Nothing when the log is empty.
     void undoLast();
     // Creates "<settings folder>/Templates" if needed and opens it.
     void openTemplatesFolder();
@@ -139,7 +133,8 @@ public:
     std::optional<Platform::FileURL> templatesFolder() const;
     // Where the journals of file work in progress are kept: "Journals" in
     // the settings folder; none without a settings file.
-    MarrowfenKit::JournalFolder journals() const;
+    MarrowfenKit::JournalFolder journals() const { return journalsBeside(file); }
+    static MarrowfenKit::JournalFolder journalsBeside(const std::optional<Platform::FileURL>& settingsFile);
 
     // What the Setup pane still needs: a permission that exists here and is
     // not granted. One that does not exist here is nothing to do.
@@ -156,9 +151,6 @@ public:
 
     Layers& layers() const { return layers_; }
     PanelServices& panels() { return panels_; }
-    // The key tap attached to this model (the tap attaches itself when made).
-    KeyTap* keyTap() const { return keyTap_; }
-    void attachKeyTap(KeyTap* tap) { keyTap_ = tap; }
     // Receives results of this model's background work while it lives.
     QObject* context() const { return context_.get(); }
 
@@ -169,7 +161,6 @@ private:
 
     Layers& layers_;
     PanelServices& panels_;
-    KeyTap* keyTap_ = nullptr;
     std::unique_ptr<QObject> context_;
     MarrowfenKit::MarrowfenConfig seenConfig_;  // the value before the latest change
     std::optional<MarrowfenKit::SettingsFile> settingsFile_;  // over `file`

@@ -2,24 +2,30 @@
 // The model of the batch-rename window: the files, the rule being edited,
 // the live preview, and what is needed to report and undo the last rename.
 // One instance lives in its AppModel (AppModel::rename) for the model's
-// life. UI thread only.
+// life, over the parts of it that it uses: the settings, the file-work
+// queue, the undo history and the journal folder. UI thread only.
 //
 // The observed members store an equal value silently. A rule that differs
 // from the previous one (a whole new rule, or a field edited in place)
 // cancels the waiting preview refresh, schedules a new one 0.12 s later and
-// writes the rule into the owning model's settings (`lastRule`).
+// writes the rule into the settings (`lastRule`). After every finished undo
+// (the history's observeUndone) the model runs syncAfterUndo().
 //
 // Nothing here touches the disk on the UI thread: the preview's per-row
-// checks and the existence check after an undo run as jobs on the layers'
+// checks and the existence check after an undo run as jobs on the
 // executor. Each refresh is a job with its own id; only the newest job's
 // result is stored, so a result that arrives after a newer refresh began
 // (a slow or hung mount answering late) is dropped.
 
 #include "Marrowfen/Desktop/Scheduler.h"
 #include "Marrowfen/model/Observable.h"
+#include "Marrowfen/model/UndoHistory.h"
+#include "Marrowfen/work/FileWork.h"
+#include "MarrowfenKit/MarrowfenConfig.h"
 #include "MarrowfenKit/Move.h"
 #include "MarrowfenKit/RenameEngine.h"
 #include "MarrowfenKit/RenameRule.h"
+#include "MarrowfenKit/WorkJournal.h"
 #include "Platform/FileURL.h"
 
 #include <QObject>
@@ -34,15 +40,16 @@
 
 namespace Marrowfen {
 
-class AppModel;
-
+class Executor;
 class FinderBridge;
 
 class RenameModel {
 public:
-    // The model of `owner`, whose settings take the rule and whose undo log
-    // and file-work queue the renames use.
-    RenameModel(AppModel& owner, Scheduler& scheduler);
+    // `settings` take the rule; the renames run on `fileWork`, journaled in
+    // `journals`, and are recorded in `undo`; the preview's checks of the
+    // disk run on `executor`.
+    RenameModel(Observable<MarrowfenKit::MarrowfenConfig>& settings, FileWork& fileWork, UndoHistory& undo,
+                MarrowfenKit::JournalFolder journals, Scheduler& scheduler, Executor& executor);
     ~RenameModel();
     RenameModel(const RenameModel&) = delete;
     RenameModel& operator=(const RenameModel&) = delete;
@@ -107,10 +114,15 @@ private:
     void renamed(std::vector<MarrowfenKit::Move> moves);
     void putOldNamesBack();
 
-    AppModel& owner_;
+    Observable<MarrowfenKit::MarrowfenConfig>& settings_;
+    FileWork& fileWork_;
+    UndoHistory& undo_;
+    const MarrowfenKit::JournalFolder journals_;
     Scheduler& scheduler_;
+    Executor& executor_;
     MarrowfenKit::RenameRule seenRule_;
     Subscription ruleWatch_;
+    Subscription undoWatch_;
     ScheduledTask previewTask_;
     std::uint64_t previewJob_ = 0;  // the newest refresh's id
     bool previewComputing_ = false;

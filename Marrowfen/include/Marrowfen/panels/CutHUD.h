@@ -10,8 +10,8 @@
 // (which empties the tap's machine and mirrors that back here); the display
 // itself touches no file and no pasteboard.
 
-#include "Marrowfen/model/Observable.h"
-#include "Marrowfen/panels/PanelServices.h"
+#include "Marrowfen/panels/CutHUDState.h"
+#include "Marrowfen/model/PanelServices.h"
 #include "MarrowfenKit/CutPasteMachine.h"
 
 #include <QObject>
@@ -28,9 +28,7 @@ class Screens;
 class CutHUD final : public CutHUDService {
 public:
     // What the view shows: the last cut handed to update().
-    struct HUDState {
-        Observable<std::optional<MarrowfenKit::PendingCut>> cut;
-    };
+    using HUDState = CutHUDState;
 
     explicit CutHUD(const Screens& screens);
     ~CutHUD() override;

@@ -7,7 +7,7 @@
 // moc cannot read <concepts>, which the observable values include, and
 // needs none of these to see the class.
 #ifndef Q_MOC_RUN
-#include "Marrowfen/panels/CutHUD.h"
+#include "Marrowfen/panels/CutHUDState.h"
 #endif
 
 #include <QWidget>
@@ -23,7 +23,7 @@ class CutHUDView : public QWidget {
     Q_OBJECT
 
 public:
-    CutHUDView(CutHUD::HUDState& state, std::function<void()> cancelCut, QWidget* parent = nullptr);
+    CutHUDView(CutHUDState& state, std::function<void()> cancelCut, QWidget* parent = nullptr);
 
     QLabel* summary() const { return summary_; }
     QToolButton* cancelButton() const { return cancel_; }

@@ -18,7 +18,7 @@
 // needs none of these to see the class.
 #ifndef Q_MOC_RUN
 #include "Marrowfen/panels/GoToState.h"
-#include "Marrowfen/panels/PanelServices.h"
+#include "Marrowfen/model/PanelServices.h"
 #endif
 
 #include <QObject>

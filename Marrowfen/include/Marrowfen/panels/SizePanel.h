@@ -21,8 +21,8 @@
 // moc cannot read <concepts>, which the observable values include, and
 // needs none of these to see the class.
 #ifndef Q_MOC_RUN
-#include "Marrowfen/model/Observable.h"
-#include "Marrowfen/panels/PanelServices.h"
+#include "Marrowfen/model/PanelServices.h"
+#include "Marrowfen/panels/SizeState.h"
 #include "MarrowfenKit/FolderSize.h"
 #include "Platform/FileURL.h"
 #include "Plinthwork/GuardedPoster.h"
@@ -48,33 +48,7 @@ class SizePanel final : public QObject, public SizePanelService {
 
 public:
     // What the view shows.
-    class SizeState {
-    public:
-        // One result per requested item, in order; placeholders (all zero)
-        // until measured.
-        const std::vector<MarrowfenKit::SizeResult>& results() const { return results_.get(); }
-        // True from show() until the current job has measured every item.
-        bool working() const { return working_.get(); }
-        // The sum of the results' bytes on disk.
-        std::int64_t totalAllocated() const { return total_; }
-
-        Subscription observeResults(std::function<void(const std::vector<MarrowfenKit::SizeResult>&)> observer) {
-            return results_.observe(std::move(observer));
-        }
-        Subscription observeWorking(std::function<void(const bool&)> observer) {
-            return working_.observe(std::move(observer));
-        }
-
-    private:
-        friend class SizePanel;
-        void replace(std::vector<MarrowfenKit::SizeResult> results);
-        void store(std::size_t index, MarrowfenKit::SizeResult result);
-        void setWorking(bool working) { working_.set(working); }
-
-        Observable<std::vector<MarrowfenKit::SizeResult>> results_;
-        Observable<bool> working_{false};
-        std::int64_t total_ = 0;
-    };
+    using SizeState = Marrowfen::SizeState;
 
     // How one item is measured, on a worker thread.
     using Measure = std::function<MarrowfenKit::SizeResult(const Platform::FileURL&,

@@ -11,7 +11,7 @@
 // moc cannot read <concepts>, which the observable values include, and
 // needs none of these to see the class.
 #ifndef Q_MOC_RUN
-#include "Marrowfen/panels/SizePanel.h"
+#include "Marrowfen/panels/SizeState.h"
 #endif
 
 #include <QWidget>
@@ -37,7 +37,7 @@ public:
     static constexpr int width = 420;
     static constexpr int shownRows = 8;
 
-    SizeView(SizePanel::SizeState& state, Actions actions, QWidget* parent = nullptr);
+    SizeView(SizeState& state, Actions actions, QWidget* parent = nullptr);
     ~SizeView() override;
 
     QLabel* title() const { return title_; }
@@ -64,7 +64,7 @@ private:
     void showResults();
     void showRow(std::size_t index);
 
-    SizePanel::SizeState& state_;
+    SizeState& state_;
     QLabel* title_;
     QWidget* spinner_;
     QPushButton* copy_;

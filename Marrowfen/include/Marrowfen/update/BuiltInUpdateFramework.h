@@ -10,7 +10,7 @@
 // that alert for the user's check.
 
 #include "KindredKit/KindredHTTP.h"
-#include "Marrowfen/application/AppIdentity.h"
+#include "Marrowfen/model/AppIdentity.h"
 #include "Marrowfen/Desktop/Scheduler.h"
 #include "Marrowfen/update/FeedProbe.h"
 #include "Marrowfen/update/UpdateFramework.h"

@@ -6,9 +6,7 @@
 
 #include <QString>
 
-#include <functional>
 #include <string>
-#include <vector>
 
 namespace Marrowfen {
 
@@ -48,26 +46,6 @@ private:
     AlertPresenter& alerts_;
     AppActivation& activation_;
     Workspace& workspace_;
-};
-
-// Records every prompt; offers get `nextAnswer`.
-class RecordingUpdatePrompts final : public UpdatePrompts {
-public:
-    struct Shown {
-        QString title, message;
-        bool offered = false;
-    };
-
-    void inform(const QString& title, const QString& message) override { shown.push_back({title, message, false}); }
-    Answer offer(const QString& title, const QString& message, const QString&, const QString&) override {
-        shown.push_back({title, message, true});
-        return nextAnswer;
-    }
-    void openPage(const std::string& url) override { opened.push_back(url); }
-
-    std::vector<Shown> shown;
-    std::vector<std::string> opened;
-    Answer nextAnswer = Answer::decline;
 };
 
 // The texts of the update alerts.

@@ -29,9 +29,6 @@ public:
     UpdateQueue(const UpdateQueue&) = delete;
     UpdateQueue& operator=(const UpdateQueue&) = delete;
 
-    // The application's queue, made on first use.
-    static UpdateQueue& shared();
-
     // Runs `work` on the thread, then `done` with its result on the thread
     // of `context` (the UI thread), unless the context is gone by the time
     // `done` would run there or the queue stopped meanwhile. Nothing runs

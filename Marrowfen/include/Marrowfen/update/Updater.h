@@ -7,7 +7,7 @@
 // feed hands over to the framework. UI thread only. Nothing here throws: a
 // check that fails reaches the user as that alert, never the caller.
 
-#include "Marrowfen/application/AppIdentity.h"
+#include "Marrowfen/model/AppIdentity.h"
 #include "Marrowfen/update/FeedProbe.h"
 #include "Marrowfen/update/UpdateFramework.h"
 #include "Marrowfen/update/UpdatePrompts.h"
@@ -31,10 +31,6 @@ public:
             AppIdentity identity);
     Updater(const Updater&) = delete;
     Updater& operator=(const Updater&) = delete;
-
-    // The application's updater, made on first use (which starts the
-    // built-in framework) and never freed.
-    static Updater& shared();
 
     // The check the user asks for. Dropped while a probe runs; without a feed
     // address the framework's check runs without a probe.

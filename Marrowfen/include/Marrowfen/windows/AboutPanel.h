@@ -3,7 +3,7 @@
 // paragraphs of credits in small, secondary text: what the application does,
 // and what it sends over the network.
 
-#include "Marrowfen/application/AppIdentity.h"
+#include "Marrowfen/model/AppIdentity.h"
 
 #include <QDialog>
 #include <QString>

@@ -1,7 +1,8 @@
 #pragma once
 // What the application core asks of the panels: the go-to-path panel, the
 // cut display and the size panel. The panels implement these interfaces;
-// the recording fakes stand in for them in tests. All UI thread.
+// the recording fakes of Marrowfen/doubles/FakePanelServices.h stand in for
+// them in tests. All UI thread.
 
 #include "MarrowfenKit/CutPasteMachine.h"
 #include "Platform/FileURL.h"
@@ -41,49 +42,6 @@ struct PanelServices {
     GoToPanelService& goTo;
     CutHUDService& cutHUD;
     SizePanelService& sizePanel;
-
-    // The application's panels, made on first use.
-    static PanelServices& real();
-};
-
-class FakeGoToPanel final : public GoToPanelService {
-public:
-    void show(std::optional<Platform::FileURL> base) override { shown.push_back(std::move(base)); }
-    std::vector<std::optional<Platform::FileURL>> shown;
-};
-
-class FakeCutHUD final : public CutHUDService {
-public:
-    struct Update {
-        std::optional<MarrowfenKit::PendingCut> cut;
-        bool show;
-        friend bool operator==(const Update&, const Update&) = default;
-    };
-    void update(const std::optional<MarrowfenKit::PendingCut>& cut, bool show) override { updates.push_back({cut, show}); }
-    std::vector<Update> updates;
-};
-
-class FakeSizePanel final : public SizePanelService {
-public:
-    void show(std::vector<Platform::FileURL> urls) override { shown.push_back(std::move(urls)); }
-    std::vector<std::vector<Platform::FileURL>> shown;
-};
-
-// One recording fake of each.
-class FakePanelServices {
-public:
-    FakePanelServices() = default;
-    FakePanelServices(const FakePanelServices&) = delete;
-    FakePanelServices& operator=(const FakePanelServices&) = delete;
-
-    PanelServices& services() { return services_; }
-
-    FakeGoToPanel goTo;
-    FakeCutHUD cutHUD;
-    FakeSizePanel sizePanel;
-
-private:
-    PanelServices services_{goTo, cutHUD, sizePanel};
 };
 
 }  // namespace Marrowfen

@@ -1,4 +1,4 @@
-#include "Marrowfen/application/AppIdentity.h"
+#include "Marrowfen/model/AppIdentity.h"
 
 #ifndef HALVANE_VERSION
 #define HALVANE_VERSION ""

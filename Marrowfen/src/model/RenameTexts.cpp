@@ -1,4 +1,4 @@
-#include "Marrowfen/rename/RenameTexts.h"
+#include "Marrowfen/model/RenameTexts.h"
 
 #include "MarrowfenKit/RenameEngine.h"
 #include "Platform/NumberText.h"

@@ -1,5 +1,6 @@
-#include "Marrowfen/Desktop/Layers.h"
+#include "Marrowfen/Desktop/SystemLayers.h"
 
+#include "Marrowfen/Desktop/DesktopFinderBridge.h"
 #include "MarrowfenSync/ExtensionPresence.h"
 
 namespace Marrowfen {
@@ -12,8 +13,9 @@ FileManagerInstallation installedFileManagers() {
     return {Presence::nautilusInstalled(places), Presence::moduleInstalled(places), Presence::dolphinInstalled(places)};
 }
 
-// The system forms, one each, for the life of the process.
-struct RealLayers {
+}  // namespace
+
+struct SystemLayers::Forms {
     QtScheduler scheduler;
     ThreadExecutor executor;
     SystemPasteboard pasteboard;
@@ -42,22 +44,12 @@ struct RealLayers {
                   beep,          finder};
 };
 
-RealLayers& realLayers() {
-    // Never destroyed: the layers are used until the process ends.
-    static RealLayers* layers = new RealLayers;
-    return *layers;
-}
+SystemLayers::SystemLayers() : forms_(std::make_unique<Forms>()) {}
 
-}  // namespace
+SystemLayers::~SystemLayers() = default;
 
-Layers& Layers::real() { return realLayers().layers; }
+Layers& SystemLayers::layers() { return forms_->layers; }
 
-ChannelCommandReceiver& Layers::realCommandReceiver() { return realLayers().commands; }
-
-FakeLayers::FakeLayers()
-    : layers_{scheduler,     executor,     pasteboard,   workspace,   alerts,     activation,
-              windowOpener,  loginItems,   trash,        fileManagers, runningApps, accessibility,
-              extensionStatus, automationConsent, focus, keyPoster,   commands,   extensionRegistry,
-              beep,          finder} {}
+ChannelCommandReceiver& SystemLayers::commands() { return forms_->commands; }
 
 }  // namespace Marrowfen

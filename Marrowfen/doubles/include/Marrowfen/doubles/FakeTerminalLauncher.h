@@ -1,0 +1,30 @@
+#pragma once
+// A terminal launcher for tests: records the launches.
+
+#include "Marrowfen/Desktop/TerminalLauncher.h"
+
+#include <map>
+#include <utility>
+
+namespace Marrowfen {
+
+// Installed terminals and the outcome of opening are set by the test; every
+// open is logged.
+class FakeTerminalLauncher final : public TerminalLauncher {
+public:
+    std::optional<std::string> location(MarrowfenKit::TerminalApp app) override {
+        auto found = installed.find(app);
+        if (found == installed.end()) return std::nullopt;
+        return found->second;
+    }
+    std::optional<std::string> open(const std::string& location, const Platform::FileURL& folder) override {
+        opened.emplace_back(location, folder);
+        return failure;
+    }
+
+    std::map<MarrowfenKit::TerminalApp, std::string> installed;
+    std::optional<std::string> failure;
+    std::vector<std::pair<std::string, Platform::FileURL>> opened;
+};
+
+}  // namespace Marrowfen

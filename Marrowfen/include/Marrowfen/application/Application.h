@@ -1,0 +1,114 @@
+#pragma once
+// The application object, the one composition root: it makes every
+// long-lived object of the running application in the order they depend on
+// each other, hands each what it uses, and destroys them in reverse. Made
+// once, in main(), after the QApplication; nothing else builds these
+// objects or reaches them through a global. Tests build their own objects
+// over fakes, or an Application over a settings file in a temporary folder.
+//
+// Construction order:
+//  1. the desktop layers (their system forms, the command receiver among
+//     them);
+//  2. the panels the model, the key tap and the actions hand work to (the
+//     go-to panel, the cut display, the size panel);
+//  3. the model: settings store, undo history, notices, permission state,
+//     file-work queue and the rename model;
+//  4. the key tap, which follows the model's trust and publishes its cut
+//     into the model and the cut display;
+//  5. the actions (the commands from the file manager), over the model,
+//     the tap, the layers and the panels, with the system's menus,
+//     terminals and sharing;
+//  6. the update queue and prompts (the updater itself starts when
+//     launching has finished);
+//  7. the shell: tray item, windows, menus and the delegate, whose command
+//     handler is the actions' perform.
+
+#include "Marrowfen/Desktop/MenuPresenter.h"
+#include "Marrowfen/Desktop/Screens.h"
+#include "Marrowfen/Desktop/SharingServices.h"
+#include "Marrowfen/Desktop/SystemLayers.h"
+#include "Marrowfen/Desktop/TerminalLauncher.h"
+#include "Marrowfen/actions/Actions.h"
+#include "Marrowfen/actions/KeyTap.h"
+#include "Marrowfen/application/MarrowfenApp.h"
+#include "Marrowfen/model/AppModel.h"
+#include "Marrowfen/panels/CutHUD.h"
+#include "Marrowfen/panels/GoToPanel.h"
+#include "Marrowfen/model/PanelServices.h"
+#include "Marrowfen/panels/SizePanel.h"
+#include "Marrowfen/update/UpdatePrompts.h"
+#include "Marrowfen/update/UpdateQueue.h"
+#include "Marrowfen/update/Updater.h"
+#include "Platform/FileURL.h"
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace Marrowfen {
+
+// The delegate's hooks as the application binds them: the model's start,
+// `startUpdater`, the key tap's stop, and every command from the channel
+// performed by the actions.
+AppHooks applicationHooks(AppModel& model, KeyTap& keyTap, Actions& actions, std::function<void()> startUpdater);
+
+class Application {
+public:
+    // An application whose settings (and templates, and journals) live in
+    // `settingsFile`'s folder; `exitLoop` ends the event loop after the
+    // quit (QCoreApplication::quit in the program).
+    Application(Platform::FileURL settingsFile, std::function<void()> exitLoop);
+    ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    // The receiver of the command channel, to attach the listener to.
+    ChannelCommandReceiver& commandReceiver() { return system_.commands(); }
+    // Runs the start-up (MarrowfenApp::launch) with the launching command.
+    void launch(std::optional<std::string> launchCommand);
+    // The Quit path.
+    void quit() { shell_.quit(); }
+    // Abandons the update queue's transfer and joins its thread; main()
+    // calls it before returning, so no transfer outlives the event loop.
+    void stopNetwork() { updateQueue_.stop(); }
+
+    Layers& layers() { return system_.layers(); }
+    AppModel& model() { return model_; }
+    KeyTap& keyTap() { return keyTap_; }
+    Actions& actions() { return actions_; }
+    MarrowfenApp& shell() { return shell_; }
+    // The updater once launching has started it; null before.
+    Updater* updater() const { return updater_.get(); }
+
+private:
+    // Starts the updater (its framework's daily checks) unless it runs.
+    Updater& startUpdater();
+    SceneActions sceneActions();
+
+    SystemLayers system_;
+    QtScreens screens_;
+    // The go-to panel's folder listings, on threads apart from the file-work
+    // queue's; a listing stuck on a hung mount delays quitting by at most
+    // two seconds.
+    ThreadExecutor reading_{2, std::chrono::seconds(2)};
+    GoToPanel goTo_;
+    CutHUD cutHUD_;
+    SizePanel sizePanel_;
+    PanelServices panels_;
+    AppModel model_;
+    KeyTap keyTap_;
+    QtMenuPresenter menus_;
+    PathTerminalLauncher terminals_;
+    DesktopSharingServices sharing_;
+    Actions actions_;
+    UpdateQueue updateQueue_;
+    std::unique_ptr<QObject> updateContext_;  // receives the network answers while the application lives
+    AlertUpdatePrompts prompts_;
+    std::unique_ptr<Updater> updater_;
+    MarrowfenApp shell_;
+};
+
+}  // namespace Marrowfen
