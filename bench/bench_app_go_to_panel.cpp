@@ -6,6 +6,7 @@
 // completion).
 
 #include "Marrowfen/Desktop/Scheduler.h"
+#include "Marrowfen/doubles/ManualExecutor.h"
 #include "Marrowfen/doubles/ManualScheduler.h"
 #include "Marrowfen/panels/GoToState.h"
 #include "Marrowfen/panels/GoToView.h"
@@ -72,14 +73,17 @@ std::string typed(std::size_t i) {
 
 struct Panel {
     Marrowfen::ManualScheduler scheduler;
-    Marrowfen::GoToState state{"/nonexistent-home", scheduler};
+    Marrowfen::ManualExecutor reader;
+    Marrowfen::GoToState state{"/nonexistent-home", scheduler, reader};
     Marrowfen::GoToView view{state, {}};
 
     // One letter: the text changes, the completion is brought up to date
-    // (as the first use after the keystroke does) and the list follows it.
+    // (the first use after the keystroke starts the listing, run here at once)
+    // and the list follows it.
     int type(std::size_t i) {
         state.setText(typed(i));
         state.completion();
+        reader.drain();
         return view.list()->model()->rowCount();
     }
 };

@@ -271,7 +271,7 @@ private slots:
         FakeScreens screens;
         screens.list = {{{0, 0, 1440, 900}, {0, 0, 1440, 875}}};
         screens.pointerAt = ScreenPoint{100, 100};
-        GoToPanel goTo(shell.fakes.layers(), screens, shell.home.path());
+        GoToPanel goTo(shell.fakes.layers(), screens, shell.home.path(), shell.fakes.executor);
         goTo.show(shell.home.url());
         goTo.state().setText("~/none such");
         goTo.go();

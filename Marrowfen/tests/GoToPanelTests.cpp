@@ -25,12 +25,13 @@ using Platform::FileURL;
 namespace {
 
 // A panel over fake layers on one 1440 × 900 screen, with a home folder
-// holding Documents, Music (with Jazz inside), Zeta.app and notes.txt.
+// holding Documents, Music (with Jazz inside), Zeta.app and notes.txt. Its
+// listings run on the fake executor; `settle` lets them come back.
 struct Fixture {
     TestSupport::TempDir home;
     FakeLayers fakes;
     FakeScreens screens;
-    GoToPanel panel{fakes.layers(), screens, home.path()};
+    GoToPanel panel{fakes.layers(), screens, home.path(), fakes.executor};
     RunningApp other{4242, std::string("org.example.files"), "Files"};
 
     Fixture() {
@@ -48,6 +49,8 @@ struct Fixture {
     void key(Qt::Key key) { QTest::keyClick(field(), key); }
     void settle() {
         fakes.scheduler.advance(std::chrono::milliseconds(100));
+        state().completion();
+        fakes.executor.drain();
         QCoreApplication::processEvents();
     }
 };
@@ -200,6 +203,7 @@ private slots:
     void downDownReturnOnAFolderStaysOpenOnItsInside() {
         Fixture f;
         f.panel.show(f.home.url());
+        f.settle();
         // Documents, Music, notes.txt, Zeta.app: down twice selects Music.
         f.key(Qt::Key_Down);
         f.key(Qt::Key_Down);
@@ -209,8 +213,8 @@ private slots:
         QVERIFY(f.panel.panel()->isVisible());
         QCOMPARE(f.field()->text(), QStringLiteral("~/Music/"));
         QVERIFY(!f.state().selected());
-        QCOMPARE(f.state().completion()->matches.front().name, std::string("Jazz"));
         f.settle();
+        QCOMPARE(f.state().completion()->matches.front().name, std::string("Jazz"));
         QCOMPARE(f.panel.view()->list()->model()->rowCount(), 1);
         // A further Return goes.
         f.key(Qt::Key_Return);
@@ -227,6 +231,7 @@ private slots:
         QVERIFY(!f.state().typed);
         f.type(QStringLiteral("M"));
         QVERIFY(f.state().typed);
+        f.settle();
         f.key(Qt::Key_Tab);
         f.key(Qt::Key_Backtab);
         QVERIFY(f.field()->hasFocus());

@@ -1,11 +1,18 @@
 #include "TestRegistry.h"
 
 #include "ActionsFixture.h"
+#include "Gate.h"
 #include "Platform/FileSystem.h"
+#include "Platform/Seams.h"
 #include "StubPrograms.h"
 #include "ZipReading.h"
 
+#include <QScopeGuard>
 #include <QtTest>
+
+#include <atomic>
+#include <filesystem>
+#include <thread>
 
 using namespace Marrowfen;
 using MarrowfenKit::FileChange;
@@ -14,6 +21,23 @@ using MarrowfenKit::Move;
 using Platform::FileURL;
 using TestSupport::ActionsFixture;
 namespace fs = Platform::FileSystem;
+
+namespace {
+
+// Holds every copied file after the first `holdAfter` at the gate, from the
+// moment it is created (the copy runs on several threads).
+struct HeldCopy {
+    static constexpr int holdAfter = 100;
+    static inline TestSupport::Gate* gate = nullptr;
+    static inline std::atomic<int> created = 0;
+
+    static void hook(Platform::Seams::Step step, std::uint64_t) {
+        if (step != Platform::Seams::Step::copyCreated) return;
+        if (++created > holdAfter) gate->pass();
+    }
+};
+
+}  // namespace
 
 class SendToActionTests : public QObject {
     Q_OBJECT
@@ -142,18 +166,48 @@ private slots:
         QVERIFY(f.undoTitles().empty());
     }
 
+    // The copy is held after its 100th file was created (so some files are
+    // there and others not) when quitting begins; released, it is still
+    // left whole: every file at its own name with all its bytes, nothing
+    // staged under another name.
     void quittingNeverCutsACopyOffHalfWay() {
         ThreadExecutor executor(2);
         ActionsFixture f(ActionsFixture::Settings::file, ActionsFixture::Launchers::fake, nullptr, &executor);
         auto desktop = f.dir.folder("home/Desktop");
         std::vector<FileURL> items;
         for (int i = 0; i < 300; ++i) items.push_back(f.dir.file("src/" + std::to_string(i), "x"));
+        TestSupport::Gate gate;
+        HeldCopy::gate = &gate;
+        HeldCopy::created = 0;
+        Platform::Seams::install(HeldCopy::hook);
+        const auto uninstall = qScopeGuard([] { Platform::Seams::install(nullptr); });
 
         f.perform(FinderAction::sendTo, "desktop", std::nullopt, items);
+        QVERIFY(gate.waitForArrivals(1));
+        // Some files are created, far from all: each copying thread stops
+        // at the gate.
+        QVERIFY(HeldCopy::created.load() > HeldCopy::holdAfter && HeldCopy::created.load() < 300);
+        // Quitting begins while the copy is held; the gate opens only after.
+        TestSupport::Signal quitting;
+        std::thread opener([&] {
+            quitting.waitSet();
+            gate.open();
+        });
+        quitting.set();
         f.model.fileWork.shutDown();  // as at quit: waits for the copy under way
-        int copied = 0;
-        for (int i = 0; i < 300; ++i) copied += fs::exists(desktop.appending(std::to_string(i))) ? 1 : 0;
-        QVERIFY2(copied == 0 || copied == 300, std::to_string(copied).c_str());
+        opener.join();
+        QVERIFY(gate.waitForPassed(1));
+
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(desktop.path())) {
+            names.push_back(entry.path().filename().string());
+        }
+        QVERIFY2(names.empty() || names.size() == 300, std::to_string(names.size()).c_str());
+        for (const std::string& name : names) {
+            const int index = std::stoi(name);  // a staged or hidden name fails here
+            QCOMPARE(name, std::to_string(index));
+            QCOMPARE(fs::readFile(desktop.appending(name)), std::string("x"));
+        }
         // The result is dropped: nothing recorded or shown after quitting
         // began, also once the worker's answer has reached the UI thread.
         executor.waitForIdle();

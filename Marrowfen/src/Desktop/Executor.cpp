@@ -10,11 +10,20 @@ struct ThreadExecutor::Pool {
     QThreadPool threads;
 };
 
-ThreadExecutor::ThreadExecutor(int maxThreads) : pool_(std::make_unique<Pool>()) {
+ThreadExecutor::ThreadExecutor(int maxThreads, std::optional<std::chrono::milliseconds> endWait)
+    : pool_(std::make_unique<Pool>()), endWait_(endWait) {
     pool_->threads.setMaxThreadCount(maxThreads);
 }
 
-ThreadExecutor::~ThreadExecutor() { pool_->threads.waitForDone(); }
+ThreadExecutor::~ThreadExecutor() {
+    if (!endWait_) {
+        pool_->threads.waitForDone();
+    } else if (!pool_->threads.waitForDone(static_cast<int>(endWait_->count()))) {
+        // The jobs still running hold only what they captured and a guarded
+        // poster whose receiver is gone; the pool stays behind for them.
+        (void)pool_.release();
+    }
+}
 
 void ThreadExecutor::submit(QObject* context, Job job) {
     // Made here, on the UI thread; the context's lifetime is checked there

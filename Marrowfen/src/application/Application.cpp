@@ -12,7 +12,7 @@
 namespace Marrowfen {
 
 Application::Application(Platform::FileURL settingsFile, std::function<void()> exitLoop)
-    : goTo_(system_.layers(), screens_, Platform::UserFolders::home().path()),
+    : goTo_(system_.layers(), screens_, Platform::UserFolders::home().path(), reading_),
       cutHUD_(screens_),
       sizePanel_(system_.layers().pasteboard, screens_),
       panels_{goTo_, cutHUD_, sizePanel_},

@@ -53,8 +53,8 @@ void GoToPanel::KeyPanel::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
-GoToPanel::GoToPanel(Layers& layers, const Screens& screens, std::string home)
-    : layers_(layers), screens_(screens), home_(std::move(home)), state_(home_, layers.scheduler) {}
+GoToPanel::GoToPanel(Layers& layers, const Screens& screens, std::string home, Executor& reading)
+    : layers_(layers), screens_(screens), home_(std::move(home)), state_(home_, layers.scheduler, reading) {}
 
 GoToPanel::~GoToPanel() = default;
 

@@ -8,7 +8,21 @@ using MarrowfenKit::PathCompleter;
 using MarrowfenKit::PathCompletion;
 using MarrowfenKit::PathEntry;
 
-GoToState::GoToState(std::string home, Scheduler& scheduler) : home_(std::move(home)), scheduler_(scheduler) {}
+GoToState::GoToState(std::string home, Scheduler& scheduler, Executor& reader, Complete complete)
+    : home_(std::move(home)),
+      scheduler_(scheduler),
+      reader_(reader),
+      complete_(std::move(complete)),
+      context_(std::make_unique<QObject>()) {
+    if (!complete_) {
+        complete_ = [completer = PathCompleter(home_, completionLimit)](
+                        const std::string& text, const std::optional<Platform::FileURL>& base) {
+            return completer.complete(text, base);
+        };
+    }
+}
+
+GoToState::~GoToState() = default;
 
 void GoToState::setText(std::string text) {
     if (text == text_.get()) return;
@@ -55,8 +69,17 @@ void GoToState::apply(const Platform::FileURL& folder) {
 
 void GoToState::refresh() {
     pendingRefresh_.cancel();
-    completion_.set(PathCompleter(home_, completionLimit).complete(text_.get(), base_.get()));
+    const std::uint64_t job = ++listingJob_;
+    listing_ = true;
     selected_.set(std::nullopt);
+    reader_.run(
+        context_.get(), [complete = complete_, text = text_.get(), base = base_.get()] { return complete(text, base); },
+        [this, job](PathCompletion result) {
+            if (job != listingJob_) return;  // the text changed again meanwhile
+            listing_ = false;
+            completion_.set(std::move(result));
+            selected_.set(std::nullopt);
+        });
 }
 
 void GoToState::accept(const PathEntry& entry) {
@@ -70,7 +93,7 @@ void GoToState::tab() {
     typed = true;
     refreshIfPending();
     const auto& current = completion_.get();
-    if (!current) return;
+    if (listing_ || !current) return;
     const auto& matches = current->matches;
     if (const auto index = selected_.get(); index && *index >= 0 && *index < static_cast<int>(matches.size())) {
         accept(PathEntry(matches[static_cast<size_t>(*index)]));
@@ -84,7 +107,7 @@ void GoToState::tab() {
 void GoToState::move(int step) {
     refreshIfPending();
     const auto& current = completion_.get();
-    if (!current || current->matches.empty()) return;
+    if (listing_ || !current || current->matches.empty()) return;
     const int n = static_cast<int>(current->matches.size());
     const int start = selected_.get().value_or(step <= 0 ? n : -1);
     // Wraps for any step, also one larger than the list.

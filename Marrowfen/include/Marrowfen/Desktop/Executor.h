@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <type_traits>
 #include <utility>
 
@@ -55,10 +56,12 @@ public:
 
 // Jobs on a thread pool of its own; continuations queued to the UI thread's
 // event loop. The destructor waits for running jobs (their continuations are
-// then dropped).
+// then dropped): without end, or at most `endWait` when given, after which
+// jobs still running (a read stuck on a hung mount) are left behind with
+// their threads.
 class ThreadExecutor final : public Executor {
 public:
-    explicit ThreadExecutor(int maxThreads = 4);
+    explicit ThreadExecutor(int maxThreads = 4, std::optional<std::chrono::milliseconds> endWait = std::nullopt);
     ~ThreadExecutor() override;
     void submit(QObject* context, Job job) override;
     // Blocks until every submitted job's work has finished (not their
@@ -68,6 +71,7 @@ public:
 private:
     struct Pool;
     std::unique_ptr<Pool> pool_;
+    std::optional<std::chrono::milliseconds> endWait_;
 };
 
 }  // namespace Marrowfen

@@ -31,6 +31,7 @@
 
 namespace Marrowfen {
 
+class Executor;
 struct Layers;
 class Screens;
 class GoToView;
@@ -57,9 +58,11 @@ public:
         bool activeSinceShow_ = false;
     };
 
-    // `home` is the user's home folder; `layers` and `screens` outlive the
-    // panel.
-    GoToPanel(Layers& layers, const Screens& screens, std::string home);
+    // `home` is the user's home folder; `reading` lists folders for the
+    // completion (threads of its own, apart from the file-work queue's, so a
+    // hung mount holds up no file work); `layers`, `screens` and `reading`
+    // outlive the panel.
+    GoToPanel(Layers& layers, const Screens& screens, std::string home, Executor& reading);
     ~GoToPanel() override;
 
     void show(std::optional<Platform::FileURL> base) override;
