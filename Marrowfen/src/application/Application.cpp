@@ -16,7 +16,7 @@ Application::Application(Platform::FileURL settingsFile, std::function<void()> e
       cutHUD_(screens_),
       sizePanel_(system_.layers().pasteboard, screens_),
       panels_{goTo_, cutHUD_, sizePanel_},
-      model_(system_.layers(), std::move(settingsFile), panels_),
+      model_(system_.layers(), std::move(settingsFile), panels_, &reading_),
       keyTap_(system_.layers(), model_, panels_),
       kindred_(system_.layers().activation, system_.layers().workspace),
       actions_(ActionContext{

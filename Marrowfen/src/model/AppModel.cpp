@@ -12,11 +12,12 @@ using MarrowfenKit::MarrowfenConfig;
 using MarrowfenKit::UndoEntry;
 using MarrowfenKit::UndoLog;
 
-AppModel::AppModel(Layers& layers, std::optional<Platform::FileURL> settingsFile, PanelServices& panels)
+AppModel::AppModel(Layers& layers, std::optional<Platform::FileURL> settingsFile, PanelServices& panels,
+                   Executor* reading)
     : bridge(layers.finder.availability()),
       fileWork(layers.executor),
       fileWorkRunning(fileWork.running),
-      rename(config, fileWork, undo, journalsBeside(settingsFile), layers.scheduler, layers.executor),
+      rename(config, fileWork, undo, journalsBeside(settingsFile), layers.scheduler, reading ? *reading : layers.executor),
       file(std::move(settingsFile)),
       layers_(layers),
       panels_(panels),

@@ -93,9 +93,9 @@ private:
 
     SystemLayers system_;
     QtScreens screens_;
-    // The go-to panel's folder listings, on threads apart from the file-work
-    // queue's; a listing stuck on a hung mount delays quitting by at most
-    // two seconds.
+    // The go-to panel's folder listings and the rename preview's checks of
+    // the disk, on threads apart from the file-work queue's; a job stuck on a
+    // hung mount delays quitting by at most two seconds.
     ThreadExecutor reading_{2, std::chrono::seconds(2)};
     GoToPanel goTo_;
     CutHUD cutHUD_;

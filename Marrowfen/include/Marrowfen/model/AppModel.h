@@ -51,8 +51,12 @@ public:
 
     // A model over these layers that loads and saves `settingsFile` (none:
     // settings stay at their defaults, nothing is written, no templates
-    // folder) and hands panel work to `panels`.
-    AppModel(Layers& layers, std::optional<Platform::FileURL> settingsFile, PanelServices& panels);
+    // folder) and hands panel work to `panels`. The rename preview's checks
+    // of the disk run on `reading` (none: the layers' executor), which the
+    // application keeps apart from the file work's threads so that a hung
+    // mount holds up no file work.
+    AppModel(Layers& layers, std::optional<Platform::FileURL> settingsFile, PanelServices& panels,
+             Executor* reading = nullptr);
     ~AppModel();
     AppModel(const AppModel&) = delete;
     AppModel& operator=(const AppModel&) = delete;
