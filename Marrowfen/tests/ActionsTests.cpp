@@ -191,6 +191,14 @@ private slots:
         QCOMPARE(f.terminals.opened[0].second, folder);
         QCOMPARE(f.notice(), std::string("Couldn't open Warp: No such file or directory"));
 
+        // A stored choice with no program on this desktop is named as the
+        // terminal that stands in for it.
+        f.model.config.modify([](auto& config) { config.terminal = TerminalApp::iTerm; });
+        f.perform(FinderAction::openTerminal, std::nullopt, folder);
+        QCOMPARE(f.terminals.opened.back().first, std::string("/usr/bin/xterm"));
+        QCOMPARE(f.notice(), std::string("Couldn't open Terminal: No such file or directory"));
+        f.model.config.modify([](auto& config) { config.terminal = TerminalApp::warp; });
+
         f.terminals.installed[TerminalApp::warp] = "/opt/warp-terminal";
         f.terminals.failure.reset();
         f.model.lastNotice.set(std::nullopt);

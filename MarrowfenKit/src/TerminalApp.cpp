@@ -15,7 +15,9 @@ std::string_view rawValue(TerminalApp app) {
 std::string_view title(TerminalApp app) {
     switch (app) {
         case TerminalApp::terminal: return "Terminal";
-        case TerminalApp::iTerm: return "iTerm";
+        // This desktop has no such program: a stored choice of it runs,
+        // and is shown as, the system's terminal.
+        case TerminalApp::iTerm: return "Terminal";
         case TerminalApp::ghostty: return "Ghostty";
         case TerminalApp::warp: return "Warp";
     }

@@ -114,7 +114,7 @@ TEST(CaseNames, StoredAndSentRawValues) {
 TEST(CaseNames, Titles) {
     using V = std::vector<std::string_view>;
     EXPECT_EQ(titles<PathStyle>(), (V{"Path", "Path from ~", "Path for Terminal (quoted)", "File URL", "Name Only"}));
-    EXPECT_EQ(titles<TerminalApp>(), (V{"Terminal", "iTerm", "Ghostty", "Warp"}));
+    EXPECT_EQ(titles<TerminalApp>(), (V{"Terminal", "Terminal", "Ghostty", "Warp"}));
     EXPECT_EQ(titles<RenameRule::Scope>(), (V{"Name only", "Extension only", "Name and extension"}));
     EXPECT_EQ(titles<RenameRule::CaseChange>(), (V{"Keep", "lowercase", "UPPERCASE", "Title Case", "Sentence case"}));
     EXPECT_EQ(titles<RenameRule::Numbering>(), (V{"None", "Before the name", "After the name"}));

@@ -32,7 +32,9 @@ constexpr auto allCases<TerminalApp>() {
 // The bundle identifier; also the id and the text in the settings file.
 std::string_view rawValue(TerminalApp app);
 inline std::string_view id(TerminalApp app) { return rawValue(app); }
-// The name shown to the user: "Terminal", "iTerm", "Ghostty", "Warp".
+// The name shown to the user: "Terminal", "Ghostty", "Warp"; the choice
+// "com.googlecode.iterm2", which has no program here, is shown as the
+// "Terminal" that stands in for it.
 std::string_view title(TerminalApp app);
 // The terminal whose bundle identifier equals `text` exactly.
 inline std::optional<TerminalApp> terminalAppFromRawValue(std::string_view text) { return fromRawValue<TerminalApp>(text); }
