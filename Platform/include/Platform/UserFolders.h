@@ -4,7 +4,8 @@
 // all three agree under any environment the session gives them.
 //
 // The XDG base-directory variables count only when they hold an absolute
-// path (the specification says a relative one is to be ignored).
+// path; a relative one is ignored, as every other program of the session
+// ignores it, so that all of them find the same folders.
 //
 // Errors: none; every folder has a fallback, and runtime() may be absent.
 

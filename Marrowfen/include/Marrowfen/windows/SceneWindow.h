@@ -19,7 +19,7 @@ struct SceneLayout {
     QSize minimumSize;   // of the content
     QSize defaultSize;
 
-    // The two windows' specifications.
+    // The titles and sizes of the two windows.
     static SceneLayout main();
     static SceneLayout rename();
 };
