@@ -21,12 +21,21 @@ using Platform::FileURL;
 
 namespace {
 
-// Replaces every URL whose path is a key of `map` by its value; on a
-// repeated key the first pair wins.
-void replacePaths(std::vector<FileURL>& list, const std::vector<std::pair<std::string, FileURL>>& pairs) {
+// Which name of each move the list shows afterwards.
+enum class Shown { newName, oldName };
+
+// Replaces every listed URL that is one side of a move by its other side;
+// for a path in several moves the first move wins.
+void relist(std::vector<FileURL>& list, const std::vector<Move>& moves, Shown shown) {
     std::unordered_map<std::string, FileURL> map;
-    map.reserve(pairs.size());
-    for (const auto& [path, url] : pairs) map.try_emplace(path, url);
+    map.reserve(moves.size());
+    for (const auto& move : moves) {
+        if (shown == Shown::newName) {
+            map.try_emplace(move.from.path(), move.to);
+        } else {
+            map.try_emplace(move.to.path(), move.from);
+        }
+    }
     for (auto& url : list) {
         if (auto found = map.find(url.path()); found != map.end()) url = found->second;
     }
@@ -144,11 +153,8 @@ void RenameModel::renamed(std::vector<Move> moves) {
     undo_.record(RenameTexts::undoTitle(n), FileChange::renamed(moves));
     lastEntryId_ = undo_.get().last()->id;
 
-    std::vector<std::pair<std::string, FileURL>> newByOld;
-    newByOld.reserve(moves.size());
-    for (const auto& move : moves) newByOld.emplace_back(move.from.path(), move.to);
     std::vector<FileURL> list = urls.get();
-    replacePaths(list, newByOld);
+    relist(list, moves, Shown::newName);
     urls.set(std::move(list));
     message.set(RenameTexts::renamedMessage(n));
     refreshPreview();
@@ -180,12 +186,8 @@ void RenameModel::syncAfterUndo() {
 }
 
 void RenameModel::putOldNamesBack() {
-    const auto& moves = lastMoves.get();
-    std::vector<std::pair<std::string, FileURL>> oldByNew;
-    oldByNew.reserve(moves.size());
-    for (const auto& move : moves) oldByNew.emplace_back(move.to.path(), move.from);
     std::vector<FileURL> list = urls.get();
-    replacePaths(list, oldByNew);
+    relist(list, lastMoves.get(), Shown::oldName);
     urls.set(std::move(list));
     lastMoves.set({});
     lastEntryId_.clear();
