@@ -78,4 +78,6 @@ BENCHMARK(PasteHere2000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(Unblock2000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(SendToDesktop2000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-int main(int argc, char** argv) { return runApplicationBenchmarks(argc, argv); }
+int main(int argc, char** argv) {
+    return runApplicationBenchmarks(argc, argv);
+}

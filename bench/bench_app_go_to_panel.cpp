@@ -42,10 +42,18 @@ struct Folder {
         for (int i = 0; i < 50000; ++i) {
             std::string name;
             switch (i % 10) {
-            case 0: name = "Résumé " + std::to_string(i) + ".pdf"; break;
-            case 1: name = "Report " + std::to_string(i) + ".docx"; break;
-            case 3: name = "Folder " + std::to_string(i); break;
-            default: name = "IMG_" + std::to_string(10000 + i) + ".jpg"; break;
+            case 0:
+                name = "Résumé " + std::to_string(i) + ".pdf";
+                break;
+            case 1:
+                name = "Report " + std::to_string(i) + ".docx";
+                break;
+            case 3:
+                name = "Folder " + std::to_string(i);
+                break;
+            default:
+                name = "IMG_" + std::to_string(10000 + i) + ".jpg";
+                break;
             }
             const std::string item = path + "/" + name;
             if (i % 10 == 3) {
@@ -133,7 +141,9 @@ int main(int argc, char** argv) {
         const auto measureAlone = [&] {
             alone.push_back(millis([&] { benchmark::DoNotOptimize(completer.complete(typed(i), std::nullopt)); }));
         };
-        const auto measurePanel = [&] { throughPanel.push_back(millis([&] { benchmark::DoNotOptimize(panel.type(i)); })); };
+        const auto measurePanel = [&] {
+            throughPanel.push_back(millis([&] { benchmark::DoNotOptimize(panel.type(i)); }));
+        };
         if (i % 2 == 0) {
             measureAlone();
             measurePanel();
@@ -143,8 +153,9 @@ int main(int argc, char** argv) {
         }
     }
     const double a = median(alone), p = median(throughPanel);
-    std::printf("one typed letter, 50,000 entries: completion alone %.2f ms, through the panel to its list %.2f ms, "
-                "ratio %.3f (limit 1.2)\n",
-                a, p, p / a);
+    std::printf(
+        "one typed letter, 50,000 entries: completion alone %.2f ms, through the panel to its list %.2f ms, "
+        "ratio %.3f (limit 1.2)\n",
+        a, p, p / a);
     return p / a <= 1.2 ? 0 : 1;
 }

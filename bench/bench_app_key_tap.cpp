@@ -15,9 +15,7 @@
 #include "Marrowfen/actions/KeyTap.h"
 #include "Marrowfen/model/PanelServices.h"
 
-
 #include <benchmark/benchmark.h>
-
 
 namespace {
 
@@ -48,9 +46,10 @@ BENCHMARK_CAPTURE(passingKey, plainLetter, key(0, 0), true)->Unit(benchmark::kNa
 BENCHMARK_CAPTURE(passingKey, copyWithNothingPending, key(KeyCode::c, KeyFlags::command), true)
     ->Unit(benchmark::kNanosecond);
 // Command-V in another application.
-BENCHMARK_CAPTURE(passingKey, pasteElsewhere, key(KeyCode::v, KeyFlags::command), false)
-    ->Unit(benchmark::kNanosecond);
+BENCHMARK_CAPTURE(passingKey, pasteElsewhere, key(KeyCode::v, KeyFlags::command), false)->Unit(benchmark::kNanosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) { return runApplicationBenchmarks(argc, argv); }
+int main(int argc, char** argv) {
+    return runApplicationBenchmarks(argc, argv);
+}

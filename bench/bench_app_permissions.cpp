@@ -9,9 +9,7 @@
 #include "Marrowfen/Desktop/SystemLayers.h"
 #include "Marrowfen/model/PanelServices.h"
 
-
 #include <benchmark/benchmark.h>
-
 
 namespace {
 
@@ -28,4 +26,6 @@ BENCHMARK(refreshPermissionsOnTheSystemLayers)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) { return runApplicationBenchmarks(argc, argv); }
+int main(int argc, char** argv) {
+    return runApplicationBenchmarks(argc, argv);
+}

@@ -156,4 +156,6 @@ BENCHMARK(EnginePreviewBareStat)->Unit(benchmark::kMillisecond);
 BENCHMARK(ModelRefreshThroughTable)->Unit(benchmark::kMillisecond);
 BENCHMARK(DropUntilTableFilled)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
-int main(int argc, char** argv) { return runApplicationBenchmarks(argc, argv); }
+int main(int argc, char** argv) {
+    return runApplicationBenchmarks(argc, argv);
+}

@@ -13,7 +13,6 @@
 
 #include <benchmark/benchmark.h>
 
-
 #include <string>
 #include <vector>
 
@@ -38,9 +37,8 @@ void storedResults(benchmark::State& state) {
         while (panel.state().working()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         redraws += panel.view()->rowRedraws() - before;
     }
-    state.counters["per_result"] =
-        benchmark::Counter(static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate |
-                                                           benchmark::Counter::kInvert);
+    state.counters["per_result"] = benchmark::Counter(
+        static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["row_redraws_per_result"] =
         static_cast<double>(redraws) / static_cast<double>(state.iterations()) / count;
 }
@@ -48,4 +46,6 @@ BENCHMARK(storedResults)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) { return runApplicationBenchmarks(argc, argv); }
+int main(int argc, char** argv) {
+    return runApplicationBenchmarks(argc, argv);
+}

@@ -88,9 +88,8 @@ MarrowfenKit::SizeResult measure(const std::string& path) {
 }
 
 std::string totals(const MarrowfenKit::SizeResult& r) {
-    return std::to_string(r.files) + " files, " + std::to_string(r.folders) + " folders, " +
-           std::to_string(r.logical) + " bytes, " + std::to_string(r.allocated) + " on disk, " +
-           std::to_string(r.unreadable) + " unreadable";
+    return std::to_string(r.files) + " files, " + std::to_string(r.folders) + " folders, " + std::to_string(r.logical) +
+           " bytes, " + std::to_string(r.allocated) + " on disk, " + std::to_string(r.unreadable) + " unreadable";
 }
 
 // The same sums from a walk on the calling thread alone.
@@ -167,12 +166,22 @@ int main(int argc, char** argv) {
         MarrowfenKit::SizeResult result = measure(tree);
         std::printf("%s: %s, %s\n", tree.c_str(), MarrowfenKit::FolderSize::summary(result).c_str(),
                     MarrowfenKit::FolderSize::text(result.allocated).c_str());
-        benchmark::RegisterBenchmark(("FolderSize.measure " + tree).c_str(), [tree](benchmark::State& state) {
-            for (auto _ : state) benchmark::DoNotOptimize(measure(tree));
-        })->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(9);
-        benchmark::RegisterBenchmark(("du -s -l " + tree).c_str(), [tree](benchmark::State& state) {
-            for (auto _ : state) runDu(tree);
-        })->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(9);
+        benchmark::RegisterBenchmark(("FolderSize.measure " + tree).c_str(),
+                                     [tree](benchmark::State& state) {
+                                         for (auto _ : state) benchmark::DoNotOptimize(measure(tree));
+                                     })
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(1)
+            ->Repetitions(9);
+        benchmark::RegisterBenchmark(("du -s -l " + tree).c_str(),
+                                     [tree](benchmark::State& state) {
+                                         for (auto _ : state) runDu(tree);
+                                     })
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(1)
+            ->Repetitions(9);
     }
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

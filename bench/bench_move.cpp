@@ -34,7 +34,6 @@ void MoveItemsSharingOneName(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(MoveItemsSharingOneName)->RangeMultiplier(2)->Range(250, 2000)->Unit(benchmark::kMillisecond)
-    ->Complexity();
+BENCHMARK(MoveItemsSharingOneName)->RangeMultiplier(2)->Range(250, 2000)->Unit(benchmark::kMillisecond)->Complexity();
 
 BENCHMARK_MAIN();

@@ -33,11 +33,21 @@ struct Folders {
         for (int i = 0; i < count; ++i) {
             std::string name;
             switch (i % 10) {
-            case 0: name = "Résumé " + std::to_string(i) + ".pdf"; break;
-            case 1: name = "写真 " + std::to_string(i) + ".png"; break;
-            case 2: name = "Report " + std::to_string(i) + " (final).docx"; break;
-            case 3: name = "Folder " + std::to_string(i); break;
-            default: name = "IMG_" + std::to_string(10000 + i) + ".jpg"; break;
+            case 0:
+                name = "Résumé " + std::to_string(i) + ".pdf";
+                break;
+            case 1:
+                name = "写真 " + std::to_string(i) + ".png";
+                break;
+            case 2:
+                name = "Report " + std::to_string(i) + " (final).docx";
+                break;
+            case 3:
+                name = "Folder " + std::to_string(i);
+                break;
+            default:
+                name = "IMG_" + std::to_string(10000 + i) + ".jpg";
+                break;
             }
             const std::string path = folder + "/" + name;
             if (i % 10 == 3) {

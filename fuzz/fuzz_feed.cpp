@@ -42,7 +42,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         // A valid feed survives encoding unchanged.
         if (decodeFeed(encodeFeed(feed)) != feed) std::abort();
-    } catch (const KindredError&) {
-    }
+    } catch (const KindredError&) {}
     return 0;
 }

@@ -38,7 +38,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         auto newName = MarrowfenKit::RenameEngine::newName(name, 0, rule, MarrowfenKit::ItemKind::file);
         (void)MarrowfenKit::RenameEngine::nameProblem(newName);
-    } catch (const MarrowfenKit::RenameEngine::PatternError&) {
-    }
+    } catch (const MarrowfenKit::RenameEngine::PatternError&) {}
     return 0;
 }

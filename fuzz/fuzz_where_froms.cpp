@@ -7,8 +7,8 @@
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    auto sources = MarrowfenKit::Quarantine::whereFromsFromData(
-        std::string_view(reinterpret_cast<const char*>(data), size));
+    auto sources =
+        MarrowfenKit::Quarantine::whereFromsFromData(std::string_view(reinterpret_cast<const char*>(data), size));
     for (const auto& source : sources) {
         if (source.empty()) std::abort();
     }

@@ -39,12 +39,10 @@ struct StepWatch {
 
     static void hook(Platform::Seams::Step reached, std::uint64_t count) {
         if (reached != step || seen++ != wanted) return;
-        while (::write(report, &count, sizeof count) < 0 && errno == EINTR) {
-        }
+        while (::write(report, &count, sizeof count) < 0 && errno == EINTR) {}
         // Held here until the parent kills this process.
         char byte;
-        while (::read(hold, &byte, 1) != 0) {
-        }
+        while (::read(hold, &byte, 1) != 0) {}
         ::_exit(97);
     }
 };
@@ -77,15 +75,13 @@ inline KilledAtStep runKilledAt(Platform::Seams::Step step, std::uint64_t nth, c
     KilledAtStep result;
     std::uint64_t count = 0;
     ssize_t n;
-    while ((n = ::read(report[0], &count, sizeof count)) < 0 && errno == EINTR) {
-    }
+    while ((n = ::read(report[0], &count, sizeof count)) < 0 && errno == EINTR) {}
     if (n == static_cast<ssize_t>(sizeof count)) {
         result.count = count;
         ::kill(child, SIGKILL);
     }
     int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
     ::close(report[0]);
     ::close(hold[1]);
     return result;

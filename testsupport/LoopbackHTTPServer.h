@@ -31,14 +31,14 @@ public:
         : server_(certificate ? std::make_unique<httplib::SSLServer>(certificate->certificate(), certificate->key())
                               : std::make_unique<httplib::Server>()) {
         // cpp-httplib answers HEAD with the GET handler, without the body.
-        server_->Get(".*", [this, handler = std::move(handler)](const httplib::Request& request,
-                                                                 httplib::Response& response) {
-            {
-                std::lock_guard guard(lock_);
-                seen_.push_back({request.method, request.get_header_value("Host"), request.path, request.headers});
-            }
-            handler(request, response);
-        });
+        server_->Get(
+            ".*", [this, handler = std::move(handler)](const httplib::Request& request, httplib::Response& response) {
+                {
+                    std::lock_guard guard(lock_);
+                    seen_.push_back({request.method, request.get_header_value("Host"), request.path, request.headers});
+                }
+                handler(request, response);
+            });
         port_ = server_->bind_to_any_port("127.0.0.1");
         if (port_ <= 0) throw std::runtime_error("cannot bind a loopback port");
         thread_ = std::thread([this] { server_->listen_after_bind(); });

@@ -28,8 +28,7 @@ public:
             int code = 1;
             try {
                 code = body();
-            } catch (...) {
-            }
+            } catch (...) {}
             ::_exit(code);
         }
     }
@@ -47,8 +46,7 @@ public:
     int wait() {
         if (pid_ <= 0) return finished_ ? status_ : -1;
         int status = 0;
-        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {}
         pid_ = -1;
         finished_ = true;
         status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -30,8 +30,7 @@ public:
                                      std::filesystem::perm_options::add, ignored);
         try {
             Platform::FileSystem::removeItem(root_);
-        } catch (...) {
-        }
+        } catch (...) {}
     }
 
     const Platform::FileURL& url() const { return root_; }

@@ -70,11 +70,11 @@ private:
 
 // In a GoogleTest test: mounts a tmpfs of `bytes` as `name`, or skips the
 // test (fails it under CI=true) when none can be mounted.
-#define HALVANE_MOUNT_TMPFS_OR_SKIP(name, bytes)                                                  \
-    std::string name##Why;                                                                        \
-    auto name##Mount = ::TestSupport::Tmpfs::mount((bytes), &name##Why);                          \
-    if (!name##Mount) {                                                                           \
-        if (::TestSupport::Tmpfs::mustRun()) FAIL() << "CI=true needs a tmpfs: " << name##Why;    \
-        GTEST_SKIP() << "no tmpfs: " << name##Why;                                                \
-    }                                                                                             \
+#define HALVANE_MOUNT_TMPFS_OR_SKIP(name, bytes)                                               \
+    std::string name##Why;                                                                     \
+    auto name##Mount = ::TestSupport::Tmpfs::mount((bytes), &name##Why);                       \
+    if (!name##Mount) {                                                                        \
+        if (::TestSupport::Tmpfs::mustRun()) FAIL() << "CI=true needs a tmpfs: " << name##Why; \
+        GTEST_SKIP() << "no tmpfs: " << name##Why;                                             \
+    }                                                                                          \
     const ::TestSupport::Tmpfs& name = *name##Mount

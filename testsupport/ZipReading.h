@@ -53,7 +53,8 @@ inline std::vector<ZipEntry> readZip(const std::string& path, bool* ok = nullptr
         if (const char* link = archive_entry_symlink(e)) entry.linkTarget = link;
         char buffer[8192];
         la_ssize_t n;
-        while ((n = archive_read_data(a, buffer, sizeof buffer)) > 0) entry.contents.append(buffer, static_cast<size_t>(n));
+        while ((n = archive_read_data(a, buffer, sizeof buffer)) > 0)
+            entry.contents.append(buffer, static_cast<size_t>(n));
         if (n < 0) good = false;
         entries.push_back(std::move(entry));
     }

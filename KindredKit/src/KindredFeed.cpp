@@ -60,15 +60,27 @@ std::optional<std::string> KindredEntry::link(std::string_view utmSource, const 
 KindredError::KindredError(Case kind, std::int64_t number, std::string message)
     : kind_(kind), number_(number), message_(std::move(message)) {
     switch (kind_) {
-    case Case::schema: description_ = "unsupported feed schema " + std::to_string(number_); break;
-    case Case::count: description_ = "feed has " + std::to_string(number_) + " entries"; break;
-    case Case::invalid: description_ = "invalid feed entry: " + message_; break;
-    case Case::tooLarge: description_ = "feed is too large"; break;
-    case Case::notJSON: description_ = "not a feed document"; break;
+    case Case::schema:
+        description_ = "unsupported feed schema " + std::to_string(number_);
+        break;
+    case Case::count:
+        description_ = "feed has " + std::to_string(number_) + " entries";
+        break;
+    case Case::invalid:
+        description_ = "invalid feed entry: " + message_;
+        break;
+    case Case::tooLarge:
+        description_ = "feed is too large";
+        break;
+    case Case::notJSON:
+        description_ = "not a feed document";
+        break;
     }
 }
 
-const char* KindredError::what() const noexcept { return description_.c_str(); }
+const char* KindredError::what() const noexcept {
+    return description_.c_str();
+}
 
 bool isSlug(std::string_view text) {
     if (text.empty() || text.size() > 60 || text.front() == '-') return false;

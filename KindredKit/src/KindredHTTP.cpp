@@ -40,7 +40,9 @@ size_t writeBody(char* data, size_t size, size_t count, void* context) {
     return length;
 }
 
-std::string_view trimmed(std::string_view text) { return Platform::Ascii::trimmed(text, " \t\r\n"); }
+std::string_view trimmed(std::string_view text) {
+    return Platform::Ascii::trimmed(text, " \t\r\n");
+}
 
 size_t readHeader(char* data, size_t size, size_t count, void* context) {
     auto* transfer = static_cast<Transfer*>(context);
@@ -50,8 +52,8 @@ size_t readHeader(char* data, size_t size, size_t count, void* context) {
         // A new status line starts the headers of the next answer: those of
         // a redirect or an interim answer are dropped.
         transfer->headers.clear();
-    } else if (auto colon = line.find(':'); colon != std::string_view::npos && colon > 0 &&
-                                            line.front() != ' ' && line.front() != '\t') {
+    } else if (auto colon = line.find(':');
+               colon != std::string_view::npos && colon > 0 && line.front() != ' ' && line.front() != '\t') {
         transfer->headers.emplace_back(std::string(line.substr(0, colon)),
                                        std::string(trimmed(line.substr(colon + 1))));
     }
@@ -96,7 +98,8 @@ const Detail::Curl& Detail::curl() {
                 library.function<std::remove_pointer_t<decltype(Curl::slistAppend)>>("curl_slist_append"),
                 library.function<std::remove_pointer_t<decltype(Curl::slistFreeAll)>>("curl_slist_free_all"),
             };
-            library.function<std::remove_pointer_t<decltype(&curl_global_init)>>("curl_global_init")(CURL_GLOBAL_DEFAULT);
+            library.function<std::remove_pointer_t<decltype(&curl_global_init)>>("curl_global_init")(
+                CURL_GLOBAL_DEFAULT);
         }
         Platform::SharedLibrary library;
         Curl functions;
@@ -111,9 +114,13 @@ const Detail::Curl& Detail::curl() {
     return loaded->functions;
 }
 
-void Detail::setUpCurl() { curl(); }
+void Detail::setUpCurl() {
+    curl();
+}
 
-void setUpHTTP() { Detail::setUpCurl(); }
+void setUpHTTP() {
+    Detail::setUpCurl();
+}
 
 HTTPResponse CurlTransport::operator()(const HTTPRequest& request) const {
     const Detail::Curl& lib = Detail::curl();
@@ -151,7 +158,7 @@ HTTPResponse CurlTransport::operator()(const HTTPRequest& request) const {
     lib.easySetopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.timeout.count()));
     lib.easySetopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
     lib.easySetopt(curl, CURLOPT_LOW_SPEED_TIME,
-                     std::max(1L, static_cast<long>((request.timeout.count() + 999) / 1000)));
+                   std::max(1L, static_cast<long>((request.timeout.count() + 999) / 1000)));
     lib.easySetopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(request.resourceTimeout.count()));
     lib.easySetopt(curl, CURLOPT_HTTPHEADER, headers.get());
     if (resolve) lib.easySetopt(curl, CURLOPT_RESOLVE, resolve.get());

@@ -45,8 +45,12 @@ std::optional<KindredList::Memory>& memoryStorage() {
 
 }  // namespace
 
-const std::optional<KindredList::Memory>& KindredList::memory() { return memoryStorage(); }
-void KindredList::clearMemory() { memoryStorage().reset(); }
+const std::optional<KindredList::Memory>& KindredList::memory() {
+    return memoryStorage();
+}
+void KindredList::clearMemory() {
+    memoryStorage().reset();
+}
 
 KindredList::KindredList(KindredConfig config, KindredLoader loader, MemoryCopy memoryCopy)
     : config_(std::move(config)),

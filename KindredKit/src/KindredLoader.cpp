@@ -16,10 +16,14 @@ namespace KindredKit {
 
 std::string_view rawValue(KindredSource source) {
     switch (source) {
-    case KindredSource::network: return "network";
-    case KindredSource::cache: return "cache";
-    case KindredSource::bundled: return "bundled";
-    case KindredSource::none: return "none";
+    case KindredSource::network:
+        return "network";
+    case KindredSource::cache:
+        return "cache";
+    case KindredSource::bundled:
+        return "bundled";
+    case KindredSource::none:
+        return "none";
     }
     return "none";
 }
@@ -111,7 +115,9 @@ std::optional<std::string> KindredLoader::bundledData() {
     return readSmallFile(Platform::FileURL((folder / std::string(feedFileName)).string()), KindredValidator::maxBytes);
 }
 
-HTTPTransport KindredLoader::urlSessionTransport() { return CurlTransport(); }
+HTTPTransport KindredLoader::urlSessionTransport() {
+    return CurlTransport();
+}
 
 KindredLoader KindredLoader::standard(std::optional<std::string_view> bundleIdentifier) {
     return KindredLoader{
@@ -146,12 +152,10 @@ std::optional<KindredLoader::Meta> KindredLoader::readMeta() const {
 void KindredLoader::writeMeta(const Meta& meta) const {
     try {
         Platform::FileSystem::createDirectories(cacheDirectory);
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
     try {
         Platform::FileSystem::writeFileAtomically(cacheDirectory.appending(metaFileName), encodeMeta(meta));
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
 }
 
 bool KindredLoader::isDue() const {
@@ -208,7 +212,8 @@ std::optional<KindredFeed> KindredLoader::refreshIfDue() const {
         // values that pass the header rule: the meta file may have been
         // edited, and its text must not become extra request headers.
         if (cachedFeed()) {
-            if (meta.etag && isAcceptableHeaderValue(*meta.etag)) request.headers.emplace_back("If-None-Match", *meta.etag);
+            if (meta.etag && isAcceptableHeaderValue(*meta.etag))
+                request.headers.emplace_back("If-None-Match", *meta.etag);
             if (meta.lastModified && isAcceptableHeaderValue(*meta.lastModified)) {
                 request.headers.emplace_back("If-Modified-Since", *meta.lastModified);
             }

@@ -12,7 +12,9 @@ const KindredHosts& KindredHosts::standard() {
 
 namespace KindredSettings {
 
-std::string feedURL(const KindredHosts& hosts) { return "https://" + hosts.makerSite + std::string(feedPath); }
+std::string feedURL(const KindredHosts& hosts) {
+    return "https://" + hosts.makerSite + std::string(feedPath);
+}
 
 std::string campaignQuery(std::string_view source) {
     std::string query = "utm_source=";
@@ -26,8 +28,8 @@ std::string campaignQuery(std::string_view source) {
 
 std::string seeAllLink(std::string_view utmSource, const KindredHosts& hosts) {
     const std::string_view source = isSlug(utmSource) ? utmSource : fallbackSource;
-    return "https://" + hosts.makerSite + std::string(seeAllPath) + "?" + campaignQuery(source) + "&utm_content=" +
-           std::string(seeAllContent);
+    return "https://" + hosts.makerSite + std::string(seeAllPath) + "?" + campaignQuery(source) +
+           "&utm_content=" + std::string(seeAllContent);
 }
 
 }  // namespace KindredSettings

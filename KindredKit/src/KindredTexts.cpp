@@ -11,7 +11,9 @@ namespace KindredKit {
 
 namespace KindredLanguage {
 
-std::string languageCode(std::string_view identifier) { return Platform::Localization::languageCode(identifier); }
+std::string languageCode(std::string_view identifier) {
+    return Platform::Localization::languageCode(identifier);
+}
 
 std::string pickLanguage(const std::vector<std::string>& localizations,
                          const std::vector<std::string>& preferredLocalizations,
@@ -60,9 +62,13 @@ std::string localized(std::string_view key, std::initializer_list<std::string_vi
     return localized(key, values, KindredLanguage::localizedBundle(language));
 }
 
-std::string title(std::string_view language) { return localized("More Mac Apps", {}, language); }
+std::string title(std::string_view language) {
+    return localized("More Mac Apps", {}, language);
+}
 
-std::string menuTitle(std::string_view language) { return localized("More Mac Apps\u2026", {}, language); }
+std::string menuTitle(std::string_view language) {
+    return localized("More Mac Apps\u2026", {}, language);
+}
 
 std::string madeBy(std::string_view hostName, std::string_view language) {
     return localized("%@ is made by Brindlemoor, who also make other small Mac apps.", {hostName}, language);

@@ -8,12 +8,25 @@ namespace {
 
 using Platform::Ascii::isAlpha;
 using Platform::Ascii::isDigit;
-constexpr bool isHex(char c) { return Platform::Ascii::isHexDigit(c); }
-bool isUnreserved(char c) { return isAlpha(c) || isDigit(c) || c == '-' || c == '.' || c == '_' || c == '~'; }
+constexpr bool isHex(char c) {
+    return Platform::Ascii::isHexDigit(c);
+}
+bool isUnreserved(char c) {
+    return isAlpha(c) || isDigit(c) || c == '-' || c == '.' || c == '_' || c == '~';
+}
 bool isSubDelim(char c) {
     switch (c) {
-    case '!': case '$': case '&': case '\'': case '(': case ')':
-    case '*': case '+': case ',': case ';': case '=':
+    case '!':
+    case '$':
+    case '&':
+    case '\'':
+    case '(':
+    case ')':
+    case '*':
+    case '+':
+    case ',':
+    case ';':
+    case '=':
         return true;
     default:
         return false;
@@ -36,10 +49,18 @@ bool isEncoded(std::string_view text, Allowed allowed) {
     return true;
 }
 
-bool isPathChar(char c) { return isUnreserved(c) || isSubDelim(c) || c == ':' || c == '@' || c == '/'; }
-bool isQueryChar(char c) { return isPathChar(c) || c == '?'; }
-bool isUserInfoChar(char c) { return isUnreserved(c) || isSubDelim(c) || c == ':'; }
-bool isRegNameChar(char c) { return isUnreserved(c) || isSubDelim(c); }
+bool isPathChar(char c) {
+    return isUnreserved(c) || isSubDelim(c) || c == ':' || c == '@' || c == '/';
+}
+bool isQueryChar(char c) {
+    return isPathChar(c) || c == '?';
+}
+bool isUserInfoChar(char c) {
+    return isUnreserved(c) || isSubDelim(c) || c == ':';
+}
+bool isRegNameChar(char c) {
+    return isUnreserved(c) || isSubDelim(c);
+}
 
 bool isValidHost(std::string_view host) {
     if (!host.empty() && host.front() == '[') {

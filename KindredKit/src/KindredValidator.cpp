@@ -4,7 +4,6 @@
 #include "Platform/Ascii.h"
 #include "Platform/Unicode.h"
 
-
 #include <algorithm>
 #include <set>
 
@@ -24,16 +23,17 @@ using Platform::Ascii::isDigit;
 using Platform::Ascii::isLower;
 
 bool isBundleIdentifier(std::string_view text) {
-    return isMadeOf(text, 1, 100, [](char c) {
-        return isLower(c) || (c >= 'A' && c <= 'Z') || isDigit(c) || c == '.' || c == '-';
-    });
+    return isMadeOf(text, 1, 100,
+                    [](char c) { return isLower(c) || (c >= 'A' && c <= 'Z') || isDigit(c) || c == '.' || c == '-'; });
 }
 
 bool isSymbolName(std::string_view text) {
     return isMadeOf(text, 1, 60, [](char c) { return isLower(c) || isDigit(c) || c == '.'; });
 }
 
-bool isLanguageCode(std::string_view text) { return isMadeOf(text, 2, 2, isLower); }
+bool isLanguageCode(std::string_view text) {
+    return isMadeOf(text, 2, 2, isLower);
+}
 
 void check(bool passed, std::string message) {
     if (!passed) throw KindredError::invalid(std::move(message));

@@ -21,7 +21,8 @@ TEST(KindredEntry, LinkAddsTheCampaignOnlyOnTheMakersSiteWithASlugSource) {
         {"https://www.maker.example/mac/a", "halvane", "https://www.maker.example/mac/a?utm_source=halvane" + campaign},
         {"https://maker.example/mac/a", sixty, "https://maker.example/mac/a?utm_source=" + sixty + campaign},
         // An existing query is replaced, not extended; the fragment stays.
-        {"https://maker.example/a?ref=x&b=1#top", "halvane", "https://maker.example/a?utm_source=halvane" + campaign + "#top"},
+        {"https://maker.example/a?ref=x&b=1#top", "halvane",
+         "https://maker.example/a?utm_source=halvane" + campaign + "#top"},
         // Every other part is kept as written.
         {"HTTPS://Maker.Example/A%2f", "h", "HTTPS://Maker.Example/A%2f?utm_source=h" + campaign},
         // Sources that are no slug leave the link alone.
@@ -78,7 +79,8 @@ TEST(KindredEntry, LocalizedNameAndDetailFallBackFieldByField) {
 }
 
 TEST(KindredFeedCoding, DecodesByTheDocumentsKeyRules) {
-    const std::string entry = R"("id":"a","name":"A","detail":"D","symbol":"s","tint":"red","url":"https://maker.example/a")";
+    const std::string entry =
+        R"("id":"a","name":"A","detail":"D","symbol":"s","tint":"red","url":"https://maker.example/a")";
     struct Case {
         std::string json;
         bool decodes;
@@ -159,7 +161,8 @@ TEST(KindredSettings, SeeAllLinkFallsBackToTheDefaultSource) {
     const std::string tail = "&utm_medium=mac-app&utm_campaign=kindred&utm_content=all";
     EXPECT_EQ(KindredSettings::seeAllLink("halvane", hosts()), "https://maker.example/mac?utm_source=halvane" + tail);
     for (const std::string& bad : std::vector<std::string>{"Halvane", "-halvane", "", std::string(61, 'a')}) {
-        EXPECT_EQ(KindredSettings::seeAllLink(bad, hosts()), "https://maker.example/mac?utm_source=mac-app" + tail) << bad;
+        EXPECT_EQ(KindredSettings::seeAllLink(bad, hosts()), "https://maker.example/mac?utm_source=mac-app" + tail)
+            << bad;
     }
     EXPECT_EQ(KindredSettings::feedURL(hosts()), "https://maker.example/mac/kindred.json");
 }

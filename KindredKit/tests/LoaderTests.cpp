@@ -25,7 +25,9 @@ struct LoaderTest : ::testing::Test {
     ManualClock clock;
     KindredLoader make() const { return loader(cache, fake, clock); }
 
-    Platform::Json::Value meta() const { return *Platform::Json::parse(fs::readFile(cache.appending("kindred.meta.json"))); }
+    Platform::Json::Value meta() const {
+        return *Platform::Json::parse(fs::readFile(cache.appending("kindred.meta.json")));
+    }
     void writeMetaText(std::string_view text) const {
         fs::createDirectories(cache);
         fs::writeFileAtomically(cache.appending("kindred.meta.json"), text);
@@ -57,8 +59,8 @@ TEST_F(LoaderTest, EveryAttemptIsStampedAndWaitsADay) {
 }
 
 TEST_F(LoaderTest, UnreadableRecordsAreDueAndReplaced) {
-    for (const char* text : {R"({"etag":"\"e\"","checkedAt":"yesterday"})", "not json", R"({"etag":7})",
-                             R"({"etag":"\"e\""})"}) {
+    for (const char* text :
+         {R"({"etag":"\"e\"","checkedAt":"yesterday"})", "not json", R"({"etag":7})", R"({"etag":"\"e\""})"}) {
         writeMetaText(text);
         auto loader = make();
         EXPECT_TRUE(loader.isDue()) << text;
@@ -166,7 +168,8 @@ TEST_F(LoaderTest, AFeedThatCannotBeStoredIsStillAnswered) {
 
 TEST_F(LoaderTest, CacheWriteFailureKeepsTheOldFileAndValidators) {
     fake.answer(200, feedB, {{"ETag", "\"v2\""}});
-    expectAFailedCacheWriteKeepsTheOldCache(cache, [this] { return make(); }, clock.now());
+    expectAFailedCacheWriteKeepsTheOldCache(
+        cache, [this] { return make(); }, clock.now());
     // No partial file is left behind.
     EXPECT_EQ(TestSupport::sortedNames(cache), (std::vector<std::string>{"kindred.json", "kindred.meta.json"}));
 }

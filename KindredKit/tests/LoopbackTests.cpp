@@ -61,8 +61,12 @@ struct LoopbackTest : ::testing::Test {
         return CurlTransport(options);
     }
     KindredLoader loader() {
-        return KindredLoader{origin() + "/mac/kindred.json", cache, [] { return std::optional<std::string>(); },
-                             clock.function(), transport(), hosts()};
+        return KindredLoader{origin() + "/mac/kindred.json",
+                             cache,
+                             [] { return std::optional<std::string>(); },
+                             clock.function(),
+                             transport(),
+                             hosts()};
     }
     std::string cacheBytes() const { return fs::readFile(cache.appending("kindred.json")); }
 };
@@ -174,7 +178,9 @@ TEST_F(LoopbackTest, OversizedBodiesAreCutOffWhileDownloading) {
 
     // A body one byte over the limit, with a length, is refused too.
     const std::string oversized = feedA + std::string(KindredValidator::maxBytes + 1 - feedA.size(), ' ');
-    serve([&](const httplib::Request&, httplib::Response& response) { response.set_content(oversized, "application/json"); });
+    serve([&](const httplib::Request&, httplib::Response& response) {
+        response.set_content(oversized, "application/json");
+    });
     EXPECT_EQ(loader().refreshIfDue(), std::nullopt);
     EXPECT_FALSE(fs::exists(cache.appending("kindred.json")));
     // Exactly at the limit is fine.
@@ -198,7 +204,8 @@ TEST_F(LoopbackTest, UntrustedServersAndHTTPAreRefused) {
 
 TEST_F(LoopbackTest, WriteFailuresKeepTheOldCache) {
     serve(feedWithValidators(feedB, "\"v2\""));
-    expectAFailedCacheWriteKeepsTheOldCache(cache, [this] { return loader(); }, clock.now());
+    expectAFailedCacheWriteKeepsTheOldCache(
+        cache, [this] { return loader(); }, clock.now());
     ASSERT_EQ(server.seen().size(), 1u);
     EXPECT_EQ(server.seen()[0].headers.find("If-None-Match")->second, "\"v1\"");
 }
@@ -237,7 +244,8 @@ TEST_F(LoopbackTest, AListFallsBackToTheBundledCopyAndTakesTheNetworkFeed) {
     EXPECT_EQ(list.source(), KindredSource::bundled);  // 503: nothing changes
 
     const std::string fresh = encodeFeed(feed({entry("fresh", "https://apps.apple.com/app/id1")}));
-    serve([&](const httplib::Request&, httplib::Response& response) { response.set_content(fresh, "application/json"); });
+    serve(
+        [&](const httplib::Request&, httplib::Response& response) { response.set_content(fresh, "application/json"); });
     clock.advance(86400);
     list.refresh(post);
     ASSERT_TRUE(runPosted());

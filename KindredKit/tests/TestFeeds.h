@@ -25,7 +25,9 @@ inline KindredKit::KindredEntry entry(std::string id, std::string url = {}) {
     return e;
 }
 
-inline KindredKit::KindredFeed feed(std::vector<KindredKit::KindredEntry> apps) { return {1, std::move(apps)}; }
+inline KindredKit::KindredFeed feed(std::vector<KindredKit::KindredEntry> apps) {
+    return {1, std::move(apps)};
+}
 
 // Two encoded feeds that differ; the second is over 200 bytes long.
 inline const std::string feedA = KindredKit::encodeFeed(feed({entry("alpha")}));

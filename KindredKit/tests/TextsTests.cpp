@@ -41,7 +41,8 @@ TEST(KindredTexts, EnglishSpanishAndMissingLanguages) {
     EXPECT_EQ(KindredTexts::title("en"), "More Mac Apps");
     EXPECT_EQ(KindredTexts::title("es"), "Más apps para Mac");
     EXPECT_EQ(KindredTexts::menuTitle("en"), "More Mac Apps\u2026");
-    EXPECT_EQ(KindredTexts::madeBy("Halvane", "en"), "Halvane is made by Brindlemoor, who also make other small Mac apps.");
+    EXPECT_EQ(KindredTexts::madeBy("Halvane", "en"),
+              "Halvane is made by Brindlemoor, who also make other small Mac apps.");
     EXPECT_EQ(KindredTexts::madeBy("Halvane", "es"),
               "Halvane es obra de Brindlemoor, que también crea otras pequeñas apps para Mac.");
     EXPECT_EQ(KindredTexts::footerDirect("en", hosts()),
@@ -64,7 +65,8 @@ TEST(KindredTexts, TranslationsMayReorderValues) {
     TestSupport::TempDir dir;
     dir.file("xx.lproj/Localizable.json", R"x({"Opens %@ on %@": "%2$@: %1$@ (100%%)", "A": 7})x");
     const auto folder = std::filesystem::path((dir / "xx.lproj").path());
-    EXPECT_EQ(KindredTexts::localized("Opens %@ on %@", {"Tally", "maker.example"}, folder), "maker.example: Tally (100%)");
+    EXPECT_EQ(KindredTexts::localized("Opens %@ on %@", {"Tally", "maker.example"}, folder),
+              "maker.example: Tally (100%)");
     EXPECT_EQ(KindredTexts::localized("A", {}, folder), "A");  // a value that is no text is ignored
 }
 

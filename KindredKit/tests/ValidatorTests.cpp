@@ -70,13 +70,21 @@ TEST(KindredValidator, EntryRulesNameTheRuleAndTheEntry) {
         {"bundleId of 101", [](KindredEntry& e) { e.bundleId = std::string(101, 'b'); }, "bundleId of a"},
         {"good bundleId", [](KindredEntry& e) { e.bundleId = "com.Maker.app-2"; }, std::nullopt},
         {"name of 40", [](KindredEntry& e) { e.name = std::string(40, 'n'); }, std::nullopt},
-        {"name of 40 characters, more bytes", [](KindredEntry& e) {
+        {"name of 40 characters, more bytes",
+         [](KindredEntry& e) {
              e.name.clear();
              for (int i = 0; i < 40; ++i) e.name += "\xF0\x9F\x87\xAA\xF0\x9F\x87\xB8";  // flag: one character
-         }, std::nullopt},
+         },
+         std::nullopt},
         {"name of 41", [](KindredEntry& e) { e.name = std::string(41, 'n'); }, "name of a"},
         {"blank name", [](KindredEntry& e) { e.name = "   "; }, "name of a"},
-        {"name with zero-width joiner", [](KindredEntry& e) { e.name = "A\xE2\x80\x8D" "B"; }, "name of a"},
+        {"name with zero-width joiner",
+         [](KindredEntry& e) {
+             e.name =
+                 "A\xE2\x80\x8D"
+                 "B";
+         },
+         "name of a"},
         {"name with line break", [](KindredEntry& e) { e.name = "A\nB"; }, "name of a"},
         {"name with private use", [](KindredEntry& e) { e.name = "A\xEE\x80\x80"; }, "name of a"},
         {"name with unassigned", [](KindredEntry& e) { e.name = "A\xF3\xA0\x80\x80"; }, "name of a"},

@@ -145,7 +145,8 @@ private slots:
                            std::nullopt, false},
              PopUpMenuItem::separator(),
              PopUpMenuItem{PopUpMenuItem::Kind::item, "Open Templates Folder", std::nullopt, true}}};
-        for (const auto& [menu, name] : {std::pair{&full, "templates-menu-full"}, std::pair{&empty, "templates-menu-empty"}}) {
+        for (const auto& [menu, name] :
+             {std::pair{&full, "templates-menu-full"}, std::pair{&empty, "templates-menu-empty"}}) {
             auto qmenu = QtMenuPresenter::build(*menu);
             qmenu->popup(QPoint(40, 40));
             QVERIFY(QTest::qWaitForWindowExposed(qmenu.get()));

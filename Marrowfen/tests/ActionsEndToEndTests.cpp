@@ -156,8 +156,9 @@ private slots:
         f.fakes.alerts.answers = {1};
         session.run(unblockTag, {download}, src);
         QCOMPARE(f.fakes.alerts.shown.back().message, std::string("Unblock “setup.pkg”?"));
-        QCOMPARE(Platform::ExtendedAttributes::system().get(download.path(), MarrowfenKit::Quarantine::quarantineAttribute),
-                 std::nullopt);
+        QCOMPARE(
+            Platform::ExtendedAttributes::system().get(download.path(), MarrowfenKit::Quarantine::quarantineAttribute),
+            std::nullopt);
         QCOMPARE(f.undoTitles().back(), std::string("Unblock 1 File"));
 
         QCOMPARE(f.undoTitles().size(), std::size_t(5));

@@ -46,8 +46,8 @@ public:
           actions(Marrowfen::ActionContext{
               model, keyTap, layers, panels.services(), menus,
               launchers == Launchers::fake ? static_cast<Marrowfen::TerminalLauncher&>(terminals) : pathTerminals,
-              launchers == Launchers::fake ? static_cast<Marrowfen::SharingServices&>(sharing) : desktopSharing,
-              home, std::nullopt,
+              launchers == Launchers::fake ? static_cast<Marrowfen::SharingServices&>(sharing) : desktopSharing, home,
+              std::nullopt,
               [](std::chrono::sys_seconds date) { return "@" + std::to_string(date.time_since_epoch().count()); }}) {}
 
     // Runs the queued file work and its results.
@@ -66,8 +66,8 @@ public:
     void perform(MarrowfenKit::FinderAction action, std::optional<std::string> option = std::nullopt,
                  std::optional<Platform::FileURL> target = std::nullopt, std::vector<Platform::FileURL> items = {},
                  bool alternate = false) {
-        actions.perform(MarrowfenKit::FinderCommand(action, std::move(option), std::move(target), std::move(items),
-                                                    alternate));
+        actions.perform(
+            MarrowfenKit::FinderCommand(action, std::move(option), std::move(target), std::move(items), alternate));
     }
 
     // Makes these items the pending cut, as the context menu's Cut would.
@@ -78,11 +78,26 @@ public:
 
     static Marrowfen::Layers replacing(Marrowfen::Layers& l, Marrowfen::AlertPresenter& alerts,
                                        Marrowfen::Executor& executor) {
-        return Marrowfen::Layers{l.scheduler,   executor,        l.pasteboard,      l.workspace,
-                                 alerts,        l.activation,    l.windowOpener,    l.loginItems,
-                                 l.trash,       l.fileManagers,       l.runningApps,     l.accessibility,
-                                 l.extensionStatus, l.automationConsent, l.focus,   l.keyPoster,
-                                 l.commands,    l.extensionRegistry, l.beep,        l.finder};
+        return Marrowfen::Layers{l.scheduler,
+                                 executor,
+                                 l.pasteboard,
+                                 l.workspace,
+                                 alerts,
+                                 l.activation,
+                                 l.windowOpener,
+                                 l.loginItems,
+                                 l.trash,
+                                 l.fileManagers,
+                                 l.runningApps,
+                                 l.accessibility,
+                                 l.extensionStatus,
+                                 l.automationConsent,
+                                 l.focus,
+                                 l.keyPoster,
+                                 l.commands,
+                                 l.extensionRegistry,
+                                 l.beep,
+                                 l.finder};
     }
 
     TempDir dir;

@@ -70,12 +70,14 @@ private slots:
         QVERIFY(fs::exists(a));
         f.drain();
 
-        const std::vector<Move> moves{{a, dest.appending("a.txt")}, {b, dest.appending("b 2.txt")}, {sub, dest.appending("sub")}};
+        const std::vector<Move> moves{
+            {a, dest.appending("a.txt")}, {b, dest.appending("b 2.txt")}, {sub, dest.appending("sub")}};
         QCOMPARE(f.undoTitles(), std::vector<std::string>{"Move 3 Items"});
         QVERIFY(f.lastChange() == FileChange::moved(moves));
         QCOMPARE(f.notice(), std::string("Moved 3 items (1 kept both with a new name)."));
         QCOMPARE(f.fakes.workspace.revealed,
-                 (std::vector<std::vector<FileURL>>{{dest.appending("a.txt"), dest.appending("b 2.txt"), dest.appending("sub")}}));
+                 (std::vector<std::vector<FileURL>>{
+                     {dest.appending("a.txt"), dest.appending("b 2.txt"), dest.appending("sub")}}));
         QCOMPARE(fs::readFile(dest.appending("a.txt")), std::string("moved a"));
         QCOMPARE(fs::readFile(dest.appending("b.txt")), std::string("already here"));
         QVERIFY(!fs::exists(a));
@@ -112,8 +114,10 @@ private slots:
 
         f.actions.pasteHere(dest);
         QCOMPARE(f.drain(), 0);  // nothing to do off the UI thread
-        QCOMPARE(f.notice(),
-                 std::string("Nothing is cut. Select files in the file manager and press Ctrl+X (or use Cut in this menu) first."));
+        QCOMPARE(
+            f.notice(),
+            std::string(
+                "Nothing is cut. Select files in the file manager and press Ctrl+X (or use Cut in this menu) first."));
         QCOMPARE(f.fakes.beep.count, 1);
     }
 
@@ -153,7 +157,10 @@ private slots:
             {"posix", {file}, h + "/it's a b.txt", "Copied: " + h + "/it's a b.txt"},
             {"tilde", {file}, "~/it's a b.txt", "Copied: ~/it's a b.txt"},
             {"quoted", {file, folder}, "'" + h + "/it'\\''s a b.txt' '" + h + "/dir'", "Copied 2 paths."},
-            {"fileURL", {file, folder}, "file://" + h + "/it%27s%20a%20b.txt\nfile://" + h + "/dir/", "Copied 2 paths."},
+            {"fileURL",
+             {file, folder},
+             "file://" + h + "/it%27s%20a%20b.txt\nfile://" + h + "/dir/",
+             "Copied 2 paths."},
             {"name", {file, folder}, "it's a b.txt\ndir", "Copied 2 paths."},
             {std::nullopt, {folder}, h + "/dir", "Copied: " + h + "/dir"},  // the configured style
         };
@@ -236,9 +243,8 @@ private slots:
         f.drain();  // the preview is worked out off the UI thread
         QCOMPARE(f.model.rename.preview.get().rows.size(), std::size_t(4));
         QCOMPARE(f.fakes.windowOpener.opened, std::vector<std::string>{"rename"});
-        QCOMPARE(f.fakes.activation.calls,
-                 (std::vector<FakeAppActivation::Call>{FakeAppActivation::Call::regular,
-                                                       FakeAppActivation::Call::activate}));
+        QCOMPARE(f.fakes.activation.calls, (std::vector<FakeAppActivation::Call>{FakeAppActivation::Call::regular,
+                                                                                 FakeAppActivation::Call::activate}));
 
         f.fakes.windowOpener.stored = false;
         f.perform(FinderAction::rename);

@@ -75,8 +75,8 @@ private slots:
         QCOMPARE(describe(*menuTitled(bar, "File")),
                  (QStringList{"Undo File Change|Ctrl+Alt+Z|off", "-", "Close Window|Ctrl+W|on"}));
         QCOMPARE(describe(*menuTitled(bar, "Go")),
-                 (QStringList{"Setup|Ctrl+1|on", "Settings|Ctrl+2|on", "Undo History|Ctrl+3|on",
-                              "How to Use|Ctrl+4|on", "-", "Batch Rename|Ctrl+Shift+R|on",
+                 (QStringList{"Setup|Ctrl+1|on", "Settings|Ctrl+2|on", "Undo History|Ctrl+3|on", "How to Use|Ctrl+4|on",
+                              "-", "Batch Rename|Ctrl+Shift+R|on",
                               // No tray offscreen: the tray menu's selection items end the Go menu.
                               "-", "Go to Path…||on", "Batch Rename File Manager Selection…||on",
                               "Size of File Manager Selection||on", "Copy Path of File Manager Selection||on"}));
@@ -180,13 +180,13 @@ private slots:
 
     void trayLabelTable() {
         const MarrowfenKit::PendingCut cut({Platform::FileURL("/tmp/Report.pdf")}, 3);
-        QCOMPARE(trayLabel(cut, false),
-                 (TrayLabel{"scissors", "edit-cut", QString::fromStdString(cut.summary())}));
+        QCOMPARE(trayLabel(cut, false), (TrayLabel{"scissors", "edit-cut", QString::fromStdString(cut.summary())}));
         QCOMPARE(trayLabel(cut, true).symbol, QString("scissors"));
         QCOMPARE(trayLabel(std::nullopt, true), (TrayLabel{"folder.badge.plus", "marrowfen", "Halvane"}));
-        QCOMPARE(trayLabel(std::nullopt, false), (TrayLabel{"exclamationmark.triangle", "dialog-warning",
-                                                            "Halvane needs Accessibility permission"}));
-        for (const auto& label : {trayLabel(cut, true), trayLabel(std::nullopt, true), trayLabel(std::nullopt, false)}) {
+        QCOMPARE(trayLabel(std::nullopt, false),
+                 (TrayLabel{"exclamationmark.triangle", "dialog-warning", "Halvane needs Accessibility permission"}));
+        for (const auto& label :
+             {trayLabel(cut, true), trayLabel(std::nullopt, true), trayLabel(std::nullopt, false)}) {
             QVERIFY(!trayIcon(label).isNull());
         }
         // The application's own label shows the application's icon.
@@ -218,8 +218,9 @@ private slots:
         const QString credits = aboutCredits(NetworkUse{false});
         const QStringList paragraphs = credits.split(u'\n');
         QCOMPARE(paragraphs.size(), 3);
-        QVERIFY(paragraphs[0].endsWith(
-            ": Cut and Paste, New File, Copy as Path, Terminal Here, Unblock, folder sizes, Go to Path and batch rename."));
+        QVERIFY(
+            paragraphs[0].endsWith(": Cut and Paste, New File, Copy as Path, Terminal Here, Unblock, folder sizes, Go "
+                                   "to Path and batch rename."));
         QVERIFY(paragraphs[1].startsWith("Halvane acts only on the files you point it at, on this computer. "));
         QVERIFY(paragraphs[1].endsWith("your files and folder names are never sent."));
         QVERIFY(paragraphs[2].isEmpty());
@@ -240,8 +241,8 @@ private slots:
         shell.app->openWindow("main");
         SceneWindow* main = shell.app->window("main");
         QVERIFY(QTest::qWaitForWindowExposed(main));
-        for (const auto& [title, file] : {std::pair{"Halvane", "menu-halvane"}, std::pair{"File", "menu-file"},
-                                          std::pair{"Go", "menu-go"}}) {
+        for (const auto& [title, file] :
+             {std::pair{"Halvane", "menu-halvane"}, std::pair{"File", "menu-file"}, std::pair{"Go", "menu-go"}}) {
             QMenu* menu = menuTitled(*main->menuBar(), title);
             QVERIFY(menu);
             const QRect place = main->menuBar()->actionGeometry(menu->menuAction());

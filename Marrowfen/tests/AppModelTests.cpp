@@ -252,7 +252,8 @@ private slots:
         QVERIFY(!f.model->lastNotice.get());
         f.fake.loginItems.failure = "No autostart folder.";
         f.model->setOpenAtLogin(false);
-        QCOMPARE(f.model->lastNotice.get(), std::optional<std::string>("Couldn't change Open at Login: No autostart folder."));
+        QCOMPARE(f.model->lastNotice.get(),
+                 std::optional<std::string>("Couldn't change Open at Login: No autostart folder."));
         QCOMPARE(f.fake.loginItems.unregisterCalls, 1);
     }
 
@@ -269,8 +270,10 @@ private slots:
         QTest::newRow("not trusted") << true << false << true << true << true << true << false;
         QTest::newRow("extension off") << true << true << true << false << true << true << false;
         QTest::newRow("automation not allowed") << true << true << true << true << true << false << false;
-        QTest::newRow("Linux: only the extension exists, on") << false << false << true << true << false << false << true;
-        QTest::newRow("Linux: only the extension exists, off") << false << false << true << false << false << false << false;
+        QTest::newRow("Linux: only the extension exists, on")
+            << false << false << true << true << false << false << true;
+        QTest::newRow("Linux: only the extension exists, off")
+            << false << false << true << false << false << false << false;
         QTest::newRow("nothing exists") << false << false << false << false << false << false << true;
     }
     void permissionsAndWhatIsLeftToGrant() {
@@ -287,12 +290,14 @@ private slots:
         f.fake.extensionStatus.available = extensionAvailable;
         f.fake.extensionStatus.enabled = enabled;
         f.fake.automationConsent.available = automationAvailable;
-        f.fake.automationConsent.answer = allowed ? AutomationConsent::allowedStatus : AutomationConsent::notAskedStatus;
+        f.fake.automationConsent.answer =
+            allowed ? AutomationConsent::allowedStatus : AutomationConsent::notAskedStatus;
         f.fake.runningApps.apps = {RunningApp{321, std::string(gnomeFilesIdentifier), "Finder"}};
         f.model->refreshPermissions();
         QCOMPARE(f.model->trusted.get(), trusted);
         QCOMPARE(f.model->extensionEnabled.get(), enabled);
-        QCOMPARE(f.model->automation.get(), allowed ? Permission::Automation::allowed : Permission::Automation::notAsked);
+        QCOMPARE(f.model->automation.get(),
+                 allowed ? Permission::Automation::allowed : Permission::Automation::notAsked);
         QCOMPARE(f.model->permissionsSettled(), settled);
     }
 

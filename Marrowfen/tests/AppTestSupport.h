@@ -14,19 +14,49 @@ namespace TestSupport {
 
 // The fake layers with `trash` in place of the fake Trash.
 inline Marrowfen::Layers layersWithTrash(Marrowfen::FakeLayers& f, Marrowfen::Trash& trash) {
-    return Marrowfen::Layers{f.scheduler,    f.executor,          f.pasteboard, f.workspace,   f.alerts,
-                             f.activation,   f.windowOpener,      f.loginItems, trash,         f.fileManagers,
-                             f.runningApps,  f.accessibility,     f.extensionStatus, f.automationConsent,
-                             f.focus,        f.keyPoster,         f.commands,   f.extensionRegistry, f.beep,
+    return Marrowfen::Layers{f.scheduler,
+                             f.executor,
+                             f.pasteboard,
+                             f.workspace,
+                             f.alerts,
+                             f.activation,
+                             f.windowOpener,
+                             f.loginItems,
+                             trash,
+                             f.fileManagers,
+                             f.runningApps,
+                             f.accessibility,
+                             f.extensionStatus,
+                             f.automationConsent,
+                             f.focus,
+                             f.keyPoster,
+                             f.commands,
+                             f.extensionRegistry,
+                             f.beep,
                              f.finder};
 }
 
 // The fake layers with `executor` (a real one, say) in place of the fake.
 inline Marrowfen::Layers layersWithExecutor(Marrowfen::FakeLayers& f, Marrowfen::Executor& executor) {
-    return Marrowfen::Layers{f.scheduler,    executor,            f.pasteboard, f.workspace,   f.alerts,
-                             f.activation,   f.windowOpener,      f.loginItems, f.trash,       f.fileManagers,
-                             f.runningApps,  f.accessibility,     f.extensionStatus, f.automationConsent,
-                             f.focus,        f.keyPoster,         f.commands,   f.extensionRegistry, f.beep,
+    return Marrowfen::Layers{f.scheduler,
+                             executor,
+                             f.pasteboard,
+                             f.workspace,
+                             f.alerts,
+                             f.activation,
+                             f.windowOpener,
+                             f.loginItems,
+                             f.trash,
+                             f.fileManagers,
+                             f.runningApps,
+                             f.accessibility,
+                             f.extensionStatus,
+                             f.automationConsent,
+                             f.focus,
+                             f.keyPoster,
+                             f.commands,
+                             f.extensionRegistry,
+                             f.beep,
                              f.finder};
 }
 

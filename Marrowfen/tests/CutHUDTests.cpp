@@ -92,8 +92,8 @@ private slots:
         f.hud.update(cutOf(1), true);
         const QSize size = f.hud.panel()->size();
         // Centred, 36 above the visible bottom (a dock of 70): 900 − 106 − height from the top.
-        QCOMPARE(f.hud.panel()->geometry(), QRect(720 - size.width() / 2, 900 - 106 - size.height(), size.width(),
-                                                 size.height()));
+        QCOMPARE(f.hud.panel()->geometry(),
+                 QRect(720 - size.width() / 2, 900 - 106 - size.height(), size.width(), size.height()));
         f.screens.pointerAt = ScreenPoint{2000, 500};
         QCOMPARE(f.hud.panel()->x(), 720 - size.width() / 2);  // stays until the next update
         f.hud.update(cutOf(1), true);

@@ -36,11 +36,11 @@ private slots:
         const QByteArray none("-");
         QTest::newRow("GNOME Files' cut") << QByteArray("cut\nfile:///w/a%20b\nfile:///w/caf%E9") << none << none
                                           << QStringList{"/w/a b", "/w/caf\xE9"};
-        QTest::newRow("CRLF and a last line feed") << QByteArray("cut\r\nfile:///w/a\r\n") << none << none
-                                                   << QStringList{"/w/a"};
+        QTest::newRow("CRLF and a last line feed")
+            << QByteArray("cut\r\nfile:///w/a\r\n") << none << none << QStringList{"/w/a"};
         QTest::newRow("GNOME Files' copy") << QByteArray("copy\nfile:///w/a") << none << none << QStringList{};
-        QTest::newRow("the copy line decides") << QByteArray("copy\nfile:///w/a") << QByteArray("1")
-                                               << QByteArray("file:///w/a\r\n") << QStringList{};
+        QTest::newRow("the copy line decides")
+            << QByteArray("copy\nfile:///w/a") << QByteArray("1") << QByteArray("file:///w/a\r\n") << QStringList{};
         QTest::newRow("a cut of no file") << QByteArray("cut\n") << none << none << QStringList{};
         QTest::newRow("a cut of other locations") << QByteArray("cut\nsmb://host/x") << none << none << QStringList{};
         QTest::newRow("Dolphin's cut") << none << QByteArray("1") << QByteArray("file:///w/a\r\nfile:///w/b\r\n")

@@ -205,10 +205,11 @@ private slots:
         using namespace MarrowfenKit::DesktopWords;
         QCOMPARE(desktopText("Select files in {fileManager} and press {cutKey}."),
                  std::string("Select files in the file manager and press Ctrl+X."));
-        QCOMPARE(desktopText("{FileManager} extension; Add {FileManagerTitle} Selection; {fileManagerNoun} control; "
-                             "{pasteKey} {undoKey} {copyKey} {goToKey}; on {computer}; in {tray}, {trayMenu}; {system}"),
-                 std::string("File manager extension; Add File Manager Selection; file manager control; Ctrl+V Ctrl+Z "
-                             "Ctrl+C Ctrl+L; on this computer; in the system tray, the tray menu; the system"));
+        QCOMPARE(
+            desktopText("{FileManager} extension; Add {FileManagerTitle} Selection; {fileManagerNoun} control; "
+                        "{pasteKey} {undoKey} {copyKey} {goToKey}; on {computer}; in {tray}, {trayMenu}; {system}"),
+            std::string("File manager extension; Add File Manager Selection; file manager control; Ctrl+V Ctrl+Z "
+                        "Ctrl+C Ctrl+L; on this computer; in the system tray, the tray menu; the system"));
         // Braces that start no word stay.
         QCOMPARE(desktopText("{name} {unknown} {"), std::string("{name} {unknown} {"));
     }
@@ -238,8 +239,9 @@ private slots:
             shell.model.pane.set(pane);
             QApplication::processEvents();
             texts.collect(main, QStringLiteral("main:") + paneTitle(pane));
-            QVERIFY(!TestSupport::saveScreenshot(*main, QStringLiteral("words-main-%1-%2")
-                                                           .arg(paneTitle(pane).replace(u' ', u'-').toLower(), suffix))
+            QVERIFY(!TestSupport::saveScreenshot(
+                         *main,
+                         QStringLiteral("words-main-%1-%2").arg(paneTitle(pane).replace(u' ', u'-').toLower(), suffix))
                          .isEmpty());
         }
 
@@ -282,9 +284,8 @@ private slots:
         cut.update(MarrowfenKit::PendingCut({shell.home / "Work/report.txt"}, 1), true);
         texts.collect(cut.panel(), QStringLiteral("cut display"));
 
-        SizePanel size(shell.fakes.pasteboard, screens, [](const FileURL& url, const auto&) {
-            return MarrowfenKit::SizeResult(url, 4096, 10, 1, 0);
-        });
+        SizePanel size(shell.fakes.pasteboard, screens,
+                       [](const FileURL& url, const auto&) { return MarrowfenKit::SizeResult(url, 4096, 10, 1, 0); });
         size.show({shell.home / "Work", shell.home / "gone"});
         QTRY_VERIFY(!size.state().working());
         texts.collect(size.panel(), QStringLiteral("size"));
@@ -305,8 +306,8 @@ private slots:
         MarrowfenSync::FinderSync sync(controller, workspace, environment);
         controller.target = shell.home / "Work";
         controller.selection = std::vector<FileURL>{shell.home / "Work/report.txt"};
-        for (auto kind : {MarrowfenSync::MenuKind::contextualMenuForItems,
-                          MarrowfenSync::MenuKind::contextualMenuForContainer}) {
+        for (auto kind :
+             {MarrowfenSync::MenuKind::contextualMenuForItems, MarrowfenSync::MenuKind::contextualMenuForContainer}) {
             const auto menu = sync.menu(kind);
             texts.collect(menu, QStringLiteral("extension"));
             for (const auto& item : MarrowfenSync::fileManagerMenu(menu, "Halvane")) {

@@ -188,7 +188,8 @@ private slots:
         QTest::addColumn<QString>("display");
         QTest::newRow("none named") << QString() << QString();
         // A display of this test's own range that nobody serves.
-        QTest::newRow("cannot be opened") << "xcb" << ":169";
+        QTest::newRow("cannot be opened") << "xcb"
+                                          << ":169";
     }
 
     void noDisplay() {

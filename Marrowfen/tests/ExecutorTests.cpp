@@ -74,8 +74,10 @@ private slots:
         QObject context;
         auto gone = std::make_unique<QObject>();
         std::vector<std::string> log;
-        executor.run(&context, [&] { log.push_back("work 1"); }, [&] { log.push_back("done 1"); });
-        executor.run(gone.get(), [&] { log.push_back("work 2"); }, [&] { log.push_back("done 2"); });
+        executor.run(
+            &context, [&] { log.push_back("work 1"); }, [&] { log.push_back("done 1"); });
+        executor.run(
+            gone.get(), [&] { log.push_back("work 2"); }, [&] { log.push_back("done 2"); });
         QCOMPARE(executor.queuedCount(), 2);
         QVERIFY(log.empty());
         gone.reset();
@@ -133,8 +135,10 @@ private slots:
         auto gone = std::make_unique<QObject>();
         QObject kept;
         std::vector<std::string> log;
-        work.enqueue(gone.get(), [&] { log.push_back("work 1"); }, [&] { log.push_back("done 1"); });
-        work.enqueue(&kept, [&] { log.push_back("work 2"); }, [&] { log.push_back("done 2"); });
+        work.enqueue(
+            gone.get(), [&] { log.push_back("work 1"); }, [&] { log.push_back("done 1"); });
+        work.enqueue(
+            &kept, [&] { log.push_back("work 2"); }, [&] { log.push_back("done 2"); });
         QCOMPARE(work.queuedCount(), 1);  // the first is with the executor
         gone.reset();
         executor.drain();
@@ -151,19 +155,25 @@ private slots:
         TestSupport::Gate gate;
         std::atomic<bool> finished{false};
         std::atomic<int> laterRuns{0};
-        work.enqueue(&context, [&] {
-            gate.pass();
-            finished = true;
-        }, [] {});
-        work.enqueue(&context, [&] { ++laterRuns; }, [] {});
-        work.enqueue(&context, [&] { ++laterRuns; }, [] {});
+        work.enqueue(
+            &context,
+            [&] {
+                gate.pass();
+                finished = true;
+            },
+            [] {});
+        work.enqueue(
+            &context, [&] { ++laterRuns; }, [] {});
+        work.enqueue(
+            &context, [&] { ++laterRuns; }, [] {});
         QVERIFY(gate.waitForArrivals(1));
         // Opened from another thread: quitting blocks until the held job ends.
         std::thread opener([&] { gate.open(); });
         work.shutDown();
         opener.join();
         QVERIFY(finished.load());
-        work.enqueue(&context, [&] { ++laterRuns; }, [] {});
+        work.enqueue(
+            &context, [&] { ++laterRuns; }, [] {});
         executor.waitForIdle();
         QCoreApplication::sendPostedEvents();
         executor.waitForIdle();
@@ -182,7 +192,8 @@ private slots:
         FileWork work(executor);
         QObject context;
         bool done = false;
-        work.enqueue(&context, [] {}, [&] { done = true; });
+        work.enqueue(
+            &context, [] {}, [&] { done = true; });
         QCOMPARE(executor.held.size(), std::size_t(1));
         work.shutDown();
         executor.held.front()();

@@ -81,7 +81,8 @@ private slots:
         QTest::addColumn<bool>("extension");
         QTest::addColumn<bool>("dolphin");
         QTest::addColumn<QString>("answers");  // f front folder, s selection, h show, r rename, w windows
-        QTest::newRow("X11, GNOME Files with the extension") << true << true << true << true << true << false << "wfshr";
+        QTest::newRow("X11, GNOME Files with the extension")
+            << true << true << true << true << true << false << "wfshr";
         QTest::newRow("without the extension") << true << true << true << true << false << false << "wfhr";
         QTest::newRow("Dolphin only") << true << true << true << false << false << true << "whr";
         QTest::newRow("Wayland: no windows, no keys") << false << true << false << true << true << false << "h";
@@ -110,8 +111,9 @@ private slots:
         fake.runningApps.available = windows;
         fake.fileManagers.available = bus;
         fake.keyPoster.available = keys;
-        DesktopFinderBridge bridge(fake.runningApps, fake.fileManagers, fake.focus, fake.keyPoster,
-                                   [=] { return FileManagerInstallation{gnomeFiles, extension, dolphin}; });
+        DesktopFinderBridge bridge(fake.runningApps, fake.fileManagers, fake.focus, fake.keyPoster, [=] {
+            return FileManagerInstallation{gnomeFiles, extension, dolphin};
+        });
         QVERIFY(bridge.availability() == a);
     }
 
@@ -129,12 +131,10 @@ private slots:
     }
 
     void windowFolderAndSelection() {
-        const FileManagerBus::WindowLocations locations{{window1, {"file:///a", "file:///b"}},
-                                                        {window2, {"file:///c"}},
-                                                        {"/empty", {}}};
-        const std::vector<FileManagerBus::View> views{{"file:///c", {"file:///c/1"}},
-                                                      {"file:///b", {"file:///b/1", "file:///b/2"}},
-                                                      {"file:///a", {}}};
+        const FileManagerBus::WindowLocations locations{
+            {window1, {"file:///a", "file:///b"}}, {window2, {"file:///c"}}, {"/empty", {}}};
+        const std::vector<FileManagerBus::View> views{
+            {"file:///c", {"file:///c/1"}}, {"file:///b", {"file:///b/1", "file:///b/2"}}, {"file:///a", {}}};
         // The tab seen last among the window's own.
         QCOMPARE(windowFolder(locations, window1, views), std::optional<std::string>("file:///b"));
         QCOMPARE(windowFolder(locations, window2, views), std::optional<std::string>("file:///c"));
@@ -175,14 +175,26 @@ private slots:
         Rig rig;
         bool folderOnly = false;
         switch (change) {
-            case 0: rig.fake.runningApps.windows->push_back(fileManagerWindow(dolphinClassIdentifier, {}, {}, true));
-                    rig.fake.runningApps.windows->at(1).focused = false;
-                    break;
-            case 1: rig.fake.runningApps.windows->pop_back(); break;
-            case 2: rig.fake.runningApps.windows.reset(); break;
-            case 3: rig.fake.fileManagers.locations.reset(); break;
-            case 4: rig.fake.fileManagers.views.reset(); folderOnly = true; break;
-            case 5: rig.fake.fileManagers.locations = FileManagerBus::WindowLocations{{window1, {"trash:///"}}}; break;
+        case 0:
+            rig.fake.runningApps.windows->push_back(fileManagerWindow(dolphinClassIdentifier, {}, {}, true));
+            rig.fake.runningApps.windows->at(1).focused = false;
+            break;
+        case 1:
+            rig.fake.runningApps.windows->pop_back();
+            break;
+        case 2:
+            rig.fake.runningApps.windows.reset();
+            break;
+        case 3:
+            rig.fake.fileManagers.locations.reset();
+            break;
+        case 4:
+            rig.fake.fileManagers.views.reset();
+            folderOnly = true;
+            break;
+        case 5:
+            rig.fake.fileManagers.locations = FileManagerBus::WindowLocations{{window1, {"trash:///"}}};
+            break;
         }
         // Without the views the first tab stands for the window.
         QCOMPARE(rig.front(), folderOnly ? std::optional<FileURL>(FileURL("/other")) : std::nullopt);
@@ -230,17 +242,17 @@ private slots:
         noLayer.layer.reset();
         QTest::newRow("the example") << QList<WindowInfo>{window(42, 0, 100, 50, 800, 500)} << true << true << 100.0
                                      << 530.0 << 800.0 << 500.0;
-        QTest::newRow("200 wide is skipped") << QList<WindowInfo>{window(42, 0, 0, 0, 200, 100)} << true << false
-                                             << 0.0 << 0.0 << 0.0 << 0.0;
-        QTest::newRow("201 wide is taken") << QList<WindowInfo>{window(42, 0, 0, 0, 201, 100)} << true << true << 0.0
-                                           << 980.0 << 201.0 << 100.0;
+        QTest::newRow("200 wide is skipped")
+            << QList<WindowInfo>{window(42, 0, 0, 0, 200, 100)} << true << false << 0.0 << 0.0 << 0.0 << 0.0;
+        QTest::newRow("201 wide is taken")
+            << QList<WindowInfo>{window(42, 0, 0, 0, 201, 100)} << true << true << 0.0 << 980.0 << 201.0 << 100.0;
         QTest::newRow("missing key: next one") << QList<WindowInfo>{noHeight, window(42, 0, 1, 2, 300, 400)} << true
                                                << true << 1.0 << 678.0 << 300.0 << 400.0;
         QTest::newRow("other process, other layer, no layer")
-            << QList<WindowInfo>{window(7, 0, 0, 0, 900, 100), window(42, 3, 0, 0, 900, 100), noLayer} << true
-            << false << 0.0 << 0.0 << 0.0 << 0.0;
-        QTest::newRow("no screen: top 0") << QList<WindowInfo>{window(42, 0, 10, 20, 300, 40)} << false << true
-                                          << 10.0 << -60.0 << 300.0 << 40.0;
+            << QList<WindowInfo>{window(7, 0, 0, 0, 900, 100), window(42, 3, 0, 0, 900, 100), noLayer} << true << false
+            << 0.0 << 0.0 << 0.0 << 0.0;
+        QTest::newRow("no screen: top 0")
+            << QList<WindowInfo>{window(42, 0, 10, 20, 300, 40)} << false << true << 10.0 << -60.0 << 300.0 << 40.0;
         QTest::newRow("pid beyond 32 bits") << QList<WindowInfo>{window(42 + (std::int64_t(1) << 32), 0, 0, 0, 900, 9)}
                                             << true << false << 0.0 << 0.0 << 0.0 << 0.0;
     }
@@ -363,7 +375,6 @@ private slots:
         QCOMPARE(fake.calls, (std::vector<std::string>{"finderSelection"}));
     }
 };
-
 
 HALVANE_TEST_CLASS(FinderBridgeTests)
 #include "FinderBridgeTests.moc"

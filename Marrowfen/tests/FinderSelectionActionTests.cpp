@@ -64,9 +64,9 @@ private slots:
         ActionsFixture f;
         f.fakes.finder.deferAnswers = true;
         f.fakes.finder.selection = {FileURL("/w/a")};
-        auto actions = std::make_unique<Actions>(ActionContext{f.model, f.keyTap, f.fakes.layers(),
-                                                               f.panels.services(), f.menus, f.terminals, f.sharing,
-                                                               f.home, std::nullopt, [](auto) { return std::string(); }});
+        auto actions = std::make_unique<Actions>(ActionContext{f.model, f.keyTap, f.fakes.layers(), f.panels.services(),
+                                                               f.menus, f.terminals, f.sharing, f.home, std::nullopt,
+                                                               [](auto) { return std::string(); }});
         actions->sizeOfFinderSelection();
         actions.reset();
         QCOMPARE(f.fakes.finder.releaseAnswers(), 0);

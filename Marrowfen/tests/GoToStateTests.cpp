@@ -69,11 +69,16 @@ private slots:
     void applyWritesTheFolderFromHome_data() {
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QString>("text");
-        QTest::newRow("home") << "/home/me" << "~/";
-        QTest::newRow("root") << "/" << "/";
-        QTest::newRow("inside home") << "/home/me/Documents" << "~/Documents/";
-        QTest::newRow("elsewhere") << "/srv/x" << "/srv/x/";
-        QTest::newRow("sibling sharing the prefix") << "/home/meg" << "/home/meg/";
+        QTest::newRow("home") << "/home/me"
+                              << "~/";
+        QTest::newRow("root") << "/"
+                              << "/";
+        QTest::newRow("inside home") << "/home/me/Documents"
+                                     << "~/Documents/";
+        QTest::newRow("elsewhere") << "/srv/x"
+                                   << "/srv/x/";
+        QTest::newRow("sibling sharing the prefix") << "/home/meg"
+                                                    << "/home/meg/";
     }
 
     void applyWritesTheFolderFromHome() {
@@ -93,8 +98,7 @@ private slots:
         home.state.reset(home.dir.url());
         QCOMPARE(home.state.text(), std::string("~/"));
         QCOMPARE(home.state.base(), home.dir.url());
-        QCOMPARE(home.names(),
-                 (std::vector<std::string>{"Documents", "Downloads", "Music", "notes.txt", "Zeta.app"}));
+        QCOMPARE(home.names(), (std::vector<std::string>{"Documents", "Downloads", "Music", "notes.txt", "Zeta.app"}));
     }
 
     void applyKeepsTypedTextUntilItIsErased() {

@@ -35,10 +35,10 @@ public:
     using Handler = std::function<void(const httplib::Request&, httplib::Response&, const HTTPSTestServer&)>;
 
     HTTPSTestServer(const TestCertificate* certificate, Handler handler)
-        : server_(certificate, [this, handler = std::move(handler)](const httplib::Request& request,
-                                                                    httplib::Response& response) {
-              handler(request, response, *this);
-          }) {}
+        : server_(certificate,
+                  [this, handler = std::move(handler)](const httplib::Request& request, httplib::Response& response) {
+                      handler(request, response, *this);
+                  }) {}
     // Releases waiting handlers before the server (the last member) stops.
     ~HTTPSTestServer() { release(); }
 
@@ -59,8 +59,8 @@ private:
 };
 
 // A client that trusts `certificate` and finds "updates.example" at `port`.
-inline KindredKit::HTTPTransport trustingTransport(const TestCertificate& certificate, const TestSupport::TempDir& folder,
-                                                   int port) {
+inline KindredKit::HTTPTransport trustingTransport(const TestCertificate& certificate,
+                                                   const TestSupport::TempDir& folder, int port) {
     const std::string pem = folder.path() + "/updates.pem";
     certificate.writePEM(pem);
     KindredKit::CurlTransport::Options options;

@@ -76,9 +76,10 @@ private:
 class LoggingPasteboard final : public Pasteboard {
 public:
     LoggingPasteboard(Pasteboard& inner, Log& log)
-        : inner_(inner), log_(log), forward_(inner.outsideChanges.observe([this](const auto&) {
-              outsideChanges.modify([](auto& n) { ++n; });
-          })) {}
+        : inner_(inner),
+          log_(log),
+          forward_(inner.outsideChanges.observe([this](const auto&) { outsideChanges.modify([](auto& n) { ++n; }); })) {
+    }
     std::int64_t changeCount() const override {
         log_.emplace_back("changeCount");
         return inner_.changeCount();
@@ -143,7 +144,8 @@ const KeyEvent escape = key(KeyCode::escape, 0);
 // log. Pass `pasteboard` or `bridge` to use another form than the fake one.
 struct Rig {
     explicit Rig(Pasteboard* pasteboard = nullptr, FinderBridge* bridge = nullptr)
-        : loggingPasteboard(pasteboard ? *pasteboard : fakes.pasteboard, log), finderBridge(bridge ? *bridge : fakes.finder) {
+        : loggingPasteboard(pasteboard ? *pasteboard : fakes.pasteboard, log),
+          finderBridge(bridge ? *bridge : fakes.finder) {
         fakes.runningApps.front = finder;
         fakes.runningApps.apps = {finder};
         fakes.finder.finder = finder;
@@ -188,11 +190,11 @@ struct Rig {
     LoggingRunningApps runningApps{fakes.runningApps, log};
     LoggingPasteboard loggingPasteboard;
     FinderBridge& finderBridge;
-    Layers layers{fakes.scheduler,      fakes.executor,     loggingPasteboard, fakes.workspace,
-                  fakes.alerts,         fakes.activation,   fakes.windowOpener, fakes.loginItems,
-                  fakes.trash,          fakes.fileManagers,   runningApps,       fakes.accessibility,
-                  fakes.extensionStatus, fakes.automationConsent, fakes.focus,  fakes.keyPoster,
-                  fakes.commands,       fakes.extensionRegistry, fakes.beep,   finderBridge};
+    Layers layers{fakes.scheduler,       fakes.executor,          loggingPasteboard,  fakes.workspace,
+                  fakes.alerts,          fakes.activation,        fakes.windowOpener, fakes.loginItems,
+                  fakes.trash,           fakes.fileManagers,      runningApps,        fakes.accessibility,
+                  fakes.extensionStatus, fakes.automationConsent, fakes.focus,        fakes.keyPoster,
+                  fakes.commands,        fakes.extensionRegistry, fakes.beep,         finderBridge};
     FakePanelServices panels;
     AppModel model{layers, std::nullopt, panels.services()};
     FakeKeySource keys;
@@ -225,60 +227,128 @@ const Log editingQuery{"isFinderEditingText"};
 const std::vector<HandleCase>& handleCases() {
     static const std::vector<HandleCase> cases{
         {.name = "marked Command-C passes untouched, cut kept",
-         .event = marked(commandC), .before = Before::pendingCut, .cutAfter = true},
+         .event = marked(commandC),
+         .before = Before::pendingCut,
+         .cutAfter = true},
         {.name = "marked Move Item Here passes untouched",
-         .event = marked(key(KeyCode::v, KeyFlags::command | KeyFlags::option)), .before = Before::pendingCut,
+         .event = marked(key(KeyCode::v, KeyFlags::command | KeyFlags::option)),
+         .before = Before::pendingCut,
          .cutAfter = true},
-        {.name = "tap disabled by time-out passes", .event = ofType(KeyEventType::tapDisabledByTimeout),
-         .before = Before::pendingCut, .cutAfter = true},
+        {.name = "tap disabled by time-out passes",
+         .event = ofType(KeyEventType::tapDisabledByTimeout),
+         .before = Before::pendingCut,
+         .cutAfter = true},
         {.name = "another event type passes", .event = ofType(11), .before = Before::pendingCut, .cutAfter = true},
-        {.name = "Command-Shift-X is no key of ours", .event = key(KeyCode::x, KeyFlags::command | KeyFlags::shift),
-         .before = Before::pendingCut, .cutAfter = true},
-        {.name = "bare X is no key of ours", .event = key(KeyCode::x, 0)},
-        {.name = "Command-X in another application: pass, cut kept", .event = commandX,
-         .before = Before::pendingCut, .finderFrontmost = false, .asked = frontmostOnly, .cutAfter = true},
-        {.name = "Escape in another application: pass, cut kept", .event = escape, .before = Before::pendingCut,
-         .finderFrontmost = false, .asked = frontmostOnly, .cutAfter = true},
-        {.name = "Command-V in another application: pass, cut kept", .event = commandV,
-         .before = Before::pendingCut, .finderFrontmost = false, .asked = frontmostOnly, .cutAfter = true},
-        {.name = "Command-X with cutting off passes before the editing query", .event = commandX,
-         .cutPaste = false, .asked = frontmostOnly},
-        {.name = "Command-L with the shortcut off passes before the editing query", .event = commandL,
-         .goToShortcut = false, .asked = frontmostOnly},
-        {.name = "Command-C with nothing to end passes before the editing query", .event = commandC,
-         .asked = frontmostOnly},
-        {.name = "Command-V with nothing to move passes before the editing query", .event = commandV,
-         .asked = frontmostOnly},
-        {.name = "Escape with nothing to end passes before the editing query", .event = escape,
-         .asked = frontmostOnly},
-        {.name = "Escape while a copy is awaited reaches the machine", .event = escape,
-         .before = Before::awaitingCopy, .swallowed = false, .asked = gatheredFacts, .finderCalls = editingQuery},
-        {.name = "held Command-X swallowed, nothing done", .event = repeated(commandX), .swallowed = true,
-         .asked = gatheredFacts, .finderCalls = editingQuery},
-        {.name = "held Command-L swallowed, nothing done", .event = repeated(commandL), .swallowed = true,
-         .asked = gatheredFacts, .finderCalls = editingQuery},
-        {.name = "held Command-X while editing a name goes on", .event = repeated(commandX), .editing = true,
-         .asked = gatheredFacts, .finderCalls = editingQuery},
-        {.name = "held Command-V passes, cut kept", .event = repeated(commandV), .before = Before::pendingCut,
-         .asked = gatheredFacts, .finderCalls = editingQuery, .cutAfter = true},
-        {.name = "Command-X while editing a name passes, cut kept", .event = commandX,
-         .before = Before::pendingCut, .editing = true, .asked = gatheredFacts, .finderCalls = editingQuery,
+        {.name = "Command-Shift-X is no key of ours",
+         .event = key(KeyCode::x, KeyFlags::command | KeyFlags::shift),
+         .before = Before::pendingCut,
          .cutAfter = true},
-        {.name = "Command-C with a pending cut drops it and passes", .event = commandC,
-         .before = Before::pendingCut, .asked = gatheredFacts, .finderCalls = editingQuery},
-        {.name = "Escape with a pending cut drops it and passes", .event = escape, .before = Before::pendingCut,
-         .asked = gatheredFacts, .finderCalls = editingQuery},
-        {.name = "Command-V with a vanished item drops the cut and passes", .event = commandV,
-         .before = Before::vanishedItemCut, .asked = gatheredFacts, .finderCalls = editingQuery},
-        {.name = "Command-V with a vanished item while editing drops the cut too", .event = commandV,
-         .before = Before::vanishedItemCut, .editing = true, .asked = gatheredFacts, .finderCalls = editingQuery},
-        {.name = "Command-V with a valid cut posts Move Item Here", .event = commandV,
-         .before = Before::pendingCut, .swallowed = true, .asked = gatheredFacts,
-         .finderCalls = {"isFinderEditingText", "postKey"}, .posted = {{9, 0x180000, finderPID}}},
-        {.name = "Command-X posts Copy", .event = commandX, .swallowed = true,
-         .asked = {"frontmost", "changeCount", "changeCount"}, .finderCalls = {"isFinderEditingText", "postKey"},
+        {.name = "bare X is no key of ours", .event = key(KeyCode::x, 0)},
+        {.name = "Command-X in another application: pass, cut kept",
+         .event = commandX,
+         .before = Before::pendingCut,
+         .finderFrontmost = false,
+         .asked = frontmostOnly,
+         .cutAfter = true},
+        {.name = "Escape in another application: pass, cut kept",
+         .event = escape,
+         .before = Before::pendingCut,
+         .finderFrontmost = false,
+         .asked = frontmostOnly,
+         .cutAfter = true},
+        {.name = "Command-V in another application: pass, cut kept",
+         .event = commandV,
+         .before = Before::pendingCut,
+         .finderFrontmost = false,
+         .asked = frontmostOnly,
+         .cutAfter = true},
+        {.name = "Command-X with cutting off passes before the editing query",
+         .event = commandX,
+         .cutPaste = false,
+         .asked = frontmostOnly},
+        {.name = "Command-L with the shortcut off passes before the editing query",
+         .event = commandL,
+         .goToShortcut = false,
+         .asked = frontmostOnly},
+        {.name = "Command-C with nothing to end passes before the editing query",
+         .event = commandC,
+         .asked = frontmostOnly},
+        {.name = "Command-V with nothing to move passes before the editing query",
+         .event = commandV,
+         .asked = frontmostOnly},
+        {.name = "Escape with nothing to end passes before the editing query", .event = escape, .asked = frontmostOnly},
+        {.name = "Escape while a copy is awaited reaches the machine",
+         .event = escape,
+         .before = Before::awaitingCopy,
+         .swallowed = false,
+         .asked = gatheredFacts,
+         .finderCalls = editingQuery},
+        {.name = "held Command-X swallowed, nothing done",
+         .event = repeated(commandX),
+         .swallowed = true,
+         .asked = gatheredFacts,
+         .finderCalls = editingQuery},
+        {.name = "held Command-L swallowed, nothing done",
+         .event = repeated(commandL),
+         .swallowed = true,
+         .asked = gatheredFacts,
+         .finderCalls = editingQuery},
+        {.name = "held Command-X while editing a name goes on",
+         .event = repeated(commandX),
+         .editing = true,
+         .asked = gatheredFacts,
+         .finderCalls = editingQuery},
+        {.name = "held Command-V passes, cut kept",
+         .event = repeated(commandV),
+         .before = Before::pendingCut,
+         .asked = gatheredFacts,
+         .finderCalls = editingQuery,
+         .cutAfter = true},
+        {.name = "Command-X while editing a name passes, cut kept",
+         .event = commandX,
+         .before = Before::pendingCut,
+         .editing = true,
+         .asked = gatheredFacts,
+         .finderCalls = editingQuery,
+         .cutAfter = true},
+        {.name = "Command-C with a pending cut drops it and passes",
+         .event = commandC,
+         .before = Before::pendingCut,
+         .asked = gatheredFacts,
+         .finderCalls = editingQuery},
+        {.name = "Escape with a pending cut drops it and passes",
+         .event = escape,
+         .before = Before::pendingCut,
+         .asked = gatheredFacts,
+         .finderCalls = editingQuery},
+        {.name = "Command-V with a vanished item drops the cut and passes",
+         .event = commandV,
+         .before = Before::vanishedItemCut,
+         .asked = gatheredFacts,
+         .finderCalls = editingQuery},
+        {.name = "Command-V with a vanished item while editing drops the cut too",
+         .event = commandV,
+         .before = Before::vanishedItemCut,
+         .editing = true,
+         .asked = gatheredFacts,
+         .finderCalls = editingQuery},
+        {.name = "Command-V with a valid cut posts Move Item Here",
+         .event = commandV,
+         .before = Before::pendingCut,
+         .swallowed = true,
+         .asked = gatheredFacts,
+         .finderCalls = {"isFinderEditingText", "postKey"},
+         .posted = {{9, 0x180000, finderPID}}},
+        {.name = "Command-X posts Copy",
+         .event = commandX,
+         .swallowed = true,
+         .asked = {"frontmost", "changeCount", "changeCount"},
+         .finderCalls = {"isFinderEditingText", "postKey"},
          .posted = {{8, 0x100000, finderPID}}},
-        {.name = "Command-L opens the panel", .event = commandL, .swallowed = true, .asked = gatheredFacts,
+        {.name = "Command-L opens the panel",
+         .event = commandL,
+         .swallowed = true,
+         .asked = gatheredFacts,
          .finderCalls = editingQuery},
     };
     return cases;
@@ -307,18 +377,18 @@ private slots:
         rig.fakes.finder.editingText = c.editing;
         if (!c.finderFrontmost) rig.fakes.runningApps.front = RunningApp{77, "org.example.editor", "editor"};
         switch (c.before) {
-            case Before::idle:
-                break;
-            case Before::pendingCut:
-                rig.pendingCut();
-                break;
-            case Before::vanishedItemCut:
-                rig.pendingCut();
-                Platform::FileSystem::removeItem(rig.second);
-                break;
-            case Before::awaitingCopy:
-                QVERIFY(rig.tap.handle(commandX));
-                break;
+        case Before::idle:
+            break;
+        case Before::pendingCut:
+            rig.pendingCut();
+            break;
+        case Before::vanishedItemCut:
+            rig.pendingCut();
+            Platform::FileSystem::removeItem(rig.second);
+            break;
+        case Before::awaitingCopy:
+            QVERIFY(rig.tap.handle(commandX));
+            break;
         }
         rig.clearLogs();
         const auto machineBefore = rig.tap.machine;
@@ -344,7 +414,8 @@ private slots:
         QVERIFY(rig.tap.handle(commandV));
         QVERIFY(rig.fakes.finder.postedKeys == (std::vector<FakeFinderBridge::PostedKey>{{9, 0x180000, finderPID}}));
         QCOMPARE(rig.model.lastNotice.get(),
-                 std::optional<std::string>("Moved with the file manager's own Paste (Ctrl+Z in the file manager puts them back)."));
+                 std::optional<std::string>(
+                     "Moved with the file manager's own Paste (Ctrl+Z in the file manager puts them back)."));
         QVERIFY(!rig.model.cut.get());
         QVERIFY(rig.lastHUD() == (FakeCutHUD::Update{std::nullopt, true}));
         QVERIFY(!rig.tap.isWatching());
@@ -395,7 +466,8 @@ private slots:
         poster.failing.clear();
         poster.posted.clear();
         QVERIFY(rig.tap.handle(commandX));
-        QCOMPARE(poster.posted.at(0), (FakeKeyPoster::Posted{{8, Phase::down, 0x100000, syntheticEventMarker}, finderPID}));
+        QCOMPARE(poster.posted.at(0),
+                 (FakeKeyPoster::Posted{{8, Phase::down, 0x100000, syntheticEventMarker}, finderPID}));
         KeyEvent echoed = key(KeyCode::c);
         echoed.sourceUserData = poster.posted.at(0).event.userData;
         const auto askedBefore = focus.asked.size();
@@ -627,7 +699,8 @@ private slots:
         auto* data = new QMimeData;
         data->setData("x-special/gnome-copied-files", QByteArray::fromStdString("cut\n" + rig.second.urlString()));
         QGuiApplication::clipboard()->setMimeData(data);
-        QTRY_VERIFY(rig.tap.machine.pending() && rig.tap.machine.pending()->items() == std::vector<FileURL>{rig.second});
+        QTRY_VERIFY(rig.tap.machine.pending() &&
+                    rig.tap.machine.pending()->items() == std::vector<FileURL>{rig.second});
         QVERIFY(rig.model.cut.get() == rig.tap.machine.pending());
         QGuiApplication::clipboard()->clear();
         QTRY_VERIFY(!rig.tap.machine.pending());

@@ -36,7 +36,9 @@ SetupState state(bool trusted, bool tap, bool extension, Automation automation, 
 
 const FileURL home("/home/me");
 
-FileURL url(const std::string& path) { return FileURL(path); }
+FileURL url(const std::string& path) {
+    return FileURL(path);
+}
 
 }  // namespace
 
@@ -101,11 +103,16 @@ private slots:
         QTest::addColumn<QString>("title");
         QTest::addColumn<bool>("doneShown");
         QTest::newRow("nothing") << false << false << false << Automation::unknown << false << "Set up Halvane" << true;
-        QTest::newRow("trusted, no tap") << true << false << true << Automation::allowed << false << "Set up Halvane" << true;
-        QTest::newRow("tap without trust") << false << true << true << Automation::allowed << true << "Set up Halvane" << false;
-        QTest::newRow("no extension") << true << true << false << Automation::allowed << true << "Set up Halvane" << false;
-        QTest::newRow("ready without control") << true << true << true << Automation::denied << false << "Halvane is ready" << true;
-        QTest::newRow("ready, done") << true << true << true << Automation::allowed << true << "Halvane is ready" << false;
+        QTest::newRow("trusted, no tap") << true << false << true << Automation::allowed << false << "Set up Halvane"
+                                         << true;
+        QTest::newRow("tap without trust")
+            << false << true << true << Automation::allowed << true << "Set up Halvane" << false;
+        QTest::newRow("no extension") << true << true << false << Automation::allowed << true << "Set up Halvane"
+                                      << false;
+        QTest::newRow("ready without control")
+            << true << true << true << Automation::denied << false << "Halvane is ready" << true;
+        QTest::newRow("ready, done") << true << true << true << Automation::allowed << true << "Halvane is ready"
+                                     << false;
     }
     void setupHeaderAndDone() {
         QFETCH(bool, trusted);
@@ -147,10 +154,9 @@ private slots:
             QVERIFY(step.instructions.isEmpty());
             QVERIFY(!step.buttonTitle);
         } else {
-            QCOMPARE(step.instructions,
-                     QStringList({"Click Open Accessibility Settings.",
-                                  "Switch Halvane on (the system may ask for your password).",
-                                  "Come back: Halvane notices within 2 seconds."}));
+            QCOMPARE(step.instructions, QStringList({"Click Open Accessibility Settings.",
+                                                     "Switch Halvane on (the system may ask for your password).",
+                                                     "Come back: Halvane notices within 2 seconds."}));
             QCOMPARE(*step.buttonTitle, QStringLiteral("Open Accessibility Settings"));
         }
     }
@@ -262,14 +268,16 @@ private slots:
         QTest::newRow("five moves") << 1 << from << QStringList{"/media/usb/x/1", "/a/2", "/a/3", "/a/4", "/a/5"}
                                     << "IMG_1.jpg → /media/usb/x";
         QTest::newRow("two new files") << 0
-                                       << QStringList{"/home/me/Desktop/untitled.txt", "/home/me/Desktop/untitled 2.txt"}
+                                       << QStringList{"/home/me/Desktop/untitled.txt",
+                                                      "/home/me/Desktop/untitled 2.txt"}
                                        << QStringList() << "~/Desktop/untitled.txt, ~/Desktop/untitled 2.txt";
         QTest::newRow("outside home") << 0 << QStringList{"/srv/data/new.txt", "/home/me"} << QStringList()
                                       << "/srv/data/new.txt, ~";
-        QTest::newRow("unblocks: names only") << 3 << QStringList{"/home/me/Downloads/a.dmg", "/tmp/b.zip", "/c/<b>x&amp;", "/d/e"}
-                                              << QStringList() << "a.dmg, b.zip, <b>x&amp;";
-        QTest::newRow("markup stays text") << 2 << QStringList{"/home/me/<b>x"} << QStringList{"/home/me/<i>y&lt;"}
-                                           << "<b>x → <i>y&lt;";
+        QTest::newRow("unblocks: names only")
+            << 3 << QStringList{"/home/me/Downloads/a.dmg", "/tmp/b.zip", "/c/<b>x&amp;", "/d/e"} << QStringList()
+            << "a.dmg, b.zip, <b>x&amp;";
+        QTest::newRow("markup stays text")
+            << 2 << QStringList{"/home/me/<b>x"} << QStringList{"/home/me/<i>y&lt;"} << "<b>x → <i>y&lt;";
         for (int kind = 0; kind < 4; ++kind) {
             QTest::addRow("empty %d", kind) << kind << QStringList() << QStringList() << QString();
         }

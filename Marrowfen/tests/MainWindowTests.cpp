@@ -55,12 +55,26 @@ namespace {
 
 struct Fixture {
     explicit Fixture(LoginItems* loginItems = nullptr)
-        : layers{fake.scheduler,    fake.executor,     fake.pasteboard, fake.workspace,
-                 fake.alerts,       fake.activation,   fake.windowOpener,
+        : layers{fake.scheduler,
+                 fake.executor,
+                 fake.pasteboard,
+                 fake.workspace,
+                 fake.alerts,
+                 fake.activation,
+                 fake.windowOpener,
                  loginItems != nullptr ? *loginItems : fake.loginItems,
-                 fake.trash,        fake.fileManagers,      fake.runningApps, fake.accessibility,
-                 fake.extensionStatus, fake.automationConsent, fake.focus, fake.keyPoster,
-                 fake.commands,     fake.extensionRegistry, fake.beep, fake.finder} {}
+                 fake.trash,
+                 fake.fileManagers,
+                 fake.runningApps,
+                 fake.accessibility,
+                 fake.extensionStatus,
+                 fake.automationConsent,
+                 fake.focus,
+                 fake.keyPoster,
+                 fake.commands,
+                 fake.extensionRegistry,
+                 fake.beep,
+                 fake.finder} {}
 
     // The window's content, shown in a window of the main window's size.
     MainView& view() {
@@ -550,8 +564,8 @@ private slots:
         f.fake.scheduler.advance(400ms);
         const auto saved = MarrowfenKit::ConfigFile::load(f.settings);
         QCOMPARE(saved.sendToFavorites, std::vector<std::string>{projects.path()});
-        const auto rows = MarrowfenKit::SendTo::entries(
-            f.home, MarrowfenKit::SendTo::favoriteFolders(saved.sendToFavorites), {});
+        const auto rows =
+            MarrowfenKit::SendTo::entries(f.home, MarrowfenKit::SendTo::favoriteFolders(saved.sendToFavorites), {});
         int found = 0;
         for (const auto& row : rows) {
             if (row.group == MarrowfenKit::SendEntry::Group::favorites && row.title == "Projects") ++found;
@@ -674,12 +688,13 @@ private slots:
     void historyWithOneEntryOfEachKind() {
         Fixture f;
         const FileURL home = f.home;
-        f.model->record("New Files", FileChange::created({home.appending("Desktop/untitled.txt"), home.appending("Desktop/untitled 2.txt")}));
+        f.model->record("New Files", FileChange::created({home.appending("Desktop/untitled.txt"),
+                                                          home.appending("Desktop/untitled 2.txt")}));
         f.model->record("Paste", FileChange::moved({Move(home.appending("a.txt"), home.appending("Documents/a.txt"))}));
-        f.model->record("Batch Rename", FileChange::renamed({Move(home.appending("IMG_1.jpg"), home.appending("Trip 1.jpg"))}));
-        f.model->record("Unblock <b>x</b>",
-                        FileChange::unquarantined(
-                            {QuarantineRecord(home.appending("Downloads/x.dmg").path(), {{"xdg.origin.url", "q"}})}));
+        f.model->record("Batch Rename",
+                        FileChange::renamed({Move(home.appending("IMG_1.jpg"), home.appending("Trip 1.jpg"))}));
+        f.model->record("Unblock <b>x</b>", FileChange::unquarantined({QuarantineRecord(
+                                                home.appending("Downloads/x.dmg").path(), {{"xdg.origin.url", "q"}})}));
         select(f, Pane::history);
         shoot(f, "history-each-kind");
         QStringList summaries = texts(*f.pane<HistoryView>(), "historySummary");

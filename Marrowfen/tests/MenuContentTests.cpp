@@ -108,7 +108,9 @@ QStringList below(const QString& undo) {
             "Quit Halvane|Ctrl+Q|on"};
 }
 
-MarrowfenKit::PendingCut cutOf(const char* path) { return MarrowfenKit::PendingCut({Platform::FileURL(path)}, 1); }
+MarrowfenKit::PendingCut cutOf(const char* path) {
+    return MarrowfenKit::PendingCut({Platform::FileURL(path)}, 1);
+}
 
 MarrowfenKit::FileChange someChange() {
     return MarrowfenKit::FileChange::created({Platform::FileURL("/tmp/none-such-file-for-menu-undo")});
@@ -129,16 +131,16 @@ private slots:
         QTest::addColumn<QStringList>("expected");
         const QStringList setup{"Set Up Halvane…||on", "-"};
         const QStringList cutLines{"Cut: “a.txt” (Ctrl+V in the file manager moves them)||off", "Cancel Cut||on", "-"};
-        QTest::newRow("setup wins over a cut") << true << false << true << "Done." << false
-                                               << setup + below("Undo||off");
-        QTest::newRow("cut wins over a notice") << true << true << true << "Done." << false
-                                                << cutLines + below("Undo||off");
+        QTest::newRow("setup wins over a cut")
+            << true << false << true << "Done." << false << setup + below("Undo||off");
+        QTest::newRow("cut wins over a notice")
+            << true << true << true << "Done." << false << cutLines + below("Undo||off");
         QTest::newRow("notice") << true << true << false << "Copied <b>1</b> path & more." << false
                                 << QStringList{"Copied <b>1</b> path && more.||off", "-"} + below("Undo||off");
         QTest::newRow("nothing, undo entry") << true << true << false << "" << true << below("Undo New File||on");
         // A system without the permission has nothing to set up.
-        QTest::newRow("no such permission here") << false << false << true << "" << false
-                                                 << cutLines + below("Undo||off");
+        QTest::newRow("no such permission here")
+            << false << false << true << "" << false << cutLines + below("Undo||off");
     }
     void entriesFollowTheState() {
         QFETCH(bool, available);
@@ -183,8 +185,8 @@ private slots:
         actionTitled(menu, "Go to Path…")->trigger();
         QCOMPARE(f.panels.goTo.shown.size(), std::size_t(1));
         QVERIFY(!f.panels.goTo.shown.front().has_value());
-        for (const char* title : {"Batch Rename File Manager Selection…", "Size of File Manager Selection", "Check for Updates…",
-                                  "More Mac Apps…", "Quit Halvane"}) {
+        for (const char* title : {"Batch Rename File Manager Selection…", "Size of File Manager Selection",
+                                  "Check for Updates…", "More Mac Apps…", "Quit Halvane"}) {
             actionTitled(menu, title)->trigger();
         }
         QCOMPARE(f.recorder.calls, (std::vector<std::string>{"rename", "size", "updates", "more apps", "quit"}));

@@ -16,11 +16,11 @@ private slots:
     void buildsItemsSeparatorsAndSmallFileIcons() {
         TestSupport::TempDir dir;
         auto file = dir.file("A & B.txt");
-        PopUpMenu menu{"My Templates",
-                       {PopUpMenuItem{PopUpMenuItem::Kind::item, "A & B.txt", file, true},
-                        PopUpMenuItem{PopUpMenuItem::Kind::item, "<b>off</b>", std::nullopt, false},
-                        PopUpMenuItem::separator(),
-                        PopUpMenuItem{PopUpMenuItem::Kind::item, "Open", std::nullopt, true}}};
+        PopUpMenu menu{
+            "My Templates",
+            {PopUpMenuItem{PopUpMenuItem::Kind::item, "A & B.txt", file, true},
+             PopUpMenuItem{PopUpMenuItem::Kind::item, "<b>off</b>", std::nullopt, false}, PopUpMenuItem::separator(),
+             PopUpMenuItem{PopUpMenuItem::Kind::item, "Open", std::nullopt, true}}};
         auto qmenu = QtMenuPresenter::build(menu);
         auto actions = qmenu->actions();
         QCOMPARE(actions.size(), 4);
@@ -37,8 +37,9 @@ private slots:
 
     void popUpAnswersTheChosenIndexOrNothing() {
         QtMenuPresenter presenter;
-        PopUpMenu menu{"M", {PopUpMenuItem{PopUpMenuItem::Kind::item, "one", std::nullopt, true},
-                             PopUpMenuItem{PopUpMenuItem::Kind::item, "two", std::nullopt, true}}};
+        PopUpMenu menu{"M",
+                       {PopUpMenuItem{PopUpMenuItem::Kind::item, "one", std::nullopt, true},
+                        PopUpMenuItem{PopUpMenuItem::Kind::item, "two", std::nullopt, true}}};
         // Acts on the menu once it is open, from inside its event loop.
         auto choose = [](int index) {
             auto* poll = new QTimer;

@@ -65,19 +65,23 @@ private slots:
             Change during;  // while the follow-up waits
         };
         const std::vector<Case> cases = {
-            {"setting off", [](ActionsFixture& f, const FileURL&) {
+            {"setting off",
+             [](ActionsFixture& f, const FileURL&) {
                  f.model.config.modify([](auto& c) { c.renameNewFiles = false; });
-             }, nothing},
-            {"no key reaches the file manager here", [](ActionsFixture& f, const FileURL&) {
-                 f.fakes.finder.available.startRename = false;
-             }, nothing},
-            {"another application came to the front", nothing, [](ActionsFixture& f, const FileURL&) {
+             },
+             nothing},
+            {"no key reaches the file manager here",
+             [](ActionsFixture& f, const FileURL&) { f.fakes.finder.available.startRename = false; }, nothing},
+            {"another application came to the front", nothing,
+             [](ActionsFixture& f, const FileURL&) {
                  f.fakes.scheduler.advance(std::chrono::milliseconds(300));
                  f.fakes.finder.frontmost = false;
              }},
-            {"file manager not running", nothing, [](ActionsFixture& f, const FileURL&) { f.fakes.finder.finder.reset(); }},
+            {"file manager not running", nothing,
+             [](ActionsFixture& f, const FileURL&) { f.fakes.finder.finder.reset(); }},
             {"new item already gone", nothing, [](ActionsFixture&, const FileURL& made) { fs::removeItem(made); }},
-            {"a name is being edited", nothing, [](ActionsFixture& f, const FileURL&) { f.fakes.finder.editingText = true; }},
+            {"a name is being edited", nothing,
+             [](ActionsFixture& f, const FileURL&) { f.fakes.finder.editingText = true; }},
         };
         for (const auto& c : cases) {
             ActionsFixture f;

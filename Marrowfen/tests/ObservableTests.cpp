@@ -26,9 +26,9 @@ private slots:
         std::vector<std::optional<std::string>> seen;
         Subscription s = notice.observe([&](const auto& now) { seen.push_back(now); });
 
-        notice.set(std::nullopt);              // equal: silent
-        notice.set(std::string("a"));          // change
-        notice.set(std::string("a"));          // equal: silent
+        notice.set(std::nullopt);                 // equal: silent
+        notice.set(std::string("a"));             // change
+        notice.set(std::string("a"));             // equal: silent
         notice.modify([](auto& v) { v = "a"; });  // in place: always
         notice.set(std::nullopt);
 

@@ -52,9 +52,9 @@ private slots:
             auto* list = dialog.findChild<QAbstractItemView*>(QStringLiteral("listView"));
             const QModelIndex root = list->rootIndex();
             if (list->model()->rowCount(root) < 2) return false;
-            list->selectionModel()->select(QItemSelection(list->model()->index(0, 0, root),
-                                                          list->model()->index(1, 0, root)),
-                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            list->selectionModel()->select(
+                QItemSelection(list->model()->index(0, 0, root), list->model()->index(1, 0, root)),
+                QItemSelectionModel::Select | QItemSelectionModel::Rows);
             QApplication::processEvents();
             buttonText = acceptButton(dialog)->text();
             enabled = acceptButton(dialog)->isEnabled();

@@ -36,13 +36,13 @@ private slots:
         QTest::addColumn<double>("left");
         QTest::addColumn<double>("top");
 
-        QTest::newRow("centred on the window") << laptop << std::optional(ScreenRect{100, 200, 900, 500})
-                                               << 240.0 << 630.0;
+        QTest::newRow("centred on the window")
+            << laptop << std::optional(ScreenRect{100, 200, 900, 500}) << 240.0 << 630.0;
         QTest::newRow("right bound") << laptop << std::optional(ScreenRect{1000, 200, 800, 500}) << 1440.0 - 628
                                      << 630.0;
         QTest::newRow("left bound") << laptop << std::optional(ScreenRect{-500, 200, 400, 500}) << 8.0 << 630.0;
-        QTest::newRow("window above the screen") << laptop << std::optional(ScreenRect{100, 700, 900, 400})
-                                                 << 240.0 << 875.0 - 20;
+        QTest::newRow("window above the screen")
+            << laptop << std::optional(ScreenRect{100, 700, 900, 400}) << 240.0 << 875.0 - 20;
         QTest::newRow("no window") << laptop << std::optional<ScreenRect>() << 720.0 - 310 << 437.5 + 230;
         // Narrower than 636: the right-hand bound is applied last and wins.
         QTest::newRow("narrow screen") << ScreenRect{0, 0, 600, 800} << std::optional<ScreenRect>() << 600.0 - 628
@@ -97,12 +97,10 @@ private slots:
         QTest::addColumn<ScreenRect>("area");
         QTest::addColumn<QSizeF>("content");
         QTest::addColumn<ScreenRect>("expected");
-        QTest::newRow("fits") << ScreenRect{0, 0, 1600, 1000} << QSizeF(980, 659)
-                              << ScreenRect{310, 157.5, 980, 659};
-        QTest::newRow("too tall") << ScreenRect{0, 0, 1024, 600} << QSizeF(980, 659)
-                                  << ScreenRect{22, 4, 980, 566};
-        QTest::newRow("too wide and tall") << ScreenRect{0, 40, 800, 560} << QSizeF(980, 659)
-                                           << ScreenRect{4, 44, 792, 526};
+        QTest::newRow("fits") << ScreenRect{0, 0, 1600, 1000} << QSizeF(980, 659) << ScreenRect{310, 157.5, 980, 659};
+        QTest::newRow("too tall") << ScreenRect{0, 0, 1024, 600} << QSizeF(980, 659) << ScreenRect{22, 4, 980, 566};
+        QTest::newRow("too wide and tall")
+            << ScreenRect{0, 40, 800, 560} << QSizeF(980, 659) << ScreenRect{4, 44, 792, 526};
         QTest::newRow("second screen") << ScreenRect{1440, -300, 1920, 1160} << QSizeF(920, 684)
                                        << ScreenRect{1940, -75, 920, 684};
     }
@@ -170,11 +168,11 @@ private slots:
             env.insert(QStringLiteral("HALVANE_TWO_SCREENS"), QStringLiteral("1"));
             child.setProcessEnvironment(env);
             child.setProcessChannelMode(QProcess::MergedChannels);
-            child.start(QCoreApplication::applicationFilePath(),
-                        {QStringLiteral("PlacementTests"), QStringLiteral("floatingPanelLandsOnTheSecondOffscreenScreen")});
+            child.start(
+                QCoreApplication::applicationFilePath(),
+                {QStringLiteral("PlacementTests"), QStringLiteral("floatingPanelLandsOnTheSecondOffscreenScreen")});
             QVERIFY(child.waitForFinished(60000));
-            QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
-                     child.readAll().constData());
+            QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, child.readAll().constData());
             return;
         }
         QCOMPARE(QGuiApplication::screens().size(), 2);

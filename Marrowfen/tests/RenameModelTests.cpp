@@ -31,7 +31,9 @@ Names onDisk(const TestSupport::TempDir& dir) {
     return names;
 }
 
-void upperCase(RenameRule& rule) { rule.caseChange = RenameRule::CaseChange::upper; }
+void upperCase(RenameRule& rule) {
+    rule.caseChange = RenameRule::CaseChange::upper;
+}
 
 }  // namespace
 
@@ -183,7 +185,12 @@ private slots:
         TestSupport::TempDir dir;
         RenameFixture f;
         f.rename().add({dir.file("a.txt"), dir.file("b.txt"), dir.file("keep.TXT")});
-        f.editRule([](RenameRule& r) { r.find = ".txt"; r.replace = "-1.txt"; r.scope = RenameRule::Scope::whole; r.matchCase = true; });
+        f.editRule([](RenameRule& r) {
+            r.find = ".txt";
+            r.replace = "-1.txt";
+            r.scope = RenameRule::Scope::whole;
+            r.matchCase = true;
+        });
         f.advance(120);
         QVERIFY(f.rename().preview.get().canApply());
 
@@ -255,14 +262,20 @@ private slots:
         f.rename().add({dir.file("a.txt"), dir.file("b.txt")});
 
         // A problem row.
-        f.editRule([](RenameRule& r) { r.find = "b"; r.replace = "a"; });
+        f.editRule([](RenameRule& r) {
+            r.find = "b";
+            r.replace = "a";
+        });
         f.advance(120);
         QCOMPARE(f.rename().preview.get().problemCount(), 1);
         f.applyAndSettle();
         QCOMPARE(f.rename().message.get(), std::optional<std::string>("1 name has a problem; fix it first."));
 
         // A pattern error.
-        f.editRule([](RenameRule& r) { r.find = "(unclosed"; r.useRegex = true; });
+        f.editRule([](RenameRule& r) {
+            r.find = "(unclosed";
+            r.useRegex = true;
+        });
         f.advance(120);
         const auto error = f.rename().preview.get().patternError;
         QVERIFY(error);

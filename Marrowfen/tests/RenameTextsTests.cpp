@@ -10,7 +10,9 @@ using namespace Marrowfen;
 
 namespace {
 
-QString text(const std::string& value) { return QString::fromStdString(value); }
+QString text(const std::string& value) {
+    return QString::fromStdString(value);
+}
 
 }  // namespace
 
@@ -63,7 +65,8 @@ private slots:
 
     void separatorCaptionOnlyForOneSpace() {
         QCOMPARE(text(RenameTexts::separatorCaption(" ")), QStringLiteral("(a space)"));
-        for (const char* other : {"", "  ", "-", "\t"}) QCOMPARE(text(RenameTexts::separatorCaption(other)), QStringLiteral(""));
+        for (const char* other : {"", "  ", "-", "\t"})
+            QCOMPARE(text(RenameTexts::separatorCaption(other)), QStringLiteral(""));
     }
 };
 

@@ -85,7 +85,9 @@ struct ViewFixture : TestSupport::RenameFixture {
     bool entered = false;
 };
 
-QString uri(const FileURL& url) { return QString::fromStdString(url.urlString()); }
+QString uri(const FileURL& url) {
+    return QString::fromStdString(url.urlString());
+}
 
 }  // namespace
 
@@ -264,8 +266,11 @@ private slots:
         QVERIFY(!TestSupport::saveScreenshot(f.window, "rename-problem-row").isEmpty());
 
         // A message goes before both.
-        f.rename().message.set(std::string("Select files in the file manager, then click Add File Manager Selection (or drop files here)."));
-        QCOMPARE(f.status(), QStringLiteral("Select files in the file manager, then click Add File Manager Selection (or drop files here)."));
+        f.rename().message.set(std::string(
+            "Select files in the file manager, then click Add File Manager Selection (or drop files here)."));
+        QCOMPARE(f.status(),
+                 QStringLiteral(
+                     "Select files in the file manager, then click Add File Manager Selection (or drop files here)."));
         QVERIFY(!f.list().statusSymbol()->isVisible());
         f.rename().message.set(std::nullopt);
         QCOMPARE(f.status(), QStringLiteral("1 name has a problem"));

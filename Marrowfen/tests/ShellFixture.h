@@ -60,8 +60,8 @@ struct ShellFixture {
                     performed.push_back(command);
                 },
             },
-            Marrowfen::SceneFactories::standard({}, {folderPicker, openPanel}), [this] { log.push_back("check for updates"); },
-            [this] { exited = true; });
+            Marrowfen::SceneFactories::standard({}, {folderPicker, openPanel}),
+            [this] { log.push_back("check for updates"); }, [this] { exited = true; });
     }
     ~ShellFixture() { app.reset(); }
 

@@ -50,8 +50,9 @@ private slots:
         shell.fakes.windowOpener.stored = false;
 
         shell.app->launch(copyPathURL("/launch"));
-        QCOMPARE(shell.log, (std::vector<std::string>{"start model", "start updater", "perform " + copyPathURL("/launch"),
-                                                      "perform " + copyPathURL("/a"), "perform " + copyPathURL("/b")}));
+        QCOMPARE(shell.log,
+                 (std::vector<std::string>{"start model", "start updater", "perform " + copyPathURL("/launch"),
+                                           "perform " + copyPathURL("/a"), "perform " + copyPathURL("/b")}));
         QCOMPARE(shell.fakes.commands.waitingCount(), 0);
         // Nothing asked the opener yet: the label's task waits for the loop.
         QVERIFY(shell.openedWindows().empty());
@@ -77,7 +78,9 @@ private slots:
         std::vector<MarrowfenKit::PathStyle> seen;
         shell.app = std::make_unique<MarrowfenApp>(
             shell.model, shell.fakes.layers(), shell.fakes.commands,
-            AppHooks{[&] { shell.model.start(); }, {}, {},
+            AppHooks{[&] { shell.model.start(); },
+                     {},
+                     {},
                      [&](const MarrowfenKit::FinderCommand&) { seen.push_back(shell.model.config.get().pathStyle); }},
             SceneFactories::standard({}, {shell.folderPicker, shell.openPanel}), nullptr, nullptr);
         shell.fakes.commands.deliver({copyPathURL("/a"), false});
@@ -207,7 +210,8 @@ private slots:
             }
             QVERIFY(area.contains(window->geometry().topLeft()));
             // Only a window wider than the screen can hold reaches past it.
-            QVERIFY(window->geometry().right() <= area.right() || window->width() > area.width() - 2 * assumedBorderWidth);
+            QVERIFY(window->geometry().right() <= area.right() ||
+                    window->width() > area.width() - 2 * assumedBorderWidth);
             // Closing keeps the window for the next opening.
             window->close();
             shell.app->openWindow(expected.id);
@@ -290,12 +294,15 @@ private slots:
         ShellFixture shell;
         shell.launch();
         int ran = 0;
-        for (int i = 0; i < 3; ++i) shell.model.fileWork.enqueue(shell.model.context(), [&] { ++ran; }, [] {});
+        for (int i = 0; i < 3; ++i)
+            shell.model.fileWork.enqueue(
+                shell.model.context(), [&] { ++ran; }, [] {});
         QCOMPARE(shell.model.fileWork.queuedCount(), 2);
         shell.app->quit();
         QCOMPARE(shell.model.lastNotice.get(),
                  std::optional<std::string>("Quit with 2 file jobs still waiting; they were not done."));
-        QCOMPARE(AppDelegate::droppedWorkNotice(1), std::string("Quit with 1 file job still waiting; it was not done."));
+        QCOMPARE(AppDelegate::droppedWorkNotice(1),
+                 std::string("Quit with 1 file job still waiting; it was not done."));
         QCOMPARE(ran, 0);
     }
 

@@ -255,7 +255,8 @@ private slots:
         QVERIFY(f.finish());
         QVERIFY(f.view().copyButton()->isEnabled());
         QTest::mouseClick(f.view().copyButton(), Qt::LeftButton);
-        const std::string expected = "Photos\t" + FolderSize::text(6 * 4096) + "\nnotes.txt\t" + FolderSize::text(9 * 4096);
+        const std::string expected =
+            "Photos\t" + FolderSize::text(6 * 4096) + "\nnotes.txt\t" + FolderSize::text(9 * 4096);
         QCOMPARE(f.fakes.pasteboard.text(), std::optional(expected));
 
         f.panel->show({});

@@ -78,8 +78,8 @@ private slots:
         column.resize(600, 200);
         column.show();
         QVERIFY(QTest::qWaitForWindowExposed(&column));
-        QCOMPARE(card->width(), column.contentsRect().width() - layout->contentsMargins().left() -
-                                    layout->contentsMargins().right());
+        QCOMPARE(card->width(),
+                 column.contentsRect().width() - layout->contentsMargins().left() - layout->contentsMargins().right());
         QCOMPARE(narrow->x(), Card::padding);
     }
 
@@ -103,8 +103,9 @@ private slots:
     }
 
     void longSubtitleIsCutToThreeLinesAndTheTitleNever() {
-        const QString longText = QStringLiteral("Halvane adds keyboard cut and paste, a go-to panel, folder sizes "
-                                                "and batch rename to the file manager. ")
+        const QString longText = QStringLiteral(
+                                     "Halvane adds keyboard cut and paste, a go-to panel, folder sizes "
+                                     "and batch rename to the file manager. ")
                                      .repeated(4);
         PaneHeader header(QStringLiteral("A title that is long enough to wrap onto a second line here"), longText);
         header.resize(320, header.heightForWidth(320));
@@ -162,14 +163,15 @@ private slots:
                         QPixmap junk(QSize(size, size) * ratio);
                         junk.fill(Qt::magenta);
                     }
-                    const QImage normal = icon.pixmap(QSize(size, size), ratio).toImage().convertToFormat(
-                        QImage::Format_ARGB32);
-                    const QImage again = icon.pixmap(QSize(size, size), ratio).toImage().convertToFormat(
-                        QImage::Format_ARGB32);
+                    const QImage normal =
+                        icon.pixmap(QSize(size, size), ratio).toImage().convertToFormat(QImage::Format_ARGB32);
+                    const QImage again =
+                        icon.pixmap(QSize(size, size), ratio).toImage().convertToFormat(QImage::Format_ARGB32);
                     const QImage disabled = icon.pixmap(QSize(size, size), ratio, QIcon::Disabled)
                                                 .toImage()
                                                 .convertToFormat(QImage::Format_ARGB32);
-                    const QString where = QStringLiteral("%1 at %2 × %3").arg(QString::fromLatin1(name)).arg(size).arg(ratio);
+                    const QString where =
+                        QStringLiteral("%1 at %2 × %3").arg(QString::fromLatin1(name)).arg(size).arg(ratio);
                     QVERIFY2(normal == again, qPrintable(where));
                     QCOMPARE(normal.size(), QSize(size, size) * ratio);
                     const int last = normal.width() - 1;
@@ -211,13 +213,14 @@ private slots:
         } rows[] = {
             {Style::Colour::accent, "Keyboard", QStringLiteral("keyboard")},
             {Style::Colour::green, "Accessibility is on", QStringLiteral("checkmark.circle.fill")},
-            {Style::Colour::orange, "Control of the file manager is missing", QStringLiteral("exclamationmark.triangle.fill")},
+            {Style::Colour::orange, "Control of the file manager is missing",
+             QStringLiteral("exclamationmark.triangle.fill")},
             {Style::Colour::secondary, "No changes yet", std::nullopt},
         };
         for (const auto& row : rows) {
             auto* card = new Card(QString::fromUtf8(row.title), row.symbol, Style::colour(row.tint));
-            card->addContent(Style::label(QStringLiteral("Content of the card, left-aligned."),
-                                          Style::TextStyle::body, Style::Colour::secondary));
+            card->addContent(Style::label(QStringLiteral("Content of the card, left-aligned."), Style::TextStyle::body,
+                                          Style::Colour::secondary));
             layout->addWidget(card);
         }
         cards.resize(460, cards.sizeHint().height());
@@ -245,7 +248,8 @@ private slots:
                            "once and applies to the next command; nothing here touches your files until you "
                            "use a command, and every change can be undone from the history.")));
         auto* caps = new QHBoxLayout;
-        for (const char* key : {"Ctrl+X", "Ctrl+V", "Ctrl+C", "Esc", "Tab", "↑↓"}) caps->addWidget(new KeyCap(QString::fromUtf8(key)));
+        for (const char* key : {"Ctrl+X", "Ctrl+V", "Ctrl+C", "Esc", "Tab", "↑↓"})
+            caps->addWidget(new KeyCap(QString::fromUtf8(key)));
         caps->addStretch();
         paneLayout->addLayout(caps);
         paneLayout->addStretch();

@@ -40,16 +40,20 @@ private slots:
     void systemTerminalFollowsTheDesktop_data() {
         QTest::addColumn<QString>("desktops");
         QTest::addColumn<QStringList>("programs");
-        QTest::newRow("unknown") << "" << QStringList{"x-terminal-emulator", "gnome-terminal", "konsole",
-                                                      "xfce4-terminal", "xterm"};
-        QTest::newRow("KDE") << "KDE" << QStringList{"x-terminal-emulator", "konsole", "gnome-terminal",
+        QTest::newRow("unknown") << ""
+                                 << QStringList{"x-terminal-emulator", "gnome-terminal", "konsole", "xfce4-terminal",
+                                                "xterm"};
+        QTest::newRow("KDE") << "KDE"
+                             << QStringList{"x-terminal-emulator", "konsole", "gnome-terminal", "xfce4-terminal",
+                                            "xterm"};
+        QTest::newRow("ubuntu:GNOME") << "ubuntu:GNOME"
+                                      << QStringList{"x-terminal-emulator", "gnome-terminal", "konsole",
                                                      "xfce4-terminal", "xterm"};
-        QTest::newRow("ubuntu:GNOME") << "ubuntu:GNOME" << QStringList{"x-terminal-emulator", "gnome-terminal",
-                                                                       "konsole", "xfce4-terminal", "xterm"};
-        QTest::newRow("XFCE") << "XFCE" << QStringList{"x-terminal-emulator", "xfce4-terminal", "gnome-terminal",
-                                                       "konsole", "xterm"};
+        QTest::newRow("XFCE") << "XFCE"
+                              << QStringList{"x-terminal-emulator", "xfce4-terminal", "gnome-terminal", "konsole",
+                                             "xterm"};
         QTest::newRow("LXQt") << "LXQt" << QStringList{"x-terminal-emulator", "qterminal", "gnome-terminal", "konsole",
-                                                       "xfce4-terminal", "xterm"};
+                                                       "xfce4-terminal",      "xterm"};
     }
     void systemTerminalFollowsTheDesktop() {
         QFETCH(QString, desktops);

@@ -31,6 +31,6 @@ struct TestClassRegistration {
 
 }  // namespace TestSupport
 
-#define HALVANE_TEST_CLASS(Class)                                              \
-    static const TestSupport::TestClassRegistration registration##Class{       \
+#define HALVANE_TEST_CLASS(Class)                                        \
+    static const TestSupport::TestClassRegistration registration##Class{ \
         #Class, [] { return std::unique_ptr<QObject>(std::make_unique<Class>()); }};

@@ -119,15 +119,22 @@ private slots:
     void shownSourcesLeaveOutPasswords_data() {
         QTest::addColumn<QString>("source");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("password") << "https://me:pw@example.com/a" << "https://me@example.com/a";
-        QTest::newRow("empty user") << "ftp://:pw@example.com" << "ftp://@example.com";
-        QTest::newRow("@ in the password")
-            << "https://me:p@w@example.com:8080/a?b@c" << "https://me@example.com:8080/a?b@c";
-        QTest::newRow("user only") << "https://me@example.com/a" << "https://me@example.com/a";
-        QTest::newRow("@ after the host") << "https://example.com/a:b@c" << "https://example.com/a:b@c";
-        QTest::newRow("port") << "http://127.0.0.1:8080/x" << "http://127.0.0.1:8080/x";
-        QTest::newRow("not a URL") << "a:b@c" << "a:b@c";
-        QTest::newRow("empty authority") << "file:///a:b@c" << "file:///a:b@c";
+        QTest::newRow("password") << "https://me:pw@example.com/a"
+                                  << "https://me@example.com/a";
+        QTest::newRow("empty user") << "ftp://:pw@example.com"
+                                    << "ftp://@example.com";
+        QTest::newRow("@ in the password") << "https://me:p@w@example.com:8080/a?b@c"
+                                           << "https://me@example.com:8080/a?b@c";
+        QTest::newRow("user only") << "https://me@example.com/a"
+                                   << "https://me@example.com/a";
+        QTest::newRow("@ after the host") << "https://example.com/a:b@c"
+                                          << "https://example.com/a:b@c";
+        QTest::newRow("port") << "http://127.0.0.1:8080/x"
+                              << "http://127.0.0.1:8080/x";
+        QTest::newRow("not a URL") << "a:b@c"
+                                   << "a:b@c";
+        QTest::newRow("empty authority") << "file:///a:b@c"
+                                         << "file:///a:b@c";
     }
     void shownSourcesLeaveOutPasswords() {
         QFETCH(QString, source);

@@ -44,7 +44,9 @@ Run run(const QString& program, const QStringList& arguments) {
     return result;
 }
 
-QString qpath(const FileURL& url) { return QString::fromStdString(url.path()); }
+QString qpath(const FileURL& url) {
+    return QString::fromStdString(url.path());
+}
 
 // What `getfattr -d -e hex` shows of an item's user attributes, one
 // "name=0x<bytes>" line each, sorted (the file system lists them in any
@@ -95,11 +97,10 @@ class UnblockRealDownloadTests : public QObject {
     void download(const QString& tool, const FileURL& to) {
         const std::string path = tool == "curl" ? "/files/setup.iso" : "/download/setup.iso";
         const QString url = QString::fromStdString(base_ + path);
-        const Run r = tool == "curl"
-                          ? run("curl", {"-q", "--silent", "--show-error", "--fail", "--noproxy", "*", "--max-time",
-                                         "20", "--xattr", "-o", qpath(to), url})
-                          : run("wget", {"--no-config", "--quiet", "--no-proxy", "--tries=1", "--timeout=20", "--xattr",
-                                         "-O", qpath(to), url});
+        const Run r = tool == "curl" ? run("curl", {"-q", "--silent", "--show-error", "--fail", "--noproxy", "*",
+                                                    "--max-time", "20", "--xattr", "-o", qpath(to), url})
+                                     : run("wget", {"--no-config", "--quiet", "--no-proxy", "--tries=1", "--timeout=20",
+                                                    "--xattr", "-O", qpath(to), url});
         QVERIFY2(r.exitCode == 0, qPrintable(tool + ": " + QString::fromLocal8Bit(r.err)));
     }
 
@@ -149,8 +150,9 @@ private slots:
         QCOMPARE(f.fakes.alerts.shown.size(), std::size_t(1));
         QCOMPARE(f.fakes.alerts.shown[0].message, std::string("Unblock 2 items?"));
         const std::string& informative = f.fakes.alerts.shown[0].informativeText;
-        QVERIFY2(informative.starts_with("From " + origin + ".\n\nUnblocking removes the “downloaded from the "
-                                                          "internet” mark from 2 files."),
+        QVERIFY2(informative.starts_with("From " + origin +
+                                         ".\n\nUnblocking removes the “downloaded from the "
+                                         "internet” mark from 2 files."),
                  informative.c_str());
         QCOMPARE(f.undoTitles(), std::vector<std::string>{"Unblock 2 Files"});
         QCOMPARE(f.notice(), std::string("Unblocked 2 files."));

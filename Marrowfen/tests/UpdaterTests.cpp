@@ -258,8 +258,8 @@ private slots:
                                        << "marrowfen 2.0 is the newest version. marrowfen checks";
         QTest::newRow("neither") << none << none << QVariant("2.0")
                                  << "This app 2.0 is the newest version. This app checks";
-        QTest::newRow("no version: two spaces") << QVariant("Halvane") << none << none
-                                                << "Halvane  is the newest version. Halvane checks";
+        QTest::newRow("no version: two spaces")
+            << QVariant("Halvane") << none << none << "Halvane  is the newest version. Halvane checks";
     }
 
     void nameAndVersionFallbacks() {

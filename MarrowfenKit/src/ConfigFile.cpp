@@ -18,9 +18,13 @@ Platform::FileURL inConfigFolder(const Platform::FileURL& configFolder) {
     return configFolder.appending("Marrowfen").appending("config.json");
 }
 
-Platform::FileURL standardURL(const Platform::FileURL& home) { return inConfigFolder(home.appending(".config")); }
+Platform::FileURL standardURL(const Platform::FileURL& home) {
+    return inConfigFolder(home.appending(".config"));
+}
 
-Platform::FileURL standardURL() { return inConfigFolder(Platform::UserFolders::config()); }
+Platform::FileURL standardURL() {
+    return inConfigFolder(Platform::UserFolders::config());
+}
 
 Loaded read(const Platform::FileURL& url) {
     if (!FileSystem::exists(url)) return {MarrowfenConfig(), Reading::missing};
@@ -33,7 +37,9 @@ Loaded read(const Platform::FileURL& url) {
     return decodeLoaded(data);
 }
 
-MarrowfenConfig load(const Platform::FileURL& url) { return read(url).config; }
+MarrowfenConfig load(const Platform::FileURL& url) {
+    return read(url).config;
+}
 
 Loaded decodeLoaded(std::string_view data) {
     if (data.empty()) return {MarrowfenConfig(), Reading::missing};
@@ -45,9 +51,13 @@ Loaded decodeLoaded(std::string_view data) {
             decoded->completeness == Completeness::whole ? Reading::clean : Reading::unreadable};
 }
 
-MarrowfenConfig decode(std::string_view data) { return decodeLoaded(data).config; }
+MarrowfenConfig decode(std::string_view data) {
+    return decodeLoaded(data).config;
+}
 
-std::string encode(const MarrowfenConfig& config) { return PrettyJson::text(toJson(config)); }
+std::string encode(const MarrowfenConfig& config) {
+    return PrettyJson::text(toJson(config));
+}
 
 void save(const MarrowfenConfig& config, const Platform::FileURL& url) {
     std::string document = encode(config);
@@ -85,8 +95,7 @@ Platform::FileURL keepAside(const Platform::FileURL& url) {
     const FileURL folder = url.deletingLastPathComponent();
     const std::string name = url.lastPathComponent() + ".unreadable";
     for (unsigned long long n = 1;; ++n) {
-        const FileURL candidate =
-            folder.appending(n == 1 ? name : UniqueName::numberedName(name, ItemKind::file, n));
+        const FileURL candidate = folder.appending(n == 1 ? name : UniqueName::numberedName(name, ItemKind::file, n));
         if (FileSystem::existsNoFollow(candidate)) {
             if (sameBytes(candidate, source)) return candidate;
             continue;

@@ -16,33 +16,33 @@ constexpr std::int64_t keyEscape = 53;
 }  // namespace
 
 TapKey TapKey::from(std::int64_t keyCode, bool command, bool shift, bool option, bool control) {
-    if (keyCode == keyEscape)
-        return (command || option || control) ? other : escape;
-    if (!command || shift || option || control)
-        return other;
+    if (keyCode == keyEscape) return (command || option || control) ? other : escape;
+    if (!command || shift || option || control) return other;
     switch (keyCode) {
-    case keyX: return cut;
-    case keyC: return copy;
-    case keyV: return paste;
-    case keyL: return goTo;
-    default: return other;
+    case keyX:
+        return cut;
+    case keyC:
+        return copy;
+    case keyV:
+        return paste;
+    case keyL:
+        return goTo;
+    default:
+        return other;
     }
 }
 
 std::string PendingCut::summary() const {
-    if (items_.size() == 1)
-        return "Cut: \u201C" + items_.front().lastPathComponent() + "\u201D";
+    if (items_.size() == 1) return "Cut: \u201C" + items_.front().lastPathComponent() + "\u201D";
     return "Cut: " + std::to_string(items_.size()) + " items";
 }
 
 TapDecision CutPasteMachine::decide(TapKey key, const TapContext& context) {
-    if (!context.finderFrontmost || context.editingText)
-        return TapDecision::pass;
+    if (!context.finderFrontmost || context.editingText) return TapDecision::pass;
 
     switch (key) {
     case TapKey::cut:
-        if (!context.cutEnabled)
-            return TapDecision::pass;
+        if (!context.cutEnabled) return TapDecision::pass;
         awaitingCopy_ = true;
         return TapDecision::copyAsCut;
     case TapKey::copy:
@@ -52,8 +52,7 @@ TapDecision CutPasteMachine::decide(TapKey key, const TapContext& context) {
         // A paste consumes the cut either way: a stale one is dropped and the
         // key goes through as an ordinary paste.
         const auto cut = std::exchange(pending_, std::nullopt);
-        if (cut && cut->changeCount() == context.changeCount)
-            return TapDecision::moveHere;
+        if (cut && cut->changeCount() == context.changeCount) return TapDecision::moveHere;
         return TapDecision::pass;
     }
     case TapKey::escape:
@@ -84,18 +83,15 @@ void CutPasteMachine::copied(std::vector<Platform::FileURL> items, std::int64_t 
 }
 
 bool CutPasteMachine::dropIfMissing(const std::function<bool(const Platform::FileURL&)>& exists) {
-    if (!pending_)
-        return false;
+    if (!pending_) return false;
     const auto& items = pending_->items();
-    if (std::all_of(items.begin(), items.end(), [&](const auto& item) { return exists(item); }))
-        return false;
+    if (std::all_of(items.begin(), items.end(), [&](const auto& item) { return exists(item); })) return false;
     pending_.reset();
     return true;
 }
 
 bool CutPasteMachine::pasteboardChanged(std::int64_t changeCount) {
-    if (!pending_ || pending_->changeCount() == changeCount)
-        return false;
+    if (!pending_ || pending_->changeCount() == changeCount) return false;
     pending_.reset();
     return true;
 }

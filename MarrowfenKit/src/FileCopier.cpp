@@ -15,7 +15,9 @@ using Platform::FileURL;
 namespace {
 
 // Anything at the path, a dangling link included, takes the name.
-bool taken(const FileURL& url) { return FileSystem::existsNoFollow(url); }
+bool taken(const FileURL& url) {
+    return FileSystem::existsNoFollow(url);
+}
 
 }  // namespace
 

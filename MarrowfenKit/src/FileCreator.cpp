@@ -13,7 +13,9 @@ namespace {
 
 // A name is taken by anything at its path, a dangling link included:
 // creating there would have to replace it.
-bool taken(const FileURL& url) { return FileSystem::existsNoFollow(url); }
+bool taken(const FileURL& url) {
+    return FileSystem::existsNoFollow(url);
+}
 
 }  // namespace
 

@@ -32,10 +32,20 @@ std::string messageFor(FileOpError::Case c, const std::string& text, long long c
 FileOpError::FileOpError(Case c, std::string text, long long count)
     : case_(c), text_(std::move(text)), count_(count), message_(messageFor(c, text_, count)) {}
 
-FileOpError FileOpError::notAFolder(std::string path) { return {Case::notAFolder, std::move(path), 0}; }
-FileOpError FileOpError::missing(std::string path) { return {Case::missing, std::move(path), 0}; }
-FileOpError FileOpError::intoItself(std::string path) { return {Case::intoItself, std::move(path), 0}; }
-FileOpError FileOpError::conflicts(long long count) { return {Case::conflicts, {}, count}; }
-FileOpError FileOpError::failed(std::string text) { return {Case::failed, std::move(text), 0}; }
+FileOpError FileOpError::notAFolder(std::string path) {
+    return {Case::notAFolder, std::move(path), 0};
+}
+FileOpError FileOpError::missing(std::string path) {
+    return {Case::missing, std::move(path), 0};
+}
+FileOpError FileOpError::intoItself(std::string path) {
+    return {Case::intoItself, std::move(path), 0};
+}
+FileOpError FileOpError::conflicts(long long count) {
+    return {Case::conflicts, {}, count};
+}
+FileOpError FileOpError::failed(std::string text) {
+    return {Case::failed, std::move(text), 0};
+}
 
 }  // namespace MarrowfenKit

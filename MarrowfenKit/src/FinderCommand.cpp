@@ -114,7 +114,10 @@ std::optional<FileURL> commandPath(const std::string& value) {
 FinderCommand::FinderCommand(FinderAction action, std::optional<std::string> option,
                              std::optional<Platform::FileURL> target, std::vector<Platform::FileURL> items,
                              bool alternate)
-    : action(action), option(std::move(option)), target(std::move(target)), items(std::move(items)),
+    : action(action),
+      option(std::move(option)),
+      target(std::move(target)),
+      items(std::move(items)),
       alternate(alternate) {
     if (this->items.size() > maxItems) this->items.resize(maxItems);
 }

@@ -119,12 +119,16 @@ SizeResult measure(const Platform::FileURL& url, const CancellationTest& cancell
     return result;
 }
 
-std::string text(std::int64_t bytes) { return Platform::NumberText::fileByteCount(bytes); }
+std::string text(std::int64_t bytes) {
+    return Platform::NumberText::fileByteCount(bytes);
+}
 std::string text(std::int64_t bytes, std::string_view locale) {
     return Platform::NumberText::fileByteCount(bytes, locale);
 }
 
-std::string summary(const SizeResult& result) { return summary(result, {}); }
+std::string summary(const SizeResult& result) {
+    return summary(result, {});
+}
 
 std::string summary(const SizeResult& result, std::string_view locale) {
     std::string out = result.files == 1 ? "1 file" : Platform::NumberText::decimal(result.files, locale) + " files";

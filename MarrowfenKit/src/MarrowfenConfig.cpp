@@ -54,8 +54,7 @@ std::optional<DecodedConfig> decodeMarrowfenConfig(const Platform::Json::Value& 
     MarrowfenConfig config;
     Completeness completeness = Completeness::whole;
     if (!readBool(json, "cutPaste", config.cutPaste) || !readBool(json, "goToShortcut", config.goToShortcut) ||
-        !readBool(json, "showCutHUD", config.showCutHUD) ||
-        !readBool(json, "renameNewFiles", config.renameNewFiles)) {
+        !readBool(json, "showCutHUD", config.showCutHUD) || !readBool(json, "renameNewFiles", config.renameNewFiles)) {
         return std::nullopt;
     }
     readTolerantly(json, "terminal", completeness, [&](const Value& value) {

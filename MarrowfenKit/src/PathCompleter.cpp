@@ -17,8 +17,8 @@ namespace MarrowfenKit {
 namespace {
 
 constexpr std::array<std::string_view, 17> packageExtensions = {
-    "app",  "bundle", "framework", "plugin",    "kext",       "photoslibrary", "pages", "numbers",     "key",
-    "rtfd", "xcodeproj", "xcworkspace", "playground", "appex", "pkg", "mpkg", "musiclibrary"};
+    "app",  "bundle",    "framework",   "plugin",     "kext",  "photoslibrary", "pages", "numbers",     "key",
+    "rtfd", "xcodeproj", "xcworkspace", "playground", "appex", "pkg",           "mpkg",  "musiclibrary"};
 
 // One kept name: where it sits in the shared name buffer, and its place in
 // the listing (the tie-break that keeps the sort stable).
@@ -32,16 +32,21 @@ bool isAscii(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+char asciiLower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+}
 
 // Whether `name` in the folder open at `fd` is a folder, following links;
 // the listing's type answers for everything but links and unknown types.
 bool isFolder(int fd, std::string_view name, Platform::EntryType type) {
     switch (type) {
-    case Platform::EntryType::directory: return true;
+    case Platform::EntryType::directory:
+        return true;
     case Platform::EntryType::symbolicLink:
-    case Platform::EntryType::unknown: return Platform::isFolderAt(fd, std::string(name));
-    default: return false;
+    case Platform::EntryType::unknown:
+        return Platform::isFolderAt(fd, std::string(name));
+    default:
+        return false;
     }
 }
 
@@ -167,7 +172,8 @@ PathCompletion PathCompleter::complete(std::string_view text, const std::optiona
     std::optional<std::string> completed;
     if (!candidates.empty()) {
         CommonPrefix common(nameOf(candidates.front()));
-        for (std::size_t i = 1; i < candidates.size() && common.characters() > 0; ++i) common.narrow(nameOf(candidates[i]));
+        for (std::size_t i = 1; i < candidates.size() && common.characters() > 0; ++i)
+            common.narrow(nameOf(candidates[i]));
         std::string shared(common.text());
         std::size_t sharedCharacters = common.characters();
         const bool single = candidates.size() == 1;

@@ -88,8 +88,7 @@ std::string PathInput::expand(std::string_view text, const std::optional<Platfor
     return out + s;
 }
 
-std::optional<Platform::FileURL> PathInput::resolve(std::string_view text,
-                                                    const std::optional<Platform::FileURL>& base,
+std::optional<Platform::FileURL> PathInput::resolve(std::string_view text, const std::optional<Platform::FileURL>& base,
                                                     std::string_view home) {
     std::string expanded = expand(text, base, home);
     if (expanded.empty()) return std::nullopt;

@@ -6,22 +6,32 @@ namespace MarrowfenKit {
 
 std::string_view rawValue(PathStyle style) {
     switch (style) {
-        case PathStyle::posix: return "posix";
-        case PathStyle::tilde: return "tilde";
-        case PathStyle::quoted: return "quoted";
-        case PathStyle::fileURL: return "fileURL";
-        case PathStyle::name: return "name";
+    case PathStyle::posix:
+        return "posix";
+    case PathStyle::tilde:
+        return "tilde";
+    case PathStyle::quoted:
+        return "quoted";
+    case PathStyle::fileURL:
+        return "fileURL";
+    case PathStyle::name:
+        return "name";
     }
     return {};
 }
 
 std::string_view title(PathStyle style) {
     switch (style) {
-        case PathStyle::posix: return "Path";
-        case PathStyle::tilde: return "Path from ~";
-        case PathStyle::quoted: return "Path for Terminal (quoted)";
-        case PathStyle::fileURL: return "File URL";
-        case PathStyle::name: return "Name Only";
+    case PathStyle::posix:
+        return "Path";
+    case PathStyle::tilde:
+        return "Path from ~";
+    case PathStyle::quoted:
+        return "Path for Terminal (quoted)";
+    case PathStyle::fileURL:
+        return "File URL";
+    case PathStyle::name:
+        return "Name Only";
     }
     return {};
 }
@@ -30,15 +40,19 @@ std::string format(PathStyle style, const Platform::FileURL& url, std::string_vi
     if (style == PathStyle::name) return url.lastPathComponent();
     Platform::FileURL standard = url.standardized();
     switch (style) {
-        case PathStyle::posix: return standard.path();
-        case PathStyle::tilde: return tildePath(standard.path(), home);
-        case PathStyle::quoted: return shellQuoted(standard.path());
-        case PathStyle::fileURL: {
-            std::string text = standard.urlString();
-            if (text.back() != '/' && Platform::FileSystem::isDirectory(standard)) text.push_back('/');
-            return text;
-        }
-        case PathStyle::name: break;
+    case PathStyle::posix:
+        return standard.path();
+    case PathStyle::tilde:
+        return tildePath(standard.path(), home);
+    case PathStyle::quoted:
+        return shellQuoted(standard.path());
+    case PathStyle::fileURL: {
+        std::string text = standard.urlString();
+        if (text.back() != '/' && Platform::FileSystem::isDirectory(standard)) text.push_back('/');
+        return text;
+    }
+    case PathStyle::name:
+        break;
     }
     return {};
 }

@@ -45,29 +45,45 @@ void writeString(std::string& out, const std::string& s) {
     for (size_t i = 0; i < s.size();) {
         unsigned char c = static_cast<unsigned char>(s[i]);
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '/': out += "\\/"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (c < 0x20) {
-                    out += "\\u00";
-                    out.push_back(hex[c >> 4]);
-                    out.push_back(hex[c & 15]);
-                } else {
-                    size_t length = sequenceLength(s, i);
-                    if (length == 0) {
-                        throw std::system_error(EILSEQ, std::generic_category(),
-                                                "text that is not UTF-8 can't be written as JSON");
-                    }
-                    out.append(s, i, length);
-                    i += length;
-                    continue;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '/':
+            out += "\\/";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            if (c < 0x20) {
+                out += "\\u00";
+                out.push_back(hex[c >> 4]);
+                out.push_back(hex[c & 15]);
+            } else {
+                size_t length = sequenceLength(s, i);
+                if (length == 0) {
+                    throw std::system_error(EILSEQ, std::generic_category(),
+                                            "text that is not UTF-8 can't be written as JSON");
                 }
+                out.append(s, i, length);
+                i += length;
+                continue;
+            }
         }
         ++i;
     }
@@ -77,48 +93,48 @@ void writeString(std::string& out, const std::string& s) {
 void write(std::string& out, const Value& value, int depth) {
     auto indent = [&out](int level) { out.append(static_cast<size_t>(level) * 2, ' '); };
     switch (value.type()) {
-        case Value::value_t::object: {
-            if (value.empty()) {
-                out += "{}";
-                return;
-            }
-            std::vector<const std::string*> keys;
-            for (const auto& member : value.items()) keys.push_back(&member.key());
-            std::sort(keys.begin(), keys.end(), [](auto* a, auto* b) { return *a < *b; });
-            out += "{\n";
-            for (size_t i = 0; i < keys.size(); ++i) {
-                indent(depth + 1);
-                writeString(out, *keys[i]);
-                out += " : ";
-                write(out, value.at(*keys[i]), depth + 1);
-                out += i + 1 < keys.size() ? ",\n" : "\n";
-            }
-            indent(depth);
-            out += "}";
+    case Value::value_t::object: {
+        if (value.empty()) {
+            out += "{}";
             return;
         }
-        case Value::value_t::array: {
-            if (value.empty()) {
-                out += "[]";
-                return;
-            }
-            out += "[\n";
-            for (size_t i = 0; i < value.size(); ++i) {
-                indent(depth + 1);
-                write(out, value[i], depth + 1);
-                out += i + 1 < value.size() ? ",\n" : "\n";
-            }
-            indent(depth);
-            out += "]";
+        std::vector<const std::string*> keys;
+        for (const auto& member : value.items()) keys.push_back(&member.key());
+        std::sort(keys.begin(), keys.end(), [](auto* a, auto* b) { return *a < *b; });
+        out += "{\n";
+        for (size_t i = 0; i < keys.size(); ++i) {
+            indent(depth + 1);
+            writeString(out, *keys[i]);
+            out += " : ";
+            write(out, value.at(*keys[i]), depth + 1);
+            out += i + 1 < keys.size() ? ",\n" : "\n";
+        }
+        indent(depth);
+        out += "}";
+        return;
+    }
+    case Value::value_t::array: {
+        if (value.empty()) {
+            out += "[]";
             return;
         }
-        case Value::value_t::string:
-            writeString(out, value.get_ref<const std::string&>());
-            return;
-        default:
-            // null, Booleans and numbers as nlohmann writes them.
-            out += value.dump();
-            return;
+        out += "[\n";
+        for (size_t i = 0; i < value.size(); ++i) {
+            indent(depth + 1);
+            write(out, value[i], depth + 1);
+            out += i + 1 < value.size() ? ",\n" : "\n";
+        }
+        indent(depth);
+        out += "]";
+        return;
+    }
+    case Value::value_t::string:
+        writeString(out, value.get_ref<const std::string&>());
+        return;
+    default:
+        // null, Booleans and numbers as nlohmann writes them.
+        out += value.dump();
+        return;
     }
 }
 

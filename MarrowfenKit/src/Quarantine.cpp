@@ -21,7 +21,9 @@ using Platform::FileURL;
 namespace {
 
 // A quarantine value as stored: NULs, line feeds and spaces around it do not count.
-std::string_view trimmed(std::string_view text) { return Platform::Ascii::trimmed(text, std::string_view("\0\n ", 3)); }
+std::string_view trimmed(std::string_view text) {
+    return Platform::Ascii::trimmed(text, std::string_view("\0\n ", 3));
+}
 
 std::vector<std::string_view> fields(std::string_view text) {
     std::vector<std::string_view> result;
@@ -195,8 +197,8 @@ std::vector<std::string> restore(const std::vector<QuarantineRecord>& records, c
             if (firstError == 0) firstError = error;
         }
         if (firstError != 0) {
-            problems.push_back("Couldn't block “" + lastComponent(record.path) + "” again: " +
-                               Platform::ExtendedAttributes::errorText(firstError) + ".");
+            problems.push_back("Couldn't block “" + lastComponent(record.path) +
+                               "” again: " + Platform::ExtendedAttributes::errorText(firstError) + ".");
         }
     }
     return problems;

@@ -33,13 +33,14 @@ std::vector<std::string> namesIn(const FileURL& folder, std::string_view extensi
         for (const auto& entry : Platform::listFolder(folder.path())) {
             if (entry.name.front() != '.' && endsWith(entry.name, extension)) names.push_back(entry.name);
         }
-    } catch (const std::system_error&) {
-    }
+    } catch (const std::system_error&) {}
     std::sort(names.begin(), names.end());
     return names;
 }
 
-std::string quoted(const FileURL& url) { return "“" + url.lastPathComponent() + "”"; }
+std::string quoted(const FileURL& url) {
+    return "“" + url.lastPathComponent() + "”";
+}
 
 // Where an item of the batch is now.
 enum class Place { old, staging, renamed, gone };
@@ -111,7 +112,8 @@ Report::Batch recoverRenames(const JournalContents& contents) {
     bool back = contents.rollingBack;
     // An item still under its old name means the first phase was cut off:
     // the batch never had every item in hand, so it is undone.
-    if (!back) back = std::any_of(items.begin(), items.end(), [](const auto& item) { return placeOf(item) == Place::old; });
+    if (!back)
+        back = std::any_of(items.begin(), items.end(), [](const auto& item) { return placeOf(item) == Place::old; });
     if (!back && finish(items)) return {Report::End::finished, items.size(), {}};
     return {Report::End::undone, items.size(), undo(items)};
 }
@@ -129,8 +131,7 @@ std::size_t removeStaging(const JournaledStaging& staging) {
         try {
             FileSystem::removeOwnItem(staging.folder.appending(entry.name));
             ++removed;
-        } catch (const std::system_error&) {
-        }
+        } catch (const std::system_error&) {}
     }
     return removed;
 }
@@ -140,12 +141,11 @@ void leaveNotice(const FileURL& folder, const std::string& text) {
     char stamp[32];
     std::snprintf(stamp, sizeof stamp, "%020lld",
                   static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
-    const FileURL url =
-        folder.appending(std::string(stamp) + "-" + Platform::newUUIDString().substr(0, 8) + std::string(noticeExtension));
+    const FileURL url = folder.appending(std::string(stamp) + "-" + Platform::newUUIDString().substr(0, 8) +
+                                         std::string(noticeExtension));
     try {
         FileSystem::writeFileAtomically(url, text, 0600);
-    } catch (const std::system_error&) {
-    }
+    } catch (const std::system_error&) {}
 }
 
 }  // namespace
@@ -169,8 +169,7 @@ Report run(const JournalFolder& journals) {
         std::optional<JournalContents> contents;
         try {
             contents = decodeJournal(journal->read(maxJournalBytes));
-        } catch (const std::system_error&) {
-        }
+        } catch (const std::system_error&) {}
         // What cannot be read is left as it is, for a person to look at.
         if (!contents) continue;
         if (!contents->renames.empty()) {
@@ -193,8 +192,7 @@ std::vector<std::string> takeNotices(const JournalFolder& journals) {
         try {
             notices.push_back(FileSystem::readFile(url, maxNoticeBytes));
             FileSystem::removeItem(url);
-        } catch (const std::system_error&) {
-        }
+        } catch (const std::system_error&) {}
     }
     return notices;
 }

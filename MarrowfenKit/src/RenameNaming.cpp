@@ -23,8 +23,7 @@ enum class LetterCase { lower, upper };
 
 // Full case mapping in the root locale; stray bytes are kept.
 std::string mappedCase(std::string_view text, LetterCase letterCase) {
-    return letterCase == LetterCase::upper ? Platform::Unicode::uppercased(text)
-                                           : Platform::Unicode::lowercased(text);
+    return letterCase == LetterCase::upper ? Platform::Unicode::uppercased(text) : Platform::Unicode::lowercased(text);
 }
 
 // A name's base and extension, as views of text held elsewhere.
@@ -96,10 +95,10 @@ std::string sentenceCased(std::string_view base) {
 Renamer::Renamer(const RenameRule& rule) : rule_(rule) {
     if (rule.find.empty()) return;
     try {
-        matcher_.emplace(rule.find, rule.useRegex ? Platform::Regex::Syntax::regular : Platform::Regex::Syntax::literal,
-                         rule.matchCase ? Platform::Regex::CaseMatching::sensitive
-                                        : Platform::Regex::CaseMatching::insensitive,
-                         Platform::Regex::Limits{matchTimeLimit, matchStackLimit, totalStepLimit});
+        matcher_.emplace(
+            rule.find, rule.useRegex ? Platform::Regex::Syntax::regular : Platform::Regex::Syntax::literal,
+            rule.matchCase ? Platform::Regex::CaseMatching::sensitive : Platform::Regex::CaseMatching::insensitive,
+            Platform::Regex::Limits{matchTimeLimit, matchStackLimit, totalStepLimit});
     } catch (const Platform::RegexError& error) {
         throw PatternError(error.what());
     }
@@ -115,27 +114,36 @@ std::string Renamer::newName(std::string_view name, std::int64_t index, ItemKind
 
     if (matcher_) {
         switch (rule_.scope) {
-            case Scope::name: parts.base = base = replaced(parts.base); break;
-            case Scope::ext: parts.extension = extension = replaced(parts.extension); break;
-            case Scope::whole:
-                whole = replaced(name);
-                parts = split(whole, kind);
-                break;
+        case Scope::name:
+            parts.base = base = replaced(parts.base);
+            break;
+        case Scope::ext:
+            parts.extension = extension = replaced(parts.extension);
+            break;
+        case Scope::whole:
+            whole = replaced(name);
+            parts = split(whole, kind);
+            break;
         }
     }
 
     const bool wholeOrExt = rule_.scope != Scope::name;
     switch (rule_.caseChange) {
-        case CaseChange::keep: break;
-        case CaseChange::lower:
-        case CaseChange::upper: {
-            const LetterCase letterCase = rule_.caseChange == CaseChange::upper ? LetterCase::upper : LetterCase::lower;
-            parts.base = base = mappedCase(parts.base, letterCase);
-            if (wholeOrExt) parts.extension = extension = mappedCase(parts.extension, letterCase);
-            break;
-        }
-        case CaseChange::title: parts.base = base = titleCased(parts.base); break;
-        case CaseChange::sentence: parts.base = base = sentenceCased(parts.base); break;
+    case CaseChange::keep:
+        break;
+    case CaseChange::lower:
+    case CaseChange::upper: {
+        const LetterCase letterCase = rule_.caseChange == CaseChange::upper ? LetterCase::upper : LetterCase::lower;
+        parts.base = base = mappedCase(parts.base, letterCase);
+        if (wholeOrExt) parts.extension = extension = mappedCase(parts.extension, letterCase);
+        break;
+    }
+    case CaseChange::title:
+        parts.base = base = titleCased(parts.base);
+        break;
+    case CaseChange::sentence:
+        parts.base = base = sentenceCased(parts.base);
+        break;
     }
 
     std::string out;

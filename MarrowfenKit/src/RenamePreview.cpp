@@ -114,7 +114,8 @@ private:
         if (folderPath != lastFolder_ || ids_.empty()) {
             lastFolder_ = folderPath;
             std::string path = Platform::FileURL(std::string(folderPath)).standardized().path();
-            if (Platform::Unicode::isValidUTF8(path)) path = Platform::Unicode::nfc(Platform::Unicode::lowercased(path));
+            if (Platform::Unicode::isValidUTF8(path))
+                path = Platform::Unicode::nfc(Platform::Unicode::lowercased(path));
             lastId_ = ids_.try_emplace(std::move(path), static_cast<std::uint32_t>(ids_.size())).first->second;
         }
         return lastId_;
@@ -212,7 +213,8 @@ RenamePreview preview(const std::vector<Platform::FileURL>& urls, const RenameRu
         try {
             Renamer renamer(rule);
             for (size_t i = 0; i < count; ++i) {
-                newNames[i] = renamer.newName(oldNames[i], static_cast<std::int64_t>(i), itemKind(isDirectory(urls[i])));
+                newNames[i] =
+                    renamer.newName(oldNames[i], static_cast<std::int64_t>(i), itemKind(isDirectory(urls[i])));
             }
         } catch (const PatternError& error) {
             patternError = std::string("The pattern doesn't work: ") + error.what();
@@ -288,7 +290,8 @@ RenamePreview preview(const std::vector<Platform::FileURL>& urls, const RenameRu
             }
             return RenameRow::Status::ok();
         }();
-        result.rows.push_back(RenameRow{static_cast<std::int64_t>(i), urls[i], std::move(newNames[i]), std::move(status)});
+        result.rows.push_back(
+            RenameRow{static_cast<std::int64_t>(i), urls[i], std::move(newNames[i]), std::move(status)});
     }
     return result;
 }

@@ -10,58 +10,80 @@ using Platform::Json::Value;
 
 std::string_view rawValue(RenameRule::Scope value) {
     switch (value) {
-        case RenameRule::Scope::name: return "name";
-        case RenameRule::Scope::ext: return "ext";
-        case RenameRule::Scope::whole: return "whole";
+    case RenameRule::Scope::name:
+        return "name";
+    case RenameRule::Scope::ext:
+        return "ext";
+    case RenameRule::Scope::whole:
+        return "whole";
     }
     return "name";
 }
 
 std::string_view rawValue(RenameRule::CaseChange value) {
     switch (value) {
-        case RenameRule::CaseChange::keep: return "keep";
-        case RenameRule::CaseChange::lower: return "lower";
-        case RenameRule::CaseChange::upper: return "upper";
-        case RenameRule::CaseChange::title: return "title";
-        case RenameRule::CaseChange::sentence: return "sentence";
+    case RenameRule::CaseChange::keep:
+        return "keep";
+    case RenameRule::CaseChange::lower:
+        return "lower";
+    case RenameRule::CaseChange::upper:
+        return "upper";
+    case RenameRule::CaseChange::title:
+        return "title";
+    case RenameRule::CaseChange::sentence:
+        return "sentence";
     }
     return "keep";
 }
 
 std::string_view rawValue(RenameRule::Numbering value) {
     switch (value) {
-        case RenameRule::Numbering::off: return "off";
-        case RenameRule::Numbering::prefix: return "prefix";
-        case RenameRule::Numbering::suffix: return "suffix";
+    case RenameRule::Numbering::off:
+        return "off";
+    case RenameRule::Numbering::prefix:
+        return "prefix";
+    case RenameRule::Numbering::suffix:
+        return "suffix";
     }
     return "off";
 }
 
 std::string_view title(RenameRule::Scope value) {
     switch (value) {
-        case RenameRule::Scope::name: return "Name only";
-        case RenameRule::Scope::ext: return "Extension only";
-        case RenameRule::Scope::whole: return "Name and extension";
+    case RenameRule::Scope::name:
+        return "Name only";
+    case RenameRule::Scope::ext:
+        return "Extension only";
+    case RenameRule::Scope::whole:
+        return "Name and extension";
     }
     return "";
 }
 
 std::string_view title(RenameRule::CaseChange value) {
     switch (value) {
-        case RenameRule::CaseChange::keep: return "Keep";
-        case RenameRule::CaseChange::lower: return "lowercase";
-        case RenameRule::CaseChange::upper: return "UPPERCASE";
-        case RenameRule::CaseChange::title: return "Title Case";
-        case RenameRule::CaseChange::sentence: return "Sentence case";
+    case RenameRule::CaseChange::keep:
+        return "Keep";
+    case RenameRule::CaseChange::lower:
+        return "lowercase";
+    case RenameRule::CaseChange::upper:
+        return "UPPERCASE";
+    case RenameRule::CaseChange::title:
+        return "Title Case";
+    case RenameRule::CaseChange::sentence:
+        return "Sentence case";
     }
     return "";
 }
 
 std::string_view title(RenameRule::Numbering value) {
     switch (value) {
-        case RenameRule::Numbering::off: return "None";
-        case RenameRule::Numbering::prefix: return "Before the name";
-        case RenameRule::Numbering::suffix: return "After the name";
+    case RenameRule::Numbering::off:
+        return "None";
+    case RenameRule::Numbering::prefix:
+        return "Before the name";
+    case RenameRule::Numbering::suffix:
+        return "After the name";
     }
     return "";
 }

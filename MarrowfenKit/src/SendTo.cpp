@@ -32,8 +32,7 @@ std::vector<FileURL> cleanedFolders(const std::vector<FileURL>& folders) {
 
 // The drive root that `path` lies in and the name of the mount point
 // directly below it: ("/media/ann", "Stick") for "/media/ann/Stick/Photos".
-std::optional<std::pair<std::string, std::string>> driveOf(const std::string& path,
-                                                           const std::vector<FileURL>& roots) {
+std::optional<std::pair<std::string, std::string>> driveOf(const std::string& path, const std::vector<FileURL>& roots) {
     for (const auto& root : roots) {
         std::string prefix = root.standardized().path() + "/";
         if (!path.starts_with(prefix)) continue;
@@ -49,13 +48,20 @@ std::optional<std::pair<std::string, std::string>> driveOf(const std::string& pa
 
 std::string SendTarget::option() const {
     switch (case_) {
-    case Case::desktop: return "desktop";
-    case Case::documents: return "documents";
-    case Case::downloads: return "downloads";
-    case Case::folder: return std::string(folderPrefix) + url_.path();
-    case Case::zip: return "zip";
-    case Case::mail: return "mail";
-    case Case::airDrop: return "airdrop";
+    case Case::desktop:
+        return "desktop";
+    case Case::documents:
+        return "documents";
+    case Case::downloads:
+        return "downloads";
+    case Case::folder:
+        return std::string(folderPrefix) + url_.path();
+    case Case::zip:
+        return "zip";
+    case Case::mail:
+        return "mail";
+    case Case::airDrop:
+        return "airdrop";
     }
     return {};
 }
@@ -77,13 +83,18 @@ std::optional<SendTarget> SendTarget::fromOption(std::string_view option) {
 
 std::optional<FileURL> SendTarget::destination(const FileURL& home) const {
     switch (case_) {
-    case Case::desktop: return home.appending("Desktop");
-    case Case::documents: return home.appending("Documents");
-    case Case::downloads: return home.appending("Downloads");
-    case Case::folder: return url_;
+    case Case::desktop:
+        return home.appending("Desktop");
+    case Case::documents:
+        return home.appending("Documents");
+    case Case::downloads:
+        return home.appending("Downloads");
+    case Case::folder:
+        return url_;
     case Case::zip:
     case Case::mail:
-    case Case::airDrop: return std::nullopt;
+    case Case::airDrop:
+        return std::nullopt;
     }
     return std::nullopt;
 }
@@ -99,7 +110,9 @@ std::optional<SendEntry::Group> SendEntry::groupFromRawValue(int rawValue) {
 
 namespace SendTo {
 
-std::vector<VolumeInfo> liveVolumes() { return Platform::Volumes::mounted(); }
+std::vector<VolumeInfo> liveVolumes() {
+    return Platform::Volumes::mounted();
+}
 
 std::vector<FileURL> favoriteFolders(const std::vector<std::string>& paths) {
     std::vector<FileURL> urls;
@@ -186,7 +199,9 @@ std::vector<SendEntry> entries(const FileURL&, const std::vector<FileURL>& favor
     return rows;
 }
 
-bool moves(bool movesByDefault, bool optionHeld) { return movesByDefault != optionHeld; }
+bool moves(bool movesByDefault, bool optionHeld) {
+    return movesByDefault != optionHeld;
+}
 
 std::string zipName(const std::vector<FileURL>& items, const DirectoryTest& isDirectory) {
     if (items.size() != 1) return "Archive.zip";
@@ -199,9 +214,9 @@ std::string zipName(const std::vector<FileURL>& items, const DirectoryTest& isDi
 
 FileURL zipDestination(const std::vector<FileURL>& items, const FileURL& folder, const ExistsTest& exists,
                        const std::optional<DirectoryTest>& isDirectory) {
-    DirectoryTest test = isDirectory ? *isDirectory : DirectoryTest([](const FileURL& url) {
-        return Platform::FileSystem::isDirectory(url);
-    });
+    DirectoryTest test = isDirectory
+                             ? *isDirectory
+                             : DirectoryTest([](const FileURL& url) { return Platform::FileSystem::isDirectory(url); });
     // The archive is a file: "<name> 2.zip", never "<name>.zip 2".
     return UniqueName::url(zipName(items, test), folder, ItemKind::file, exists);
 }

@@ -88,13 +88,13 @@ std::vector<FileTemplate> builtIn(const std::optional<FileURL>& officeFolder) {
         for (const auto& o : office) {
             FileURL blank = officeFolder->appending(std::string("Blank.") + o.id);
             if (!Platform::FileSystem::exists(blank)) continue;
-            list.push_back({o.id, o.title, std::string("Untitled.") + o.id, o.symbol,
-                            FileTemplate::Source::file(blank)});
+            list.push_back(
+                {o.id, o.title, std::string("Untitled.") + o.id, o.symbol, FileTemplate::Source::file(blank)});
         }
     }
     list.push_back(textTemplate("csv", "CSV Table", "Untitled.csv", "tablecells.badge.ellipsis", ""));
-    list.push_back(textTemplate("html", "Web Page (HTML)", "index.html",
-                                "chevron.left.forwardslash.chevron.right", htmlText));
+    list.push_back(
+        textTemplate("html", "Web Page (HTML)", "index.html", "chevron.left.forwardslash.chevron.right", htmlText));
     list.push_back(textTemplate("py", "Python Script", "untitled.py", "terminal", pythonText));
     list.push_back(textTemplate("sh", "Shell Script", "untitled.sh", "apple.terminal", shellText));
     return list;

@@ -24,8 +24,7 @@ namespace {
 // A platform error of one rename, told with the user's names rather than
 // the temporary name the item was passing through.
 std::system_error renameError(const std::system_error& error, const Move& move) {
-    return std::system_error(error.code(),
-                             "Couldn't rename “" + move.from.path() + "” to “" + move.to.path() + "”");
+    return std::system_error(error.code(), "Couldn't rename “" + move.from.path() + "” to “" + move.to.path() + "”");
 }
 
 std::string sentenceEnd(std::string text) {
@@ -87,8 +86,7 @@ void perform(const std::vector<Move>& moves, const JournalFolder& journals) {
             try {
                 Platform::FileSystem::moveItem((*it)->move->to, (*it)->temporary);
                 (*it)->place = Place::temporary;
-            } catch (...) {
-            }
+            } catch (...) {}
         }
         std::string leftBehind;
         for (auto& stage : staged) {
@@ -97,10 +95,9 @@ void perform(const std::vector<Move>& moves, const JournalFolder& journals) {
             try {
                 Platform::FileSystem::moveItem(now, from);
                 continue;
-            } catch (...) {
-            }
-            leftBehind += " “" + from.lastPathComponent() + "” was left as “" + now.lastPathComponent() +
-                          "” in “" + now.deletingLastPathComponent().path() + "”.";
+            } catch (...) {}
+            leftBehind += " “" + from.lastPathComponent() + "” was left as “" + now.lastPathComponent() + "” in “" +
+                          now.deletingLastPathComponent().path() + "”.";
         }
         if (!leftBehind.empty()) {
             journal.keep();

@@ -12,9 +12,13 @@ FileChange FileChange::created(std::vector<Platform::FileURL> urls) {
     return FileChange(Case::created, std::move(urls), {}, {});
 }
 
-FileChange FileChange::moved(std::vector<Move> moves) { return FileChange(Case::moved, {}, std::move(moves), {}); }
+FileChange FileChange::moved(std::vector<Move> moves) {
+    return FileChange(Case::moved, {}, std::move(moves), {});
+}
 
-FileChange FileChange::renamed(std::vector<Move> moves) { return FileChange(Case::renamed, {}, std::move(moves), {}); }
+FileChange FileChange::renamed(std::vector<Move> moves) {
+    return FileChange(Case::renamed, {}, std::move(moves), {});
+}
 
 FileChange FileChange::unquarantined(std::vector<QuarantineRecord> records) {
     return FileChange(Case::unquarantined, {}, {}, std::move(records));
@@ -65,44 +69,44 @@ std::string quoted(const Platform::FileURL& url) {
 std::vector<std::string> UndoLog::undo(const FileChange& change, const Trash& trash, const JournalFolder& journals) {
     std::vector<std::string> problems;
     switch (change.changeCase()) {
-        case FileChange::Case::created:
-            for (const auto& url : change.urls()) {
-                if (!Platform::FileSystem::exists(url)) {
-                    problems.push_back(quoted(url) + " isn't there any more.");
-                    continue;
-                }
-                attempt(problems, quoted(url) + ": ", [&] { trash(url); });
+    case FileChange::Case::created:
+        for (const auto& url : change.urls()) {
+            if (!Platform::FileSystem::exists(url)) {
+                problems.push_back(quoted(url) + " isn't there any more.");
+                continue;
             }
-            break;
+            attempt(problems, quoted(url) + ": ", [&] { trash(url); });
+        }
+        break;
 
-        case FileChange::Case::moved: {
-            WorkJournal journal(journals);
-            Platform::FileSystem::CopyRun run = journal.copyRun();
-            for (auto it = change.moves().rbegin(); it != change.moves().rend(); ++it) {
-                if (!Platform::FileSystem::exists(it->to)) {
-                    problems.push_back(quoted(it->to) + " isn't there any more.");
-                } else if (Platform::FileSystem::exists(it->from)) {
-                    problems.push_back("Something new is called " + quoted(it->from) +
-                                       " in its old folder; left it where it is.");
-                } else {
-                    // Never replaces: something that appeared at the old place meanwhile makes this fail.
-                    attempt(problems, "", [&] { Platform::FileSystem::moveItem(it->to, it->from, run); });
-                }
+    case FileChange::Case::moved: {
+        WorkJournal journal(journals);
+        Platform::FileSystem::CopyRun run = journal.copyRun();
+        for (auto it = change.moves().rbegin(); it != change.moves().rend(); ++it) {
+            if (!Platform::FileSystem::exists(it->to)) {
+                problems.push_back(quoted(it->to) + " isn't there any more.");
+            } else if (Platform::FileSystem::exists(it->from)) {
+                problems.push_back("Something new is called " + quoted(it->from) +
+                                   " in its old folder; left it where it is.");
+            } else {
+                // Never replaces: something that appeared at the old place meanwhile makes this fail.
+                attempt(problems, "", [&] { Platform::FileSystem::moveItem(it->to, it->from, run); });
             }
-            break;
         }
+        break;
+    }
 
-        case FileChange::Case::renamed: {
-            std::vector<Move> back;
-            back.reserve(change.moves().size());
-            for (const auto& move : change.moves()) back.push_back(move.reversed());
-            attempt(problems, "", [&] { RenameEngine::perform(back, journals); });
-            break;
-        }
+    case FileChange::Case::renamed: {
+        std::vector<Move> back;
+        back.reserve(change.moves().size());
+        for (const auto& move : change.moves()) back.push_back(move.reversed());
+        attempt(problems, "", [&] { RenameEngine::perform(back, journals); });
+        break;
+    }
 
-        case FileChange::Case::unquarantined:
-            problems = Quarantine::restore(change.records());
-            break;
+    case FileChange::Case::unquarantined:
+        problems = Quarantine::restore(change.records());
+        break;
     }
     return problems;
 }

@@ -10,8 +10,7 @@ std::string numberedName(std::string_view name, ItemKind kind, unsigned long lon
     return out;
 }
 
-Platform::FileURL url(std::string_view name, const Platform::FileURL& folder, ItemKind kind,
-                      const ExistsTest& exists) {
+Platform::FileURL url(std::string_view name, const Platform::FileURL& folder, ItemKind kind, const ExistsTest& exists) {
     Platform::FileURL candidate = folder.appending(name);
     for (unsigned long long n = 2; exists(candidate); ++n) {
         candidate = folder.appending(numberedName(name, kind, n));

@@ -21,7 +21,9 @@ bool isOwnPrefix(std::string_view prefix) {
            prefix.find('/') == std::string_view::npos;
 }
 
-Value urlText(const FileURL& url) { return url.urlString(); }
+Value urlText(const FileURL& url) {
+    return url.urlString();
+}
 
 std::optional<FileURL> urlMember(const Value& object, std::string_view key) {
     auto text = Platform::Json::stringMember(object, key);
@@ -103,8 +105,7 @@ WorkJournal::~WorkJournal() {
     if (!file_ || kept_) return;
     try {
         file_->remove();
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 void WorkJournal::write() {

@@ -28,7 +28,9 @@ namespace {
 
 constexpr const char* dittoPath = "/usr/bin/ditto";
 
-bool taken(const FileURL& url) { return FileSystem::existsNoFollow(url); }
+bool taken(const FileURL& url) {
+    return FileSystem::existsNoFollow(url);
+}
 
 // Whether `path` is one of `items` or lies inside one (links resolved).
 bool insideAnItem(const FileURL& path, const std::vector<FileURL>& items) {
@@ -107,8 +109,7 @@ public:
     ~TemporaryFolder() {
         try {
             FileSystem::removeOwnItem(url_);
-        } catch (...) {
-        }
+        } catch (...) {}
     }
     const FileURL& url() const { return url_; }
 

@@ -40,8 +40,8 @@ TEST(FinderCommand, WritesTheDocumentedURL) {
 }
 
 TEST(FinderCommand, EscapesOnlyWhatAQueryItemMust) {
-    FinderCommand command(FinderAction::cut, "a=b&c#d%e f+g/h:i?j@k",
-                          std::nullopt, urls({"/tmp/Ünïcode ✓\t[x]\"<>\\^`{|}"}));
+    FinderCommand command(FinderAction::cut, "a=b&c#d%e f+g/h:i?j@k", std::nullopt,
+                          urls({"/tmp/Ünïcode ✓\t[x]\"<>\\^`{|}"}));
     EXPECT_EQ(command.url(),
               "marrowfen://run?action=cut&option=a%3Db%26c%23d%25e%20f+g/h:i?j@k"
               "&item=/tmp/%C3%9Cn%C3%AFcode%20%E2%9C%93%09%5Bx%5D%22%3C%3E%5C%5E%60%7B%7C%7D");
@@ -49,9 +49,11 @@ TEST(FinderCommand, EscapesOnlyWhatAQueryItemMust) {
 
 TEST(FinderCommand, RoundTripsAwkwardNames) {
     const std::vector<std::string> names = {
-        "a b.txt", "Q&A.txt", "100%.txt", "1+1=2.txt", "#1 tag#.txt", "Ünïcödé 日本語.txt",
-        "%41 not an escape", "semi;colon,comma'quote(paren)*!$", "tab\tand\nnewline",
-        std::string("\xff\xfe raw bytes", 12),
+        "a b.txt",           "Q&A.txt",
+        "100%.txt",          "1+1=2.txt",
+        "#1 tag#.txt",       "Ünïcödé 日本語.txt",
+        "%41 not an escape", "semi;colon,comma'quote(paren)*!$",
+        "tab\tand\nnewline", std::string("\xff\xfe raw bytes", 12),
     };
     for (const auto& name : names) {
         FinderCommand command(FinderAction::rename, "opt " + name, FileURL("/Users/me/" + name + " dir"),
@@ -80,8 +82,7 @@ TEST(FinderCommand, ReadsPairsByTheirRules) {
         {"marrowfen://run?action=cut&target", FinderAction::cut, {}, {}, {}, false},
         {"marrowfen://run?action=cut&target=/a&target=rel", FinderAction::cut, {}, "/a", {}, false},
         // Targets and items are standardized.
-        {"marrowfen://run?action=cut&target=/a/./b/../c/&item=/x/../y", FinderAction::cut, {}, "/a/c", {"/y"},
-         false},
+        {"marrowfen://run?action=cut&target=/a/./b/../c/&item=/x/../y", FinderAction::cut, {}, "/a/c", {"/y"}, false},
         // alt counts only as exactly "1".
         {"marrowfen://run?action=cut&alt=1", FinderAction::cut, {}, {}, {}, true},
         {"marrowfen://run?action=cut&alt=true", FinderAction::cut, {}, {}, {}, false},
@@ -93,12 +94,20 @@ TEST(FinderCommand, ReadsPairsByTheirRules) {
         {"marrowfen://run?action=newFile&option", FinderAction::newFile, {}, {}, {}, false},
         {"marrowfen://run?action=newFile&option=a=b", FinderAction::newFile, "a=b", {}, {}, false},
         // Escaped slashes decode before the path test; "+" stays "+".
-        {"marrowfen://run?action=cut&target=%2FUsers%2Fme&item=/a+b", FinderAction::cut, {}, "/Users/me",
-         {"/a+b"}, false},
+        {"marrowfen://run?action=cut&target=%2FUsers%2Fme&item=/a+b",
+         FinderAction::cut,
+         {},
+         "/Users/me",
+         {"/a+b"},
+         false},
         {"marrowfen://run?act%69on=cut&item=%2f%c3%bc", FinderAction::cut, {}, {}, {"/\xC3\xBC"}, false},
         // Other names, empty pairs, user, port, path and fragment are not examined.
         {"marrowfen://user:pw@run:123/some/path?&x=1&&action=folderSize&Item=rel#frag&item=rel",
-         FinderAction::folderSize, {}, {}, {}, false},
+         FinderAction::folderSize,
+         {},
+         {},
+         {},
+         false},
         {"marrowfen://run:?action=cut", FinderAction::cut, {}, {}, {}, false},
     };
     for (const auto& c : cases) {
@@ -200,8 +209,14 @@ TEST(FinderCommand, Folders) {
     EXPECT_EQ(withTarget.folder(), FileURL("/t"));
 
     int calls = 0;
-    auto folderTest = [&calls](const FileURL&) { ++calls; return true; };
-    auto fileTest = [&calls](const FileURL&) { ++calls; return false; };
+    auto folderTest = [&calls](const FileURL&) {
+        ++calls;
+        return true;
+    };
+    auto fileTest = [&calls](const FileURL&) {
+        ++calls;
+        return false;
+    };
 
     FinderCommand one(FinderAction::openTerminal, std::nullopt, FileURL("/t"), urls({"/a/dir"}));
     EXPECT_EQ(one.terminalFolder(folderTest), FileURL("/a/dir"));

@@ -80,7 +80,9 @@ std::string withMember(const char* key, const char* json) {
     return document.dump();
 }
 
-std::string validDocument() { return "{" + std::string(validMembers) + "}"; }
+std::string validDocument() {
+    return "{" + std::string(validMembers) + "}";
+}
 
 }  // namespace
 
@@ -123,12 +125,18 @@ TEST(ConfigFile, ReadsEachKeyTolerantly) {
          "{" + std::string(validMembers) + R"(, "extra": )" + std::string(100000, '[') + std::string(100000, ']') + "}",
          nullptr},
         {"only cutPaste", R"({"cutPaste": false})",
-         [](MarrowfenConfig& c) { c = MarrowfenConfig(); c.cutPaste = false; }},
+         [](MarrowfenConfig& c) {
+             c = MarrowfenConfig();
+             c.cutPaste = false;
+         }},
         {"null keeps defaults",
          R"({"cutPaste": null, "terminal": null, "pathStyle": null, "lastRule": null, "sendToFavorites": null})",
          [](MarrowfenConfig& c) { c = MarrowfenConfig(); }},
         {"escaped and plain slashes", R"({"sendToFavorites": ["\/x\/y", "/z"]})",
-         [](MarrowfenConfig& c) { c = MarrowfenConfig(); c.sendToFavorites = {"/x/y", "/z"}; }},
+         [](MarrowfenConfig& c) {
+             c = MarrowfenConfig();
+             c.sendToFavorites = {"/x/y", "/z"};
+         }},
         {"unknown terminal", withMember("terminal", R"("org.example.Term")"),
          [](MarrowfenConfig& c) { c.terminal = TerminalApp::terminal; }},
         {"terminal number", withMember("terminal", R"(3)"),
@@ -137,8 +145,7 @@ TEST(ConfigFile, ReadsEachKeyTolerantly) {
          [](MarrowfenConfig& c) { c.pathStyle = PathStyle::posix; }},
         {"pathStyle title", withMember("pathStyle", R"("Path")"),
          [](MarrowfenConfig& c) { c.pathStyle = PathStyle::posix; }},
-        {"lastRule string", withMember("lastRule", R"("rule")"),
-         [](MarrowfenConfig& c) { c.lastRule = RenameRule(); }},
+        {"lastRule string", withMember("lastRule", R"("rule")"), [](MarrowfenConfig& c) { c.lastRule = RenameRule(); }},
         {"lastRule bad field", withMember("lastRule", R"({"digits": 3, "start": "1"})"),
          [](MarrowfenConfig& c) { c.lastRule = RenameRule(); }},
         {"favourites with a number", withMember("sendToFavorites", R"(["/a", 1])"),
@@ -164,8 +171,8 @@ TEST(ConfigFile, ReadsEachKeyTolerantly) {
     // Every key there understood: the file read cleanly. Any default that
     // stands in for a value the file holds makes it unreadable (kept beside
     // before the first write); an empty file holds nothing to keep.
-    const std::set<std::string> clean = {"all valid",         "unknown keys ignored", "only cutPaste",
-                                         "null keeps defaults", "escaped and plain slashes"};
+    const std::set<std::string> clean = {"all valid", "unknown keys ignored", "only cutPaste", "null keeps defaults",
+                                         "escaped and plain slashes"};
     for (const auto& c : cases) {
         MarrowfenConfig expected;
         if (c.expected) {
@@ -252,14 +259,12 @@ TEST(ConfigFile, FailedAtomicSavesKeepTheOldFileAndLeaveNoTemporaryFile) {
          [&] {
              int fd = ::open((volume.path() + "/filler").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
              std::string block(4096, 'f');
-             while (::write(fd, block.data(), block.size()) > 0) {
-             }
+             while (::write(fd, block.data(), block.size()) > 0) {}
              ::close(fd);
              return std::function<void()>([&] { ::unlink((volume.path() + "/filler").c_str()); });
          },
          false, ENOSPC},
-        {"the folder is read-only for the user",
-         [&] { return std::function<void()>([] {}); }, true, EACCES},
+        {"the folder is read-only for the user", [&] { return std::function<void()>([] {}); }, true, EACCES},
     };
     ConfigFile::save(MarrowfenConfig(), url);
     for (const auto& c : cases) {
@@ -308,7 +313,8 @@ TEST(SettingsFile, KeepsAFileThatDidNotReadCleanlyBesideItBeforeTheFirstWrite) {
         {"bad UTF-8", "{\"sendToFavorites\": [\"/caf\xe9\"]}"},
         {"one favourite that is not a string", withMember("sendToFavorites", R"(["/a", 7])")},
         {"an unknown terminal", withMember("terminal", R"("org.example.Term")")},
-        {"over 1 MiB", withMember("sendToFavorites", ("[\"/" + std::string(ConfigFile::maxFileBytes, 'x') + "\"]").c_str())},
+        {"over 1 MiB",
+         withMember("sendToFavorites", ("[\"/" + std::string(ConfigFile::maxFileBytes, 'x') + "\"]").c_str())},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -43,7 +43,10 @@ struct State {
     friend bool operator==(const State&, const State&) = default;
     friend std::ostream& operator<<(std::ostream& os, const State& s) {
         os << "{pending ";
-        if (s.pendingCount) os << *s.pendingCount; else os << "none";
+        if (s.pendingCount)
+            os << *s.pendingCount;
+        else
+            os << "none";
         return os << ", awaiting " << s.awaiting << "}";
     }
 };
@@ -59,10 +62,8 @@ State stateOf(const CutPasteMachine& machine) {
 // A machine in the given state, reached through its own operations.
 CutPasteMachine machineIn(State state) {
     CutPasteMachine machine;
-    if (state.pendingCount)
-        machine.cutFromMenu(twoItems, *state.pendingCount);
-    if (state.awaiting)
-        machine.decide(TapKey::cut, inFinder(0));
+    if (state.pendingCount) machine.cutFromMenu(twoItems, *state.pendingCount);
+    if (state.awaiting) machine.decide(TapKey::cut, inFinder(0));
     EXPECT_EQ(stateOf(machine), state);
     return machine;
 }
@@ -89,19 +90,19 @@ TEST(TapKey, ClassifiesKeyCodesAndModifiers) {
         {53, true, false, false, false, TapKey::other},
         {53, false, false, true, false, TapKey::other},
         {53, false, false, false, true, TapKey::other},
-        {7, false, false, false, false, TapKey::other},  // a bare X
-        {7, true, true, false, false, TapKey::other},    // Command-Shift-X
-        {9, true, false, true, false, TapKey::other},    // Command-Option-V
-        {8, true, false, false, true, TapKey::other},    // Command-Control-C
-        {37, true, true, false, false, TapKey::other},   // Command-Shift-L
-        {0, true, false, false, false, TapKey::other},   // Command-A
-        {6, true, false, false, false, TapKey::other},   // Command-Z, next to X
+        {7, false, false, false, false, TapKey::other},         // a bare X
+        {7, true, true, false, false, TapKey::other},           // Command-Shift-X
+        {9, true, false, true, false, TapKey::other},           // Command-Option-V
+        {8, true, false, false, true, TapKey::other},           // Command-Control-C
+        {37, true, true, false, false, TapKey::other},          // Command-Shift-L
+        {0, true, false, false, false, TapKey::other},          // Command-A
+        {6, true, false, false, false, TapKey::other},          // Command-Z, next to X
         {7 + 65536, true, false, false, false, TapKey::other},  // no truncation to a known code
         {-1, false, false, false, false, TapKey::other},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "code " << c.code << " cmd " << c.command << " shift " << c.shift
-                                        << " opt " << c.option << " ctrl " << c.control);
+        SCOPED_TRACE(testing::Message() << "code " << c.code << " cmd " << c.command << " shift " << c.shift << " opt "
+                                        << c.option << " ctrl " << c.control);
         EXPECT_EQ(keyName(TapKey::from(c.code, c.command, c.shift, c.option, c.control)), keyName(c.expected));
     }
 }
@@ -121,8 +122,8 @@ TEST(CutPasteMachine, OutsideFinderOrWhileEditingEveryKeyPassesAndNothingChanges
     };
     for (const auto& context : gates) {
         for (TapKey key : {TapKey::cut, TapKey::copy, TapKey::paste, TapKey::escape, TapKey::goTo, TapKey::other}) {
-            SCOPED_TRACE(testing::Message() << keyName(key) << " frontmost " << context.finderFrontmost
-                                            << " editing " << context.editingText);
+            SCOPED_TRACE(testing::Message() << keyName(key) << " frontmost " << context.finderFrontmost << " editing "
+                                            << context.editingText);
             for (State before : {pending41, idle}) {
                 auto machine = machineIn(before);
                 EXPECT_EQ(machine.decide(key, context), TapDecision::pass);
@@ -145,25 +146,21 @@ TEST(CutPasteMachine, DecidesEachKeyInFinder) {
         {"cut keeps an older cut until copied replaces it", pending41, TapKey::cut, inFinder(50),
          TapDecision::copyAsCut, pending41Awaiting},
         {"cut disabled", idle, TapKey::cut, inFinder(41, false), TapDecision::pass, idle},
-        {"cut disabled keeps a pending cut", pending41, TapKey::cut, inFinder(41, false), TapDecision::pass,
-         pending41},
+        {"cut disabled keeps a pending cut", pending41, TapKey::cut, inFinder(41, false), TapDecision::pass, pending41},
 
         {"copy drops the cut", pending41, TapKey::copy, inFinder(41), TapDecision::pass, idle},
-        {"copy leaves awaiting as it was", pending41Awaiting, TapKey::copy, inFinder(41), TapDecision::pass,
-         awaiting},
+        {"copy leaves awaiting as it was", pending41Awaiting, TapKey::copy, inFinder(41), TapDecision::pass, awaiting},
 
         {"paste with nothing pending", awaiting, TapKey::paste, inFinder(41), TapDecision::pass, awaiting},
         {"paste at the cut's count moves", pending41, TapKey::paste, inFinder(41), TapDecision::moveHere, idle},
         {"paste moves with keyboard cut off", pending41, TapKey::paste, inFinder(41, false, false),
          TapDecision::moveHere, idle},
-        {"paste leaves awaiting as it was", pending41Awaiting, TapKey::paste, inFinder(41),
-         TapDecision::moveHere, awaiting},
-        {"paste after a newer copy drops the cut", pending41, TapKey::paste, inFinder(42), TapDecision::pass,
-         idle},
+        {"paste leaves awaiting as it was", pending41Awaiting, TapKey::paste, inFinder(41), TapDecision::moveHere,
+         awaiting},
+        {"paste after a newer copy drops the cut", pending41, TapKey::paste, inFinder(42), TapDecision::pass, idle},
         {"count test is equality, not order", pending41, TapKey::paste, inFinder(40), TapDecision::pass, idle},
 
-        {"escape ends cut and awaiting", pending41Awaiting, TapKey::escape, inFinder(41), TapDecision::pass,
-         idle},
+        {"escape ends cut and awaiting", pending41Awaiting, TapKey::escape, inFinder(41), TapDecision::pass, idle},
         {"escape with nothing pending", idle, TapKey::escape, inFinder(41), TapDecision::pass, idle},
 
         {"go-to enabled, cut off", pending41, TapKey::goTo, inFinder(41, false, true), TapDecision::openGoTo,
@@ -210,11 +207,10 @@ TEST(CutPasteMachine, CopiedAndCutFromMenuRecordTheCutOrNone) {
         bool withItems;
         State after;
     } cases[] = {
-        {awaiting, true, {77, false}},
-        {pending41Awaiting, true, {77, false}},  // replaces the older cut
-        {idle, true, {77, false}},              // does not look at the awaiting flag first
-        {awaiting, false, idle},                // the Copy never landed
-        {pending41, false, idle},               // an empty list also ends an older cut
+        {awaiting, true, {77, false}},    {pending41Awaiting, true, {77, false}},  // replaces the older cut
+        {idle, true, {77, false}},  // does not look at the awaiting flag first
+        {awaiting, false, idle},    // the Copy never landed
+        {pending41, false, idle},   // an empty list also ends an older cut
         {pending41Awaiting, false, idle},
     };
     for (const auto& op : operations) {
@@ -269,11 +265,8 @@ TEST(CutPasteMachine, PasteboardChangedDropsOnlyAStaleCut) {
         bool result;
         State after;
     } cases[] = {
-        {pending41, 41, false, pending41},
-        {pending41, 42, true, idle},
-        {pending41Awaiting, 0, true, awaiting},
-        {awaiting, 42, false, awaiting},
-        {idle, 0, false, idle},
+        {pending41, 41, false, pending41}, {pending41, 42, true, idle}, {pending41Awaiting, 0, true, awaiting},
+        {awaiting, 42, false, awaiting},   {idle, 0, false, idle},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.before << " to " << c.count);
@@ -307,8 +300,7 @@ TEST(PendingCut, SummaryAndEquality) {
         {many, "Cut: 1500 items"},
         {{}, "Cut: 0 items"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(PendingCut(c.items, 1).summary(), c.summary);
+    for (const auto& c : cases) EXPECT_EQ(PendingCut(c.items, 1).summary(), c.summary);
 
     EXPECT_EQ(PendingCut(twoItems, 3), PendingCut(twoItems, 3));
     EXPECT_NE(PendingCut(twoItems, 3), PendingCut(twoItems, 4));

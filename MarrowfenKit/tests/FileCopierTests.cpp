@@ -63,8 +63,8 @@ TEST(FileCopier, CopiesUnderFreeNames) {
 
     auto first = FileCopier::copy({a, readme, version}, dir.url());
     EXPECT_FALSE(first.failure.has_value());
-    EXPECT_EQ(first.copies, (std::vector<Move>{{a, dir / "a 2.txt"}, {readme, dir / "README 2"},
-                                               {version, dir / "v1.2 2"}}));
+    EXPECT_EQ(first.copies,
+              (std::vector<Move>{{a, dir / "a 2.txt"}, {readme, dir / "README 2"}, {version, dir / "v1.2 2"}}));
     auto second = FileCopier::copy({FileURL(dir.path() + "/./a.txt")}, FileURL(dir.path() + "/"));
     EXPECT_EQ(second.copies, (std::vector<Move>{{a, dir / "a 3.txt"}}));
 

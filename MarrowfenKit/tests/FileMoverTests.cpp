@@ -60,8 +60,7 @@ TEST(UniqueName, NumbersBeforeTheExtension) {
     };
     for (const auto& c : cases) {
         int asked = 0;
-        auto url = UniqueName::url(c.name, FileURL("/f"), c.kind,
-                                   [&](const FileURL&) { return asked++ < c.taken; });
+        auto url = UniqueName::url(c.name, FileURL("/f"), c.kind, [&](const FileURL&) { return asked++ < c.taken; });
         EXPECT_EQ(url.path(), std::string("/f/") + c.expected) << c.name;
     }
 }
@@ -86,9 +85,13 @@ TEST_F(FileMoverTest, ChecksRunBeforeAnyMove) {
     EXPECT_EQ(fileOpErrorOf([&] { FileMover::move({}, file); }), FileOpError::notAFolder(file.path()));
     EXPECT_EQ(fileOpErrorOf([&] { FileMover::move({a}, dir / "nowhere"); }),
               FileOpError::notAFolder((dir / "nowhere").path()));
-    EXPECT_EQ(fileOpErrorOf([&] { FileMover::move({a, dir / "gone"}, dest); }),
+    EXPECT_EQ(fileOpErrorOf([&] {
+                  FileMover::move({a, dir / "gone"}, dest);
+              }),
               FileOpError::missing((dir / "gone").path()));
-    EXPECT_EQ(fileOpErrorOf([&] { FileMover::move({a, dir / "tree"}, tree); }),
+    EXPECT_EQ(fileOpErrorOf([&] {
+                  FileMover::move({a, dir / "tree"}, tree);
+              }),
               FileOpError::intoItself((dir / "tree").path()));
     EXPECT_EQ(fileOpErrorOf([&] { FileMover::move({dest}, dest); }), FileOpError::intoItself(dest.path()));
     // Into a folder below the item: with a name that is not UTF-8 above a

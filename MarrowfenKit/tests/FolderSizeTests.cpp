@@ -26,7 +26,9 @@ std::int64_t allocatedOf(const Platform::FileURL& url) {
     return static_cast<std::int64_t>(st.st_blocks) * 512;
 }
 
-bool never() { return false; }
+bool never() {
+    return false;
+}
 
 struct MeasureCase {
     const char* name;
@@ -222,20 +224,11 @@ TEST(FolderSize, ByteCountTexts) {
         const char* expected;
     };
     const Case cases[] = {
-        {0, "en_US", "Zero KB"},
-        {1, "en_US", "1 byte"},
-        {999, "en_US", "999 bytes"},
-        {1000, "en_US", "1 KB"},
-        {1499, "en_US", "1 KB"},
-        {1500, "en_US", "2 KB"},
-        {999499, "en_US", "999 KB"},
-        {999500, "en_US", "1 MB"},  // rounds up into the next unit
-        {1250000, "en_US", "1.3 MB"},
-        {12000000, "en_US", "12 MB"},
-        {2345000000, "en_US", "2.35 GB"},
-        {1000000000000, "en_US", "1 TB"},
-        {INT64_MAX, "en_US", "9.22 EB"},
-        {1500000, "de_DE", "1,5 MB"},
+        {0, "en_US", "Zero KB"},          {1, "en_US", "1 byte"},          {999, "en_US", "999 bytes"},
+        {1000, "en_US", "1 KB"},          {1499, "en_US", "1 KB"},         {1500, "en_US", "2 KB"},
+        {999499, "en_US", "999 KB"},      {999500, "en_US", "1 MB"},  // rounds up into the next unit
+        {1250000, "en_US", "1.3 MB"},     {12000000, "en_US", "12 MB"},    {2345000000, "en_US", "2.35 GB"},
+        {1000000000000, "en_US", "1 TB"}, {INT64_MAX, "en_US", "9.22 EB"}, {1500000, "de_DE", "1,5 MB"},
     };
     for (const auto& c : cases) EXPECT_EQ(FolderSize::text(c.bytes, c.locale), c.expected) << c.bytes;
 }
@@ -253,7 +246,8 @@ TEST(FolderSize, ALargeFolderAddsUpTheSameOnEveryCore) {
     for (int i = 0; i < 60; ++i) {
         const std::string folder = "top/f" + std::to_string(i);
         for (int j = 0; j < 40; ++j) {
-            const auto file = dir.file(folder + "/" + std::to_string(j), std::string(static_cast<size_t>(i * 7 + j), 'x'));
+            const auto file =
+                dir.file(folder + "/" + std::to_string(j), std::string(static_cast<size_t>(i * 7 + j), 'x'));
             logical += i * 7 + j;
             allocated += allocatedOf(file);
             ++files;

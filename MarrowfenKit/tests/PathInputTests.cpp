@@ -69,7 +69,8 @@ TEST(PathInput, Expand) {
         {"", projects, "/Users/ann", ""},
         {" \t\n", none, "/Users/ann", ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(PathInput::expand(c.text, c.base, c.home), c.expected) << "[" << c.text << "]";
+    for (const auto& c : cases)
+        EXPECT_EQ(PathInput::expand(c.text, c.base, c.home), c.expected) << "[" << c.text << "]";
 }
 
 TEST(PathInput, Resolve) {
@@ -224,8 +225,8 @@ TEST(PathCompleter, SortsFoldersFirstThenByNumberAndKeepsTiesInListingOrder) {
     auto result = PathCompleter("/", 60).complete(dir.path() + "/", std::nullopt);
     std::vector<std::string> names;
     for (const auto& m : result.matches) names.push_back(m.name);
-    const std::vector<std::string> expected = {"Folder 3", "folder 20", "z-folder", "a", "b-folder",
-                                               "File1", listing[0], listing[1], "file10"};
+    const std::vector<std::string> expected = {"Folder 3", "folder 20", "z-folder", "a",     "b-folder",
+                                               "File1",    listing[0],  listing[1], "file10"};
     EXPECT_EQ(names, expected);
 }
 

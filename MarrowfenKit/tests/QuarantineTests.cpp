@@ -31,7 +31,9 @@ void put(const FileURL& url, std::string_view name, std::string_view value) {
     ASSERT_EQ(xattrs.set(url.path(), name, value), 0);
 }
 
-void flag(const FileURL& url, std::string_view value) { put(url, quarantine, value); }
+void flag(const FileURL& url, std::string_view value) {
+    put(url, quarantine, value);
+}
 
 std::optional<std::string> attributeOf(const FileURL& url, std::string_view name = quarantine) {
     return xattrs.get(url.path(), name);
@@ -134,18 +136,23 @@ TEST(Quarantine, TheOriginMarksAnItemAndGivesItsSources) {
         std::optional<QuarantineInfo> read;
     } cases[] = {
         {"origin and referrer, as browsers and wget write them",
-         {{"xdg.origin.url", "https://example.com/a.iso"}, {"xdg.referrer.url", "https://example.com/"}}, true,
+         {{"xdg.origin.url", "https://example.com/a.iso"}, {"xdg.referrer.url", "https://example.com/"}},
+         true,
          info({"https://example.com/a.iso", "https://example.com/"})},
-        {"origin alone, as curl writes it", {{"xdg.origin.url", "http://127.0.0.1/x"}}, true,
+        {"origin alone, as curl writes it",
+         {{"xdg.origin.url", "http://127.0.0.1/x"}},
+         true,
          info({"http://127.0.0.1/x"})},
         {"an empty origin still marks", {{"xdg.origin.url", ""}}, true, info({})},
         {"a referrer alone does not mark", {{"xdg.referrer.url", "https://example.com/"}}, false, none},
         {"an origin that is not UTF-8 marks but says nothing", {{"xdg.origin.url", "\xff\xfe"}}, true, none},
         {"the quarantine text gives the agent, the origin the source",
-         {{"xdg.origin.url", "https://example.com/b.zip"}, {"com.apple.quarantine", "0083;;Chrome;"}}, true,
+         {{"xdg.origin.url", "https://example.com/b.zip"}, {"com.apple.quarantine", "0083;;Chrome;"}},
+         true,
          info({"https://example.com/b.zip"}, "0083;;Chrome;", "Chrome")},
         {"a quarantine text that is not UTF-8 leaves the origin",
-         {{"xdg.origin.url", "https://example.com/c"}, {"com.apple.quarantine", "0083;\xff;x"}}, true,
+         {{"xdg.origin.url", "https://example.com/c"}, {"com.apple.quarantine", "0083;\xff;x"}},
+         true,
          info({"https://example.com/c"})},
     };
     int n = 0;

@@ -106,14 +106,17 @@ TEST(Recovery, ABatchRenameKilledAtAnyStepIsWholeOrUndone) {
         std::vector<Move> moves;
         if (c.batch == Batch::swappedNames) {
             // a0 <-> b0, a1 <-> b1, ...: each new name is another item's old one.
-            auto as = filesNamed(dir, "f", [](int i) { return "a" + std::to_string(i); }, count / 2);
-            auto bs = filesNamed(dir, "f", [](int i) { return "b" + std::to_string(i); }, count / 2);
+            auto as = filesNamed(
+                dir, "f", [](int i) { return "a" + std::to_string(i); }, count / 2);
+            auto bs = filesNamed(
+                dir, "f", [](int i) { return "b" + std::to_string(i); }, count / 2);
             for (int i = 0; i < count / 2; ++i) {
                 moves.emplace_back(as[i], bs[i]);
                 moves.emplace_back(bs[i], as[i]);
             }
         } else {
-            auto files = filesNamed(dir, "f", [](int i) { return "old " + std::to_string(i) + ".txt"; }, count);
+            auto files = filesNamed(
+                dir, "f", [](int i) { return "old " + std::to_string(i) + ".txt"; }, count);
             for (int i = 0; i < count; ++i) moves.emplace_back(files[i], dir / ("f/new " + std::to_string(i) + ".txt"));
         }
         const auto before = treeOf(dir / "f");
@@ -197,9 +200,7 @@ TEST(Recovery, PutsEveryItemUnderANameOfItsOwn) {
          0},
         {"half put back: one renamed, one home",
          true,
-         [](const TestSupport::TempDir& dir) {
-             FileSystem::renameNoReplace(dir / "f/a", dir / "f/x");
-         },
+         [](const TestSupport::TempDir& dir) { FileSystem::renameNoReplace(dir / "f/a", dir / "f/x"); },
          Recovery::Report::End::undone,
          {{"a", "a"}, {"b", "b"}},
          0},
@@ -302,15 +303,15 @@ TEST(Recovery, ACopyOrMoveKilledHalfWayLeavesNoPartialCopyUnderARealName) {
         }
         const auto killed = TestSupport::runKilledAt(Step::copyCreated, c.nth, [&] {
             switch (c.work) {
-                case Work::copy:
-                    MarrowfenKit::FileCopier::copy(items, destination, journals);
-                    break;
-                case Work::moveAcrossVolumes:
-                    MarrowfenKit::FileMover::move(items, destination, journals);
-                    break;
-                case Work::undoOfAMoveAcrossVolumes:
-                    MarrowfenKit::UndoLog::undo(MarrowfenKit::FileChange::moved(moves), {}, journals);
-                    break;
+            case Work::copy:
+                MarrowfenKit::FileCopier::copy(items, destination, journals);
+                break;
+            case Work::moveAcrossVolumes:
+                MarrowfenKit::FileMover::move(items, destination, journals);
+                break;
+            case Work::undoOfAMoveAcrossVolumes:
+                MarrowfenKit::UndoLog::undo(MarrowfenKit::FileChange::moved(moves), {}, journals);
+                break;
             }
         });
         ASSERT_TRUE(killed.count);
@@ -342,8 +343,7 @@ bool endsWithin(pid_t pid, std::chrono::milliseconds limit) {
     if (fd < 0) return errno == ESRCH;  // gone already
     struct pollfd ended = {fd, POLLIN, 0};
     int ready;
-    while ((ready = ::poll(&ended, 1, static_cast<int>(limit.count()))) < 0 && errno == EINTR) {
-    }
+    while ((ready = ::poll(&ended, 1, static_cast<int>(limit.count()))) < 0 && errno == EINTR) {}
     ::close(fd);
     return ready == 1;
 }

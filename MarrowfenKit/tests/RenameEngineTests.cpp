@@ -29,12 +29,31 @@ namespace {
 
 struct RuleBuilder {
     RenameRule rule;
-    RuleBuilder& find(std::string f, std::string r) { rule.find = std::move(f); rule.replace = std::move(r); return *this; }
-    RuleBuilder& regex() { rule.useRegex = true; return *this; }
-    RuleBuilder& matchCase() { rule.matchCase = true; return *this; }
-    RuleBuilder& firstOnly() { rule.replaceAll = false; return *this; }
-    RuleBuilder& scope(Scope s) { rule.scope = s; return *this; }
-    RuleBuilder& change(CaseChange c) { rule.caseChange = c; return *this; }
+    RuleBuilder& find(std::string f, std::string r) {
+        rule.find = std::move(f);
+        rule.replace = std::move(r);
+        return *this;
+    }
+    RuleBuilder& regex() {
+        rule.useRegex = true;
+        return *this;
+    }
+    RuleBuilder& matchCase() {
+        rule.matchCase = true;
+        return *this;
+    }
+    RuleBuilder& firstOnly() {
+        rule.replaceAll = false;
+        return *this;
+    }
+    RuleBuilder& scope(Scope s) {
+        rule.scope = s;
+        return *this;
+    }
+    RuleBuilder& change(CaseChange c) {
+        rule.caseChange = c;
+        return *this;
+    }
     RuleBuilder& number(Numbering n, std::int64_t start, std::int64_t step, std::int64_t digits, std::string sep) {
         rule.numbering = n;
         rule.start = start;
@@ -45,10 +64,14 @@ struct RuleBuilder {
     }
     operator RenameRule() const { return rule; }
 };
-RuleBuilder rule() { return {}; }
+RuleBuilder rule() {
+    return {};
+}
 
 // Everything in a folder, by name, sorted.
-std::vector<std::string> listing(const FileURL& folder) { return TestSupport::sortedNames(folder); }
+std::vector<std::string> listing(const FileURL& folder) {
+    return TestSupport::sortedNames(folder);
+}
 
 RenamePreview previewOnDisk(const std::vector<FileURL>& urls, const RenameRule& r) {
     return RenameEngine::preview(urls, r, fs::exists, fs::isDirectory);
@@ -72,7 +95,7 @@ TEST(RenameEngine, NewNames) {
         {"IMG 123.jpg", rule().find("(\\d+)", "#$1").regex(), "IMG #123.jpg"},
         {"IMG 123.jpg", rule().find("(\\d+)", "#$1"), "IMG 123.jpg"},
         {"cost.txt", rule().find("cost", "$1 \\n \\$"), "$1 \\n \\$.txt"},  // literal replace as typed
-        {"a.b.c", rule().find(".", "!"), "a!b.c"},                           // literal find: "." is a dot
+        {"a.b.c", rule().find(".", "!"), "a!b.c"},                          // literal find: "." is a dot
         {"Photo.JPG", rule().change(CaseChange::lower), "photo.JPG"},
         {"Photo.JPG", rule().change(CaseChange::lower).scope(Scope::whole), "photo.jpg"},
         {"Photo.JPG", rule().change(CaseChange::lower).scope(Scope::ext), "photo.jpg"},
@@ -83,12 +106,17 @@ TEST(RenameEngine, NewNames) {
         {"hELLO wORLD.TXT", rule().change(CaseChange::sentence), "Hello world.TXT"},
         // Alpha with a combining ypogegrammeni is one character; in upper case the mark becomes a capital iota.
         {"\u03B1\u0345\u03B2\u0393.txt", rule().change(CaseChange::sentence), "\u0391\u0399\u03B2\u03B3.txt"},
-        {"\u03B1\u0345\u0392 \u03B1\u0345.txt", rule().change(CaseChange::title), "\u0391\u0399\u03B2 \u0391\u0399.txt"},
+        {"\u03B1\u0345\u0392 \u03B1\u0345.txt", rule().change(CaseChange::title),
+         "\u0391\u0399\u03B2 \u0391\u0399.txt"},
         // Bytes that are not UTF-8 come through a change of letter case as they were.
         {"Caf\xE9 BAR.TXT", rule().change(CaseChange::lower).scope(Scope::whole), "caf\xE9 bar.txt"},
         {"caf\xE9 bar.txt", rule().change(CaseChange::upper), "CAF\xE9 BAR.txt"},
         {"caf\xE9 bar.txt", rule().change(CaseChange::title), "Caf\xE9 Bar.txt"},
-        {"\xE9" "CAF BAR.txt", rule().change(CaseChange::sentence), "\xE9" "caf bar.txt"},
+        {"\xE9"
+         "CAF BAR.txt",
+         rule().change(CaseChange::sentence),
+         "\xE9"
+         "caf bar.txt"},
         {"archive.tar.gz", rule().find(".tar.gz", ".zip").scope(Scope::whole), "archive.zip"},
         {"archive.tar.gz", rule().find(".tar.gz", ".ZIP").scope(Scope::whole).change(CaseChange::lower), "archive.zip"},
         {"notes.md", rule().find("^$", "txt").regex().scope(Scope::ext), "notes.md"},
@@ -111,7 +139,11 @@ TEST(RenameEngine, NewNames) {
         {"ab.txt", rule().find("(a)", "$12\\$1").regex(), "a2$1b.txt"},
         {"ab.txt", rule().find("a", "\\").regex(), "\\b.txt"},
         {"aaa.txt", rule().find("a*", "-").regex(), "--.txt"},
-        {"x\xff" "y.txt", rule().find("y", "z"), "x\xff" "z.txt"},  // bytes outside the match stay as they were
+        {"x\xff"
+         "y.txt",
+         rule().find("y", "z"),
+         "x\xff"
+         "z.txt"},  // bytes outside the match stay as they were
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name + " -> " + c.expected);
@@ -182,9 +214,10 @@ TEST(RenameEngine, PreviewStatuses) {
 
     // A listed item that keeps its name blocks the target; one that moves away frees it.
     p = RenameEngine::preview({at("a.txt"), at("b.txt")}, rule().find("a", "b"), nothing, nothing);
-    EXPECT_EQ(statuses(p), (std::vector{Status::problem("Another file in the list keeps this name"), Status::unchanged()}));
-    p = RenameEngine::preview({at("a.txt")}, rule().find("a", "b"), [&](const FileURL& u) { return u == at("b.txt"); },
-                              nothing);
+    EXPECT_EQ(statuses(p),
+              (std::vector{Status::problem("Another file in the list keeps this name"), Status::unchanged()}));
+    p = RenameEngine::preview(
+        {at("a.txt")}, rule().find("a", "b"), [&](const FileURL& u) { return u == at("b.txt"); }, nothing);
     EXPECT_EQ(statuses(p), std::vector{Status::problem("A file with this name is already there")});
 
     // Name problems come before collisions; unchanged rows are never problems.
@@ -262,12 +295,13 @@ TEST(RenameEngine, PatternErrors) {
     } catch (const FileOpError& error) {
         EXPECT_EQ(error, FileOpError::failed(*p.patternError));
     }
-    EXPECT_THROW(RenameEngine::newName("a", 0, rule().find("[", "").regex(), ItemKind::file), RenameEngine::PatternError);
+    EXPECT_THROW(RenameEngine::newName("a", 0, rule().find("[", "").regex(), ItemKind::file),
+                 RenameEngine::PatternError);
     EXPECT_FALSE(RenameEngine::preview({}, rule().find("(", "").regex(), never, never).patternError);
 
     // Catastrophic backtracking is cut off and reported as the pattern's fault.
-    p = RenameEngine::preview({FileURL("/data/" + std::string(60, 'a') + "!")}, rule().find("(a+)+$", "").regex(), never,
-                              never);
+    p = RenameEngine::preview({FileURL("/data/" + std::string(60, 'a') + "!")}, rule().find("(a+)+$", "").regex(),
+                              never, never);
     ASSERT_TRUE(p.patternError);
     EXPECT_EQ(*p.patternError, "The pattern doesn't work: The pattern takes too long to match");
 
@@ -378,8 +412,8 @@ TEST(RenameEngine, RollbackUndoesSwapsAndCycles) {
         if (c.throughUndo) {
             std::vector<Move> recorded;
             for (const auto& move : batch) recorded.push_back(move.reversed());
-            auto problems = MarrowfenKit::UndoLog::undo(MarrowfenKit::FileChange::renamed(recorded),
-                                                        [](const FileURL&) {});
+            auto problems =
+                MarrowfenKit::UndoLog::undo(MarrowfenKit::FileChange::renamed(recorded), [](const FileURL&) {});
             ASSERT_EQ(problems.size(), 1u);
             message = problems[0];
         } else {

@@ -72,8 +72,8 @@ TEST(SendTarget, OptionsRoundTripAndResolve) {
 
 TEST(SendTarget, ParsingRefusesAnythingElse) {
     using namespace std::string_literals;
-    for (const std::string& text : {"Desktop"s, "AirDrop"s, "folder:relative/path"s, "folder:"s,
-                                    "folder:/a\0more"s, ""s, "zip "s}) {
+    for (const std::string& text :
+         {"Desktop"s, "AirDrop"s, "folder:relative/path"s, "folder:"s, "folder:/a\0more"s, ""s, "zip "s}) {
         EXPECT_FALSE(SendTarget::fromOption(text).has_value()) << text;
     }
     EXPECT_EQ(SendTarget::fromOption("folder:/Users/a/../b"), SendTarget::folder(FileURL("/Users/b")));
@@ -87,8 +87,8 @@ TEST(SendEntry, GroupRawValues) {
 }
 
 TEST(SendTo, FavoriteFoldersAreCleaned) {
-    auto folders = SendTo::favoriteFolders({"/", "", "~/Documents", "/Users/a/Projects", "/Users/a/Projects/",
-                                            "relative", "/Users/a/./Projects"});
+    auto folders = SendTo::favoriteFolders(
+        {"/", "", "~/Documents", "/Users/a/Projects", "/Users/a/Projects/", "relative", "/Users/a/./Projects"});
     ASSERT_EQ(folders.size(), 1u);
     EXPECT_EQ(folders[0].path(), "/Users/a/Projects");
 }
@@ -110,10 +110,14 @@ TEST(SendTo, FixedRowsComeFirstInOrder) {
 }
 
 TEST(SendTo, FavouriteRowsTitlesAndUnmountedDrives) {
-    std::vector<FileURL> favorites = {FileURL("/Users/a/Work/Projects"), FileURL("/Users/a/Home/Projects"),
-                                      FileURL("/Users/a/Music"),          FileURL("/Volumes/Backup/Photos"),
-                                      FileURL("/media/ann/Stick/Docs"),   FileURL("/Volumes"),
-                                      FileURL("/"),                       FileURL("/Users/a/Music/")};
+    std::vector<FileURL> favorites = {FileURL("/Users/a/Work/Projects"),
+                                      FileURL("/Users/a/Home/Projects"),
+                                      FileURL("/Users/a/Music"),
+                                      FileURL("/Volumes/Backup/Photos"),
+                                      FileURL("/media/ann/Stick/Docs"),
+                                      FileURL("/Volumes"),
+                                      FileURL("/"),
+                                      FileURL("/Users/a/Music/")};
     auto rows = SendTo::entries(FileURL("/home/ann"), favorites, {}, roots);
     auto all = titles(rows);
     std::vector<std::string> got(all.begin() + 5, all.end());
@@ -130,8 +134,8 @@ TEST(SendTo, FavouriteRowsTitlesAndUnmountedDrives) {
     rows = SendTo::entries(FileURL("/home/ann"), favorites, {backup, stick}, roots);
     all = titles(rows);
     got.assign(all.begin() + 5, all.end());
-    EXPECT_EQ(got, (std::vector<std::string>{"Projects (Work)", "Projects (Home)", "Music", "Photos", "Docs",
-                                             "Volumes"}));
+    EXPECT_EQ(got,
+              (std::vector<std::string>{"Projects (Work)", "Projects (Home)", "Music", "Photos", "Docs", "Volumes"}));
 }
 
 TEST(SendTo, FavouriteTitlesCompareNamesUnderCanonicalEquivalence) {
@@ -179,10 +183,10 @@ TEST(SendTo, ExternalDrivesFilterAndSort) {
     auto alpha = volume("/media/ann/Alpha", "Alpha");
     auto alphaAgain = volume("/media/ann/Alpha/", "Alpha again");
 
-    auto drives = SendTo::externalDrives({hidden, nested, readOnly, remote, unbrowsable, internalFixed,
-                                          internalEjectable, elsewhere, otherUser, rootItself, d10, d2, alpha,
-                                          alphaAgain},
-                                         roots);
+    auto drives =
+        SendTo::externalDrives({hidden, nested, readOnly, remote, unbrowsable, internalFixed, internalEjectable,
+                                elsewhere, otherUser, rootItself, d10, d2, alpha, alphaAgain},
+                               roots);
     EXPECT_EQ(names(drives), (std::vector<std::string>{"Alpha", "Card", "disk 2", "Disk 10"}));
 
     auto rows = SendTo::entries(FileURL("/home/ann"), {}, {d10, d2, alpha}, roots);
@@ -237,11 +241,10 @@ TEST(SendTo, ZipDestinationTakesNextFreeName) {
 
 TEST(SendTo, DittoArguments) {
     EXPECT_EQ(SendTo::dittoArguments(FileURL("/a/Photos"), FileURL("/t/out.zip"), SendTo::ParentFolder::kept),
-              (std::vector<std::string>{"-c", "-k", "--norsrc", "--noextattr", "--noacl", "--keepParent",
-                                        "/a/Photos", "/t/out.zip"}));
-    EXPECT_EQ(SendTo::dittoArguments(FileURL("/t/Archive"), FileURL("/t/out.zip"), SendTo::ParentFolder::leftOut),
-              (std::vector<std::string>{"-c", "-k", "--norsrc", "--noextattr", "--noacl", "/t/Archive",
+              (std::vector<std::string>{"-c", "-k", "--norsrc", "--noextattr", "--noacl", "--keepParent", "/a/Photos",
                                         "/t/out.zip"}));
+    EXPECT_EQ(SendTo::dittoArguments(FileURL("/t/Archive"), FileURL("/t/out.zip"), SendTo::ParentFolder::leftOut),
+              (std::vector<std::string>{"-c", "-k", "--norsrc", "--noextattr", "--noacl", "/t/Archive", "/t/out.zip"}));
 }
 
 TEST(SendTo, LiveVolumesIncludeTheRoot) {

@@ -24,7 +24,9 @@ std::vector<std::string> ids(const std::vector<FileTemplate>& list) {
     return out;
 }
 
-FileTemplate builtIn(std::string_view id) { return *Catalog::template_(id, std::nullopt, std::nullopt); }
+FileTemplate builtIn(std::string_view id) {
+    return *Catalog::template_(id, std::nullopt, std::nullopt);
+}
 
 }  // namespace
 
@@ -136,22 +138,16 @@ TEST(TemplateCatalog, Lookup) {
         std::optional<std::string> found;  // the file name of the template found
     };
     const Case cases[] = {
-        {"user:", true, std::nullopt},
-        {"user:a/b", true, std::nullopt},
-        {"user:.", true, std::nullopt},
-        {"user:..", true, std::nullopt},
-        {"user:.hidden", true, std::nullopt},
-        {"user:Note.txt", true, "Note.txt"},
-        {"user:note.txt", true, std::nullopt},
-        {"user:Note.txt", false, std::nullopt},
-        {"docx", true, std::nullopt},
-        {"md", false, "Untitled.md"},
+        {"user:", true, std::nullopt},         {"user:a/b", true, std::nullopt},
+        {"user:.", true, std::nullopt},        {"user:..", true, std::nullopt},
+        {"user:.hidden", true, std::nullopt},  {"user:Note.txt", true, "Note.txt"},
+        {"user:note.txt", true, std::nullopt}, {"user:Note.txt", false, std::nullopt},
+        {"docx", true, std::nullopt},          {"md", false, "Untitled.md"},
         {"MD", false, std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
-        auto found = Catalog::template_(c.id, c.withUserFolder ? std::optional(templates) : std::nullopt,
-                                        std::nullopt);
+        auto found = Catalog::template_(c.id, c.withUserFolder ? std::optional(templates) : std::nullopt, std::nullopt);
         ASSERT_EQ(found.has_value(), c.found.has_value());
         if (found) {
             EXPECT_EQ(found->fileName, *c.found);
@@ -223,8 +219,8 @@ TEST(TemplateCatalog, BlankOfficeDocumentsAreCompletePackages) {
         for (const auto& e : entries) names.insert(e.name);
         // Every part the content types name and every relationship target is there.
         std::regex partName("PartName=\"/([^\"]+)\"");
-        for (std::sregex_iterator it(entries[0].contents.begin(), entries[0].contents.end(), partName), end;
-             it != end; ++it) {
+        for (std::sregex_iterator it(entries[0].contents.begin(), entries[0].contents.end(), partName), end; it != end;
+             ++it) {
             EXPECT_TRUE(names.contains((*it)[1].str())) << (*it)[1].str();
         }
         std::regex target("Target=\"([^\"]+)\"");

@@ -63,8 +63,8 @@ TEST(UndoLog, UndoCreatedTrashesWhatIsStillThere) {
     auto c = dir.file("c.txt");
     TrashRecorder trash;
     auto problems = UndoLog::undo(FileChange::created({a, gone, locked, c}), trash.function());
-    EXPECT_EQ(problems, (std::vector<std::string>{"“gone.txt” isn't there any more.",
-                                                  "“locked.txt”: The item is locked."}));
+    EXPECT_EQ(problems,
+              (std::vector<std::string>{"“gone.txt” isn't there any more.", "“locked.txt”: The item is locked."}));
     EXPECT_EQ(trash.trashed, (std::vector<FileURL>{a, c}));
     EXPECT_TRUE(UndoLog::undo(FileChange::created({}), noTrash()).empty());
 }
@@ -77,7 +77,8 @@ TEST(UndoLog, UndoMovedGoesNewestFirstAndNeverReplaces) {
     // item took the old name of another.
     auto a = dir.file("dest/a.txt", "a");
     auto b = dir.file("dest/b.txt", "b");
-    Move moveA(dir / "src/a.txt", a), moveB(dir / "src/b.txt", b), moveGone(dir / "src/gone.txt", dest.appending("gone.txt"));
+    Move moveA(dir / "src/a.txt", a), moveB(dir / "src/b.txt", b),
+        moveGone(dir / "src/gone.txt", dest.appending("gone.txt"));
     dir.file("src/b.txt", "new b");
 
     auto problems = UndoLog::undo(FileChange::moved({moveA, moveGone, moveB}), noTrash());
@@ -114,8 +115,8 @@ TEST(UndoLog, UndoRenamedIsOneBatch) {
     // The old name is taken by something new: one problem, nothing changes.
     auto renamed = dir.file("new.txt", "x");
     dir.file("old.txt", "intruder");
-    auto problems = UndoLog::undo(FileChange::renamed({Move(one, dir / "1b.txt"), Move(dir / "old.txt", renamed)}),
-                                  noTrash());
+    auto problems =
+        UndoLog::undo(FileChange::renamed({Move(one, dir / "1b.txt"), Move(dir / "old.txt", renamed)}), noTrash());
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_EQ(problems[0], "“1b.txt” isn't there any more.");
     problems = UndoLog::undo(FileChange::renamed({Move(dir / "old.txt", renamed)}), noTrash());

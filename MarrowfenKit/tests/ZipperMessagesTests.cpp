@@ -23,9 +23,13 @@ TEST(ZipperMessages, ErrorsNameTheItemsAndTheArchiveNotTheTemporaryFolder) {
     auto failing = [](const std::vector<std::string>& arguments) {
         const std::string& staging = arguments[arguments.size() - 2];
         const std::string& archive = arguments.back();
-        return Zipper::DittoOutcome{1, "Couldn't read “" + staging + "/b/inner”: Input/output error\n"
-                                       "Couldn't write “" + archive + "”: No space left on device\n"
-                                       "Couldn't open “" + staging + "”\n"};
+        return Zipper::DittoOutcome{1, "Couldn't read “" + staging +
+                                           "/b/inner”: Input/output error\n"
+                                           "Couldn't write “" +
+                                           archive +
+                                           "”: No space left on device\n"
+                                           "Couldn't open “" +
+                                           staging + "”\n"};
     };
     try {
         Zipper::zip({a, b}, out, failing);

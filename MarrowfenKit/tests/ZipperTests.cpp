@@ -268,8 +268,7 @@ int runAs(uid_t uid, const std::function<int()>& work) {
         int status = 121;
         try {
             status = work();
-        } catch (...) {
-        }
+        } catch (...) {}
         ::_exit(status);
     }
     int status = 0;

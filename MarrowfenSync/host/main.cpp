@@ -60,25 +60,26 @@ bool writeLine(const std::string& line) {
 }
 
 int usage() {
-    std::fputs("usage: marrowfen-sync-host [--socket <path>] [--application <path>]\n"
-               "       marrowfen-sync-host [--socket <path>] [--application <path>]\n"
-               "                           --run <kind> <tag> [--option <text>] -- <path>...\n",
-               stderr);
+    std::fputs(
+        "usage: marrowfen-sync-host [--socket <path>] [--application <path>]\n"
+        "       marrowfen-sync-host [--socket <path>] [--application <path>]\n"
+        "                           --run <kind> <tag> [--option <text>] -- <path>...\n",
+        stderr);
     return 2;
 }
 
 int runOneShot(const std::vector<std::string>& arguments, const cc::SendOptions& options) {
     // A journal that a running application holds is left to it.
-    MarrowfenKit::Recovery::run(
-        MarrowfenKit::JournalFolder::besideSettings(MarrowfenKit::ConfigFile::standardURL()));
+    MarrowfenKit::Recovery::run(MarrowfenKit::JournalFolder::besideSettings(MarrowfenKit::ConfigFile::standardURL()));
     std::string error;
     auto request = MarrowfenSync::OneShot::parse(arguments, error);
     if (!request) {
         std::fprintf(stderr, "marrowfen-sync-host: %s\n", error.c_str());
         return usage();
     }
-    auto result = MarrowfenSync::OneShot::run(
-        *request, [&options](const std::string& url, bool activates) { return cc::send({url, activates}, options); });
+    auto result = MarrowfenSync::OneShot::run(*request, [&options](const std::string& url, bool activates) {
+        return cc::send({url, activates}, options);
+    });
     switch (result.outcome) {
     case MarrowfenSync::OneShot::Outcome::nothingToSend:
         std::fputs("marrowfen-sync-host: that item sends nothing\n", stderr);

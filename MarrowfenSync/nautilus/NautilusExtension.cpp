@@ -143,8 +143,8 @@ void registerViews() {
     static GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(ViewReport::introspection.data(), nullptr);
     if (!node || !node->interfaces || !node->interfaces[0]) return;
     static const GDBusInterfaceVTable vtable = {handleViewsCall, nullptr, nullptr, {}};
-    const guint id = g_dbus_connection_register_object(bus, ViewReport::objectPath.data(), node->interfaces[0],
-                                                       &vtable, nullptr, nullptr, nullptr);
+    const guint id = g_dbus_connection_register_object(bus, ViewReport::objectPath.data(), node->interfaces[0], &vtable,
+                                                       nullptr, nullptr, nullptr);
     if (id == 0) return;
     extension->bus = G_DBUS_CONNECTION(g_object_ref(bus));
     extension->registration = id;
@@ -169,7 +169,9 @@ constexpr const char* requestKey = "marrowfen-menu-request";
 
 using SharedRequest = std::shared_ptr<const MenuRequest>;
 
-void deleteRequest(gpointer data) { delete static_cast<SharedRequest*>(data); }
+void deleteRequest(gpointer data) {
+    delete static_cast<SharedRequest*>(data);
+}
 
 // The item's local path; none for a location without one (a network share
 // that is not mounted locally). Names are bytes: the path comes from the
@@ -289,9 +291,8 @@ extern "C" {
 
 G_MODULE_EXPORT void nautilus_module_initialize(GTypeModule* module) {
     try {
-        static const GTypeInfo typeInfo = {
-            sizeof(MenuProviderClass), nullptr, nullptr, nullptr, nullptr, nullptr, sizeof(MenuProvider), 0, nullptr,
-            nullptr};
+        static const GTypeInfo typeInfo = {sizeof(MenuProviderClass), nullptr, nullptr, nullptr, nullptr, nullptr,
+                                           sizeof(MenuProvider),      0,       nullptr, nullptr};
         static const GInterfaceInfo menuProviderInfo = {initializeMenuProvider, nullptr, nullptr};
         providerType = g_type_module_register_type(module, G_TYPE_OBJECT, "MarrowfenSyncMenuProvider", &typeInfo,
                                                    static_cast<GTypeFlags>(0));
@@ -306,8 +307,7 @@ G_MODULE_EXPORT void nautilus_module_shutdown(void) {
     try {
         unregisterViews();
         delete extension;
-    } catch (...) {
-    }
+    } catch (...) {}
     extension = nullptr;
 }
 

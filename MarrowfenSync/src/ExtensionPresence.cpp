@@ -22,19 +22,26 @@ bool programInstalled(const Places& places, std::string_view name) {
 }  // namespace
 
 Places Places::standard() {
-    return {Platform::FileURL(HALVANE_NAUTILUS_EXTENSION_DIR), ServiceMenus::standardFolder(),
+    return {Platform::FileURL(HALVANE_NAUTILUS_EXTENSION_DIR),
+            ServiceMenus::standardFolder(),
             {Platform::FileURL("/usr/local/bin"), Platform::FileURL("/usr/bin"), Platform::FileURL("/bin")}};
 }
 
-bool nautilusInstalled(const Places& places) { return programInstalled(places, "nautilus"); }
+bool nautilusInstalled(const Places& places) {
+    return programInstalled(places, "nautilus");
+}
 
-bool dolphinInstalled(const Places& places) { return programInstalled(places, "dolphin"); }
+bool dolphinInstalled(const Places& places) {
+    return programInstalled(places, "dolphin");
+}
 
 bool moduleInstalled(const Places& places) {
     return Platform::FileSystem::exists(places.nautilusExtensionFolder.appending(moduleFileName));
 }
 
-bool serviceMenusInstalled(const Places& places) { return ServiceMenus::installed(places.serviceMenuFolder); }
+bool serviceMenusInstalled(const Places& places) {
+    return ServiceMenus::installed(places.serviceMenuFolder);
+}
 
 State state(const Places& places) {
     State out;

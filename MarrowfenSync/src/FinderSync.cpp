@@ -79,8 +79,8 @@ Menu FinderSync::buildMenu(const std::vector<MarrowfenKit::FileTemplate>& templa
 
     menu.items.push_back(MenuItem::command("Open Terminal Here", openTerminalTag, "apple.terminal"));
     if (selectionCommands) menu.items.push_back(MenuItem::command("Unblock Download…", unblockTag, "lock.open"));
-    menu.items.push_back(MenuItem::command(selectionCommands ? "Folder Size" : "Size of This Folder", folderSizeTag,
-                                           "internaldrive"));
+    menu.items.push_back(
+        MenuItem::command(selectionCommands ? "Folder Size" : "Size of This Folder", folderSizeTag, "internaldrive"));
     if (selectionCommands) {
         menu.items.push_back(MenuItem::command("Batch Rename…", renameTag, "character.cursor.ibeam"));
     }
@@ -148,8 +148,7 @@ void FinderSync::run(int tag) {
         items = selection;
     } else if (tag >= openTerminalTag && tag <= goToTag) {
         static constexpr FinderAction actions[] = {FinderAction::openTerminal, FinderAction::unblock,
-                                                   FinderAction::folderSize, FinderAction::rename,
-                                                   FinderAction::goTo};
+                                                   FinderAction::folderSize, FinderAction::rename, FinderAction::goTo};
         action = actions[tag - openTerminalTag];
         if (action != FinderAction::goTo) items = selection;
     } else if (tag >= sendToTag && tag < sendToTag + static_cast<int>(maxSendToEntries)) {

@@ -84,7 +84,9 @@ void HostSession::RecordingWorkspace::open(const std::string& openedURL, bool ac
 HostSession::HostSession(Deliver deliver, FinderSyncEnvironment environment)
     : workspace_(std::move(deliver)), finderSync_(controller_, workspace_, std::move(environment)) {}
 
-std::string HostSession::tooLongAnswer() { return dump(Answer{{"error", "request too long"}}); }
+std::string HostSession::tooLongAnswer() {
+    return dump(Answer{{"error", "request too long"}});
+}
 
 std::string HostSession::answer(std::string_view requestLine) {
     Answer answer = Answer::object();

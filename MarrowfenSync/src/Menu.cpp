@@ -47,7 +47,9 @@ MenuItem MenuItem::withSubmenu(std::string title, std::optional<std::string> sym
     return item;
 }
 
-bool operator==(const Menu& a, const Menu& b) { return a.title == b.title && a.items == b.items; }
+bool operator==(const Menu& a, const Menu& b) {
+    return a.title == b.title && a.items == b.items;
+}
 
 bool operator==(const MenuItem& a, const MenuItem& b) {
     return a.isSeparator == b.isSeparator && a.title == b.title && a.tag == b.tag && a.symbol == b.symbol &&

@@ -31,8 +31,9 @@ std::optional<Request> parse(const std::vector<std::string>& arguments, std::str
     const std::string* kindText = next();
     auto kind = kindText ? menuKindFromRawValue(*kindText) : std::nullopt;
     if (!kind) {
-        error = "the menu kind must be one of contextualMenuForItems, contextualMenuForContainer, "
-                "contextualMenuForSidebar, toolbarItemMenu";
+        error =
+            "the menu kind must be one of contextualMenuForItems, contextualMenuForContainer, "
+            "contextualMenuForSidebar, toolbarItemMenu";
         return std::nullopt;
     }
     const std::string* tagText = next();

@@ -21,7 +21,9 @@ bool RequestLines::feed(std::string_view chunk, const Handler& handler) {
     return true;
 }
 
-bool RequestLines::finish(const Handler& handler) { return endLine(handler); }
+bool RequestLines::finish(const Handler& handler) {
+    return endLine(handler);
+}
 
 bool RequestLines::endLine(const Handler& handler) {
     bool goOn = true;

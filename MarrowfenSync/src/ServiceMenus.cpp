@@ -93,8 +93,8 @@ public:
     // The files of one menu kind: the main one named `name`, and with
     // SubmenuLayout::ownMenus one more per submenu, named "<name
     // stem>-<submenu>.desktop".
-    std::vector<File> files(MenuKind kind, std::string_view name, std::string_view submenuTitle,
-                            SubmenuLayout layout, std::string_view mimeTypes, std::string_view extraKeys) {
+    std::vector<File> files(MenuKind kind, std::string_view name, std::string_view submenuTitle, SubmenuLayout layout,
+                            std::string_view mimeTypes, std::string_view extraKeys) {
         Menu menu = finderSync_.menu(kind);
         std::vector<Section> sections;
         sections.push_back({std::string(name), std::string(submenuTitle), {}});
@@ -108,8 +108,8 @@ public:
         for (const auto& item : menu.items) {
             if (!item.submenu) continue;
             if (layout == SubmenuLayout::ownMenus) {
-                Section own{stem + "-" + fileNamePart(item.title) + ".desktop", besideTitle(submenuTitle, item.title),
-                            {}};
+                Section own{
+                    stem + "-" + fileNamePart(item.title) + ".desktop", besideTitle(submenuTitle, item.title), {}};
                 walk(kind, item.submenu->items, "", own.actions);
                 sections.push_back(std::move(own));
             } else {
@@ -119,8 +119,8 @@ public:
         }
         std::vector<File> out;
         for (auto& section : sections) {
-            out.push_back(file(section.fileName, section.submenuTitle, section.actions.finished(), mimeTypes,
-                               extraKeys));
+            out.push_back(
+                file(section.fileName, section.submenuTitle, section.actions.finished(), mimeTypes, extraKeys));
         }
         return out;
     }
@@ -206,8 +206,26 @@ private:
 
 bool isReserved(char c) {
     switch (c) {
-    case ' ': case '\t': case '\n': case '\r': case '"': case '\'': case '\\': case '>': case '<': case '~':
-    case '|': case '&': case ';': case '$': case '*': case '?': case '#': case '(': case ')': case '`':
+    case ' ':
+    case '\t':
+    case '\n':
+    case '\r':
+    case '"':
+    case '\'':
+    case '\\':
+    case '>':
+    case '<':
+    case '~':
+    case '|':
+    case '&':
+    case ';':
+    case '$':
+    case '*':
+    case '?':
+    case '#':
+    case '(':
+    case ')':
+    case '`':
         return true;
     default:
         return false;
@@ -222,14 +240,24 @@ std::string escapeValue(std::string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         char c = text[i];
         switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\t': out += "\\t"; break;
-        case '\r': out += "\\r"; break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
         case ' ':
             out += (i == 0 || i + 1 == text.size()) ? "\\s" : " ";
             break;
-        default: out += c; break;
+        default:
+            out += c;
+            break;
         }
     }
     return out;
@@ -264,7 +292,9 @@ std::vector<File> files(const std::string& hostPath, FinderSyncEnvironment envir
     return out;
 }
 
-Platform::FileURL standardFolder() { return Platform::UserFolders::data().appending("kio/servicemenus"); }
+Platform::FileURL standardFolder() {
+    return Platform::UserFolders::data().appending("kio/servicemenus");
+}
 
 void install(const Platform::FileURL& folder, const std::vector<File>& files) {
     Platform::FileSystem::createDirectories(folder);
@@ -272,7 +302,8 @@ void install(const Platform::FileURL& folder, const std::vector<File>& files) {
         FileURL url = folder.appending(file.name);
         bool current = false;
         try {
-            current = Platform::Process::isExecutable(url.path()) && Platform::FileSystem::readFile(url) == file.contents;
+            current =
+                Platform::Process::isExecutable(url.path()) && Platform::FileSystem::readFile(url) == file.contents;
         } catch (const std::system_error&) {
             current = false;
         }

@@ -4,7 +4,9 @@
 
 namespace MarrowfenSync::ViewReport {
 
-void ViewLog::noteSelection(std::vector<std::string> uris) { pending_ = std::move(uris); }
+void ViewLog::noteSelection(std::vector<std::string> uris) {
+    pending_ = std::move(uris);
+}
 
 void ViewLog::noteFolder(std::string folderURI) {
     std::erase_if(views_, [&folderURI](const View& view) { return view.folder == folderURI; });

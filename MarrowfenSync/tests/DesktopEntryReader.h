@@ -34,13 +34,26 @@ inline std::optional<std::string> unescape(std::string_view raw) {
         }
         if (++i == raw.size()) return std::nullopt;
         switch (raw[i]) {
-        case 's': out += ' '; break;
-        case 'n': out += '\n'; break;
-        case 't': out += '\t'; break;
-        case 'r': out += '\r'; break;
-        case '\\': out += '\\'; break;
-        case ';': out += "\\;"; break;  // kept for list splitting
-        default: return std::nullopt;
+        case 's':
+            out += ' ';
+            break;
+        case 'n':
+            out += '\n';
+            break;
+        case 't':
+            out += '\t';
+            break;
+        case 'r':
+            out += '\r';
+            break;
+        case '\\':
+            out += '\\';
+            break;
+        case ';':
+            out += "\\;";
+            break;  // kept for list splitting
+        default:
+            return std::nullopt;
         }
     }
     return out;

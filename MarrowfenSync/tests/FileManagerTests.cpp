@@ -40,8 +40,8 @@ TEST(FileManagerMenu, EveryItemKeepsItsPlaceTagAndIcon) {
     // "Halvane" with the plain commands, then each submenu beside it.
     std::vector<std::string> labels;
     for (const auto& item : shown) labels.push_back(item.label);
-    EXPECT_EQ(labels, (std::vector<std::string>{"Halvane", "Halvane: New File", "Halvane: Send To",
-                                                "Halvane: Copy as Path"}));
+    EXPECT_EQ(labels,
+              (std::vector<std::string>{"Halvane", "Halvane: New File", "Halvane: Send To", "Halvane: Copy as Path"}));
     EXPECT_EQ(shown.front().name, "MarrowfenSync::Halvane");
     for (const auto& item : shown) EXPECT_FALSE(item.tag);
     // Every symbol the menus use has an icon in the table.
@@ -88,8 +88,8 @@ TEST(FileManagerMenu, EveryItemKeepsItsPlaceTagAndIcon) {
     compare(commands, shown.front());
     EXPECT_EQ(group, shown.size());
 
-    for (const char* name : {"MarrowfenSync::run-", "MarrowfenSync::run--5", "MarrowfenSync::run-5x",
-                             "Other::run-5", "MarrowfenSync::run-99999999999"}) {
+    for (const char* name : {"MarrowfenSync::run-", "MarrowfenSync::run--5", "MarrowfenSync::run-5x", "Other::run-5",
+                             "MarrowfenSync::run-99999999999"}) {
         EXPECT_FALSE(MarrowfenSync::tagOfItemName(name)) << name;
     }
 }

@@ -50,10 +50,11 @@ const MenuItem& itemTitled(const Menu& menu, const std::string& title) {
 }  // namespace
 
 TEST(FinderSyncMenu, TopLevelItemsPerMenuKind) {
-    const Lines selectionMenu = {"New File", "Send To", "Cut", "Paste Cut Items Here", "Copy as Path",
-                                 "Open Terminal Here", "Unblock Download…", "Folder Size", "Batch Rename…"};
-    const Lines containerMenu = {"New File", "Paste Cut Items Here", "Copy as Path", "Open Terminal Here",
-                                 "Size of This Folder", "Go to Path…"};
+    const Lines selectionMenu = {
+        "New File",           "Send To",           "Cut",         "Paste Cut Items Here", "Copy as Path",
+        "Open Terminal Here", "Unblock Download…", "Folder Size", "Batch Rename…"};
+    const Lines containerMenu = {"New File",           "Paste Cut Items Here", "Copy as Path",
+                                 "Open Terminal Here", "Size of This Folder",  "Go to Path…"};
     const Lines emptyItemsMenu = {"New File", "Paste Cut Items Here", "Copy as Path", "Open Terminal Here",
                                   "Size of This Folder"};
     struct Case {
@@ -197,9 +198,7 @@ TEST(FinderSyncMenu, SendToSubmenuFromSettingsAndVolumes) {
          [](SyncTest::Sync& s) { s.volumes = {SyncTest::drive("/Volumes/Stick", "Stick")}; },
          with({"---", "Stick #505 @externaldrive"}, copies)},
         {"a settings file that does not decode",
-         [](SyncTest::Sync& s) {
-             s.writeSettingsText(R"({"sendToMoves": 1, "sendToFavorites": ["/Users/me/Work"]})");
-         },
+         [](SyncTest::Sync& s) { s.writeSettingsText(R"({"sendToMoves": 1, "sendToFavorites": ["/Users/me/Work"]})"); },
          with({}, copies)},
         {"a settings file that cannot be read",
          [](SyncTest::Sync& s) {

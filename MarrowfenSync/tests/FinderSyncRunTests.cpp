@@ -89,8 +89,8 @@ TEST(FinderSyncRun, TagsThatStandForNothingSendNothing) {
     Selection sync;
     // 111: past the eleven templates; 305: past the five styles; 506: past
     // the six Send To rows; the rest lie between or outside the ranges.
-    for (int tag : {0, 1, 99, 111, 198, 202, 299, 305, 399, 405, 499, 506, 899, 900, 1000, -1, -400, INT_MIN,
-                    INT_MAX}) {
+    for (int tag :
+         {0, 1, 99, 111, 198, 202, 299, 305, 399, 405, 499, 506, 899, 900, 1000, -1, -400, INT_MIN, INT_MAX}) {
         for (bool optionKey : {false, true}) {
             EXPECT_TRUE(sync.choose(tag, optionKey).empty()) << "tag " << tag;
         }

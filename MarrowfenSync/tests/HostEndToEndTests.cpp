@@ -140,10 +140,8 @@ TEST(HostEndToEnd, MenusAndCommandsReachTheListenerWhole) {
         if (i < 2000) first2000.emplace_back(path);
     }
 
-    auto menu = host.ask({{"request", "menu"},
-                          {"kind", "contextualMenuForItems"},
-                          {"target", target},
-                          {"selection", selection}});
+    auto menu = host.ask(
+        {{"request", "menu"}, {"kind", "contextualMenuForItems"}, {"target", target}, {"selection", selection}});
     EXPECT_EQ(topLevelTitles(menu),
               (std::vector<std::string>{"New File", "Send To", "Cut", "Paste Cut Items Here", "Copy as Path",
                                         "Open Terminal Here", "Unblock Download…", "Folder Size", "Batch Rename…"}));
@@ -164,7 +162,8 @@ TEST(HostEndToEnd, MenusAndCommandsReachTheListenerWhole) {
     received = std::async(std::launch::async, [&] { return listener.receive(60s); });
     run = host.ask({{"request", "run"}, {"tag", 404}, {"target", target}});
     message = received.get();
-    EXPECT_EQ(message.message, (cc::Message{"marrowfen://run?action=goTo&target=/srv/Ablage%20f%C3%BCr%20Q%26A", true}));
+    EXPECT_EQ(message.message,
+              (cc::Message{"marrowfen://run?action=goTo&target=/srv/Ablage%20f%C3%BCr%20Q%26A", true}));
     EXPECT_EQ(run["delivery"], "delivered");
 }
 
@@ -200,8 +199,8 @@ TEST(HostEndToEnd, GivesUpWhenNobodyListens) {
     auto marker = dir / "started";
     // A stand-in for the application that notes its start and talks on its
     // standard streams, which must not reach the host's answers.
-    auto stub = dir.file("app-stub", "#!/bin/sh\necho started >> '" + marker.path() +
-                                         "'\necho noise\necho noise >&2\n");
+    auto stub =
+        dir.file("app-stub", "#!/bin/sh\necho started >> '" + marker.path() + "'\necho noise\necho noise >&2\n");
     ::chmod(stub.path().c_str(), 0755);
     Host host({"--socket", (dir / "command.sock").path(), "--application", stub.path()});
 

@@ -18,10 +18,13 @@ struct Session {
     std::vector<std::pair<std::string, bool>> delivered;
     HostSession session;
 
-    Session() : session([this](const std::string& url, bool activates) {
-        delivered.emplace_back(url, activates);
-        return std::string("delivered");
-    }, environment()) {}
+    Session()
+        : session(
+              [this](const std::string& url, bool activates) {
+                  delivered.emplace_back(url, activates);
+                  return std::string("delivered");
+              },
+              environment()) {}
 
     MarrowfenSync::FinderSyncEnvironment environment() {
         MarrowfenSync::FinderSyncEnvironment environment;
@@ -87,9 +90,9 @@ TEST(HostSession, RunAnswersWhatWasSent) {
     EXPECT_EQ(s.session.answer(R"({"id":3,"request":"run","tag":404,"target":"/srv/a b"})"),
               R"({"id":3,"sent":{"url":"marrowfen://run?action=goTo&target=/srv/a%20b","activates":true},)"
               R"("delivery":"delivered"})");
-    for (const char* request : {R"({"request":"run","tag":0})", R"({"request":"run","tag":99999999999})",
-                                R"({"request":"run","tag":-9223372036854775807})",
-                                R"({"request":"run","tag":500,"selection":["/srv/a"]})"}) {
+    for (const char* request :
+         {R"({"request":"run","tag":0})", R"({"request":"run","tag":99999999999})",
+          R"({"request":"run","tag":-9223372036854775807})", R"({"request":"run","tag":500,"selection":["/srv/a"]})"}) {
         EXPECT_EQ(s.session.answer(request), R"({"sent":null})") << request;
     }
     EXPECT_EQ(s.delivered.size(), 1u);

@@ -168,10 +168,10 @@ TEST(ServiceMenus, FilesReadBackAsTheExtensionsMenus) {
     const auto files = SM::files(host, environment(sync.home));
     std::vector<std::string> fileNames;
     for (const auto& file : files) fileNames.push_back(file.name);
-    EXPECT_EQ(fileNames, (std::vector<std::string>{std::string(SM::itemsFileName), "marrowfen-items-new-file.desktop",
-                                                   "marrowfen-items-send-to.desktop",
-                                                   "marrowfen-items-copy-as-path.desktop",
-                                                   std::string(SM::folderFileName)}));
+    EXPECT_EQ(fileNames,
+              (std::vector<std::string>{std::string(SM::itemsFileName), "marrowfen-items-new-file.desktop",
+                                        "marrowfen-items-send-to.desktop", "marrowfen-items-copy-as-path.desktop",
+                                        std::string(SM::folderFileName)}));
     SM::install(folder.url(), files);
     EXPECT_TRUE(SM::installed(folder.url()));
     for (const auto& name : fileNames) EXPECT_TRUE(executable(folder / name)) << name;
@@ -194,9 +194,9 @@ TEST(ServiceMenus, FilesReadBackAsTheExtensionsMenus) {
     auto sendTo = readServiceMenu(folder / "marrowfen-items-send-to.desktop");
     EXPECT_EQ(*sendTo.entry.value("Desktop Entry", "X-KDE-Submenu"), "Halvane: Send To");
     // Dolphin has no disabled items: the footer is left out.
-    EXPECT_EQ(asListed(sendTo), (std::vector<std::string>{"Compressed (zip) Folder", "Mail Recipient", "---",
-                                                          "Desktop", "Documents", "Downloads", "---",
-                                                          "it's \"50%\" $done \\ here"}));
+    EXPECT_EQ(asListed(sendTo),
+              (std::vector<std::string>{"Compressed (zip) Folder", "Mail Recipient", "---", "Desktop", "Documents",
+                                        "Downloads", "---", "it's \"50%\" $done \\ here"}));
     auto copyPath = readServiceMenu(folder / "marrowfen-items-copy-as-path.desktop");
     EXPECT_EQ(*copyPath.entry.value("Desktop Entry", "X-KDE-Submenu"), "Halvane: Copy as Path");
     EXPECT_EQ(copyPath.names(),
@@ -204,9 +204,9 @@ TEST(ServiceMenus, FilesReadBackAsTheExtensionsMenus) {
 
     // Dolphin 22.12 sorts by key and shows one separator, after the first
     // group; later versions keep every group. Both keep the menu's order.
-    EXPECT_EQ(asDolphinShows(sendTo), (std::vector<std::string>{"Compressed (zip) Folder", "Mail Recipient", "---",
-                                                                "Desktop", "Documents", "Downloads",
-                                                                "it's \"50%\" $done \\ here"}));
+    EXPECT_EQ(asDolphinShows(sendTo),
+              (std::vector<std::string>{"Compressed (zip) Folder", "Mail Recipient", "---", "Desktop", "Documents",
+                                        "Downloads", "it's \"50%\" $done \\ here"}));
     EXPECT_EQ(asDolphinShows(items), items.names());
     auto withoutSeparators = [](std::vector<std::string> names) {
         std::erase(names, std::string("---"));
@@ -263,7 +263,8 @@ TEST(ServiceMenus, InstallingReplacesOnlyWhatChanged) {
     TestSupport::TempDir dir;
     const FileURL folder = dir / "share/kio/servicemenus";
     EXPECT_FALSE(SM::installed(folder));
-    std::vector<SM::File> files = {{std::string(SM::itemsFileName), "one\n"}, {std::string(SM::folderFileName), "two\n"}};
+    std::vector<SM::File> files = {{std::string(SM::itemsFileName), "one\n"},
+                                   {std::string(SM::folderFileName), "two\n"}};
     SM::install(folder, files);
     EXPECT_TRUE(SM::installed(folder));
 
@@ -326,7 +327,8 @@ TEST(ServiceMenus, EachExecLineRunAsDolphinRunsItDeliversTheCommand) {
             SCOPED_TRACE(run.file + ": " + action->name);
             auto argv = DesktopEntryReader::execArguments(action->exec, run.paths);
             ASSERT_TRUE(argv);
-            auto result = Platform::Process::run(argv->front(), std::vector<std::string>(argv->begin() + 1, argv->end()));
+            auto result =
+                Platform::Process::run(argv->front(), std::vector<std::string>(argv->begin() + 1, argv->end()));
             ASSERT_TRUE(result);
             EXPECT_EQ(result->exitStatus, 0) << result->standardError;
             EXPECT_EQ(result->standardOutput, "");

@@ -179,8 +179,7 @@ bool launchApplication(const std::string& path) {
     if (rc != 0) return false;
     std::thread([pid] {
         int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     }).detach();
     return true;
 }
@@ -262,7 +261,9 @@ Listener& Listener::operator=(Listener&& other) noexcept {
     return *this;
 }
 
-Listener::~Listener() { close(); }
+Listener::~Listener() {
+    close();
+}
 
 void Listener::close() {
     if (fd_ >= 0) {
@@ -377,7 +378,9 @@ int acceptWaiting(int listenerFd) {
     }
 }
 
-bool isOwnUser(std::optional<unsigned> uid) { return uid && *uid == ::geteuid(); }
+bool isOwnUser(std::optional<unsigned> uid) {
+    return uid && *uid == ::geteuid();
+}
 
 }  // namespace
 
@@ -437,8 +440,7 @@ Server::~Server() {
 
 void Server::stop() {
     const std::uint64_t one = 1;
-    while (::write(stopFd_, &one, sizeof one) < 0 && errno == EINTR) {
-    }
+    while (::write(stopFd_, &one, sizeof one) < 0 && errno == EINTR) {}
 }
 
 void Server::run(const std::function<void(Message)>& deliver) {
@@ -526,9 +528,9 @@ SendResult send(const Message& message, const SendOptions& options) {
     };
 
     if (auto result = attempt()) return *result;
-    const bool launched = !options.applicationPath.empty() &&
-                          (options.launcher ? options.launcher(options.applicationPath)
-                                            : launchApplication(options.applicationPath));
+    const bool launched =
+        !options.applicationPath.empty() &&
+        (options.launcher ? options.launcher(options.applicationPath) : launchApplication(options.applicationPath));
     if (!launched) {
         return SendResult::noListener;
     }

@@ -11,13 +11,14 @@
 
 namespace Platform::DateText {
 
-std::string userLocale() { return Detail::localeFromEnvironment("LC_TIME"); }
+std::string userLocale() {
+    return Detail::localeFromEnvironment("LC_TIME");
+}
 
 std::string mediumDateShortTime(std::chrono::sys_seconds date, std::string_view locale, std::string_view timeZone) {
     const std::string id = locale.empty() ? userLocale() : std::string(locale);
-    std::unique_ptr<icu::DateFormat> format(
-        icu::DateFormat::createDateTimeInstance(icu::DateFormat::kMedium, icu::DateFormat::kShort,
-                                                icu::Locale(id.c_str())));
+    std::unique_ptr<icu::DateFormat> format(icu::DateFormat::createDateTimeInstance(
+        icu::DateFormat::kMedium, icu::DateFormat::kShort, icu::Locale(id.c_str())));
     if (!format) return {};
     if (!timeZone.empty()) {
         format->adoptTimeZone(icu::TimeZone::createTimeZone(

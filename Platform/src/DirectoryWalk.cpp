@@ -42,11 +42,21 @@ bool DirectoryReader::next(Entry& entry) {
             if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
             entry.name = std::string_view(name);
             switch (record->d_type) {
-            case DT_DIR: entry.type = EntryType::directory; break;
-            case DT_LNK: entry.type = EntryType::symbolicLink; break;
-            case DT_REG: entry.type = EntryType::regular; break;
-            case DT_UNKNOWN: entry.type = EntryType::unknown; break;
-            default: entry.type = EntryType::other; break;
+            case DT_DIR:
+                entry.type = EntryType::directory;
+                break;
+            case DT_LNK:
+                entry.type = EntryType::symbolicLink;
+                break;
+            case DT_REG:
+                entry.type = EntryType::regular;
+                break;
+            case DT_UNKNOWN:
+                entry.type = EntryType::unknown;
+                break;
+            default:
+                entry.type = EntryType::other;
+                break;
             }
             return true;
         }
@@ -186,7 +196,8 @@ private:
 class Pool {
 public:
     Pool(WalkVisitor& visitor, const WalkOptions& options)
-        : visitor_(visitor), options_(options),
+        : visitor_(visitor),
+          options_(options),
           maxOpenEach_(std::max<std::size_t>(4, options.maxOpenFolders / options.threads)) {}
 
     ~Pool() {
@@ -309,7 +320,9 @@ private:
     std::vector<std::thread> helpers_;
 };
 
-bool Walk::stopRequested() const { return pool_ != nullptr && pool_->stopped(); }
+bool Walk::stopRequested() const {
+    return pool_ != nullptr && pool_->stopped();
+}
 
 bool Walk::run(Subtree subtree) {
     closeAll();

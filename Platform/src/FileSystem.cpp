@@ -91,8 +91,8 @@ struct CopyRun::Shared {
     // One folder being copied.
     struct Folder {
         FileDescriptor from, to;
-        struct stat status;  // of the source folder
-        std::string path;    // the source's path, for messages
+        struct stat status;       // of the source folder
+        std::string path;         // the source's path, for messages
         std::size_t pending = 1;  // the walker's hold, then each file not yet copied
     };
     using Work = std::function<void()>;
@@ -453,10 +453,10 @@ void copyFolderContents(const std::shared_ptr<CopyRun::Shared::Folder>& folder, 
     for (std::size_t i = 0; i < entries.size(); ++i) {
         if (entries[i].type != EntryType::regular) continue;
         CopiedItems::Node* child = node ? &node->children[i] : nullptr;
-        files.push_back([from, to, name = entries[i].name, path = join(folder->path, entries[i].name.c_str()), child,
-                         &context] {
-            copyEntry(from, name.c_str(), EntryType::regular, to, name.c_str(), path, nullptr, child, context);
-        });
+        files.push_back(
+            [from, to, name = entries[i].name, path = join(folder->path, entries[i].name.c_str()), child, &context] {
+                copyEntry(from, name.c_str(), EntryType::regular, to, name.c_str(), path, nullptr, child, context);
+            });
     }
     shared.submit(folder, std::move(files));
     for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -547,8 +547,8 @@ void copyEntry(int fromDir, const char* fromName, EntryType listed, int toDir, c
         const bool folder = S_ISDIR(st.st_mode);
         // O_NONBLOCK: should the item have become a FIFO since the test,
         // opening it does not wait for a writer; the check below refuses it.
-        FileDescriptor in(::openat(fromDir, fromName,
-                                   O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (folder ? O_DIRECTORY : 0)));
+        FileDescriptor in(
+            ::openat(fromDir, fromName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (folder ? O_DIRECTORY : 0)));
         if (!in) fail(errno, "Couldn't open", path);
         struct stat opened;
         if (::fstat(in.get(), &opened) != 0) fail(errno, "Couldn't read", path);
@@ -644,7 +644,9 @@ bool isSameOrInside(const std::string& inner, const std::string& outer) {
     return inside;
 }
 
-bool statFollow(const FileURL& url, struct stat& st) { return ::stat(url.path().c_str(), &st) == 0; }
+bool statFollow(const FileURL& url, struct stat& st) {
+    return ::stat(url.path().c_str(), &st) == 0;
+}
 
 }  // namespace
 
@@ -737,7 +739,9 @@ CopyRun::CopyRun(CopyRun&&) noexcept = default;
 CopyRun& CopyRun::operator=(CopyRun&&) noexcept = default;
 CopyRun::~CopyRun() = default;
 
-FileURL CopyRun::stagingFor(const FileURL& to) const { return staging_ ? staging_(to) : defaultStagingName(to); }
+FileURL CopyRun::stagingFor(const FileURL& to) const {
+    return staging_ ? staging_(to) : defaultStagingName(to);
+}
 
 void moveItem(const FileURL& from, const FileURL& to, CopyRun& run) {
     try {
@@ -794,8 +798,7 @@ CopiedItems copyItem(const FileURL& from, const FileURL& to, CopyRun& run) {
         if (!created) return;
         try {
             removeEntry(toDir.get(), stagingName.c_str(), staging.path(), true);
-        } catch (const WalkError&) {
-        }
+        } catch (const WalkError&) {}
     };
     auto root = std::make_shared<CopiedItems::Node>();
     CopyRun::Shared& shared = run.common();
@@ -940,9 +943,9 @@ constexpr std::size_t atomicWriteTokenLength = 8;
 
 void writeFileAtomically(const FileURL& url, std::string_view contents, unsigned mode, LinkHandling links) {
     const FileURL file = links == LinkHandling::follow ? linkTarget(url) : url;
-    FileURL temporary = file.deletingLastPathComponent().appending(
-        "." + file.lastPathComponent() + "." + newUUIDString().substr(0, atomicWriteTokenLength) +
-        std::string(atomicWriteSuffix));
+    FileURL temporary = file.deletingLastPathComponent().appending("." + file.lastPathComponent() + "." +
+                                                                   newUUIDString().substr(0, atomicWriteTokenLength) +
+                                                                   std::string(atomicWriteSuffix));
     // Every failure names the file being saved, never the temporary one,
     // and leaves the old file as it was and no temporary file behind.
     try {
@@ -981,7 +984,8 @@ void removeAtomicWriteLeftovers(const FileURL& url) {
             continue;
         }
         const std::string_view token(name.data() + prefix.size(), atomicWriteTokenLength);
-        if (!std::all_of(token.begin(), token.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); })) {
+        if (!std::all_of(token.begin(), token.end(),
+                         [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); })) {
             continue;
         }
         struct stat st;
@@ -991,7 +995,9 @@ void removeAtomicWriteLeftovers(const FileURL& url) {
     }
 }
 
-std::string readFile(const FileURL& url) { return readFile(url, std::numeric_limits<std::size_t>::max()); }
+std::string readFile(const FileURL& url) {
+    return readFile(url, std::numeric_limits<std::size_t>::max());
+}
 
 std::string readFile(const FileURL& url, std::size_t maxBytes) {
     // Opened non-blocking so a FIFO at the path cannot hang the caller; it is

@@ -60,7 +60,9 @@ std::string FileURL::lastPathComponent() const {
     return std::string(parts.back());
 }
 
-std::string FileURL::pathExtension() const { return splitName(lastPathComponent()).extension; }
+std::string FileURL::pathExtension() const {
+    return splitName(lastPathComponent()).extension;
+}
 
 FileURL FileURL::deletingLastPathComponent() const {
     auto parts = Ascii::fields(path_, '/');

@@ -21,8 +21,7 @@ constexpr Folder allFolders[] = {Folder::programs, Folder::helpers, Folder::reso
 
 // `path` without `tail` at its end, when it ends with all of tail's
 // components.
-std::optional<std::filesystem::path> withoutTail(const std::filesystem::path& path,
-                                                 const std::filesystem::path& tail) {
+std::optional<std::filesystem::path> withoutTail(const std::filesystem::path& path, const std::filesystem::path& tail) {
     std::vector<std::filesystem::path> components(path.begin(), path.end());
     std::vector<std::filesystem::path> tailComponents(tail.begin(), tail.end());
     if (tailComponents.empty() || tailComponents.size() >= components.size()) return std::nullopt;
@@ -37,10 +36,14 @@ std::optional<std::filesystem::path> withoutTail(const std::filesystem::path& pa
 
 std::filesystem::path relativePath(Folder folder) {
     switch (folder) {
-    case Folder::programs: return HALVANE_INSTALL_PROGRAMS_DIR;
-    case Folder::helpers: return HALVANE_INSTALL_HELPERS_DIR;
-    case Folder::resources: return HALVANE_INSTALL_RESOURCES_DIR;
-    case Folder::fileManagerModules: return HALVANE_INSTALL_FILE_MANAGER_MODULES_DIR;
+    case Folder::programs:
+        return HALVANE_INSTALL_PROGRAMS_DIR;
+    case Folder::helpers:
+        return HALVANE_INSTALL_HELPERS_DIR;
+    case Folder::resources:
+        return HALVANE_INSTALL_RESOURCES_DIR;
+    case Folder::fileManagerModules:
+        return HALVANE_INSTALL_FILE_MANAGER_MODULES_DIR;
     }
     return {};
 }

@@ -14,7 +14,9 @@ std::string_view variable(const char* name) {
 }
 
 // "es_ES.UTF-8@euro" → "es_ES".
-std::string withoutEncoding(std::string_view locale) { return std::string(locale.substr(0, locale.find_first_of(".@"))); }
+std::string withoutEncoding(std::string_view locale) {
+    return std::string(locale.substr(0, locale.find_first_of(".@")));
+}
 
 }  // namespace
 

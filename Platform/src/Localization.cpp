@@ -23,9 +23,13 @@ bool isSupported(std::span<const std::string_view> supported, std::string_view c
 
 }  // namespace
 
-Languages userLanguages() { return Detail::messageLanguages(); }
+Languages userLanguages() {
+    return Detail::messageLanguages();
+}
 
-std::string languageCode(std::string_view identifier) { return Unicode::languageCode(identifier); }
+std::string languageCode(std::string_view identifier) {
+    return Unicode::languageCode(identifier);
+}
 
 Languages localizationsIn(const std::filesystem::path& folder) {
     Languages found;
@@ -47,9 +51,8 @@ Languages preferredLocalizations(const Languages& localizations, const Languages
             match = language;
         } else {
             const std::string code = languageCode(language);
-            auto same = std::find_if(localizations.begin(), localizations.end(), [&](const std::string& l) {
-                return l != "Base" && languageCode(l) == code;
-            });
+            auto same = std::find_if(localizations.begin(), localizations.end(),
+                                     [&](const std::string& l) { return l != "Base" && languageCode(l) == code; });
             if (same != localizations.end()) match = *same;
         }
         if (!match.empty() && !contains(ordered, match)) ordered.push_back(std::move(match));

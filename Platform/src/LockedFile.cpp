@@ -22,7 +22,9 @@ constexpr std::string_view partialSuffix = ".partial";
     FileSystem::throwError(error, what, url);
 }
 
-bool sameItem(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+bool sameItem(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
 
 // A new temporary file beside `url`, locked before anything is written to
 // it, holding `contents`, flushed. Removed again when writing fails.

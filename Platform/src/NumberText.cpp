@@ -39,7 +39,9 @@ std::string format(std::string_view decimalText, std::string_view locale) {
 
 }  // namespace
 
-std::string userLocale() { return Detail::localeFromEnvironment("LC_NUMERIC"); }
+std::string userLocale() {
+    return Detail::localeFromEnvironment("LC_NUMERIC");
+}
 
 std::string decimal(std::int64_t value, std::string_view locale) {
     return format(std::to_string(value), locale);
@@ -51,7 +53,8 @@ std::string fileByteCount(std::int64_t bytes, std::string_view locale) {
     const std::uint64_t magnitude =
         negative ? static_cast<std::uint64_t>(-(bytes + 1)) + 1 : static_cast<std::uint64_t>(bytes);
     const std::string sign = negative ? "-" : "";
-    if (magnitude < 1000) return format(sign + std::to_string(magnitude), locale) + (magnitude == 1 ? " byte" : " bytes");
+    if (magnitude < 1000)
+        return format(sign + std::to_string(magnitude), locale) + (magnitude == 1 ? " byte" : " bytes");
 
     static const char* const units[] = {"", "KB", "MB", "GB", "TB", "PB", "EB"};
     int power = 1;

@@ -13,11 +13,21 @@ bool staysAsIs(unsigned char c, EscapeSet set) {
     if (isUnreserved(c) || c == '/') return true;
     if (set == EscapeSet::path) return false;
     switch (c) {
-        case '!': case '$': case '\'': case '(': case ')': case '*': case '+': case ',': case ';':
-        case ':': case '@': case '?':
-            return true;
-        default:
-            return false;
+    case '!':
+    case '$':
+    case '\'':
+    case '(':
+    case ')':
+    case '*':
+    case '+':
+    case ',':
+    case ';':
+    case ':':
+    case '@':
+    case '?':
+        return true;
+    default:
+        return false;
     }
 }
 

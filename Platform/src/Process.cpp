@@ -176,8 +176,7 @@ void endWithParent() {
     // Should the caller have ended before the line above, the kernel has
     // nobody left to watch: the hung-up lifeline says so.
     struct pollfd lifeline = {STDIN_FILENO, POLLIN, 0};
-    while (::poll(&lifeline, 1, 0) < 0 && errno == EINTR) {
-    }
+    while (::poll(&lifeline, 1, 0) < 0 && errno == EINTR) {}
     if ((lifeline.revents & POLLHUP) != 0) ::_exit(1);
 }
 

@@ -9,26 +9,45 @@ namespace {
 
 std::string describe(UErrorCode code) {
     switch (code) {
-        case U_REGEX_RULE_SYNTAX: return "Syntax error in the regular expression";
-        case U_REGEX_BAD_ESCAPE_SEQUENCE: return "Unrecognized backslash escape sequence";
-        case U_REGEX_PROPERTY_SYNTAX: return "Incorrect Unicode property";
-        case U_REGEX_UNIMPLEMENTED: return "Use of a regular-expression feature that is not implemented";
-        case U_REGEX_MISMATCHED_PAREN: return "Incorrectly nested parentheses";
-        case U_REGEX_NUMBER_TOO_BIG: return "Decimal number is too large";
-        case U_REGEX_BAD_INTERVAL: return "Error in {min,max} interval";
-        case U_REGEX_MAX_LT_MIN: return "In {min,max}, max is less than min";
-        case U_REGEX_INVALID_BACK_REF: return "Back-reference to a non-existent capture group";
-        case U_REGEX_INVALID_FLAG: return "Invalid value for match mode flags";
-        case U_REGEX_LOOK_BEHIND_LIMIT: return "Look-behind pattern matches must have a bounded maximum length";
-        case U_REGEX_SET_CONTAINS_STRING: return "Character sets cannot contain strings";
-        case U_REGEX_MISSING_CLOSE_BRACKET: return "Missing closing bracket on a bracket expression";
-        case U_REGEX_INVALID_RANGE: return "In a character range [x-y], x is greater than y";
-        case U_REGEX_STACK_OVERFLOW: return "The pattern needs too much memory to match";
-        case U_REGEX_TIME_OUT:
-        case U_REGEX_STOPPED_BY_CALLER: return "The pattern takes too long to match";
-        case U_REGEX_PATTERN_TOO_BIG: return "Pattern exceeds limits on size or complexity";
-        case U_REGEX_INVALID_CAPTURE_GROUP_NAME: return "Invalid capture group name";
-        default: return u_errorName(code);
+    case U_REGEX_RULE_SYNTAX:
+        return "Syntax error in the regular expression";
+    case U_REGEX_BAD_ESCAPE_SEQUENCE:
+        return "Unrecognized backslash escape sequence";
+    case U_REGEX_PROPERTY_SYNTAX:
+        return "Incorrect Unicode property";
+    case U_REGEX_UNIMPLEMENTED:
+        return "Use of a regular-expression feature that is not implemented";
+    case U_REGEX_MISMATCHED_PAREN:
+        return "Incorrectly nested parentheses";
+    case U_REGEX_NUMBER_TOO_BIG:
+        return "Decimal number is too large";
+    case U_REGEX_BAD_INTERVAL:
+        return "Error in {min,max} interval";
+    case U_REGEX_MAX_LT_MIN:
+        return "In {min,max}, max is less than min";
+    case U_REGEX_INVALID_BACK_REF:
+        return "Back-reference to a non-existent capture group";
+    case U_REGEX_INVALID_FLAG:
+        return "Invalid value for match mode flags";
+    case U_REGEX_LOOK_BEHIND_LIMIT:
+        return "Look-behind pattern matches must have a bounded maximum length";
+    case U_REGEX_SET_CONTAINS_STRING:
+        return "Character sets cannot contain strings";
+    case U_REGEX_MISSING_CLOSE_BRACKET:
+        return "Missing closing bracket on a bracket expression";
+    case U_REGEX_INVALID_RANGE:
+        return "In a character range [x-y], x is greater than y";
+    case U_REGEX_STACK_OVERFLOW:
+        return "The pattern needs too much memory to match";
+    case U_REGEX_TIME_OUT:
+    case U_REGEX_STOPPED_BY_CALLER:
+        return "The pattern takes too long to match";
+    case U_REGEX_PATTERN_TOO_BIG:
+        return "Pattern exceeds limits on size or complexity";
+    case U_REGEX_INVALID_CAPTURE_GROUP_NAME:
+        return "Invalid capture group name";
+    default:
+        return u_errorName(code);
     }
 }
 

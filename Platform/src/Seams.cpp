@@ -13,7 +13,9 @@ constinit std::array<std::atomic<std::uint64_t>, 4> counts{};
 
 }  // namespace
 
-void install(Hook hook) { installed.store(hook, std::memory_order_release); }
+void install(Hook hook) {
+    installed.store(hook, std::memory_order_release);
+}
 
 void reach(Step step, std::uint64_t count) {
     if (Hook hook = installed.load(std::memory_order_acquire)) hook(step, count);

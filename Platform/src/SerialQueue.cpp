@@ -2,7 +2,9 @@
 
 namespace Platform {
 
-SerialQueue::~SerialQueue() { stop(); }
+SerialQueue::~SerialQueue() {
+    stop();
+}
 
 void SerialQueue::submit(std::function<void()> job) {
     std::lock_guard guard(lock_);

@@ -20,7 +20,9 @@ SharedLibrary::SharedLibrary(const std::string& soname)
     if (handle_ == nullptr) fail("Couldn't load " + soname);
 }
 
-SharedLibrary::~SharedLibrary() { ::dlclose(handle_); }
+SharedLibrary::~SharedLibrary() {
+    ::dlclose(handle_);
+}
 
 void* SharedLibrary::symbol(const char* name) const {
     ::dlerror();

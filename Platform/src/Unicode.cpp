@@ -93,8 +93,12 @@ void forEachGrapheme(std::string_view text, Visit visit) {
 
 }  // namespace
 
-std::string nfc(std::string_view text) { return normalize(nfcNormalizer(), text); }
-std::string nfd(std::string_view text) { return normalize(nfdNormalizer(), text); }
+std::string nfc(std::string_view text) {
+    return normalize(nfcNormalizer(), text);
+}
+std::string nfd(std::string_view text) {
+    return normalize(nfdNormalizer(), text);
+}
 
 bool canonicallyEqual(std::string_view a, std::string_view b) {
     if (a == b) return true;
@@ -103,7 +107,9 @@ bool canonicallyEqual(std::string_view a, std::string_view b) {
 
 namespace {
 
-icu::StringPiece piece(std::string_view text) { return icu::StringPiece(text.data(), static_cast<int32_t>(text.size())); }
+icu::StringPiece piece(std::string_view text) {
+    return icu::StringPiece(text.data(), static_cast<int32_t>(text.size()));
+}
 
 enum class Case { upper, lower };
 
@@ -126,9 +132,15 @@ bool isNFC(std::string_view text) {
     return nfcNormalizer().isNormalizedUTF8(piece(text), status) && U_SUCCESS(status);
 }
 
-std::string uppercased(std::string_view text) { return mappedCase(text, Case::upper); }
-std::string lowercased(std::string_view text) { return mappedCase(text, Case::lower); }
-std::string caseFolded(std::string_view text) { return toUTF8(fromUTF8(text).foldCase(U_FOLD_CASE_DEFAULT)); }
+std::string uppercased(std::string_view text) {
+    return mappedCase(text, Case::upper);
+}
+std::string lowercased(std::string_view text) {
+    return mappedCase(text, Case::lower);
+}
+std::string caseFolded(std::string_view text) {
+    return toUTF8(fromUTF8(text).foldCase(U_FOLD_CASE_DEFAULT));
+}
 
 std::string matchKey(std::string_view text) {
     UErrorCode status = U_ZERO_ERROR;
@@ -237,9 +249,9 @@ std::vector<std::size_t> graphemeEnds(std::string_view text, std::size_t limit) 
                 UChar32 next;
                 int32_t j = i;
                 U8_NEXT(bytes, j, length, next);
-                simple = next >= 0 && (next < 0x80 ? next >= 0x20 && next < 0x7F
-                                                   : u_getIntPropertyValue(next, UCHAR_GRAPHEME_CLUSTER_BREAK) ==
-                                                         U_GCB_OTHER);
+                simple = next >= 0 &&
+                         (next < 0x80 ? next >= 0x20 && next < 0x7F
+                                      : u_getIntPropertyValue(next, UCHAR_GRAPHEME_CLUSTER_BREAK) == U_GCB_OTHER);
                 break;
             }
         }
@@ -308,9 +320,9 @@ std::string graphemePrefix(std::string_view text, std::size_t count) {
 
 std::weak_ordering standardCompare(std::string_view a, std::string_view b) {
     UErrorCode status = U_ZERO_ERROR;
-    UCollationResult r = standardCollator().compareUTF8(
-        icu::StringPiece(a.data(), static_cast<int32_t>(a.size())),
-        icu::StringPiece(b.data(), static_cast<int32_t>(b.size())), status);
+    UCollationResult r =
+        standardCollator().compareUTF8(icu::StringPiece(a.data(), static_cast<int32_t>(a.size())),
+                                       icu::StringPiece(b.data(), static_cast<int32_t>(b.size())), status);
     if (r == UCOL_LESS) return std::weak_ordering::less;
     if (r == UCOL_GREATER) return std::weak_ordering::greater;
     return std::weak_ordering::equivalent;
@@ -369,7 +381,9 @@ const AsciiOrder& asciiOrder() {
     return order;
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 std::weak_ordering orderOf(int a, int b) {
     return a < b ? std::weak_ordering::less : a > b ? std::weak_ordering::greater : std::weak_ordering::equivalent;
@@ -430,8 +444,8 @@ std::string standardSortKey(std::string_view text) {
     icu::UnicodeString source = fromUTF8(text);
     const icu::Collator& collator = standardCollator();
     std::string key(64, '\0');
-    int32_t length = collator.getSortKey(source, reinterpret_cast<uint8_t*>(key.data()),
-                                         static_cast<int32_t>(key.size()));
+    int32_t length =
+        collator.getSortKey(source, reinterpret_cast<uint8_t*>(key.data()), static_cast<int32_t>(key.size()));
     if (length > static_cast<int32_t>(key.size())) {
         key.resize(static_cast<size_t>(length));
         length = collator.getSortKey(source, reinterpret_cast<uint8_t*>(key.data()), length);

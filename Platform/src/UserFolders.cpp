@@ -49,6 +49,8 @@ FileURL cache() {
     return home().appending(".cache");
 }
 
-std::optional<FileURL> runtime() { return absoluteEnvironmentPath("XDG_RUNTIME_DIR"); }
+std::optional<FileURL> runtime() {
+    return absoluteEnvironmentPath("XDG_RUNTIME_DIR");
+}
 
 }  // namespace Platform::UserFolders

@@ -38,8 +38,7 @@ std::string unescape(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\\' && i + 3 < text.size() && octal(text[i + 1]) &&
-            octal(text[i + 2]) && octal(text[i + 3])) {
+        if (text[i] == '\\' && i + 3 < text.size() && octal(text[i + 1]) && octal(text[i + 2]) && octal(text[i + 3])) {
             int value = (text[i + 1] - '0') * 64 + (text[i + 2] - '0') * 8 + (text[i + 3] - '0');
             if (value > 0 && value < 256) {
                 out.push_back(static_cast<char>(value));
@@ -73,8 +72,8 @@ bool contains(const std::vector<std::string>& list, std::string_view value) {
 
 bool isNetworkFileSystem(std::string_view type) {
     static constexpr std::array<std::string_view, 14> network = {
-        "nfs", "nfs4", "cifs", "smb3", "smbfs", "ncpfs", "afs", "ceph", "glusterfs", "9p", "davfs",
-        "fuse.sshfs", "fuse.rclone", "fuse.davfs2"};
+        "nfs",  "nfs4",      "cifs", "smb3",  "smbfs",      "ncpfs",       "afs",
+        "ceph", "glusterfs", "9p",   "davfs", "fuse.sshfs", "fuse.rclone", "fuse.davfs2"};
     return std::find(network.begin(), network.end(), type) != network.end();
 }
 
@@ -163,9 +162,10 @@ std::vector<MountEntry> parseMountInfo(std::string_view text) {
 
 bool isHidden(const MountEntry& entry) {
     static constexpr std::array<std::string_view, 25> pseudo = {
-        "proc", "sysfs", "devtmpfs", "devpts", "tmpfs", "cgroup", "cgroup2", "securityfs", "pstore",
-        "debugfs", "tracefs", "configfs", "fusectl", "mqueue", "hugetlbfs", "bpf", "binfmt_misc",
-        "autofs", "efivarfs", "rpc_pipefs", "nsfs", "ramfs", "squashfs", "fuse.gvfsd-fuse", "fuse.portal"};
+        "proc",       "sysfs",    "devtmpfs",        "devpts",     "tmpfs",    "cgroup",     "cgroup2",
+        "securityfs", "pstore",   "debugfs",         "tracefs",    "configfs", "fusectl",    "mqueue",
+        "hugetlbfs",  "bpf",      "binfmt_misc",     "autofs",     "efivarfs", "rpc_pipefs", "nsfs",
+        "ramfs",      "squashfs", "fuse.gvfsd-fuse", "fuse.portal"};
     if (std::find(pseudo.begin(), pseudo.end(), entry.fileSystemType) != pseudo.end()) return true;
     for (std::string_view system : {"/proc", "/sys", "/dev", "/run/user"}) {
         if (FileURL(entry.mountPoint).isSameOrInside(FileURL(std::string(system)))) return true;

@@ -100,9 +100,9 @@ Rect frameFrom(Rect client, const std::vector<std::uint32_t>& wmFrameExtents,
         frame.height += top + bottom;
     }
     if (toolkitShadowExtents.size() == 4) {
-        const auto [left, right, top, bottom] = std::array<std::int32_t, 4>{
-            std::int32_t(toolkitShadowExtents[0]), std::int32_t(toolkitShadowExtents[1]),
-            std::int32_t(toolkitShadowExtents[2]), std::int32_t(toolkitShadowExtents[3])};
+        const auto [left, right, top, bottom] =
+            std::array<std::int32_t, 4>{std::int32_t(toolkitShadowExtents[0]), std::int32_t(toolkitShadowExtents[1]),
+                                        std::int32_t(toolkitShadowExtents[2]), std::int32_t(toolkitShadowExtents[3])};
         frame.x += left;
         frame.y += top;
         frame.width -= left + right;
@@ -171,8 +171,8 @@ struct Desktop::Connection {
         const xcb_setup_t* setup = xcb_get_setup(xcb);
         const xcb_keycode_t first = setup->min_keycode;
         const int count = setup->max_keycode - setup->min_keycode + 1;
-        Reply<xcb_get_keyboard_mapping_reply_t> map(xcb_get_keyboard_mapping_reply(
-            xcb, xcb_get_keyboard_mapping(xcb, first, std::uint8_t(count)), nullptr));
+        Reply<xcb_get_keyboard_mapping_reply_t> map(
+            xcb_get_keyboard_mapping_reply(xcb, xcb_get_keyboard_mapping(xcb, first, std::uint8_t(count)), nullptr));
         if (!map) return std::nullopt;
         const int perKey = map->keysyms_per_keycode;
         const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map.value);
@@ -231,15 +231,17 @@ std::vector<WindowId> Desktop::stackingOrder() const {
     return c_->cardinals(c_->root, c_->atoms[netClientListStacking]);
 }
 
-std::vector<WindowId> Desktop::clientList() const { return c_->cardinals(c_->root, c_->atoms[netClientList]); }
+std::vector<WindowId> Desktop::clientList() const {
+    return c_->cardinals(c_->root, c_->atoms[netClientList]);
+}
 
 WindowFacts Desktop::facts(WindowId window) const {
     WindowFacts facts;
     facts.id = window;
     if (const auto pid = c_->cardinals(window, c_->atoms[netWmPid]); !pid.empty()) facts.pid = pid.front();
-    facts.applicationId = applicationIdFrom(c_->text(window, c_->atoms[gtkApplicationId]),
-                                            c_->text(window, c_->atoms[kdeDesktopFile]),
-                                            c_->text(window, XCB_ATOM_WM_CLASS));
+    facts.applicationId =
+        applicationIdFrom(c_->text(window, c_->atoms[gtkApplicationId]), c_->text(window, c_->atoms[kdeDesktopFile]),
+                          c_->text(window, XCB_ATOM_WM_CLASS));
     facts.uniqueBusName = nonEmpty(c_->text(window, c_->atoms[gtkUniqueBusName]));
     facts.windowObjectPath = nonEmpty(c_->text(window, c_->atoms[gtkWindowObjectPath]));
     if (const auto client = c_->geometry(window)) {
@@ -249,8 +251,8 @@ WindowFacts Desktop::facts(WindowId window) const {
     if (const auto types = c_->cardinals(window, c_->atoms[netWmWindowType]); !types.empty()) {
         // The first type the window manager knows is the one that counts;
         // these two are the only ones an application's own window has.
-        facts.normal = types.front() == c_->atoms[netWmWindowTypeNormal] ||
-                       types.front() == c_->atoms[netWmWindowTypeDialog];
+        facts.normal =
+            types.front() == c_->atoms[netWmWindowTypeNormal] || types.front() == c_->atoms[netWmWindowTypeDialog];
     }
     for (std::uint32_t state : c_->cardinals(window, c_->atoms[netWmState])) {
         if (state == c_->atoms[netWmStateHidden]) facts.hidden = true;

@@ -110,7 +110,8 @@ FileURL writeStubApplication(const TestSupport::TempDir& dir, const FileURL& mar
 TEST(CommandChannel, LinesCarryTheURLAndTheActivationWord) {
     EXPECT_EQ(cc::encode({"marrowfen://run?action=cut", false}), "marrowfen://run?action=cut\n");
     EXPECT_EQ(cc::encode({"marrowfen://run?action=goTo", true}), "marrowfen://run?action=goTo activate\n");
-    for (const std::string& bad : {std::string(), std::string("a b"), std::string("a\nb"), std::string("a\rb"), std::string("a\0b", 3)}) {
+    for (const std::string& bad :
+         {std::string(), std::string("a b"), std::string("a\nb"), std::string("a\rb"), std::string("a\0b", 3)}) {
         EXPECT_EQ(cc::encode({bad, false}), std::nullopt) << bad;
     }
     EXPECT_EQ(cc::encode({std::string(cc::maxLineBytes, 'u'), false}), std::nullopt);
@@ -180,7 +181,7 @@ TEST(CommandChannel, RefusesIncompleteOrForeignLines) {
 
     const std::string cases[] = {
         "marrowfen://run?action=cut",             // cut short: no line feed
-        "marrowfen://run?action=cut please\n",   // something else after the URL
+        "marrowfen://run?action=cut please\n",    // something else after the URL
         "\n",                                     // empty
         std::string(cc::maxLineBytes + 10, 'u'),  // too long
     };
@@ -286,8 +287,7 @@ TEST(CommandChannel, StartsTheApplicationWhenNobodyListens) {
     auto stub = writeStubApplication(dir, marker);
 
     auto sent = std::async(std::launch::async, [&] {
-        return cc::send({"marrowfen://run?action=goTo", true},
-                        sendingTo(path, stub.path(), 10s));
+        return cc::send({"marrowfen://run?action=goTo", true}, sendingTo(path, stub.path(), 10s));
     });
     // Plays the application: starts listening once it has been launched.
     for (int i = 0; i < 500 && !Platform::FileSystem::exists(marker); ++i) std::this_thread::sleep_for(10ms);
@@ -305,8 +305,7 @@ TEST(CommandChannel, GivesUpWhenTheApplicationNeverListens) {
     auto stub = writeStubApplication(dir, dir / "started");
 
     EXPECT_EQ(cc::send({"marrowfen://run?action=cut", false}, sendingTo(path)), cc::SendResult::noListener);
-    EXPECT_EQ(cc::send({"marrowfen://run?action=cut", false},
-                       sendingTo(path, (dir / "missing").path())),
+    EXPECT_EQ(cc::send({"marrowfen://run?action=cut", false}, sendingTo(path, (dir / "missing").path())),
               cc::SendResult::noListener);
     CountingLauncher launcher;
     auto options = sendingTo(path, stub.path(), 300ms);
@@ -401,7 +400,9 @@ TEST(CommandChannel, ASocketLeftByAnotherUserInAnOpenFolderIsRemoved) {
 
     cc::SendOptions options;
     options.writeLimit = 5s;
-    auto sent = std::async(std::launch::async, [&] { return cc::send({"marrowfen://run?action=cut", false}, options); });
+    auto sent = std::async(std::launch::async, [&] {
+        return cc::send({"marrowfen://run?action=cut", false}, options);
+    });
     auto received = listener.receive(10s);
     EXPECT_EQ(sent.get(), cc::SendResult::delivered);
     EXPECT_EQ(received.status, cc::ReceiveStatus::received);

@@ -222,7 +222,8 @@ TEST(DirectoryWalk, ThreadsVisitEveryEntryOnceAsOneThreadDoes) {
     TempDir dir;
     for (int i = 0; i < 200; ++i) {
         const std::string folder = "root/f" + std::to_string(i);
-        for (int j = 0; j < 4; ++j) dir.file(folder + "/file" + std::to_string(j), std::string(static_cast<size_t>(i + j), 'x'));
+        for (int j = 0; j < 4; ++j)
+            dir.file(folder + "/file" + std::to_string(j), std::string(static_cast<size_t>(i + j), 'x'));
         dir.file(folder + "/sub/leaf", std::string(static_cast<size_t>(i), 'y'));
         if (i > 0) {
             ASSERT_EQ(::link((dir / "root/f0/file0").path().c_str(), (dir / (folder + "/hard")).path().c_str()), 0);
@@ -267,8 +268,7 @@ TEST(DirectoryWalk, AStopOnOneThreadEndsEveryThread) {
         bool entry(const Platform::WalkEntry&) override { return ++calls < 1500; }
         void error(int) override {}
     } stopper;
-    const auto result = Platform::walkTree((dir / "root").path(), stopper,
-                                           {.threads = 4, .entriesBeforeThreads = 100});
+    const auto result = Platform::walkTree((dir / "root").path(), stopper, {.threads = 4, .entriesBeforeThreads = 100});
     EXPECT_EQ(result.end, Platform::WalkEnd::stopped);
     // Each thread stops at its next entry: far fewer than the 4,200 there are.
     EXPECT_LT(stopper.calls.load(), 1500 + 4 * 2);

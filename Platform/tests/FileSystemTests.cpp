@@ -84,9 +84,8 @@ TEST(FileSystem, FailedCopyLeavesNoPartialCopy) {
     ::chmod((dir / "src").path().c_str(), 0755);
     ::chmod((dir / "src/a.txt").path().c_str(), 0644);
     ::chmod(locked.path().c_str(), 0);
-    int status = TestSupport::runAsOtherUser([&] {
-        return errnoThrownBy([&] { fs::copyItem(dir / "src", dir / "copy"); }) == EACCES ? 0 : 1;
-    });
+    int status = TestSupport::runAsOtherUser(
+        [&] { return errnoThrownBy([&] { fs::copyItem(dir / "src", dir / "copy"); }) == EACCES ? 0 : 1; });
     ::chmod(locked.path().c_str(), 0755);
     EXPECT_EQ(status, 0);
     EXPECT_FALSE(fs::existsNoFollow(dir / "copy"));
@@ -174,12 +173,9 @@ TEST(FileSystem, RenameFallbackClaimsTheNameSoNoFolderIsReplaced) {
         const char* atTarget;  // "", "folder" (empty), "file"
         int error;
     } cases[] = {
-        {"folder to a free name", true, "", 0},
-        {"folder onto an empty folder", true, "folder", EEXIST},
-        {"folder onto a file", true, "file", EEXIST},
-        {"file onto an empty folder", false, "folder", EEXIST},
-        {"file onto a file", false, "file", EEXIST},
-        {"file to a free name", false, "", 0},
+        {"folder to a free name", true, "", 0},       {"folder onto an empty folder", true, "folder", EEXIST},
+        {"folder onto a file", true, "file", EEXIST}, {"file onto an empty folder", false, "folder", EEXIST},
+        {"file onto a file", false, "file", EEXIST},  {"file to a free name", false, "", 0},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -226,9 +222,7 @@ TEST(FileSystem, RemoveCopiedLeavesWhatArrivedOrChangedSinceTheCopy) {
     auto copied = fs::copyItem(dir / "src", dir / "copy");
 
     dir.file("src/keep/new.txt", "saved during the move");
-    {
-        std::ofstream(dir.path() + "/src/rewritten.txt", std::ios::app) << " and more";
-    }
+    { std::ofstream(dir.path() + "/src/rewritten.txt", std::ios::app) << " and more"; }
     ASSERT_EQ(::unlink((dir / "src/replaced.txt").path().c_str()), 0);
     dir.file("src/replaced.txt", "new");
 
@@ -237,8 +231,9 @@ TEST(FileSystem, RemoveCopiedLeavesWhatArrivedOrChangedSinceTheCopy) {
         ADD_FAILURE() << "removing the source completely should fail";
     } catch (const std::system_error& e) {
         EXPECT_EQ(e.code().value(), ENOTEMPTY);
-        EXPECT_NE(std::string(e.what()).find("Copied “" + (dir / "src").path() + "”, but couldn't remove it completely"),
-                  std::string::npos)
+        EXPECT_NE(
+            std::string(e.what()).find("Copied “" + (dir / "src").path() + "”, but couldn't remove it completely"),
+            std::string::npos)
             << e.what();
     }
     EXPECT_EQ(fs::readFile(dir / "src/keep/new.txt"), "saved during the move");
@@ -445,9 +440,9 @@ TEST(FileSystem, AtomicWritesFollowALinkWhenAskedAndTheirLeftoversGo) {
     dir.file(".settings.json.notours.tmp", "another's");
     dir.file(".other.json.0A1B2C3D.tmp", "another file's");
     fs::removeAtomicWriteLeftovers(link);
-    EXPECT_EQ(TestSupport::sortedNames(dir.url()),
-              (std::vector<std::string>{".other.json.0A1B2C3D.tmp", ".settings.json.notours.tmp", "real",
-                                        "settings.json"}));
+    EXPECT_EQ(
+        TestSupport::sortedNames(dir.url()),
+        (std::vector<std::string>{".other.json.0A1B2C3D.tmp", ".settings.json.notours.tmp", "real", "settings.json"}));
 }
 
 namespace {
@@ -471,8 +466,7 @@ TEST(LockedFile, TellsTheFileOfALivingWriterFromAnAbandonedOne) {
     {
         auto held = Platform::LockedFile::create(url, "one", Durability::flushed);
         EXPECT_FALSE(Platform::LockedFile::claim(url));
-        EXPECT_EQ(errnoThrownBy([&] { Platform::LockedFile::create(url, "two", Durability::unflushed); }),
-                  EEXIST);
+        EXPECT_EQ(errnoThrownBy([&] { Platform::LockedFile::create(url, "two", Durability::unflushed); }), EEXIST);
         held.replace("two", Durability::flushed);
         EXPECT_FALSE(Platform::LockedFile::claim(url));
         EXPECT_EQ(held.read(16), "two");

@@ -56,9 +56,9 @@ TEST(FileURL, SameOrInsideComparesBytesThenCanonicalForms) {
         {"/a/bc", "/a/b", false},
         {"/a", "/a/b", false},
         {"/anything", "/", true},
-        {"/a/caf\u00E9/x", "/a/cafe\u0301", true},     // composed inside decomposed
+        {"/a/caf\u00E9/x", "/a/cafe\u0301", true},  // composed inside decomposed
         {"/a/cafe\u0301", "/a/caf\u00E9", true},
-        {"/a/caf\xE9/x", "/a/caf\xE9", true},          // not UTF-8: the bytes decide
+        {"/a/caf\xE9/x", "/a/caf\xE9", true},  // not UTF-8: the bytes decide
         {"/a/caf\xE9x", "/a/caf\xE9", false},
     };
     for (const auto& c : cases) {

@@ -27,10 +27,20 @@ TEST(Localization, UserLanguagesFromTheLocaleEnvironment) {
         {"LC_MESSAGES over LANG", nullptr, nullptr, "es_MX.UTF-8", "en_US.UTF-8", {"es_MX"}, "es"},
         {"LC_ALL over LC_MESSAGES", nullptr, "en_GB.UTF-8", "es_ES.UTF-8", "es_ES.UTF-8", {"en_GB"}, "en"},
         {"an empty variable counts as unset", nullptr, "", "", "es_ES.UTF-8@euro", {"es_ES"}, "es"},
-        {"LANGUAGE first, empty entries skipped", "fr::es_MX.UTF-8:", nullptr, nullptr, "de_DE.UTF-8",
-         {"fr", "es_MX", "de_DE"}, "es"},
-        {"unknown languages fall back to English", "fr:de", nullptr, nullptr, "pt_BR.UTF-8",
-         {"fr", "de", "pt_BR"}, "en"},
+        {"LANGUAGE first, empty entries skipped",
+         "fr::es_MX.UTF-8:",
+         nullptr,
+         nullptr,
+         "de_DE.UTF-8",
+         {"fr", "es_MX", "de_DE"},
+         "es"},
+        {"unknown languages fall back to English",
+         "fr:de",
+         nullptr,
+         nullptr,
+         "pt_BR.UTF-8",
+         {"fr", "de", "pt_BR"},
+         "en"},
         {"C ignores LANGUAGE", "es", nullptr, nullptr, "C.UTF-8", {"C"}, "en"},
         {"POSIX in LC_ALL ignores LANGUAGE and LANG", "es", "POSIX", nullptr, "es_ES.UTF-8", {"POSIX"}, "en"},
         {"no locale at all ignores LANGUAGE", "es", nullptr, nullptr, nullptr, {}, "en"},
@@ -66,7 +76,7 @@ TEST(Localization, LocalizationsInTheUsersOrder) {
     } cases[] = {
         {{"en", "es"}, {"es_ES", "en_US"}, {"es", "en"}},
         {{"en", "es"}, {"fr_FR"}, {"en", "es"}},
-        {{"es", "es-MX", "en"}, {"es-MX"}, {"es-MX", "es", "en"}},    // an exact name first
+        {{"es", "es-MX", "en"}, {"es-MX"}, {"es-MX", "es", "en"}},            // an exact name first
         {{"Base", "es-MX", "en"}, {"es_ES", "es"}, {"es-MX", "Base", "en"}},  // then the same language
         {{}, {"es"}, {}},
     };
@@ -123,8 +133,7 @@ TEST(Localization, TablesAreJsonObjectsOfTexts) {
 
     TestSupport::TempDir temp;
     temp.file("es.lproj/Localizable.json", R"({"Close Window": "Cerrar ventana"})");
-    temp.file("big.lproj/Localizable.json",
-              "{\"a\": \"" + std::string(L::TextTable::maxFileBytes, 'x') + "\"}");
+    temp.file("big.lproj/Localizable.json", "{\"a\": \"" + std::string(L::TextTable::maxFileBytes, 'x') + "\"}");
     temp.file("folder.lproj/Localizable.json/inside", "");
     const std::filesystem::path root = temp.path();
     EXPECT_EQ(L::TextTable::load(root / "es.lproj").localized("Close Window"), "Cerrar ventana");

@@ -28,11 +28,11 @@ TEST(UnicodeMatching, GraphemeEnds) {
     EXPECT_EQ(U::graphemeEnds("abc"), (Ends{1, 2, 3}));
     EXPECT_EQ(U::graphemeEnds("abc", 2), (Ends{1, 2}));
     EXPECT_EQ(U::graphemeEnds("a\r\nb"), (Ends{1, 3, 4}));
-    EXPECT_EQ(U::graphemeEnds("e\u0301x"), (Ends{3, 4}));   // e + combining acute is one character
-    EXPECT_EQ(U::graphemeEnds("ae\u0301", 1), (Ends{1}));   // the ASCII head is enough
+    EXPECT_EQ(U::graphemeEnds("e\u0301x"), (Ends{3, 4}));  // e + combining acute is one character
+    EXPECT_EQ(U::graphemeEnds("ae\u0301", 1), (Ends{1}));  // the ASCII head is enough
     EXPECT_EQ(U::graphemeEnds("ae\u0301", 2), (Ends{1, 4}));
-    EXPECT_EQ(U::graphemeEnds("R\u00e9s\u65e5"), (Ends{1, 3, 4, 7}));  // composed and CJK: one code point each
-    EXPECT_EQ(U::graphemeEnds("x\u00e9\u0301y", 2), (Ends{1, 5}));     // a mark after the last one taken
+    EXPECT_EQ(U::graphemeEnds("R\u00e9s\u65e5"), (Ends{1, 3, 4, 7}));   // composed and CJK: one code point each
+    EXPECT_EQ(U::graphemeEnds("x\u00e9\u0301y", 2), (Ends{1, 5}));      // a mark after the last one taken
     EXPECT_EQ(U::graphemeEnds("\U0001F1E9\U0001F1EA!"), (Ends{8, 9}));  // a flag is one character
     EXPECT_EQ(U::graphemeEnds(""), Ends{});
 }
@@ -40,8 +40,8 @@ TEST(UnicodeMatching, GraphemeEnds) {
 TEST(UnicodeMatching, QuickCompareAgreesWithTheCollator) {
     // Random names over letters of both cases, digits (with leading zeros),
     // punctuation, space, and a few characters beyond ASCII.
-    const std::vector<std::string> pieces = {"a", "A", "b", "B", "z", "0", "1", "2", "9", "00", " ", "_",
-                                             "-", ".", "(", "~", "é", "\t", "10", "IMG_", "file"};
+    const std::vector<std::string> pieces = {"a", "A", "b", "B", "z", "0", "1",  "2",  "9",    "00",  " ",
+                                             "_", "-", ".", "(", "~", "é", "\t", "10", "IMG_", "file"};
     std::mt19937 random(42);
     std::uniform_int_distribution<std::size_t> piece(0, pieces.size() - 1), length(0, 6);
     auto name = [&] {

@@ -149,7 +149,7 @@ TEST(ZipWriter, NamesKeepTheirBytesAndEveryReaderOpensTheArchive) {
         int method;  // 0 stored, 8 deflated
     };
     const std::vector<Entry> expected = {
-        {"caf\xC3\xA9.txt", true, 8}, {"d\xE9j\xE0/", false, 0},  {"d\xE9j\xE0/x.txt", false, 8},
+        {"caf\xC3\xA9.txt", true, 8}, {"d\xE9j\xE0/", false, 0}, {"d\xE9j\xE0/x.txt", false, 8},
         {"na\xEFve.txt", false, 8},   {"photo.jpg", false, 0},  // does not shrink: stored
     };
     std::vector<std::string> expectedListing;
@@ -167,10 +167,10 @@ TEST(ZipWriter, NamesKeepTheirBytesAndEveryReaderOpensTheArchive) {
         const auto archive = (dir / ("out" + std::to_string(index++) + ".zip")).path();
         {
             ProcessLocale locale(c.locale);
-            const std::vector<std::string> arguments = {"-c", "-k", "--norsrc", "--noextattr", "--noacl", source,
-                                                        archive};
-            auto result = c.program ? ZipWriter::runArchiverProgram(arguments)
-                                    : ZipWriter::runArchiverArguments(arguments);
+            const std::vector<std::string> arguments = {"-c",      "-k",   "--norsrc", "--noextattr",
+                                                        "--noacl", source, archive};
+            auto result =
+                c.program ? ZipWriter::runArchiverProgram(arguments) : ZipWriter::runArchiverArguments(arguments);
             ASSERT_EQ(result.exitStatus, 0) << result.standardError;
         }
 
@@ -187,8 +187,8 @@ TEST(ZipWriter, NamesKeepTheirBytesAndEveryReaderOpensTheArchive) {
         for (const std::string locale : {"C", "C.UTF-8"}) {
             SCOPED_TRACE(locale);
             EXPECT_EQ(pythonListing(archive, locale), expectedListing);
-            auto listing = Platform::Process::run("/usr/bin/env", {"LC_ALL=" + locale, "LANG=" + locale,
-                                                                   "/usr/bin/unzip", "-l", archive});
+            auto listing = Platform::Process::run(
+                "/usr/bin/env", {"LC_ALL=" + locale, "LANG=" + locale, "/usr/bin/unzip", "-l", archive});
             ASSERT_TRUE(listing.has_value()) << "unzip is not installed (scripts/setup installs it)";
             EXPECT_EQ(listing->exitStatus, 0) << listing->standardOutput << listing->standardError;
         }
@@ -257,9 +257,8 @@ TEST(ZipWriter, LargeFilesAreDeflatedInBlocksIntoOneStreamThatEveryReaderReads) 
         int method;
     };
     const std::vector<File> files = {
-        {"a-text.txt", bigText, 8},           {"b-noise.bin", noise(block + 1), 0},
-        {"c-mixed.bin", mixed, 8},           {"d-empty", "", 0},
-        {"e-one-block.txt", text(block, 3), 8}, {"f-one-more.txt", text(block + 1, 4), 8},
+        {"a-text.txt", bigText, 8}, {"b-noise.bin", noise(block + 1), 0},   {"c-mixed.bin", mixed, 8},
+        {"d-empty", "", 0},         {"e-one-block.txt", text(block, 3), 8}, {"f-one-more.txt", text(block + 1, 4), 8},
     };
     for (const File& f : files) dir.file("in/" + f.name, f.contents);
     const auto archive = (dir / "out.zip").path();

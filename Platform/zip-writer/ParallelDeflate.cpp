@@ -174,8 +174,11 @@ std::vector<std::size_t> sampleBlocks(std::size_t count) {
 struct File {
     explicit File(DeflateInput in)
         : input(std::move(in)),
-          blockCount(std::max<std::size_t>(1, (input.size + ParallelDeflate::blockSize - 1) / ParallelDeflate::blockSize)),
-          readsLeft(blockCount), sample(blockCount, false), blocks(blockCount) {
+          blockCount(
+              std::max<std::size_t>(1, (input.size + ParallelDeflate::blockSize - 1) / ParallelDeflate::blockSize)),
+          readsLeft(blockCount),
+          sample(blockCount, false),
+          blocks(blockCount) {
         // The samples are handed out first, so that the method is decided
         // while the other blocks are read.
         const std::vector<std::size_t> samples = sampleBlocks(blockCount);
@@ -221,9 +224,9 @@ struct ParallelDeflate::State {
     std::condition_variable work;     // threads waiting for room in the window
     std::condition_variable decided;  // threads waiting for a file's method
     std::condition_variable ready;    // the writer waiting for a block
-    std::size_t nextFile = 0;       // the next block to hand to a thread
+    std::size_t nextFile = 0;         // the next block to hand to a thread
     std::size_t nextBlock = 0;
-    std::size_t inFlight = 0;       // input handed out and not yet written
+    std::size_t inFlight = 0;  // input handed out and not yet written
     bool stopping = false;
     std::vector<std::thread> threads;
     BufferPool pool;
@@ -316,7 +319,8 @@ void ParallelDeflate::State::compress(File& file, std::size_t index, Deflater& d
     const std::uint64_t start = static_cast<std::uint64_t>(index) * blockSize;
     const std::size_t length = static_cast<std::size_t>(std::min<std::uint64_t>(blockSize, file.input.size - start));
     const bool last = index + 1 == file.blockCount;
-    const std::size_t dictionary = index == 0 ? 0 : static_cast<std::size_t>(std::min<std::uint64_t>(dictionarySize, start));
+    const std::size_t dictionary =
+        index == 0 ? 0 : static_cast<std::size_t>(std::min<std::uint64_t>(dictionarySize, start));
 
     // The block with the bytes before it that serve as its dictionary.
     Block block;
@@ -324,8 +328,8 @@ void ParallelDeflate::State::compress(File& file, std::size_t index, Deflater& d
     block.data = pool.take(wanted);
     std::size_t got = 0;
     while (got < wanted) {
-        const ssize_t n = ::pread(file.fd.get(), block.data.data() + got, wanted - got,
-                                  static_cast<off_t>(start - dictionary + got));
+        const ssize_t n =
+            ::pread(file.fd.get(), block.data.data() + got, wanted - got, static_cast<off_t>(start - dictionary + got));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) fail(errno, "Couldn't read", file.input.displayPath);
         if (n == 0) fail(EIO, "The file changed while it was read:", file.input.displayPath);
@@ -403,7 +407,8 @@ ParallelDeflate::ParallelDeflate(int folderFd, std::vector<DeflateInput> files, 
     for (const auto& file : state_->files) blocks += file->blockCount;
     threads = std::max<std::size_t>(1, std::min(threads, blocks));
     try {
-        for (std::size_t i = 0; i < threads; ++i) state_->threads.emplace_back([state = state_.get()] { state->run(); });
+        for (std::size_t i = 0; i < threads; ++i)
+            state_->threads.emplace_back([state = state_.get()] { state->run(); });
     } catch (const std::system_error&) {
         // Fewer threads than asked: the work goes on with those that started.
         if (state_->threads.empty() && !state_->files.empty()) throw;
@@ -441,9 +446,10 @@ std::string_view ParallelDeflate::next(std::size_t index) {
         if (file.error) std::rethrow_exception(file.error);
         if (state.stopping) throw std::system_error(ECANCELED, std::generic_category(), "The archive was abandoned");
         Block& block = file.blocks[file.taken];
-        file.crc = file.taken == 0 ? block.crc
-                                   : static_cast<std::uint32_t>(crc32_combine(file.crc, block.crc,
-                                                                              static_cast<z_off_t>(block.rawLength)));
+        file.crc =
+            file.taken == 0
+                ? block.crc
+                : static_cast<std::uint32_t>(crc32_combine(file.crc, block.crc, static_cast<z_off_t>(block.rawLength)));
         ++file.taken;
         if (block.length > 0) return {reinterpret_cast<const char*>(block.data.data() + block.offset), block.length};
     }

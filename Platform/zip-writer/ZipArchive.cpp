@@ -139,8 +139,9 @@ private:
         case ZIP_SOURCE_FREE:
             return 0;
         case ZIP_SOURCE_WRITE:
-            return write(static_cast<const char*>(data), static_cast<std::size_t>(length)) ? static_cast<zip_int64_t>(length)
-                                                                                           : -1;
+            return write(static_cast<const char*>(data), static_cast<std::size_t>(length))
+                       ? static_cast<zip_int64_t>(length)
+                       : -1;
         case ZIP_SOURCE_SEEK_WRITE: {
             auto* seek = ZIP_SOURCE_GET_ARGS(zip_source_args_seek_t, data, length, &error_);
             if (seek == nullptr) return -1;
@@ -161,11 +162,11 @@ private:
         case ZIP_SOURCE_ERROR:
             return zip_error_to_data(&error_, data, length);
         case ZIP_SOURCE_SUPPORTS:
-            return zip_source_make_command_bitmap(
-                ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL, ZIP_SOURCE_STAT,
-                ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, ZIP_SOURCE_BEGIN_WRITE, ZIP_SOURCE_COMMIT_WRITE,
-                ZIP_SOURCE_ROLLBACK_WRITE, ZIP_SOURCE_WRITE, ZIP_SOURCE_SEEK_WRITE, ZIP_SOURCE_TELL_WRITE,
-                ZIP_SOURCE_REMOVE, -1);
+            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_SEEK,
+                                                  ZIP_SOURCE_TELL, ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE,
+                                                  ZIP_SOURCE_BEGIN_WRITE, ZIP_SOURCE_COMMIT_WRITE,
+                                                  ZIP_SOURCE_ROLLBACK_WRITE, ZIP_SOURCE_WRITE, ZIP_SOURCE_SEEK_WRITE,
+                                                  ZIP_SOURCE_TELL_WRITE, ZIP_SOURCE_REMOVE, -1);
         default:
             // Reading the archive back: never needed for a new one.
             zip_error_set(&error_, ZIP_ER_OPNOTSUPP, 0);
@@ -392,8 +393,8 @@ void writeEntries(int fd, const std::string& archivePath, int folderFd, const st
     std::vector<std::unique_ptr<FileData>> data;
     data.reserve(listing.files.size());
     for (const PlannedEntry& entry : listing.entries) {
-        const std::string& path = entry.kind == PlannedEntry::Kind::file ? listing.files[entry.file].displayPath
-                                                                          : sourcePath;
+        const std::string& path =
+            entry.kind == PlannedEntry::Kind::file ? listing.files[entry.file].displayPath : sourcePath;
         zip_int64_t index;
         if (entry.kind == PlannedEntry::Kind::folder) {
             index = zip_dir_add(archive.get(), entry.name.c_str(), ZIP_FL_ENC_GUESS);
@@ -402,8 +403,8 @@ void writeEntries(int fd, const std::string& archivePath, int folderFd, const st
             if (entry.kind == PlannedEntry::Kind::link) {
                 source = zip_source_buffer(archive.get(), entry.linkTarget.data(), entry.linkTarget.size(), 0);
             } else {
-                data.push_back(std::make_unique<FileData>(deflate, entry.file, listing.files[entry.file].size,
-                                                          readFailure));
+                data.push_back(
+                    std::make_unique<FileData>(deflate, entry.file, listing.files[entry.file].size, readFailure));
                 source = zip_source_function(archive.get(), FileData::callback, data.back().get());
             }
             if (source == nullptr) libraryFailure(path);
@@ -413,7 +414,8 @@ void writeEntries(int fd, const std::string& archivePath, int folderFd, const st
         if (index < 0) libraryFailure(path);
         const auto at = static_cast<zip_uint64_t>(index);
         // Folders and links are stored; a file's data says itself how it is.
-        if ((entry.kind != PlannedEntry::Kind::file && zip_set_file_compression(archive.get(), at, ZIP_CM_STORE, 0) != 0) ||
+        if ((entry.kind != PlannedEntry::Kind::file &&
+             zip_set_file_compression(archive.get(), at, ZIP_CM_STORE, 0) != 0) ||
             zip_file_set_external_attributes(archive.get(), at, 0, ZIP_OPSYS_UNIX,
                                              static_cast<zip_uint32_t>(entry.st.st_mode) << 16) != 0 ||
             zip_file_set_mtime(archive.get(), at, entry.st.st_mtim.tv_sec, 0) != 0) {
@@ -446,7 +448,8 @@ void write(const FileURL& source, const FileURL& archive, bool keepParent) {
         FileDescriptor dir(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (dir.get() < 0) fail(errno, "Couldn't open", parent);
         struct stat st;
-        if (::fstatat(dir.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) fail(errno, "Couldn't read", from.path());
+        if (::fstatat(dir.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            fail(errno, "Couldn't read", from.path());
         if (keepParent || !S_ISDIR(st.st_mode)) {
             listing.add(dir.get(), name.c_str(), name, name, from.path());
         } else {

@@ -88,6 +88,8 @@ bool GuardedPoster::isOpen() const {
     return mailbox_->relay != nullptr;
 }
 
-GuardedPoster GuardedPoster::forApplication() { return GuardedPoster(QCoreApplication::instance()); }
+GuardedPoster GuardedPoster::forApplication() {
+    return GuardedPoster(QCoreApplication::instance());
+}
 
 }  // namespace Plinthwork

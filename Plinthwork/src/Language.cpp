@@ -34,7 +34,9 @@ QStringList toQt(const L10n::Languages& list) {
     return out;
 }
 
-QStringList userLanguages() { return toQt(L10n::userLanguages()); }
+QStringList userLanguages() {
+    return toQt(L10n::userLanguages());
+}
 
 // The process's one language choice (the library's texts are in one
 // language per process) and the facts to make it from, behind one lock. It
@@ -61,8 +63,7 @@ QStringList supportedLanguages() {
     return codes;
 }
 
-LinuxBundleFacts::LinuxBundleFacts()
-    : LinuxBundleFacts(Platform::InstallLayout::executableFolder(), userLanguages()) {}
+LinuxBundleFacts::LinuxBundleFacts() : LinuxBundleFacts(Platform::InstallLayout::executableFolder(), userLanguages()) {}
 
 LinuxBundleFacts::LinuxBundleFacts(std::filesystem::path mainBundle, QStringList userLanguages)
     : mainBundle_(std::move(mainBundle)), userLanguages_(std::move(userLanguages)) {}

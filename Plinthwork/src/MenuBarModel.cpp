@@ -100,10 +100,18 @@ void MenuBarModel::addMenu(const QString& title, QList<MenuItem> items) {
 MenuBarModel& MenuBarModel::apply(const Commands& commands) {
     for (const auto& edit : commands) {
         switch (edit.kind) {
-        case CommandEdit::Kind::insertBefore: insertBefore(edit.target, edit.items); break;
-        case CommandEdit::Kind::insertAfter: insertAfter(edit.target, edit.items); break;
-        case CommandEdit::Kind::replace: replace(edit.target, edit.items); break;
-        case CommandEdit::Kind::addMenu: addMenu(edit.target, edit.items); break;
+        case CommandEdit::Kind::insertBefore:
+            insertBefore(edit.target, edit.items);
+            break;
+        case CommandEdit::Kind::insertAfter:
+            insertAfter(edit.target, edit.items);
+            break;
+        case CommandEdit::Kind::replace:
+            replace(edit.target, edit.items);
+            break;
+        case CommandEdit::Kind::addMenu:
+            addMenu(edit.target, edit.items);
+            break;
         }
     }
     return *this;

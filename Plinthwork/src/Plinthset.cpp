@@ -52,18 +52,19 @@ Commands Plinthset::body() const {
     requireMainThread("Plinthset::body");
     Commands commands;
     const Plinthset self = *this;
-    commands.append(CommandEdit{CommandEdit::Kind::insertBefore, Placement::saveItem,
+    commands.append(CommandEdit{CommandEdit::Kind::insertBefore,
+                                Placement::saveItem,
                                 {MenuItem::button(closeWindowTitle(), QKeySequence(Qt::CTRL | Qt::Key_W), [self] {
                                     requireMainThread("Close Window");
                                     if (self.close_.run_) self.close_.run_();
                                 })}});
     if (help_) {
         const MenuHelp help = *help_;
-        QList<MenuItem> items{MenuItem::button(helpTitle(help.appName_), help.shortcut_.value_or(QKeySequence()),
-                                               [help] {
-                                                   requireMainThread("Help");
-                                                   if (help.action_) help.action_();
-                                               })};
+        QList<MenuItem> items{
+            MenuItem::button(helpTitle(help.appName_), help.shortcut_.value_or(QKeySequence()), [help] {
+                requireMainThread("Help");
+                if (help.action_) help.action_();
+            })};
         items.append(helpItems_);
         commands.append(CommandEdit{CommandEdit::Kind::replace, Placement::help, std::move(items)});
     }

@@ -53,12 +53,20 @@ private slots:
         GuardedPoster poster(receiver.get());
         Receiver* raw = receiver.get();
         std::atomic<int> ran{0};
-        std::thread worker([&] { poster.post([raw, &ran] { raw->got.push_back(1); ++ran; }); });
+        std::thread worker([&] {
+            poster.post([raw, &ran] {
+                raw->got.push_back(1);
+                ++ran;
+            });
+        });
         worker.join();
         QVERIFY(poster.isOpen());
         receiver.reset();
         QVERIFY(!poster.isOpen());
-        poster.post([raw, &ran] { raw->got.push_back(2); ++ran; });  // posted after: dropped too
+        poster.post([raw, &ran] {
+            raw->got.push_back(2);
+            ++ran;
+        });  // posted after: dropped too
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
         QCOMPARE(ran.load(), 0);

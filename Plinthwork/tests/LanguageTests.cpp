@@ -44,24 +44,23 @@ private slots:
         QTest::addColumn<QString>("expected");
 
         const QStringList none;
-        QTest::newRow("app in English only, Spanish user") << QStringList{"en"} << QStringList{"en"}
-                                                           << QStringList{"es-ES"} << true << "en";
-        QTest::newRow("app with Spanish, Spanish user") << QStringList{"en", "es"} << QStringList{"es", "en"}
-                                                        << QStringList{"es-ES"} << true << "es";
-        QTest::newRow("regional localization is reduced") << QStringList{"es-MX"} << QStringList{"es-MX"}
-                                                          << none << false << "es";
+        QTest::newRow("app in English only, Spanish user")
+            << QStringList{"en"} << QStringList{"en"} << QStringList{"es-ES"} << true << "en";
+        QTest::newRow("app with Spanish, Spanish user")
+            << QStringList{"en", "es"} << QStringList{"es", "en"} << QStringList{"es-ES"} << true << "es";
+        QTest::newRow("regional localization is reduced")
+            << QStringList{"es-MX"} << QStringList{"es-MX"} << none << false << "es";
         QTest::newRow("first localization unsupported, the rest not tried")
             << QStringList{"pt-BR", "es"} << QStringList{"pt-BR", "es"} << QStringList{"es-ES"} << true << "en";
-        QTest::newRow("app bundle without preferred localization") << none << none << QStringList{"es"} << true
-                                                                   << "en";
+        QTest::newRow("app bundle without preferred localization") << none << none << QStringList{"es"} << true << "en";
         QTest::newRow("localized non-app ignores the user's languages")
             << QStringList{"Base", "en"} << QStringList{"en"} << QStringList{"es-ES"} << false << "en";
         QTest::newRow("Base only: first supported user language")
             << QStringList{"Base"} << QStringList{"Base"} << QStringList{"fr-FR", "es-ES"} << false << "es";
-        QTest::newRow("Base only, no supported user language") << QStringList{"Base"} << QStringList{"Base"}
-                                                               << QStringList{"fr-FR"} << false << "en";
-        QTest::newRow("no localizations, user order kept") << none << none
-                                                           << QStringList{"de", "en-GB", "es"} << false << "en";
+        QTest::newRow("Base only, no supported user language")
+            << QStringList{"Base"} << QStringList{"Base"} << QStringList{"fr-FR"} << false << "en";
+        QTest::newRow("no localizations, user order kept")
+            << none << none << QStringList{"de", "en-GB", "es"} << false << "en";
         QTest::newRow("no localizations, no languages") << none << none << none << false << "en";
         QTest::newRow("\"base\" in lower case is a real localization")
             << QStringList{"base"} << QStringList{"base"} << QStringList{"es"} << false << "en";
@@ -87,11 +86,16 @@ private slots:
     void languageCode_data() {
         QTest::addColumn<QString>("identifier");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("region") << "es-MX" << "es";
-        QTest::newRow("underscore and encoding") << "pt_BR.UTF-8" << "pt";
-        QTest::newRow("script and region") << "zh-Hant-TW" << "zh";
-        QTest::newRow("language only") << "en" << "en";
-        QTest::newRow("empty has none") << "" << "";
+        QTest::newRow("region") << "es-MX"
+                                << "es";
+        QTest::newRow("underscore and encoding") << "pt_BR.UTF-8"
+                                                 << "pt";
+        QTest::newRow("script and region") << "zh-Hant-TW"
+                                           << "zh";
+        QTest::newRow("language only") << "en"
+                                       << "en";
+        QTest::newRow("empty has none") << ""
+                                        << "";
     }
 
     void languageCode() {

@@ -201,7 +201,8 @@ private slots:
         QStringList menuTitles;
         for (const auto& menu : model.menus()) menuTitles << menu.title;
         QCOMPARE(menuTitles, (QStringList{"Halvane", "File", "Edit", "View", "Go", "Window", "Help"}));
-        QCOMPARE(groupNames(*model.menu("File")), (QStringList{"newItem", "", "saveItem", "importExport", "printItem"}));
+        QCOMPARE(groupNames(*model.menu("File")),
+                 (QStringList{"newItem", "", "saveItem", "importExport", "printItem"}));
         QCOMPARE(model.menuOf(Placement::saveItem), std::optional<QString>("File"));
 
         // Empty menus are left out of the menu bar; groups are separated.

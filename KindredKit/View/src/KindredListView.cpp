@@ -74,8 +74,7 @@ std::unique_ptr<KindredList> standardList(const KindredConfig& config) {
 KindredListView::KindredListView(const KindredConfig& config, KindredViewEnvironment environment, QWidget* parent)
     : KindredListView(standardList(config), std::move(environment), parent) {}
 
-KindredListView::KindredListView(std::unique_ptr<KindredList> list, KindredViewEnvironment environment,
-                                 QWidget* parent)
+KindredListView::KindredListView(std::unique_ptr<KindredList> list, KindredViewEnvironment environment, QWidget* parent)
     : QWidget(parent), list_(std::move(list)), environment_(std::move(environment)) {
     if (!environment_.post) {
         // What a refresh brings runs while the application object lives: it

@@ -25,7 +25,9 @@ namespace KindredKit {
 
 namespace Detail {
 
-QColor accentColour() { return QColor(0x00, 0x7a, 0xff); }
+QColor accentColour() {
+    return QColor(0x00, 0x7a, 0xff);
+}
 
 QFont scaledFont(double points, QFont::Weight weight) {
     QFont font = QApplication::font();
@@ -98,9 +100,12 @@ public:
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
     QString text(QAccessible::Text kind) const override {
         switch (kind) {
-        case QAccessible::Name: return widget()->accessibleName();
-        case QAccessible::Description: return widget()->accessibleDescription();
-        default: return QAccessibleWidget::text(kind);
+        case QAccessible::Name:
+            return widget()->accessibleName();
+        case QAccessible::Description:
+            return widget()->accessibleDescription();
+        default:
+            return QAccessibleWidget::text(kind);
         }
     }
     QStringList actionNames() const override { return {pressAction()}; }
@@ -209,8 +214,7 @@ QColor KindredRow::tintColor(std::string_view tint) {
     return QColor(0x00, 0x7a, 0xff);  // blue, and every name not above
 }
 
-KindredRow::KindredRow(KindredEntry app, const std::string& language, const KindredSymbols& symbols,
-                       QWidget* parent)
+KindredRow::KindredRow(KindredEntry app, const std::string& language, const KindredSymbols& symbols, QWidget* parent)
     : QAbstractButton(parent), app_(std::move(app)) {
     installRowAccessibility();
     tileSymbol_ = symbols.has && symbols.has(app_.symbol) ? app_.symbol : std::string("app.fill");
@@ -226,8 +230,8 @@ KindredRow::KindredRow(KindredEntry app, const std::string& language, const Kind
     auto* texts = new QVBoxLayout();
     texts->setSpacing(2);
     texts->setContentsMargins(0, 0, 0, 0);
-    auto* name = plainLabel(QString::fromStdString(app_.nameIn(language)), scaledFont(13, QFont::DemiBold),
-                            std::nullopt, this);
+    auto* name =
+        plainLabel(QString::fromStdString(app_.nameIn(language)), scaledFont(13, QFont::DemiBold), std::nullopt, this);
     name->setObjectName(QStringLiteral("name"));
     auto* detail = plainLabel(QString::fromStdString(app_.detailIn(language)), scaledFont(12, QFont::Normal),
                               secondaryText(palette()), this);
@@ -241,7 +245,9 @@ KindredRow::KindredRow(KindredEntry app, const std::string& language, const Kind
     layout->addWidget(arrow, 0, Qt::AlignVCenter);
 }
 
-void KindredRow::paintEvent(QPaintEvent*) { paintPressed(*this); }
+void KindredRow::paintEvent(QPaintEvent*) {
+    paintPressed(*this);
+}
 
 SeeAllMacAppsRow::SeeAllMacAppsRow(std::string utmSource, const std::string& language, const KindredSymbols& symbols,
                                    const KindredHosts& hosts, QWidget* parent)
@@ -255,8 +261,8 @@ SeeAllMacAppsRow::SeeAllMacAppsRow(std::string utmSource, const std::string& lan
     setAccessibleName(text);
 
     auto* layout = rowLayout(*this);
-    auto* tile = new SymbolView("square.grid.2x2.fill", Qt::white, 36, 20, symbols, KindredRow::tintColor("gray"),
-                                this);
+    auto* tile =
+        new SymbolView("square.grid.2x2.fill", Qt::white, 36, 20, symbols, KindredRow::tintColor("gray"), this);
     tile->setObjectName(QStringLiteral("tile"));
     layout->addWidget(tile, 0, Qt::AlignVCenter);
     auto* label = plainLabel(text, scaledFont(13, QFont::DemiBold), std::nullopt, this);
@@ -267,6 +273,8 @@ SeeAllMacAppsRow::SeeAllMacAppsRow(std::string utmSource, const std::string& lan
     layout->addWidget(arrow, 0, Qt::AlignVCenter);
 }
 
-void SeeAllMacAppsRow::paintEvent(QPaintEvent*) { paintPressed(*this); }
+void SeeAllMacAppsRow::paintEvent(QPaintEvent*) {
+    paintPressed(*this);
+}
 
 }  // namespace KindredKit

@@ -79,9 +79,12 @@ private slots:
         const QString site = QStringLiteral("https://maker.example/mac/a");
         const QString store = QStringLiteral("https://store.example/app/a/id1");
         const QString other = QStringLiteral("https://a.sales.example/a");
-        QTest::newRow("en site") << "en" << site << true << "Opens App a on maker.example" << "Does one thing well.";
-        QTest::newRow("en store") << "en" << store << true << "Opens App a in the App Store" << "Does one thing well.";
-        QTest::newRow("en other") << "en" << other << true << "Opens App a in your browser" << "Does one thing well.";
+        QTest::newRow("en site") << "en" << site << true << "Opens App a on maker.example"
+                                 << "Does one thing well.";
+        QTest::newRow("en store") << "en" << store << true << "Opens App a in the App Store"
+                                  << "Does one thing well.";
+        QTest::newRow("en other") << "en" << other << true << "Opens App a in your browser"
+                                  << "Does one thing well.";
         QTest::newRow("es site") << "es" << site << true << "Abre Aplicación a en maker.example"
                                  << "Hace una cosa bien.";
         QTest::newRow("es store") << "es" << store << true << "Abre Aplicación a en la App Store"
@@ -137,13 +140,24 @@ private slots:
         QTest::addColumn<QString>("shownSymbol");
         QTest::addColumn<QColor>("colour");
         const QColor blue(0x00, 0x7a, 0xff);
-        QTest::newRow("known symbol, red") << "square.grid.2x2.fill" << "red" << "square.grid.2x2.fill"
-                                           << QColor(0xff, 0x3b, 0x30);
-        QTest::newRow("unknown symbol") << "no.such.symbol" << "green" << "app.fill" << QColor(0x34, 0xc7, 0x59);
-        QTest::newRow("blue") << "app.fill" << "blue" << "app.fill" << blue;
-        QTest::newRow("Blue is no name") << "app.fill" << "Blue" << "app.fill" << blue;
-        QTest::newRow("grey is no name") << "app.fill" << "grey" << "app.fill" << blue;
-        QTest::newRow("gray") << "app.fill" << "gray" << "app.fill" << QColor(0x8e, 0x8e, 0x93);
+        QTest::newRow("known symbol, red") << "square.grid.2x2.fill"
+                                           << "red"
+                                           << "square.grid.2x2.fill" << QColor(0xff, 0x3b, 0x30);
+        QTest::newRow("unknown symbol") << "no.such.symbol"
+                                        << "green"
+                                        << "app.fill" << QColor(0x34, 0xc7, 0x59);
+        QTest::newRow("blue") << "app.fill"
+                              << "blue"
+                              << "app.fill" << blue;
+        QTest::newRow("Blue is no name") << "app.fill"
+                                         << "Blue"
+                                         << "app.fill" << blue;
+        QTest::newRow("grey is no name") << "app.fill"
+                                         << "grey"
+                                         << "app.fill" << blue;
+        QTest::newRow("gray") << "app.fill"
+                              << "gray"
+                              << "app.fill" << QColor(0x8e, 0x8e, 0x93);
     }
     void tilesFollowSymbolAndTint() {
         QFETCH(QString, symbol);
@@ -162,10 +176,14 @@ private slots:
     void seeAllCampaignSource_data() {
         QTest::addColumn<QString>("utmSource");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("slug") << "halvane" << "halvane";
-        QTest::newRow("capital") << "Halvane" << "mac-app";
-        QTest::newRow("leading hyphen") << "-x" << "mac-app";
-        QTest::newRow("empty") << "" << "mac-app";
+        QTest::newRow("slug") << "halvane"
+                              << "halvane";
+        QTest::newRow("capital") << "Halvane"
+                                 << "mac-app";
+        QTest::newRow("leading hyphen") << "-x"
+                                        << "mac-app";
+        QTest::newRow("empty") << ""
+                               << "mac-app";
         QTest::newRow("61 characters") << QString(61, u'a') << "mac-app";
         QTest::newRow("60 characters") << QString(60, u'a') << QString(60, u'a');
     }
@@ -173,9 +191,8 @@ private slots:
         QFETCH(QString, utmSource);
         QFETCH(QString, expected);
         SeeAllMacAppsRow row(utmSource.toStdString(), "en", KindredSymbols::builtIn(), hosts());
-        QCOMPARE(QString::fromStdString(row.link()),
-                 "https://maker.example/mac?utm_source=" + expected +
-                     "&utm_medium=mac-app&utm_campaign=kindred&utm_content=all");
+        QCOMPARE(QString::fromStdString(row.link()), "https://maker.example/mac?utm_source=" + expected +
+                                                         "&utm_medium=mac-app&utm_campaign=kindred&utm_content=all");
         QCOMPARE(row.accessibleName(), QStringLiteral("See all Mac apps on maker.example"));
         QCOMPARE(QAccessible::queryAccessibleInterface(&row)->role(), QAccessible::Link);
     }
@@ -203,9 +220,9 @@ private slots:
     void entryWithoutLinkGetsNoRow() {
         TestSupport::TempDir dir;
         TestSupport::HeldTransport transport;
-        KindredListView view(listOf({entry("a"), entry("broken", "https://maker.example/a b"), entry("c")},
-                                    dir / "c", transport),
-                             environment("en"));
+        KindredListView view(
+            listOf({entry("a"), entry("broken", "https://maker.example/a b"), entry("c")}, dir / "c", transport),
+            environment("en"));
         QCOMPARE(view.rows().size(), 2);
         QCOMPARE(view.rows()[0]->app().id, std::string("a"));
         QCOMPARE(view.rows()[1]->app().id, std::string("c"));
@@ -215,15 +232,16 @@ private slots:
         TestSupport::TempDir dir;
         TestSupport::HeldTransport transport;
         std::vector<std::string> opened;
-        KindredListView view(listOf({entry("a"), entry("f", "file:///etc/passwd"),
-                                     entry("u", "https://user@maker.example/u")},
-                                    dir / "c", transport),
-                             environment("en", &opened));
+        KindredListView view(
+            listOf({entry("a"), entry("f", "file:///etc/passwd"), entry("u", "https://user@maker.example/u")},
+                   dir / "c", transport),
+            environment("en", &opened));
         QCOMPARE(view.rows().size(), 3);
         for (KindredRow* row : view.rows()) row->click();
         view.seeAllRow()->click();
         QCOMPARE(opened.size(), std::size_t(2));
-        QCOMPARE(opened[0], std::string("https://maker.example/mac/a?utm_source=halvane&utm_medium=mac-app&utm_campaign=kindred"));
+        QCOMPARE(opened[0],
+                 std::string("https://maker.example/mac/a?utm_source=halvane&utm_medium=mac-app&utm_campaign=kindred"));
         QCOMPARE(opened[1], view.seeAllRow()->link());
     }
 

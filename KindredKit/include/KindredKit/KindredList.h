@@ -34,11 +34,11 @@ struct KindredConfig {
     KindredConfig(std::string thisApp, std::optional<std::string> utmSource, Distribution distribution,
                   std::optional<std::string> bundleID, NetworkUse network);
 
-    std::string thisApp;    // the host's own entry id; never listed
-    std::string utmSource;  // campaign source of links to the maker's site
-    bool isDirect;          // sold outside the App Store: every entry may be listed
+    std::string thisApp;                  // the host's own entry id; never listed
+    std::string utmSource;                // campaign source of links to the maker's site
+    bool isDirect;                        // sold outside the App Store: every entry may be listed
     std::optional<std::string> bundleID;  // an entry with this bundleId is never listed
-    bool allowsNetwork;     // whether refresh() may fetch
+    bool allowsNetwork;                   // whether refresh() may fetch
 
     friend bool operator==(const KindredConfig&, const KindredConfig&) = default;
 };
@@ -58,7 +58,8 @@ public:
 private:
     friend class KindredList;
     struct Observers;
-    KindredSubscription(std::weak_ptr<Observers> observers, std::size_t id) : observers_(std::move(observers)), id_(id) {}
+    KindredSubscription(std::weak_ptr<Observers> observers, std::size_t id)
+        : observers_(std::move(observers)), id_(id) {}
     std::weak_ptr<Observers> observers_;
     std::size_t id_ = 0;
 };
@@ -129,7 +130,9 @@ private:
 namespace KindredNetwork {
 
 // True when not sandboxed or allowed to be a network client.
-constexpr bool allowed(bool sandboxed, bool networkClient) { return !sandboxed || networkClient; }
+constexpr bool allowed(bool sandboxed, bool networkClient) {
+    return !sandboxed || networkClient;
+}
 
 // The answer for this process, worked out once. Linux processes carry no
 // sandbox entitlements, so they count as not sandboxed.

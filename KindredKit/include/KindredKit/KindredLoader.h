@@ -40,7 +40,7 @@ struct KindredLoader {
         friend bool operator==(const Meta&, const Meta&) = default;
     };
 
-    static constexpr double timeout = 5.0;    // seconds per request
+    static constexpr double timeout = 5.0;     // seconds per request
     static constexpr double maxAge = 86400.0;  // seconds between two refresh attempts
     static constexpr std::string_view feedFileName = "kindred.json";
     static constexpr std::string_view metaFileName = "kindred.meta.json";

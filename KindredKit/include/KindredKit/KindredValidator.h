@@ -21,8 +21,7 @@ inline constexpr std::int64_t schema = 1;
 inline constexpr std::int64_t maxApps = 60;
 inline constexpr std::size_t maxBytes = 262144;
 inline constexpr std::array<std::string_view, 13> tints = {
-    "red", "orange", "yellow", "green", "mint", "teal", "cyan",
-    "blue", "indigo", "purple", "pink", "brown", "gray",
+    "red", "orange", "yellow", "green", "mint", "teal", "cyan", "blue", "indigo", "purple", "pink", "brown", "gray",
 };
 
 // A valid feed from bytes; throws KindredError: tooLarge past maxBytes,

@@ -22,7 +22,9 @@ void FakePasteboard::writeFileURLs(const std::vector<Platform::FileURL>& urls) {
     cutMarked_ = true;  // as the system form marks them
 }
 
-void FakePasteboard::outsideChange(std::optional<std::string> text) { replacedElsewhere(std::move(text), {}, Mark::none); }
+void FakePasteboard::outsideChange(std::optional<std::string> text) {
+    replacedElsewhere(std::move(text), {}, Mark::none);
+}
 
 void FakePasteboard::outsideFileURLs(std::vector<Platform::FileURL> urls) {
     replacedElsewhere(std::nullopt, std::move(urls), Mark::none);

@@ -66,7 +66,9 @@ void ManualScheduler::advance(Duration by) {
     now_ = target;
 }
 
-Duration ManualScheduler::elapsed() const { return std::chrono::duration_cast<Duration>(now_ - start_); }
+Duration ManualScheduler::elapsed() const {
+    return std::chrono::duration_cast<Duration>(now_ - start_);
+}
 
 int ManualScheduler::pendingCount() const {
     return static_cast<int>(std::count_if(entries_.begin(), entries_.end(), [](const auto& e) {

@@ -15,9 +15,15 @@ int SystemAlertPresenter::run(const Alert& alert) {
     // Plain text for the informative text too: the box shows it in a label of its own.
     for (QLabel* label : box.findChildren<QLabel*>()) label->setTextFormat(Qt::PlainText);
     switch (alert.style) {
-    case Alert::Style::informational: box.setIcon(QMessageBox::Information); break;
-    case Alert::Style::warning: box.setIcon(QMessageBox::Warning); break;
-    case Alert::Style::critical: box.setIcon(QMessageBox::Critical); break;
+    case Alert::Style::informational:
+        box.setIcon(QMessageBox::Information);
+        break;
+    case Alert::Style::warning:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case Alert::Style::critical:
+        box.setIcon(QMessageBox::Critical);
+        break;
     }
     const std::vector<std::string> titles = alert.buttons.empty() ? std::vector<std::string>{"OK"} : alert.buttons;
     std::vector<QPushButton*> buttons;

@@ -61,9 +61,13 @@ void ChannelCommandReceiver::attach(Platform::CommandChannel::Listener listener)
     });
 }
 
-bool ChannelCommandReceiver::isAttached() const { return state_->server.has_value(); }
+bool ChannelCommandReceiver::isAttached() const {
+    return state_->server.has_value();
+}
 
-int ChannelCommandReceiver::receivedCount() const { return state_->received.load(); }
+int ChannelCommandReceiver::receivedCount() const {
+    return state_->received.load();
+}
 
 void ChannelCommandReceiver::setHandler(Handler handler) {
     state_->handler = std::move(handler);

@@ -88,8 +88,8 @@ bool isTextEditingRole(const std::optional<std::string>& role) {
 
 // --- DesktopFinderBridge ------------------------------------------------------
 
-DesktopFinderBridge::DesktopFinderBridge(RunningApps& apps, FileManagerBus& bus, FocusInspector& focus,
-                                         KeyPoster& keys, std::function<FileManagerInstallation()> installed)
+DesktopFinderBridge::DesktopFinderBridge(RunningApps& apps, FileManagerBus& bus, FocusInspector& focus, KeyPoster& keys,
+                                         std::function<FileManagerInstallation()> installed)
     : apps_(apps), bus_(bus), focus_(focus), keys_(keys), installed_(std::move(installed)) {}
 
 BridgeAvailability DesktopFinderBridge::availability() const {
@@ -108,19 +108,17 @@ void DesktopFinderBridge::frontView(
     const std::string busName = *window->busName;
     const std::string objectPath = *window->objectPath;
     bus_.windowLocations(
-        busName, context,
-        [this, context, busName, objectPath, done = std::move(done)](auto locations) mutable {
+        busName, context, [this, context, busName, objectPath, done = std::move(done)](auto locations) mutable {
             if (!locations) {
                 done(std::nullopt, {});
                 return;
             }
-            bus_.extensionViews(busName, context,
-                                [locations = std::move(*locations), objectPath, done = std::move(done)](auto views) {
-                                    std::vector<FileManagerBus::View> seen = views.value_or(
-                                        std::vector<FileManagerBus::View>{});
-                                    auto folder = windowFolder(locations, objectPath, seen);
-                                    done(std::move(folder), std::move(seen));
-                                });
+            bus_.extensionViews(
+                busName, context, [locations = std::move(*locations), objectPath, done = std::move(done)](auto views) {
+                    std::vector<FileManagerBus::View> seen = views.value_or(std::vector<FileManagerBus::View>{});
+                    auto folder = windowFolder(locations, objectPath, seen);
+                    done(std::move(folder), std::move(seen));
+                });
         });
 }
 

@@ -36,6 +36,8 @@ void ThreadExecutor::submit(QObject* context, Job job) {
     });
 }
 
-void ThreadExecutor::waitForIdle() { pool_->threads.waitForDone(); }
+void ThreadExecutor::waitForIdle() {
+    pool_->threads.waitForDone();
+}
 
 }  // namespace Marrowfen

@@ -18,8 +18,9 @@ void SystemExtensionRegistry::registerExtension(const MarrowfenKit::MarrowfenCon
         if (!host || !Platform::Process::isExecutable(host->string())) return;
         auto environment = MarrowfenSync::FinderSyncEnvironment::standard();
         environment.settings = [settings] { return settings; };
-        MarrowfenSync::ServiceMenus::install(MarrowfenSync::ServiceMenus::standardFolder(),
-                                             MarrowfenSync::ServiceMenus::files(host->string(), std::move(environment)));
+        MarrowfenSync::ServiceMenus::install(
+            MarrowfenSync::ServiceMenus::standardFolder(),
+            MarrowfenSync::ServiceMenus::files(host->string(), std::move(environment)));
     } catch (...) {
         // A file manager that cannot take the extension is left without it.
     }

@@ -15,6 +15,8 @@ SystemExtensionStatus::SystemExtensionStatus(std::vector<std::string> fileManage
     }
 }
 
-bool SystemExtensionStatus::isEnabled() const { return available_ && installed_ && installed_(); }
+bool SystemExtensionStatus::isEnabled() const {
+    return available_ && installed_ && installed_();
+}
 
 }  // namespace Marrowfen

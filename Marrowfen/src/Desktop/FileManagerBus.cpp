@@ -133,9 +133,7 @@ void SessionFileManagerBus::extensionViews(const std::string& busName, QObject* 
         QString::fromStdString(busName), QString::fromUtf8(ViewReport::objectPath),
         QString::fromUtf8(ViewReport::interfaceName), QString::fromUtf8(ViewReport::viewsMethod));
     ask(connectionFor(busAddress_), call, queryTimeoutMs, context,
-        [done = std::move(done)](std::optional<QDBusMessage> reply) {
-            done(reply ? viewsOf(*reply) : std::nullopt);
-        });
+        [done = std::move(done)](std::optional<QDBusMessage> reply) { done(reply ? viewsOf(*reply) : std::nullopt); });
 }
 
 }  // namespace Marrowfen

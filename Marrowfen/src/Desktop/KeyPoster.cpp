@@ -21,14 +21,22 @@ constexpr std::uint32_t shiftL = 0xffe1, controlL = 0xffe3, altL = 0xffe9;
 
 std::optional<std::uint32_t> keysymOf(std::uint16_t keyCode) {
     switch (keyCode) {
-        case KeyCode::x: return Keysym::x;
-        case KeyCode::c: return Keysym::c;
-        case KeyCode::v: return Keysym::v;
-        case KeyCode::l: return Keysym::l;
-        case KeyCode::returnKey: return Keysym::returnKey;
-        case KeyCode::escape: return Keysym::escape;
-        case KeyCode::f2: return Keysym::f2;
-        default: return std::nullopt;
+    case KeyCode::x:
+        return Keysym::x;
+    case KeyCode::c:
+        return Keysym::c;
+    case KeyCode::v:
+        return Keysym::v;
+    case KeyCode::l:
+        return Keysym::l;
+    case KeyCode::returnKey:
+        return Keysym::returnKey;
+    case KeyCode::escape:
+        return Keysym::escape;
+    case KeyCode::f2:
+        return Keysym::f2;
+    default:
+        return std::nullopt;
     }
 }
 
@@ -44,8 +52,7 @@ std::vector<std::uint32_t> modifierKeysymsOf(std::uint64_t flags) {
     return keys;
 }
 
-SystemKeyPoster::SystemKeyPoster(Platform::X11::Desktop* desktop, RunningApps& apps)
-    : desktop_(desktop), apps_(apps) {}
+SystemKeyPoster::SystemKeyPoster(Platform::X11::Desktop* desktop, RunningApps& apps) : desktop_(desktop), apps_(apps) {}
 
 bool SystemKeyPoster::post(const SyntheticKeyEvent& event, pid_t pid) {
     if (!desktop_) return false;

@@ -11,8 +11,7 @@
 namespace Marrowfen {
 
 XdgLoginItems::XdgLoginItems(std::optional<std::string> executablePath) {
-    executablePath_ = executablePath ? std::move(*executablePath)
-                                     : Platform::InstallLayout::executable().string();
+    executablePath_ = executablePath ? std::move(*executablePath) : Platform::InstallLayout::executable().string();
 }
 
 Platform::FileURL XdgLoginItems::entryURL() {
@@ -33,12 +32,23 @@ std::string XdgLoginItems::execValue(std::string_view executablePath) {
     std::string value;
     for (const char c : quoted) {
         switch (c) {
-        case '\\': value += "\\\\"; break;
-        case '\n': value += "\\n"; break;
-        case '\t': value += "\\t"; break;
-        case '\r': value += "\\r"; break;
-        case '%': value += "%%"; break;
-        default: value += c;
+        case '\\':
+            value += "\\\\";
+            break;
+        case '\n':
+            value += "\\n";
+            break;
+        case '\t':
+            value += "\\t";
+            break;
+        case '\r':
+            value += "\\r";
+            break;
+        case '%':
+            value += "%%";
+            break;
+        default:
+            value += c;
         }
     }
     return value;
@@ -51,7 +61,9 @@ std::string XdgLoginItems::entryText(std::string_view executablePath) {
     return "[Desktop Entry]\n"
            "Type=Application\n"
            "Name=Halvane\n"
-           "Exec=" + execValue(executablePath) + "\n"
+           "Exec=" +
+           execValue(executablePath) +
+           "\n"
            "X-GNOME-Autostart-enabled=true\n";
 }
 

@@ -30,10 +30,12 @@ public:
             // (it would open the folder) or disables it; here a selected
             // folder is a valid answer, so the button is put back after Qt's
             // own update.
-            connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-                    [this] { enableAccept(); }, Qt::QueuedConnection);
+            connect(
+                list_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { enableAccept(); },
+                Qt::QueuedConnection);
             if (auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
-                connect(name, &QLineEdit::textChanged, this, [this] { enableAccept(); }, Qt::QueuedConnection);
+                connect(
+                    name, &QLineEdit::textChanged, this, [this] { enableAccept(); }, Qt::QueuedConnection);
             }
         }
     }

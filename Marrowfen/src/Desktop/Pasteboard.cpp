@@ -106,9 +106,13 @@ SystemPasteboard::SystemPasteboard() : watch_(std::make_unique<Watch>()) {
     });
 }
 
-SystemPasteboard::~SystemPasteboard() { QObject::disconnect(watch_->connection); }
+SystemPasteboard::~SystemPasteboard() {
+    QObject::disconnect(watch_->connection);
+}
 
-std::int64_t SystemPasteboard::changeCount() const { return watch_->count; }
+std::int64_t SystemPasteboard::changeCount() const {
+    return watch_->count;
+}
 
 void SystemPasteboard::writeText(const std::string& text) {
     auto* data = new QMimeData;

@@ -25,7 +25,9 @@ RunningApp appOf(const Platform::X11::WindowFacts& facts) {
 
 }  // namespace
 
-bool x11DescribesSession(const std::string& waylandDisplay) { return waylandDisplay.empty(); }
+bool x11DescribesSession(const std::string& waylandDisplay) {
+    return waylandDisplay.empty();
+}
 
 SystemRunningApps::SystemRunningApps()
     : SystemRunningApps(x11DescribesSession(qEnvironmentVariable("WAYLAND_DISPLAY").toStdString())
@@ -70,8 +72,8 @@ std::optional<std::vector<WindowInfo>> SystemRunningApps::windowList() const {
         info.ownerPID = facts.pid;
         info.layer = facts.normal ? 0 : otherLayer;
         if (facts.frame) {
-            info.bounds = WindowInfo::Bounds{double(facts.frame->x), double(facts.frame->y),
-                                             double(facts.frame->width), double(facts.frame->height)};
+            info.bounds = WindowInfo::Bounds{double(facts.frame->x), double(facts.frame->y), double(facts.frame->width),
+                                             double(facts.frame->height)};
         }
         info.applicationId = facts.applicationId;
         info.busName = facts.uniqueBusName;

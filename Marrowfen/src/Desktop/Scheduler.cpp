@@ -41,13 +41,17 @@ ScheduledTask& ScheduledTask::operator=(ScheduledTask&& other) noexcept {
     }
     return *this;
 }
-ScheduledTask::~ScheduledTask() { cancel(); }
+ScheduledTask::~ScheduledTask() {
+    cancel();
+}
 
 void ScheduledTask::cancel() {
     if (state_ && state_->live) state_->stop();
 }
 
-bool ScheduledTask::isPending() const { return state_ && state_->live; }
+bool ScheduledTask::isPending() const {
+    return state_ && state_->live;
+}
 
 namespace {
 
@@ -77,6 +81,8 @@ ScheduledTask QtScheduler::every(Duration interval, std::function<void()> task) 
     return ScheduledTask(startQtTimer(interval, std::move(task), true));
 }
 
-std::chrono::steady_clock::time_point QtScheduler::now() const { return std::chrono::steady_clock::now(); }
+std::chrono::steady_clock::time_point QtScheduler::now() const {
+    return std::chrono::steady_clock::now();
+}
 
 }  // namespace Marrowfen

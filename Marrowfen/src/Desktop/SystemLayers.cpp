@@ -38,18 +38,22 @@ struct SystemLayers::Forms {
     SystemBeep beep;
     DesktopFinderBridge finder{runningApps, fileManagers, focus, keyPoster, installedFileManagers};
 
-    Layers layers{scheduler,     executor,     pasteboard,   workspace,   alerts,     activation,
-                  windowOpener,  loginItems,   trash,        fileManagers, runningApps, accessibility,
-                  extensionStatus, automationConsent, focus, keyPoster,   commands,   extensionRegistry,
-                  beep,          finder};
+    Layers layers{
+        scheduler,  executor,  pasteboard,   workspace,         alerts,        activation,      windowOpener,
+        loginItems, trash,     fileManagers, runningApps,       accessibility, extensionStatus, automationConsent,
+        focus,      keyPoster, commands,     extensionRegistry, beep,          finder};
 };
 
 SystemLayers::SystemLayers() : forms_(std::make_unique<Forms>()) {}
 
 SystemLayers::~SystemLayers() = default;
 
-Layers& SystemLayers::layers() { return forms_->layers; }
+Layers& SystemLayers::layers() {
+    return forms_->layers;
+}
 
-ChannelCommandReceiver& SystemLayers::commands() { return forms_->commands; }
+ChannelCommandReceiver& SystemLayers::commands() {
+    return forms_->commands;
+}
 
 }  // namespace Marrowfen

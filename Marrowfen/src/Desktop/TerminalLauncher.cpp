@@ -20,8 +20,9 @@ struct DesktopTerminal {
     std::string_view program;
 };
 constexpr DesktopTerminal desktopTerminals[] = {
-    {"GNOME", "gnome-terminal"}, {"KDE", "konsole"},          {"XFCE", "xfce4-terminal"},
-    {"LXQt", "qterminal"},       {"LXDE", "lxterminal"},      {"MATE", "mate-terminal"},
+    {"GNOME", "gnome-terminal"},      {"KDE", "konsole"},
+    {"XFCE", "xfce4-terminal"},       {"LXQt", "qterminal"},
+    {"LXDE", "lxterminal"},           {"MATE", "mate-terminal"},
     {"X-Cinnamon", "gnome-terminal"}, {"Budgie", "gnome-terminal"},
 };
 
@@ -29,30 +30,30 @@ constexpr DesktopTerminal desktopTerminals[] = {
 
 std::vector<std::string> terminalPrograms(TerminalApp app, std::string_view desktops) {
     switch (app) {
-        case TerminalApp::terminal: {
-            std::vector<std::string> programs{"x-terminal-emulator"};
-            const auto add = [&programs](std::string_view program) {
-                if (std::find(programs.begin(), programs.end(), program) == programs.end()) {
-                    programs.emplace_back(program);
-                }
-            };
-            while (!desktops.empty()) {
-                const std::size_t colon = desktops.find(':');
-                const std::string_view name = desktops.substr(0, colon);
-                for (const auto& entry : desktopTerminals) {
-                    if (entry.desktop == name) add(entry.program);
-                }
-                desktops = colon == std::string_view::npos ? std::string_view() : desktops.substr(colon + 1);
+    case TerminalApp::terminal: {
+        std::vector<std::string> programs{"x-terminal-emulator"};
+        const auto add = [&programs](std::string_view program) {
+            if (std::find(programs.begin(), programs.end(), program) == programs.end()) {
+                programs.emplace_back(program);
             }
-            for (std::string_view program : {"gnome-terminal", "konsole", "xfce4-terminal", "xterm"}) add(program);
-            return programs;
+        };
+        while (!desktops.empty()) {
+            const std::size_t colon = desktops.find(':');
+            const std::string_view name = desktops.substr(0, colon);
+            for (const auto& entry : desktopTerminals) {
+                if (entry.desktop == name) add(entry.program);
+            }
+            desktops = colon == std::string_view::npos ? std::string_view() : desktops.substr(colon + 1);
         }
-        case TerminalApp::iTerm:
-            return {};
-        case TerminalApp::ghostty:
-            return {"ghostty"};
-        case TerminalApp::warp:
-            return {"warp-terminal"};
+        for (std::string_view program : {"gnome-terminal", "konsole", "xfce4-terminal", "xterm"}) add(program);
+        return programs;
+    }
+    case TerminalApp::iTerm:
+        return {};
+    case TerminalApp::ghostty:
+        return {"ghostty"};
+    case TerminalApp::warp:
+        return {"warp-terminal"};
     }
     return {};
 }

@@ -37,9 +37,9 @@ void SystemWorkspace::reveal(const std::vector<Platform::FileURL>& urls) {
 
     // Qt keeps one connection per name: the name carries the address.
     const QString address = QString::fromStdString(busAddress);
-    QDBusConnection bus = busAddress.empty()
-                              ? QDBusConnection::sessionBus()
-                              : QDBusConnection::connectToBus(address, QStringLiteral("marrowfen-workspace ") + address);
+    QDBusConnection bus =
+        busAddress.empty() ? QDBusConnection::sessionBus()
+                           : QDBusConnection::connectToBus(address, QStringLiteral("marrowfen-workspace ") + address);
     auto openFolders = [this, folders] {
         for (const auto& folder : folders) open(folder);
     };

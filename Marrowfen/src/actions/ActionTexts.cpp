@@ -140,8 +140,8 @@ std::string transferTitle(bool move, std::size_t n, const std::string& destName)
            destName;
 }
 
-TransferReport transferReport(bool move, std::size_t n, std::size_t keptBoth,
-                              const std::optional<std::string>& failure, const std::string& destName) {
+TransferReport transferReport(bool move, std::size_t n, std::size_t keptBoth, const std::optional<std::string>& failure,
+                              const std::string& destName) {
     TransferReport report;
     if (failure) {
         report.alertMessage = move ? "Couldn't move the items" : "Couldn't copy everything";
@@ -153,8 +153,8 @@ TransferReport transferReport(bool move, std::size_t n, std::size_t keptBoth,
         return report;
     }
     std::string kept = keptBoth > 0 ? " (" + count(keptBoth) + " kept both with a new name)" : "";
-    report.notice = std::string(move ? "Moved" : "Copied") + " " + (n == 1 ? std::string("1 item") : count(n) + " items") +
-                    " to " + destName + kept + ".";
+    report.notice = std::string(move ? "Moved" : "Copied") + " " +
+                    (n == 1 ? std::string("1 item") : count(n) + " items") + " to " + destName + kept + ".";
     return report;
 }
 

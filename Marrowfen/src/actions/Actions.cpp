@@ -25,8 +25,8 @@ namespace Marrowfen {
 
 using MarrowfenKit::FileChange;
 using MarrowfenKit::Move;
-using MarrowfenKit::Quarantine::Recursion;
 using MarrowfenKit::SendTarget;
+using MarrowfenKit::Quarantine::Recursion;
 using Platform::FileURL;
 namespace Texts = ActionTexts;
 
@@ -98,30 +98,30 @@ void Actions::runWaiting() {
 void Actions::run(const ActionDispatch& d) {
     using Operation = ActionDispatch::Operation;
     switch (d.operation) {
-        case Operation::none:
-            return;
-        case Operation::newFile:
-            return newFile(d.templateId, *d.folder);
-        case Operation::showTemplatesMenu:
-            return showTemplatesMenu(*d.folder);
-        case Operation::cut:
-            return cut(d.urls);
-        case Operation::pasteHere:
-            return pasteHere(*d.folder);
-        case Operation::copyPaths:
-            return copyPaths(d.urls, d.style);
-        case Operation::openTerminal:
-            return openTerminal(*d.folder);
-        case Operation::unblock:
-            return unblock(d.urls);
-        case Operation::folderSize:
-            return c_.panels.sizePanel.show(d.urls);
-        case Operation::showRenameWindow:
-            return showRenameWindow(d.urls);
-        case Operation::goTo:
-            return c_.panels.goTo.show(d.folder);
-        case Operation::sendTo:
-            return sendTo(*d.sendTarget, d.urls, d.alternate);
+    case Operation::none:
+        return;
+    case Operation::newFile:
+        return newFile(d.templateId, *d.folder);
+    case Operation::showTemplatesMenu:
+        return showTemplatesMenu(*d.folder);
+    case Operation::cut:
+        return cut(d.urls);
+    case Operation::pasteHere:
+        return pasteHere(*d.folder);
+    case Operation::copyPaths:
+        return copyPaths(d.urls, d.style);
+    case Operation::openTerminal:
+        return openTerminal(*d.folder);
+    case Operation::unblock:
+        return unblock(d.urls);
+    case Operation::folderSize:
+        return c_.panels.sizePanel.show(d.urls);
+    case Operation::showRenameWindow:
+        return showRenameWindow(d.urls);
+    case Operation::goTo:
+        return c_.panels.goTo.show(d.folder);
+    case Operation::sendTo:
+        return sendTo(*d.sendTarget, d.urls, d.alternate);
     }
 }
 
@@ -252,8 +252,10 @@ void Actions::unblock(const std::vector<FileURL>& items) {
                 return;
             }
             const std::string details = Texts::unblockDetails(scan.info, c_.formatDate);
-            Alert confirm{Texts::unblockQuestion(items), Texts::unblockInformative(details, scan.flagged.size()),
-                          {"Cancel", unblockButton}, Alert::Style::warning};
+            Alert confirm{Texts::unblockQuestion(items),
+                          Texts::unblockInformative(details, scan.flagged.size()),
+                          {"Cancel", unblockButton},
+                          Alert::Style::warning};
             if (runAlert(std::move(confirm)) != unblockAnswer) return;
 
             struct Removal {
@@ -301,34 +303,34 @@ void Actions::sendTo(const SendTarget& target, const std::vector<FileURL>& items
     if (items.empty()) return;  // nothing to send, and no folder to archive in
     const std::string label = Texts::itemLabel(items);
     switch (target.targetCase()) {
-        case SendTarget::Case::zip: {
-            const FileURL folder = items.front().deletingLastPathComponent();
-            c_.model.notice(Texts::compressingNotice(label));
-            c_.model.fileWork.enqueue(
-                context(),
-                [items, folder, journals = c_.model.journals()]() -> ZipOutcome {
-                    try {
-                        return MarrowfenKit::Zipper::zip(items, folder, MarrowfenKit::Zipper::runDittoProcess, journals);
-                    } catch (const std::exception& e) {
-                        return std::string(e.what());
-                    }
-                },
-                [this, items](ZipOutcome outcome) { finishZip(outcome, items); });
-            return;
-        }
-        case SendTarget::Case::mail:
-            return share(SharingService::composeEmail, items,
-                         "Mail isn't set up, so there's no new message to attach them to.");
-        case SendTarget::Case::airDrop:
-            // Never offered here; a command that asks for it anyway gets
-            // the reason.
-            return share(SharingService::sendViaAirDrop, items,
-                         "Sending to nearby devices isn't available on this computer.");
-        case SendTarget::Case::desktop:
-        case SendTarget::Case::documents:
-        case SendTarget::Case::downloads:
-        case SendTarget::Case::folder:
-            break;
+    case SendTarget::Case::zip: {
+        const FileURL folder = items.front().deletingLastPathComponent();
+        c_.model.notice(Texts::compressingNotice(label));
+        c_.model.fileWork.enqueue(
+            context(),
+            [items, folder, journals = c_.model.journals()]() -> ZipOutcome {
+                try {
+                    return MarrowfenKit::Zipper::zip(items, folder, MarrowfenKit::Zipper::runDittoProcess, journals);
+                } catch (const std::exception& e) {
+                    return std::string(e.what());
+                }
+            },
+            [this, items](ZipOutcome outcome) { finishZip(outcome, items); });
+        return;
+    }
+    case SendTarget::Case::mail:
+        return share(SharingService::composeEmail, items,
+                     "Mail isn't set up, so there's no new message to attach them to.");
+    case SendTarget::Case::airDrop:
+        // Never offered here; a command that asks for it anyway gets
+        // the reason.
+        return share(SharingService::sendViaAirDrop, items,
+                     "Sending to nearby devices isn't available on this computer.");
+    case SendTarget::Case::desktop:
+    case SendTarget::Case::documents:
+    case SendTarget::Case::downloads:
+    case SendTarget::Case::folder:
+        break;
     }
 
     const auto dest = target.destination(c_.home);

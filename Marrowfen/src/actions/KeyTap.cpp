@@ -29,8 +29,7 @@ constexpr Duration watchInterval{500};
 
 class KeyTap::Private {
 public:
-    Private(Layers& layers, AppModel& model, PanelServices& panels, std::unique_ptr<KeySource> ownKeys,
-            KeySource& keys)
+    Private(Layers& layers, AppModel& model, PanelServices& panels, std::unique_ptr<KeySource> ownKeys, KeySource& keys)
         : layers(layers),
           model(model),
           panels(panels),
@@ -155,9 +154,9 @@ bool KeyTap::handle(const KeyEvent& event) {
     // The application's own keystrokes.
     if (event.sourceUserData == syntheticEventMarker) return false;
 
-    const TapKey key = TapKey::from(event.keyCode, (event.flags & KeyFlags::command) != 0,
-                                    (event.flags & KeyFlags::shift) != 0, (event.flags & KeyFlags::option) != 0,
-                                    (event.flags & KeyFlags::control) != 0);
+    const TapKey key =
+        TapKey::from(event.keyCode, (event.flags & KeyFlags::command) != 0, (event.flags & KeyFlags::shift) != 0,
+                     (event.flags & KeyFlags::option) != 0, (event.flags & KeyFlags::control) != 0);
     if (key == TapKey::other) return false;
 
     const std::optional<RunningApp> front = d_->layers.runningApps.frontmost();
@@ -188,31 +187,30 @@ bool KeyTap::handle(const KeyEvent& event) {
         machine.dropIfMissing([](const Platform::FileURL& url) { return Platform::FileSystem::exists(url); });
     }
 
-    const TapDecision decision = machine.decide(
-        key, TapContext{.finderFrontmost = true,
-                        .editingText = editing,
-                        .changeCount = count,
-                        .cutEnabled = cutPaste,
-                        .goToEnabled = goToShortcut});
+    const TapDecision decision = machine.decide(key, TapContext{.finderFrontmost = true,
+                                                                .editingText = editing,
+                                                                .changeCount = count,
+                                                                .cutEnabled = cutPaste,
+                                                                .goToEnabled = goToShortcut});
     sync();
 
     switch (decision) {
-        case TapDecision::pass:
-            return false;
-        case TapDecision::copyAsCut: {
-            const std::int64_t before = d_->layers.pasteboard.changeCount();
-            d_->layers.finder.postKey(finderCopyKeystroke, finderPID);
-            d_->startCopyWait(*this, before);
-            return true;
-        }
-        case TapDecision::moveHere:
-            if (d_->layers.finder.postKey(finderMoveItemHereKeystroke, finderPID)) d_->model.notice(movedNotice());
-            return true;
-        case TapDecision::openGoTo:
-            // From a task, so the tap returns at once.
-            QMetaObject::invokeMethod(
-                d_->context.get(), [this] { d_->panels.goTo.show(std::nullopt); }, Qt::QueuedConnection);
-            return true;
+    case TapDecision::pass:
+        return false;
+    case TapDecision::copyAsCut: {
+        const std::int64_t before = d_->layers.pasteboard.changeCount();
+        d_->layers.finder.postKey(finderCopyKeystroke, finderPID);
+        d_->startCopyWait(*this, before);
+        return true;
+    }
+    case TapDecision::moveHere:
+        if (d_->layers.finder.postKey(finderMoveItemHereKeystroke, finderPID)) d_->model.notice(movedNotice());
+        return true;
+    case TapDecision::openGoTo:
+        // From a task, so the tap returns at once.
+        QMetaObject::invokeMethod(
+            d_->context.get(), [this] { d_->panels.goTo.show(std::nullopt); }, Qt::QueuedConnection);
+        return true;
     }
     return false;
 }
@@ -238,10 +236,16 @@ void KeyTap::Private::lookForCopy(KeyTap& tap, std::int64_t countBeforeCopy, int
     tap.sync();
 }
 
-bool KeyTap::isInstalled() const { return d_->installed; }
+bool KeyTap::isInstalled() const {
+    return d_->installed;
+}
 
-bool KeyTap::isWatching() const { return d_->watch.isPending(); }
+bool KeyTap::isWatching() const {
+    return d_->watch.isPending();
+}
 
-bool KeyTap::isWaitingForCopy() const { return d_->copyWait.isPending(); }
+bool KeyTap::isWaitingForCopy() const {
+    return d_->copyWait.isPending();
+}
 
 }  // namespace Marrowfen

@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cstdio>
 
-
 namespace Marrowfen {
 
 AppDelegate::AppDelegate(AppModel& model, Layers& layers, CommandReceiver& commands, AppHooks hooks)
@@ -72,8 +71,8 @@ void AppDelegate::applicationWillTerminate() {
 }
 
 std::string AppDelegate::droppedWorkNotice(int dropped) {
-    return "Quit with " + std::to_string(dropped) + (dropped == 1 ? " file job" : " file jobs") +
-           " still waiting; " + (dropped == 1 ? "it was" : "they were") + " not done.";
+    return "Quit with " + std::to_string(dropped) + (dropped == 1 ? " file job" : " file jobs") + " still waiting; " +
+           (dropped == 1 ? "it was" : "they were") + " not done.";
 }
 
 bool AppDelegate::isRegularWindow(const QWidget* window) {

@@ -33,10 +33,11 @@ Application::Application(Platform::FileURL settingsFile, std::function<void()> e
       }),
       updateContext_(std::make_unique<QObject>()),
       prompts_(system_.layers().alerts, system_.layers().activation, system_.layers().workspace),
-      shell_(model_, system_.layers(), system_.commands(),
-             applicationHooks(model_, keyTap_, actions_, [this] { startUpdater(); }),
-             SceneFactories::standard(sceneActions(), SceneDialogs{folderPicker_, openPanel_}), [this] { startUpdater().checkForUpdates(); },
-             std::move(exitLoop)) {
+      shell_(
+          model_, system_.layers(), system_.commands(),
+          applicationHooks(model_, keyTap_, actions_, [this] { startUpdater(); }),
+          SceneFactories::standard(sceneActions(), SceneDialogs{folderPicker_, openPanel_}),
+          [this] { startUpdater().checkForUpdates(); }, std::move(exitLoop)) {
     // Cancelling from the cut display empties the key tap's machine and lets
     // the tap mirror that back, which hides the display.
     cutHUD_.setCancelHandler([this] { keyTap_.cancelCut(); });
@@ -57,7 +58,9 @@ AppHooks applicationHooks(AppModel& model, KeyTap& keyTap, Actions& actions, std
 
 Application::~Application() = default;
 
-void Application::launch(std::optional<std::string> launchCommand) { shell_.launch(std::move(launchCommand)); }
+void Application::launch(std::optional<std::string> launchCommand) {
+    shell_.launch(std::move(launchCommand));
+}
 
 SceneActions Application::sceneActions() {
     return SceneActions{
@@ -85,8 +88,8 @@ Updater& Application::startUpdater() {
         },
         prompts_);
     updater_ = std::make_unique<Updater>(std::move(framework),
-                                         Updater::queuedProbe(updateQueue_, updateContext_.get(), transport),
-                                         prompts_, AppIdentity::current());
+                                         Updater::queuedProbe(updateQueue_, updateContext_.get(), transport), prompts_,
+                                         AppIdentity::current());
     return *updater_;
 }
 

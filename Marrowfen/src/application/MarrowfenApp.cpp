@@ -25,8 +25,8 @@ SceneFactories SceneFactories::standard(SceneActions scene, SceneDialogs dialogs
 }
 
 MarrowfenApp::MarrowfenApp(AppModel& model, Layers& layers, CommandReceiver& commands, AppHooks hooks,
-                           SceneFactories factories,
-                           std::function<void()> checkForUpdates, std::function<void()> exitLoop)
+                           SceneFactories factories, std::function<void()> checkForUpdates,
+                           std::function<void()> exitLoop)
     : model_(model),
       layers_(layers),
       factories_(std::move(factories)),
@@ -46,9 +46,9 @@ MarrowfenApp::MarrowfenApp(AppModel& model, Layers& layers, CommandReceiver& com
     layers_.windowOpener.store([this](const std::string& id) { openWindow(id); });
 
     if (factories_.trayMenu) {
-        factories_.trayMenu(trayMenu_, model_,
-                            TrayMenuActions{[this] { delegate_.showMainWindow(); }, checkForUpdates,
-                                            [this] { quit(); }});
+        factories_.trayMenu(
+            trayMenu_, model_,
+            TrayMenuActions{[this] { delegate_.showMainWindow(); }, checkForUpdates, [this] { quit(); }});
     }
     tray_.setContextMenu(&trayMenu_);
     // Without a tray its menu is out of reach: the Go menu takes the items

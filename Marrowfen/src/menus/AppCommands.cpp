@@ -36,12 +36,12 @@ Plinthwork::Commands AppCommands::body() const {
     AppCommands self = *this;
     Plinthwork::Commands commands;
 
-    commands.append(CommandEdit{CommandEdit::Kind::replace, Placement::appInfo,
-                                {MenuItem::button(QStringLiteral("About Halvane"), {}, orNothing(actions_.showAbout)),
-                                 MenuItem::button(QStringLiteral("Check for Updates…"), {},
-                                                  orNothing(actions_.checkForUpdates)),
-                                 MenuItem::button(QStringLiteral("More Mac Apps…"), {},
-                                                  orNothing(actions_.showKindredWindow))}});
+    commands.append(
+        CommandEdit{CommandEdit::Kind::replace,
+                    Placement::appInfo,
+                    {MenuItem::button(QStringLiteral("About Halvane"), {}, orNothing(actions_.showAbout)),
+                     MenuItem::button(QStringLiteral("Check for Updates…"), {}, orNothing(actions_.checkForUpdates)),
+                     MenuItem::button(QStringLiteral("More Mac Apps…"), {}, orNothing(actions_.showKindredWindow))}});
     commands.append(CommandEdit{CommandEdit::Kind::replace, Placement::newItem, {}});
     commands.append(CommandEdit{CommandEdit::Kind::replace, Placement::saveItem, {}});
 
@@ -67,7 +67,8 @@ Plinthwork::Commands AppCommands::body() const {
     commands.append(CommandEdit{CommandEdit::Kind::addMenu, QStringLiteral("Go"), go});
 
     // Without a tray nothing else would end the application.
-    commands.append(CommandEdit{CommandEdit::Kind::replace, Placement::appTermination,
+    commands.append(CommandEdit{CommandEdit::Kind::replace,
+                                Placement::appTermination,
                                 {MenuItem::button(QStringLiteral("Quit Halvane"), QKeySequence(Qt::CTRL | Qt::Key_Q),
                                                   orNothing(actions_.quit))}});
 

@@ -66,8 +66,8 @@ QList<MenuItem> MenuContent::items() const {
                                       [self]() mutable { self.openMain(Pane::overview); }));
         items.append(MenuItem::separatorItem());
     } else if (const auto& cut = model_.cut.get()) {
-        items.append(textLine(cut->summary() + MarrowfenKit::DesktopWords::desktopText(
-                                                   " ({pasteKey} in {fileManager} moves them)")));
+        items.append(textLine(cut->summary() +
+                              MarrowfenKit::DesktopWords::desktopText(" ({pasteKey} in {fileManager} moves them)")));
         items.append(MenuItem::button(QStringLiteral("Cancel Cut"), {}, [self]() mutable { self.cancelCut(); }));
         items.append(MenuItem::separatorItem());
     } else if (const auto& notice = model_.lastNotice.get()) {
@@ -79,17 +79,17 @@ QList<MenuItem> MenuContent::items() const {
     items.append(MenuItem::separatorItem());
 
     const auto last = model_.undo.get().last();
-    MenuItem undo = MenuItem::button(last ? QStringLiteral("Undo ") + QString::fromStdString(last->title)
-                                          : QStringLiteral("Undo"),
-                                     {}, [model = &model_] { model->undoLast(); });
+    MenuItem undo =
+        MenuItem::button(last ? QStringLiteral("Undo ") + QString::fromStdString(last->title) : QStringLiteral("Undo"),
+                         {}, [model = &model_] { model->undoLast(); });
     undo.enabled = last.has_value();
     items.append(undo);
     items.append(MenuItem::separatorItem());
 
     items.append(MenuItem::button(QStringLiteral("Settings…"), QKeySequence(Qt::CTRL | Qt::Key_Comma),
                                   [self]() mutable { self.openMain(Pane::settings); }));
-    items.append(MenuItem::button(QStringLiteral("Halvane Setup…"), {},
-                                  [self]() mutable { self.openMain(Pane::overview); }));
+    items.append(
+        MenuItem::button(QStringLiteral("Halvane Setup…"), {}, [self]() mutable { self.openMain(Pane::overview); }));
     items.append(MenuItem::button(QStringLiteral("How to Use"), {}, [self]() mutable { self.openMain(Pane::help); }));
     items.append(MenuItem::separatorItem());
 

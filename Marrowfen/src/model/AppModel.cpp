@@ -17,7 +17,8 @@ AppModel::AppModel(Layers& layers, std::optional<Platform::FileURL> settingsFile
     : bridge(layers.finder.availability()),
       fileWork(layers.executor),
       fileWorkRunning(fileWork.running),
-      rename(config, fileWork, undo, journalsBeside(settingsFile), layers.scheduler, reading ? *reading : layers.executor),
+      rename(config, fileWork, undo, journalsBeside(settingsFile), layers.scheduler,
+             reading ? *reading : layers.executor),
       file(std::move(settingsFile)),
       layers_(layers),
       panels_(panels),
@@ -75,7 +76,9 @@ void AppModel::addNotice(const std::string& text) {
     notice(showing ? *showing + " " + text : text);
 }
 
-void AppModel::record(std::string title, FileChange change) { undo.record(std::move(title), std::move(change)); }
+void AppModel::record(std::string title, FileChange change) {
+    undo.record(std::move(title), std::move(change));
+}
 
 void AppModel::undoLast() {
     if (undo.get().entries.empty()) return;
@@ -86,7 +89,8 @@ void AppModel::undoLast() {
     fileWork.enqueue(
         context_.get(),
         [change = entry->change, &trash, journals = journals()] {
-            return UndoLog::undo(change, [&trash](const Platform::FileURL& url) { trash.trash(url); }, journals);
+            return UndoLog::undo(
+                change, [&trash](const Platform::FileURL& url) { trash.trash(url); }, journals);
         },
         [this, title = entry->title](std::vector<std::string> problems) {
             std::string text = "Undid " + title;
@@ -134,14 +138,20 @@ void AppModel::setOpenAtLogin(bool on) {
     }
 }
 
-bool AppModel::needsAccessibility() const { return accessibilityAvailable.get() && !trusted.get(); }
+bool AppModel::needsAccessibility() const {
+    return accessibilityAvailable.get() && !trusted.get();
+}
 
-bool AppModel::needsExtension() const { return extensionAvailable.get() && !extensionEnabled.get(); }
+bool AppModel::needsExtension() const {
+    return extensionAvailable.get() && !extensionEnabled.get();
+}
 
 bool AppModel::needsAutomation() const {
     return automationAvailable.get() && automation.get() != Permission::Automation::allowed;
 }
 
-bool AppModel::permissionsSettled() const { return !needsAccessibility() && !needsExtension() && !needsAutomation(); }
+bool AppModel::permissionsSettled() const {
+    return !needsAccessibility() && !needsExtension() && !needsAutomation();
+}
 
 }  // namespace Marrowfen

@@ -9,10 +9,14 @@ namespace Marrowfen::Permission {
 Automation automationFromStatus(std::optional<int> status) {
     if (!status) return Automation::unknown;
     switch (*status) {
-    case AutomationConsent::allowedStatus: return Automation::allowed;
-    case AutomationConsent::deniedStatus: return Automation::denied;
-    case AutomationConsent::notAskedStatus: return Automation::notAsked;
-    default: return Automation::unknown;
+    case AutomationConsent::allowedStatus:
+        return Automation::allowed;
+    case AutomationConsent::deniedStatus:
+        return Automation::denied;
+    case AutomationConsent::notAskedStatus:
+        return Automation::notAsked;
+    default:
+        return Automation::unknown;
     }
 }
 
@@ -26,14 +30,18 @@ Automation automation(const RunningApps& apps, AutomationConsent& consent) {
     return Automation::unknown;
 }
 
-Automation automation(Layers& layers) { return automation(layers.runningApps, layers.automationConsent); }
+Automation automation(Layers& layers) {
+    return automation(layers.runningApps, layers.automationConsent);
+}
 
 void requestAutomation(FinderBridge& bridge) {
     // The answer does not matter, so no context receives it.
     bridge.frontFinderFolder(nullptr, [](std::optional<Platform::FileURL>) {});
 }
 
-void requestAutomation(Layers& layers) { requestAutomation(layers.finder); }
+void requestAutomation(Layers& layers) {
+    requestAutomation(layers.finder);
+}
 
 void registerExtension(ExtensionRegistry& registry, const MarrowfenKit::MarrowfenConfig& settings) {
     registry.registerExtension(settings);
@@ -50,6 +58,8 @@ bool openSettings(Workspace& workspace, std::string_view urlText) {
     return true;
 }
 
-bool openSettings(Layers& layers, std::string_view urlText) { return openSettings(layers.workspace, urlText); }
+bool openSettings(Layers& layers, std::string_view urlText) {
+    return openSettings(layers.workspace, urlText);
+}
 
 }  // namespace Marrowfen::Permission

@@ -8,9 +8,13 @@ namespace Marrowfen::RenameTexts {
 namespace {
 
 // Counts and values shown in the window: the user's digits and grouping.
-std::string decimal(std::int64_t n) { return Platform::NumberText::decimal(n); }
+std::string decimal(std::int64_t n) {
+    return Platform::NumberText::decimal(n);
+}
 // Numbers inside the model's own texts: plain decimal digits.
-std::string plain(std::int64_t n) { return std::to_string(n); }
+std::string plain(std::int64_t n) {
+    return std::to_string(n);
+}
 
 }  // namespace
 
@@ -19,19 +23,29 @@ std::string digitsSample(std::int64_t start, std::int64_t digits) {
     return MarrowfenKit::RenameEngine::pad(start, width);
 }
 
-std::string startLabel(std::int64_t start) { return "Start at " + decimal(start); }
+std::string startLabel(std::int64_t start) {
+    return "Start at " + decimal(start);
+}
 
-std::string stepLabel(std::int64_t step) { return "Step " + decimal(step); }
+std::string stepLabel(std::int64_t step) {
+    return "Step " + decimal(step);
+}
 
 std::string digitsLabel(std::int64_t start, std::int64_t digits) {
     return "Digits " + decimal(digits) + " (" + digitsSample(start, digits) + ")";
 }
 
-std::string separatorCaption(const std::string& separator) { return separator == " " ? "(a space)" : ""; }
+std::string separatorCaption(const std::string& separator) {
+    return separator == " " ? "(a space)" : "";
+}
 
-std::string replaceFieldTitle(bool useRegex) { return useRegex ? "Replace with ($1, $2 for groups)" : "Replace with"; }
+std::string replaceFieldTitle(bool useRegex) {
+    return useRegex ? "Replace with ($1, $2 for groups)" : "Replace with";
+}
 
-std::string itemCount(std::int64_t files) { return files == 1 ? "1 item" : decimal(files) + " items"; }
+std::string itemCount(std::int64_t files) {
+    return files == 1 ? "1 item" : decimal(files) + " items";
+}
 
 std::string changeCount(std::int64_t changes) {
     if (changes == 0) return "Nothing to rename yet.";

@@ -12,8 +12,7 @@
 
 namespace Marrowfen {
 
-CutHUDView::CutHUDView(CutHUDState& state, std::function<void()> cancelCut, QWidget* parent)
-    : QWidget(parent) {
+CutHUDView::CutHUDView(CutHUDState& state, std::function<void()> cancelCut, QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_TranslucentBackground);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(tr("Cut"));
@@ -23,8 +22,8 @@ CutHUDView::CutHUDView(CutHUDState& state, std::function<void()> cancelCut, QWid
     row->setSizeConstraint(QLayout::SetFixedSize);
 
     const int scissorsSize = QFontMetrics(Style::font(Style::TextStyle::title2)).height();
-    row->addWidget(new SymbolImage(QStringLiteral("scissors"), Style::colour(Style::Colour::orange), scissorsSize),
-                   0, Qt::AlignVCenter);
+    row->addWidget(new SymbolImage(QStringLiteral("scissors"), Style::colour(Style::Colour::orange), scissorsSize), 0,
+                   Qt::AlignVCenter);
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);

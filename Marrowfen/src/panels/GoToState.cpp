@@ -15,8 +15,8 @@ GoToState::GoToState(std::string home, Scheduler& scheduler, Executor& reader, C
       complete_(std::move(complete)),
       context_(std::make_unique<QObject>()) {
     if (!complete_) {
-        complete_ = [completer = PathCompleter(home_, completionLimit)](
-                        const std::string& text, const std::optional<Platform::FileURL>& base) {
+        complete_ = [completer = PathCompleter(home_, completionLimit)](const std::string& text,
+                                                                        const std::optional<Platform::FileURL>& base) {
             return completer.complete(text, base);
         };
     }

@@ -65,12 +65,16 @@ public:
         if (!index.isValid() || index.row() >= rowCount()) return {};
         const auto row = static_cast<size_t>(index.row());
         switch (role) {
-        case Qt::DisplayRole: return names_[row];
+        case Qt::DisplayRole:
+            return names_[row];
         case Qt::AccessibleTextRole:
             return (folders_[row] ? QStringLiteral("Folder ") : QStringLiteral("File ")) + names_[row];
-        case isDirectoryRole: return bool(folders_[row]);
-        case isSelectedRole: return selected_ == index.row();
-        default: return {};
+        case isDirectoryRole:
+            return bool(folders_[row]);
+        case isSelectedRole:
+            return selected_ == index.row();
+        default:
+            return {};
         }
     }
 
@@ -194,7 +198,8 @@ GoToView::GoToView(GoToState& state, Actions actions, QWidget* parent)
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list_->setStyleSheet(QStringLiteral("QListView { background: transparent; padding-top: 4px; padding-bottom: 4px; }"));
+    list_->setStyleSheet(
+        QStringLiteral("QListView { background: transparent; padding-top: 4px; padding-bottom: 4px; }"));
     list_->viewport()->setAutoFillBackground(false);
     connect(list_, &QListView::clicked, this, [this](const QModelIndex& index) {
         const auto& completion = state_.completion();
@@ -270,15 +275,26 @@ bool GoToView::eventFilter(QObject* watched, QEvent* event) {
     auto* key = static_cast<QKeyEvent*>(event);
     switch (key->key()) {
     case Qt::Key_Return:
-    case Qt::Key_Enter: submit(); return true;
-    case Qt::Key_Tab: state_.tab(); return true;
-    case Qt::Key_Backtab: return true;  // focus stays in the field
-    case Qt::Key_Down: state_.move(+1); return true;
-    case Qt::Key_Up: state_.move(-1); return true;
+    case Qt::Key_Enter:
+        submit();
+        return true;
+    case Qt::Key_Tab:
+        state_.tab();
+        return true;
+    case Qt::Key_Backtab:
+        return true;  // focus stays in the field
+    case Qt::Key_Down:
+        state_.move(+1);
+        return true;
+    case Qt::Key_Up:
+        state_.move(-1);
+        return true;
     case Qt::Key_Escape:
         if (actions_.close) actions_.close();
         return true;
-    default: state_.typed = true; return false;
+    default:
+        state_.typed = true;
+        return false;
     }
 }
 

@@ -44,7 +44,8 @@ void SizeState::store(std::size_t index, SizeResult result) {
     results_.modify([&](std::vector<SizeResult>& all) { all[index] = std::move(result); });
 }
 
-SizePanel::SizePanel(Pasteboard& pasteboard, const Screens& screens, Measure measure, std::chrono::milliseconds quitWait)
+SizePanel::SizePanel(Pasteboard& pasteboard, const Screens& screens, Measure measure,
+                     std::chrono::milliseconds quitWait)
     : pasteboard_(pasteboard),
       screens_(screens),
       measure_(std::move(measure)),

@@ -102,7 +102,8 @@ SizeView::SizeView(SizeState& state, Actions actions, QWidget* parent) : QWidget
 
     auto* header = new QHBoxLayout;
     const int symbolSize = QFontMetrics(Style::font(Style::TextStyle::headline)).height() + 2;
-    header->addWidget(new SymbolImage(QStringLiteral("internaldrive"), Style::colour(Style::Colour::accent), symbolSize));
+    header->addWidget(
+        new SymbolImage(QStringLiteral("internaldrive"), Style::colour(Style::Colour::accent), symbolSize));
     title_ = Style::label(QString(), Style::TextStyle::headline);
     title_->setObjectName(QStringLiteral("sizeTitle"));
     header->addWidget(title_);
@@ -126,7 +127,8 @@ SizeView::SizeView(SizeState& state, Actions actions, QWidget* parent) : QWidget
     header->addWidget(close_);
     column->addLayout(header);
 
-    const QFont sizeFont = Style::withWeight(Style::withMonospacedDigits(Style::font(Style::TextStyle::body)), QFont::DemiBold);
+    const QFont sizeFont =
+        Style::withWeight(Style::withMonospacedDigits(Style::font(Style::TextStyle::body)), QFont::DemiBold);
     for (int i = 0; i < shownRows; ++i) {
         auto row = std::make_unique<Row>();
         row->widget = new QWidget;

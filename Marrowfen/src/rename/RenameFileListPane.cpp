@@ -31,7 +31,9 @@ namespace Marrowfen {
 
 namespace {
 
-QString text(const std::string& value) { return QString::fromStdString(value); }
+QString text(const std::string& value) {
+    return QString::fromStdString(value);
+}
 
 QPushButton* button(const QString& title, const char* symbol = nullptr) {
     auto* result = new QPushButton(title);
@@ -105,8 +107,9 @@ RenameFileListPane::RenameFileListPane(AppModel& app, RenameModel& rename, OpenP
         auto* stack = new QVBoxLayout(empty_);
         stack->setSpacing(10);
         stack->addStretch(1);
-        stack->addWidget(new SymbolImage(QStringLiteral("character.cursor.ibeam"), Style::colour(Style::Colour::secondary), 40),
-                         0, Qt::AlignHCenter);
+        stack->addWidget(
+            new SymbolImage(QStringLiteral("character.cursor.ibeam"), Style::colour(Style::Colour::secondary), 40), 0,
+            Qt::AlignHCenter);
         auto* title = Style::label(QStringLiteral("No files yet"), Style::TextStyle::title3);
         title->setFont(Style::withWeight(title->font(), QFont::DemiBold));
         stack->addWidget(title, 0, Qt::AlignHCenter);
@@ -158,8 +161,9 @@ RenameFileListPane::RenameFileListPane(AppModel& app, RenameModel& rename, OpenP
     footer->setSpacing(12);
     auto* statusRow = new QHBoxLayout;
     statusRow->setSpacing(6);
-    statusSymbol_ = new SymbolImage(QStringLiteral("exclamationmark.triangle.fill"), Style::colour(Style::Colour::orange),
-                                    QFontMetrics(Style::font(Style::TextStyle::body)).height());
+    statusSymbol_ =
+        new SymbolImage(QStringLiteral("exclamationmark.triangle.fill"), Style::colour(Style::Colour::orange),
+                        QFontMetrics(Style::font(Style::TextStyle::body)).height());
     status_ = Style::label(QString(), Style::TextStyle::body, Style::Colour::secondary);
     status_->setObjectName(QStringLiteral("footerStatus"));
     status_->setWordWrap(true);
@@ -226,7 +230,9 @@ std::set<std::int64_t> RenameFileListPane::selection() const {
     return ids;
 }
 
-void RenameFileListPane::addFinderSelection() { model_.addFinderSelection(app_.layers().finder); }
+void RenameFileListPane::addFinderSelection() {
+    model_.addFinderSelection(app_.layers().finder);
+}
 
 void RenameFileListPane::addFiles() {
     if (auto chosen = openPanel_.chooseItems(window(), "Add")) model_.add(*chosen);

@@ -30,7 +30,9 @@ constexpr std::int64_t startMinimum = 0, startMaximum = 99999;
 constexpr std::int64_t stepMinimum = 1, stepMaximum = 1000;
 constexpr std::int64_t digitsMinimum = 1, digitsMaximum = 6;
 
-QString text(std::string_view value) { return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())); }
+QString text(std::string_view value) {
+    return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
+}
 
 QLineEdit* textField(const QString& placeholder, const QString& accessibleName) {
     auto* field = new QLineEdit;
@@ -219,11 +221,12 @@ RenameOptionsPane::RenameOptionsPane(RenameModel& rename, QWidget* parent) : QSc
     connect(caseChange_, &QComboBox::activated, this, [edit](int index) {
         edit([&](RenameRule& r) { r.caseChange = optionAt<RenameRule::CaseChange>(index); });
     });
-    connect(numbering_, &QComboBox::activated, this, [edit](int index) {
-        edit([&](RenameRule& r) { r.numbering = optionAt<RenameRule::Numbering>(index); });
-    });
-    connect(start_, &Stepper::valueRequested, this, [edit](qint64 value) { edit([&](RenameRule& r) { r.start = value; }); });
-    connect(step_, &Stepper::valueRequested, this, [edit](qint64 value) { edit([&](RenameRule& r) { r.step = value; }); });
+    connect(numbering_, &QComboBox::activated, this,
+            [edit](int index) { edit([&](RenameRule& r) { r.numbering = optionAt<RenameRule::Numbering>(index); }); });
+    connect(start_, &Stepper::valueRequested, this,
+            [edit](qint64 value) { edit([&](RenameRule& r) { r.start = value; }); });
+    connect(step_, &Stepper::valueRequested, this,
+            [edit](qint64 value) { edit([&](RenameRule& r) { r.step = value; }); });
     connect(digits_, &Stepper::valueRequested, this,
             [edit](qint64 value) { edit([&](RenameRule& r) { r.digits = value; }); });
     connect(reset_, &QPushButton::clicked, this, [this] { rename_.rule.set(RenameRule()); });
@@ -248,8 +251,9 @@ void RenameOptionsPane::showRule() {
         const QSignalBlocker blocker(box);
         box->setChecked(on);
     }
-    for (auto [combo, index] : {std::pair{scope_, position(rule.scope)}, std::pair{caseChange_, position(rule.caseChange)},
-                                std::pair{numbering_, position(rule.numbering)}}) {
+    for (auto [combo, index] :
+         {std::pair{scope_, position(rule.scope)}, std::pair{caseChange_, position(rule.caseChange)},
+          std::pair{numbering_, position(rule.numbering)}}) {
         const QSignalBlocker blocker(combo);
         combo->setCurrentIndex(index);
     }

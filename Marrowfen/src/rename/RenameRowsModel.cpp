@@ -36,15 +36,22 @@ void RenameRowsModel::setRows(const std::vector<MarrowfenKit::RenameRow>& rows) 
     if (kept > 0) emit dataChanged(index(0, 0), index(kept - 1, columnTotal - 1));
 }
 
-int RenameRowsModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : count_; }
+int RenameRowsModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : count_;
+}
 
-int RenameRowsModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : columnTotal; }
+int RenameRowsModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : columnTotal;
+}
 
 QString RenameRowsModel::statusText(const MarrowfenKit::RenameRow& row) {
     switch (row.status.statusCase()) {
-        case Case::unchanged: return QStringLiteral("no change");
-        case Case::ok: return QStringLiteral("ready");
-        case Case::problem: return QString::fromStdString(row.status.text());
+    case Case::unchanged:
+        return QStringLiteral("no change");
+    case Case::ok:
+        return QStringLiteral("ready");
+    case Case::problem:
+        return QString::fromStdString(row.status.text());
     }
     return {};
 }
@@ -58,42 +65,49 @@ QVariant RenameRowsModel::data(const QModelIndex& index, int role) const {
     const Case status = row.status.statusCase();
 
     switch (role) {
-        case Qt::DisplayRole:
-            switch (index.column()) {
-                case now: return QString::fromStdString(row.oldName());
-                case newName: return QString::fromStdString(row.newName);
-                case Column::status: return statusText(row);
-            }
-            return {};
-        case Qt::ToolTipRole:
-            if (index.column() == Column::status && status == Case::problem) return statusText(row);
-            return {};
-        case Qt::DecorationRole:
-            if (index.column() != Column::status || status == Case::unchanged) return {};
-            return status == Case::ok ? readyIcon_ : problemIcon_;
-        case Qt::ForegroundRole:
-            if (index.column() == Column::status) {
-                if (status == Case::ok) return Style::colour(Style::Colour::green);
-                if (status == Case::problem) return Style::colour(Style::Colour::orange);
-            }
-            if (status == Case::unchanged) return Style::colour(Style::Colour::secondary);
-            return {};
-        case Qt::FontRole:
-            if (index.column() == Column::status) return Style::font(Style::TextStyle::caption);
-            if (index.column() == newName && status == Case::ok) {
-                return Style::withWeight(Style::font(Style::TextStyle::body), QFont::DemiBold);
-            }
-            return {};
-        default: return {};
+    case Qt::DisplayRole:
+        switch (index.column()) {
+        case now:
+            return QString::fromStdString(row.oldName());
+        case newName:
+            return QString::fromStdString(row.newName);
+        case Column::status:
+            return statusText(row);
+        }
+        return {};
+    case Qt::ToolTipRole:
+        if (index.column() == Column::status && status == Case::problem) return statusText(row);
+        return {};
+    case Qt::DecorationRole:
+        if (index.column() != Column::status || status == Case::unchanged) return {};
+        return status == Case::ok ? readyIcon_ : problemIcon_;
+    case Qt::ForegroundRole:
+        if (index.column() == Column::status) {
+            if (status == Case::ok) return Style::colour(Style::Colour::green);
+            if (status == Case::problem) return Style::colour(Style::Colour::orange);
+        }
+        if (status == Case::unchanged) return Style::colour(Style::Colour::secondary);
+        return {};
+    case Qt::FontRole:
+        if (index.column() == Column::status) return Style::font(Style::TextStyle::caption);
+        if (index.column() == newName && status == Case::ok) {
+            return Style::withWeight(Style::font(Style::TextStyle::body), QFont::DemiBold);
+        }
+        return {};
+    default:
+        return {};
     }
 }
 
 QVariant RenameRowsModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
     switch (section) {
-        case now: return QStringLiteral("Now");
-        case newName: return QStringLiteral("New name");
-        default: return QString();
+    case now:
+        return QStringLiteral("Now");
+    case newName:
+        return QStringLiteral("New name");
+    default:
+        return QString();
     }
 }
 

@@ -18,8 +18,8 @@ RenameView::RenameView(AppModel& app, RenameModel& rename, OpenPanel& openPanel,
     setObjectName(QStringLiteral("renameView"));
     setChildrenCollapsible(false);
     // At least 300, and never so narrow that the cards cut their controls.
-    options_->setMinimumWidth(std::max(300, options_->widget()->minimumSizeHint().width() +
-                                                options_->verticalScrollBar()->sizeHint().width()));
+    options_->setMinimumWidth(std::max(
+        300, options_->widget()->minimumSizeHint().width() + options_->verticalScrollBar()->sizeHint().width()));
     options_->setMaximumWidth(400);
     addWidget(options_);
     addWidget(fileList_);

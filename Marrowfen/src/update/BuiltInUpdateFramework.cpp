@@ -120,9 +120,10 @@ void BuiltInUpdateFramework::answer(const std::optional<UpdateFeed>& feed, bool 
     // nothing more.
     if (offering_) return;
     offering_ = true;
-    const auto choice = prompts_.offer(UpdateTexts::newVersionTitle(name),
-                                       UpdateTexts::newVersionMessage(name, QString::fromStdString(feed->version), version),
-                                       UpdateTexts::openPageButton(), UpdateTexts::laterButton());
+    const auto choice =
+        prompts_.offer(UpdateTexts::newVersionTitle(name),
+                       UpdateTexts::newVersionMessage(name, QString::fromStdString(feed->version), version),
+                       UpdateTexts::openPageButton(), UpdateTexts::laterButton());
     offering_ = false;
     if (choice == UpdatePrompts::Answer::accept) prompts_.openPage(feed->page);
 }

@@ -19,7 +19,8 @@ UpdatePrompts::Answer AlertUpdatePrompts::offer(const QString& title, const QStr
     activation_.activate();
     // The alert's first button is its default and also what a dismissal
     // answers, so declining comes first: nothing opens unless chosen.
-    const int chosen = alerts_.run(Alert{title.toStdString(), message.toStdString(),
+    const int chosen = alerts_.run(Alert{title.toStdString(),
+                                         message.toStdString(),
                                          {declineButton.toStdString(), acceptButton.toStdString()},
                                          Alert::Style::informational});
     return chosen == 1 ? Answer::accept : Answer::decline;

@@ -45,7 +45,7 @@ void Updater::showAlert(const QString& title, const QString& message) {
 Updater::FeedProbe Updater::queuedProbe(UpdateQueue& queue, QObject* context, KindredKit::HTTPTransport transport,
                                         std::chrono::milliseconds timeout) {
     return [&queue, context, transport = std::move(transport), timeout](const std::string& url,
-                                                                       std::function<void(ProbeOutcome)> done) {
+                                                                        std::function<void(ProbeOutcome)> done) {
         queue.submit<ProbeOutcome>(
             context,
             [url, transport, timeout](const std::atomic<bool>& abandon) {

@@ -42,7 +42,9 @@ QString Card::title() const {
     return title_->text();
 }
 
-void Card::setTitle(const QString& title) { title_->setText(title); }
+void Card::setTitle(const QString& title) {
+    title_->setText(title);
+}
 
 void Card::setSymbol(const QString& symbol) {
     if (symbol_ != nullptr) symbol_->setSymbol(symbol);

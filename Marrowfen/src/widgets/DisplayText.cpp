@@ -8,7 +8,9 @@ namespace {
 
 const QString ellipsis = QStringLiteral("…");
 
-bool isContinuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+bool isContinuation(char byte) {
+    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+}
 
 // At most `count` characters from the start, not ending inside a pair.
 QString leftWhole(const QString& text, qsizetype count) {

@@ -8,11 +8,15 @@
 namespace Marrowfen {
 
 Stepper::Stepper(std::int64_t minimum, std::int64_t maximum, QWidget* parent)
-    : QWidget(parent), minimum_(minimum), maximum_(maximum), label_(new QLabel(this)),
-      up_(new QToolButton(this)), down_(new QToolButton(this)) {
+    : QWidget(parent),
+      minimum_(minimum),
+      maximum_(maximum),
+      label_(new QLabel(this)),
+      up_(new QToolButton(this)),
+      down_(new QToolButton(this)) {
     label_->setTextFormat(Qt::PlainText);
-    for (auto [button, arrow, name] : {std::tuple{up_, Qt::UpArrow, "Increment"},
-                                       std::tuple{down_, Qt::DownArrow, "Decrement"}}) {
+    for (auto [button, arrow, name] :
+         {std::tuple{up_, Qt::UpArrow, "Increment"}, std::tuple{down_, Qt::DownArrow, "Decrement"}}) {
         button->setArrowType(arrow);
         button->setAutoRepeat(true);
         button->setFixedSize(18, 11);
@@ -45,7 +49,9 @@ void Stepper::display(std::int64_t value, const QString& label) {
     updateButtons();
 }
 
-QString Stepper::label() const { return label_->text(); }
+QString Stepper::label() const {
+    return label_->text();
+}
 
 void Stepper::stepUp() {
     if (value_ >= maximum_) return;

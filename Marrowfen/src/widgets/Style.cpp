@@ -22,13 +22,20 @@ struct TextMetrics {
 
 TextMetrics metrics(TextStyle style) {
     switch (style) {
-    case TextStyle::body: return {13, QFont::Normal};
-    case TextStyle::headline: return {13, QFont::DemiBold};
-    case TextStyle::caption: return {10, QFont::Normal};
-    case TextStyle::callout: return {12, QFont::Normal};
-    case TextStyle::title3: return {15, QFont::Normal};
-    case TextStyle::title2: return {17, QFont::Normal};
-    case TextStyle::largeTitle: return {26, QFont::Bold};
+    case TextStyle::body:
+        return {13, QFont::Normal};
+    case TextStyle::headline:
+        return {13, QFont::DemiBold};
+    case TextStyle::caption:
+        return {10, QFont::Normal};
+    case TextStyle::callout:
+        return {12, QFont::Normal};
+    case TextStyle::title3:
+        return {15, QFont::Normal};
+    case TextStyle::title2:
+        return {17, QFont::Normal};
+    case TextStyle::largeTitle:
+        return {26, QFont::Bold};
     }
     return {13, QFont::Normal};
 }
@@ -69,13 +76,20 @@ QFont withWeight(QFont font, QFont::Weight weight) {
 
 QColor colour(Colour which) {
     switch (which) {
-    case Colour::primary: return windowText();
-    case Colour::secondary: return withOpacity(windowText(), 0.55);
-    case Colour::accent: return QColor(0x00, 0x7a, 0xff);
-    case Colour::orange: return QColor(0xff, 0x95, 0x00);
-    case Colour::green: return QColor(0x28, 0xa7, 0x45);
-    case Colour::separator: return withOpacity(windowText(), 0.16);
-    case Colour::material: return withOpacity(QApplication::palette().color(QPalette::Active, QPalette::Window), 0.96);
+    case Colour::primary:
+        return windowText();
+    case Colour::secondary:
+        return withOpacity(windowText(), 0.55);
+    case Colour::accent:
+        return QColor(0x00, 0x7a, 0xff);
+    case Colour::orange:
+        return QColor(0xff, 0x95, 0x00);
+    case Colour::green:
+        return QColor(0x28, 0xa7, 0x45);
+    case Colour::separator:
+        return withOpacity(windowText(), 0.16);
+    case Colour::material:
+        return withOpacity(QApplication::palette().color(QPalette::Active, QPalette::Window), 0.96);
     }
     return windowText();
 }

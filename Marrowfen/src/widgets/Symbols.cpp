@@ -92,9 +92,13 @@ QPainterPath cross(double from, double to) {
     return path;
 }
 
-QPainterPath tick() { return polyline({{7.5, 12.5}, {10.5, 15.5}, {16.5, 8.5}}); }
+QPainterPath tick() {
+    return polyline({{7.5, 12.5}, {10.5, 15.5}, {16.5, 8.5}});
+}
 
-QPainterPath triangle() { return polyline({{12, 3}, {22, 20.5}, {2, 20.5}}, Shape::closed); }
+QPainterPath triangle() {
+    return polyline({{12, 3}, {22, 20.5}, {2, 20.5}}, Shape::closed);
+}
 
 QPainterPath exclamation() {
     QPainterPath result = stroked(polyline({{12, 9}, {12, 14}}), 2.2);
@@ -104,12 +108,22 @@ QPainterPath exclamation() {
 
 using Draw = void (*)(QPainter&, const QColor&);
 
-void fillPath(QPainter& p, const QPainterPath& path, const QColor& c) { p.fillPath(path, c); }
-void strokePath(QPainter& p, const QPainterPath& path, const QColor& c) { p.fillPath(stroked(path), c); }
+void fillPath(QPainter& p, const QPainterPath& path, const QColor& c) {
+    p.fillPath(path, c);
+}
+void strokePath(QPainter& p, const QPainterPath& path, const QColor& c) {
+    p.fillPath(stroked(path), c);
+}
 
-void drawFolder(QPainter& p, const QColor& c) { strokePath(p, folderShape(), c); }
-void drawFolderFill(QPainter& p, const QColor& c) { fillPath(p, folderShape(), c); }
-void drawDoc(QPainter& p, const QColor& c) { strokePath(p, documentShape(), c); }
+void drawFolder(QPainter& p, const QColor& c) {
+    strokePath(p, folderShape(), c);
+}
+void drawFolderFill(QPainter& p, const QColor& c) {
+    fillPath(p, folderShape(), c);
+}
+void drawDoc(QPainter& p, const QColor& c) {
+    strokePath(p, documentShape(), c);
+}
 void drawDocText(QPainter& p, const QColor& c) {
     QPainterPath path = documentShape();
     for (double y : {12.0, 15.0, 18.0}) addPolyline(path, {{8.5, y}, {16, y}});
@@ -151,13 +165,19 @@ void drawPlus(QPainter& p, const QColor& c) {
     addPolyline(path, {{5, 12}, {19, 12}});
     strokePath(p, path, c);
 }
-void drawMinus(QPainter& p, const QColor& c) { strokePath(p, polyline({{5, 12}, {19, 12}}), c); }
+void drawMinus(QPainter& p, const QColor& c) {
+    strokePath(p, polyline({{5, 12}, {19, 12}}), c);
+}
 void drawMinusCircle(QPainter& p, const QColor& c) {
     strokePath(p, circle(), c);
     drawMinus(p, c);
 }
-void drawChevronDown(QPainter& p, const QColor& c) { strokePath(p, polyline({{6, 9}, {12, 15}, {18, 9}}), c); }
-void drawChevronUp(QPainter& p, const QColor& c) { strokePath(p, polyline({{6, 15}, {12, 9}, {18, 15}}), c); }
+void drawChevronDown(QPainter& p, const QColor& c) {
+    strokePath(p, polyline({{6, 9}, {12, 15}, {18, 9}}), c);
+}
+void drawChevronUp(QPainter& p, const QColor& c) {
+    strokePath(p, polyline({{6, 15}, {12, 9}, {18, 15}}), c);
+}
 void drawClock(QPainter& p, const QColor& c) {
     QPainterPath path = circle();
     addPolyline(path, {{12, 7}, {12, 12}, {15.5, 14}});
@@ -171,12 +191,16 @@ void drawCheckmarkCircle(QPainter& p, const QColor& c) {
 
 struct Entry {
     std::string_view name;
-    Draw draw;                 // a drawing of our own, or
-    const char* glyph;         // a character of the installed fonts (UTF-8)
+    Draw draw;          // a drawing of our own, or
+    const char* glyph;  // a character of the installed fonts (UTF-8)
 };
 
-constexpr Entry drawing(std::string_view name, Draw draw) { return {name, draw, nullptr}; }
-constexpr Entry glyph(std::string_view name, const char* text) { return {name, nullptr, text}; }
+constexpr Entry drawing(std::string_view name, Draw draw) {
+    return {name, draw, nullptr};
+}
+constexpr Entry glyph(std::string_view name, const char* text) {
+    return {name, nullptr, text};
+}
 
 constexpr std::array table = {
     glyph("app.fill", "\u25A0"),

@@ -19,12 +19,13 @@ QString aboutCredits(const NetworkUse& network) {
         "Adds to your file manager: Cut and Paste, New File, Copy as Path, Terminal Here, Unblock, folder sizes, "
         "Go to Path and batch rename.");
     const QString requests =
-        network.updateFeed
-            ? QStringLiteral("It connects only to check for updates, and to download the list of the maker’s other "
-                             "apps when you open it, at most once a day, the same file for everyone; ")
-            : QStringLiteral("This build has no update feed, so it never checks for updates; it downloads the "
-                             "list of the maker’s other apps only from a feed you set, when you open the list, at "
-                             "most once a day, the same file for everyone; ");
+        network.updateFeed ? QStringLiteral(
+                                 "It connects only to check for updates, and to download the list of the maker’s other "
+                                 "apps when you open it, at most once a day, the same file for everyone; ")
+                           : QStringLiteral(
+                                 "This build has no update feed, so it never checks for updates; it downloads the "
+                                 "list of the maker’s other apps only from a feed you set, when you open the list, at "
+                                 "most once a day, the same file for everyone; ");
     const QString privacy = desktopText("Halvane acts only on the files you point it at, on {computer}. ") + requests +
                             QStringLiteral("your files and folder names are never sent.");
     return features + u'\n' + privacy + u'\n';
@@ -39,7 +40,8 @@ AboutPanel::AboutPanel(const AppIdentity& identity, const NetworkUse& network, Q
     layout->setContentsMargins(28, 24, 28, 18);
 
     QIcon appIcon = QApplication::windowIcon();
-    if (appIcon.isNull()) appIcon = QIcon::fromTheme(QStringLiteral("folder-new"), style()->standardIcon(QStyle::SP_DirIcon));
+    if (appIcon.isNull())
+        appIcon = QIcon::fromTheme(QStringLiteral("folder-new"), style()->standardIcon(QStyle::SP_DirIcon));
     auto* icon = new QLabel(this);
     icon->setPixmap(appIcon.pixmap(64, 64));
     icon->setAlignment(Qt::AlignCenter);

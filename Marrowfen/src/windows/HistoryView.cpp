@@ -26,18 +26,26 @@ using MarrowfenKit::FileChange;
 
 namespace {
 
-QString text(const std::string& s) { return QString::fromStdString(s); }
+QString text(const std::string& s) {
+    return QString::fromStdString(s);
+}
 
-QString arrowed(const std::string& from, const std::string& to) { return text(from) + QStringLiteral(" → ") + text(to); }
+QString arrowed(const std::string& from, const std::string& to) {
+    return text(from) + QStringLiteral(" → ") + text(to);
+}
 
 }  // namespace
 
 QString historySymbol(FileChange::Case changeCase) {
     switch (changeCase) {
-    case FileChange::Case::created: return QStringLiteral("doc.badge.plus");
-    case FileChange::Case::moved: return QStringLiteral("arrow.right.doc.on.clipboard");
-    case FileChange::Case::renamed: return QStringLiteral("character.cursor.ibeam");
-    case FileChange::Case::unquarantined: return QStringLiteral("lock.open");
+    case FileChange::Case::created:
+        return QStringLiteral("doc.badge.plus");
+    case FileChange::Case::moved:
+        return QStringLiteral("arrow.right.doc.on.clipboard");
+    case FileChange::Case::renamed:
+        return QStringLiteral("character.cursor.ibeam");
+    case FileChange::Case::unquarantined:
+        return QStringLiteral("lock.open");
     }
     return {};
 }
@@ -131,8 +139,8 @@ void HistoryView::rebuild() {
                                                         "a time from the top.")));
     undoButton_ = nullptr;
     if (log.entries.empty()) {
-        auto* empty = new Card(QStringLiteral("Nothing yet"), QStringLiteral("clock"),
-                               Style::colour(Style::Colour::secondary));
+        auto* empty =
+            new Card(QStringLiteral("Nothing yet"), QStringLiteral("clock"), Style::colour(Style::Colour::secondary));
         empty->setObjectName(QStringLiteral("nothingYet"));
         empty->addContent(new ClampedLabel(
             desktopText("New files, Send To copies, moves and zips, renames and unblocks show up here. Moves made "

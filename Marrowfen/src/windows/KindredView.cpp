@@ -63,13 +63,15 @@ KindredView::KindredView(Workspace& workspace, const ListFactory& factory, QWidg
 KindredWindow::KindredWindow(AppActivation& activation, Workspace& workspace, KindredView::ListFactory factory)
     : activation_(activation), workspace_(workspace), factory_(std::move(factory)) {}
 
-KindredWindow::~KindredWindow() { delete window_.data(); }
+KindredWindow::~KindredWindow() {
+    delete window_.data();
+}
 
 void KindredWindow::show() {
     QPointer<QWidget>& window = window_;
     if (window.isNull()) {
-        auto* made = new QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                              Qt::WindowCloseButtonHint);
+        auto* made = new QWidget(
+            nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
         made->setObjectName(QStringLiteral("kindredWindow"));
         made->setWindowTitle(KindredKit::KindredListView::title());
         // Closing only hides it; the list inside keeps its state.

@@ -125,8 +125,8 @@ MainView::MainView(AppModel& model, MainViewServices services, QWidget* parent)
     noticeBar_->setObjectName(QStringLiteral("noticeBar"));
     auto* bar = new QHBoxLayout(noticeBar_);
     bar->setContentsMargins(10, 10, 10, 10);
-    bar->addWidget(new SymbolImage(QStringLiteral("checkmark.circle.fill"), Style::colour(Style::Colour::green), 16),
-                   0, Qt::AlignVCenter);
+    bar->addWidget(new SymbolImage(QStringLiteral("checkmark.circle.fill"), Style::colour(Style::Colour::green), 16), 0,
+                   Qt::AlignVCenter);
     noticeText_ = new ClampedLabel(QString(), 2, noticeBar_);
     noticeText_->setObjectName(QStringLiteral("noticeText"));
     bar->addWidget(noticeText_, 1);
@@ -155,10 +155,13 @@ MainView::~MainView() = default;
 
 int MainView::badgeCount(Pane pane) const {
     switch (pane) {
-    case Pane::overview: return setupBadge(SetupState::of(model_));
-    case Pane::history: return static_cast<int>(model_.undo.get().entries.size());
+    case Pane::overview:
+        return setupBadge(SetupState::of(model_));
+    case Pane::history:
+        return static_cast<int>(model_.undo.get().entries.size());
     case Pane::settings:
-    case Pane::help: return 0;
+    case Pane::help:
+        return 0;
     }
     return 0;
 }
@@ -179,8 +182,12 @@ void MainView::showPane(Pane pane) {
     case Pane::settings:
         view = new SettingsView(model_, services_.folderPicker, services_.terminalInstalled, services_.home);
         break;
-    case Pane::history: view = new HistoryView(model_, services_.home); break;
-    case Pane::help: view = new HelpView(services_.network, services_.footer); break;
+    case Pane::history:
+        view = new HistoryView(model_, services_.home);
+        break;
+    case Pane::help:
+        view = new HelpView(services_.network, services_.footer);
+        break;
     }
     // Padded by 24 on every edge, at most 900 wide with the padding, at the
     // leading edge of a wider column.

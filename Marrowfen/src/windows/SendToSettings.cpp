@@ -78,7 +78,8 @@ SendToSettings::SendToSettings(AppModel& model, FolderPicker& picker, Platform::
     setObjectName(QStringLiteral("sendToSettings"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    card_ = new Card(QStringLiteral("Send To"), QStringLiteral("paperplane"), Style::colour(Style::Colour::accent), this);
+    card_ =
+        new Card(QStringLiteral("Send To"), QStringLiteral("paperplane"), Style::colour(Style::Colour::accent), this);
     outer->addWidget(card_);
 
     auto* picker_row = new QWidget();
@@ -123,8 +124,8 @@ SendToSettings::SendToSettings(AppModel& model, FolderPicker& picker, Platform::
     listHolder_->setContentsMargins(0, 0, 0, 0);
     card_->addContent(holder);
 
-    auto* add = new QPushButton(Symbols::icon("plus", Style::colour(Style::Colour::primary)),
-                                QStringLiteral("Add Folder…"));
+    auto* add =
+        new QPushButton(Symbols::icon("plus", Style::colour(Style::Colour::primary)), QStringLiteral("Add Folder…"));
     add->setObjectName(QStringLiteral("addFolderButton"));
     connect(add, &QPushButton::clicked, this, [this] { addFolders(); });
     card_->contentLayout()->addWidget(add, 0, Qt::AlignLeft);
@@ -195,8 +196,8 @@ QWidget* SendToSettings::favoriteList(const std::vector<std::string>& favorites)
         down->setObjectName(QStringLiteral("moveDown"));
         down->setEnabled(i + 1 != n);
         connect(down, &QToolButton::clicked, this, [this, i] { move(i, +1); });
-        auto* remove = rowButton("minus.circle", QStringLiteral("Remove from Send To"),
-                                 QStringLiteral("Remove ") + info.name);
+        auto* remove =
+            rowButton("minus.circle", QStringLiteral("Remove from Send To"), QStringLiteral("Remove ") + info.name);
         remove->setObjectName(QStringLiteral("remove"));
         connect(remove, &QToolButton::clicked, this, [this, i] { this->remove(i); });
         row->addWidget(up);
@@ -216,15 +217,19 @@ void SendToSettings::setFavorites(std::vector<std::string> favorites) {
 
 void SendToSettings::addFolders() {
     model_.layers().activation.activate();
-    const auto chosen = picker_.chooseFolders(window(), "Add to Send To",
-                                              MarrowfenKit::DesktopWords::desktopText(
-                                                  "Choose folders to show in {fileManager}'s Send To menu."));
+    const auto chosen = picker_.chooseFolders(
+        window(), "Add to Send To",
+        MarrowfenKit::DesktopWords::desktopText("Choose folders to show in {fileManager}'s Send To menu."));
     if (!chosen) return;
     setFavorites(addingFavorites(model_.config.get().sendToFavorites, *chosen));
 }
 
-void SendToSettings::move(int i, int d) { setFavorites(movingFavorite(model_.config.get().sendToFavorites, i, d)); }
+void SendToSettings::move(int i, int d) {
+    setFavorites(movingFavorite(model_.config.get().sendToFavorites, i, d));
+}
 
-void SendToSettings::remove(int i) { setFavorites(removingFavorite(model_.config.get().sendToFavorites, i)); }
+void SendToSettings::remove(int i) {
+    setFavorites(removingFavorite(model_.config.get().sendToFavorites, i));
+}
 
 }  // namespace Marrowfen

@@ -115,8 +115,8 @@ SettingsView::SettingsView(AppModel& model, FolderPicker& picker, TerminalLookup
     showCutHUD_ = makeSwitch(QStringLiteral("Show a reminder while files are cut"), "showCutHUD");
     goToShortcut_ = makeSwitch(
         desktopText("{goToKey} opens Go to Path ({fileManager}'s own location bar stays in its menu)"), "goToShortcut");
-    keysCaption_ = caption(
-        desktopText("These only work in {fileManager}, and never while you're typing a name or searching."));
+    keysCaption_ =
+        caption(desktopText("These only work in {fileManager}, and never while you're typing a name or searching."));
     keysCaption_->setObjectName(QStringLiteral("keysCaption"));
     keys_->addContent(cutPaste_);
     keys_->addContent(showCutHUD_);
@@ -197,7 +197,9 @@ SettingsView::SettingsView(AppModel& model, FolderPicker& picker, TerminalLookup
 
 SettingsView::~SettingsView() = default;
 
-bool SettingsView::isInstalled(TerminalApp app) const { return isInstalled_ ? isInstalled_(app) : false; }
+bool SettingsView::isInstalled(TerminalApp app) const {
+    return isInstalled_ ? isInstalled_(app) : false;
+}
 
 void SettingsView::refreshTerminalTitles() {
     // The terminals installed now, the stored one chosen when it is among

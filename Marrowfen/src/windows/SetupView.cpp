@@ -25,7 +25,9 @@ namespace {
 const QString name = QStringLiteral("Halvane");
 
 // The text with this desktop's words and the application's name put in.
-QString withName(const char* text) { return desktopText(text).replace(QStringLiteral("{name}"), name); }
+QString withName(const char* text) {
+    return desktopText(text).replace(QStringLiteral("{name}"), name);
+}
 
 }  // namespace
 
@@ -79,8 +81,9 @@ SetupStep setupStep(int number, const SetupState& state) {
         } else {
             // The file managers here have no page to switch extensions on:
             // the extension is in place once installed.
-            step.instructions = {withName("Install {name}: GNOME Files loads its extension from its extensions "
-                                          "folder, and Dolphin gets its menus when {name} starts.")};
+            step.instructions = {
+                withName("Install {name}: GNOME Files loads its extension from its extensions "
+                         "folder, and Dolphin gets its menus when {name} starts.")};
         }
         step.instructions.append(
             QStringLiteral("Not in the menu yet? Quit GNOME Files with nautilus -q, then open a new window."));
@@ -140,7 +143,9 @@ QString setupTitle(const SetupState& state) {
     return setupIsAllSet(state) ? name + QStringLiteral(" is ready") : QStringLiteral("Set up ") + name;
 }
 
-bool setupShowsDone(const SetupState& state) { return !state.onboardingDone; }
+bool setupShowsDone(const SetupState& state) {
+    return !state.onboardingDone;
+}
 
 int setupBadge(const SetupState& state) {
     int missing = 0;
@@ -172,7 +177,9 @@ SetupView::SetupView(AppModel& model, SetupActions actions, QWidget* parent)
 
 SetupView::~SetupView() = default;
 
-bool SetupView::isAllSet() const { return setupIsAllSet(SetupState::of(model_)); }
+bool SetupView::isAllSet() const {
+    return setupIsAllSet(SetupState::of(model_));
+}
 
 void SetupView::rebuild() {
     const SetupState state = SetupState::of(model_);
@@ -286,9 +293,9 @@ QWidget* SetupView::keyWatcherWarning() {
     auto* row = new QHBoxLayout(warning);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    row->addWidget(new SymbolImage(QStringLiteral("exclamationmark.triangle.fill"),
-                                   Style::colour(Style::Colour::orange), 16),
-                   0, Qt::AlignVCenter);
+    row->addWidget(
+        new SymbolImage(QStringLiteral("exclamationmark.triangle.fill"), Style::colour(Style::Colour::orange), 16), 0,
+        Qt::AlignVCenter);
     auto* text = new ClampedLabel(withName("Accessibility is on but the key watcher didn't start. Switch {name} on "
                                            "under Input Monitoring too, then click Try Again."),
                                   3);
@@ -328,8 +335,8 @@ QWidget* SetupView::stepCard(const SetupStep& step, int position) {
         for (int i = 0; i < step.instructions.size(); ++i) stack->addWidget(stepRow(i, step.instructions[i]));
         card->addContent(rows);
         if (step.buttonTitle) {
-            auto* button = new QPushButton(Symbols::icon("gearshape", Style::colour(Style::Colour::primary)),
-                                           *step.buttonTitle);
+            auto* button =
+                new QPushButton(Symbols::icon("gearshape", Style::colour(Style::Colour::primary)), *step.buttonTitle);
             button->setObjectName(QStringLiteral("settingsButton"));
             button->setDefault(true);
             connect(button, &QPushButton::clicked, this, [this, n = step.number] { runStepAction(n); });
@@ -342,9 +349,15 @@ QWidget* SetupView::stepCard(const SetupStep& step, int position) {
 
 void SetupView::runStepAction(int number) {
     switch (number) {
-    case 1: openAccessibilitySettings(); break;
-    case 2: openExtensionSettings(); break;
-    default: allowFinderControl(); break;
+    case 1:
+        openAccessibilitySettings();
+        break;
+    case 2:
+        openExtensionSettings();
+        break;
+    default:
+        allowFinderControl();
+        break;
     }
 }
 
@@ -371,7 +384,9 @@ void SetupView::allowFinderControl() {
     model_.startPermissionPolling();
 }
 
-void SetupView::retryKeyTap() { model_.tapRunning.set(actions_.startKeyTap ? actions_.startKeyTap() : false); }
+void SetupView::retryKeyTap() {
+    model_.tapRunning.set(actions_.startKeyTap ? actions_.startKeyTap() : false);
+}
 
 void SetupView::finish() {
     auto config = model_.config.get();

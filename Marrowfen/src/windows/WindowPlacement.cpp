@@ -7,7 +7,6 @@
 
 #include <algorithm>
 
-
 namespace Marrowfen {
 
 void placeInsideScreen(QWidget& window, QSize contentSize, const Screens& screens) {
@@ -20,8 +19,8 @@ void placeInsideScreen(QWidget& window, QSize contentSize, const Screens& screen
         margins = {double(content.left() - frame.left()), double(content.top() - frame.top()),
                    double(frame.right() - content.right()), double(frame.bottom() - content.bottom())};
     }
-    const ScreenRect placed = Placement::windowContentFrame(screen->visibleFrame, contentSize.width(),
-                                                            contentSize.height(), margins);
+    const ScreenRect placed =
+        Placement::windowContentFrame(screen->visibleFrame, contentSize.width(), contentSize.height(), margins);
     QRect target = screens.frame().toQt(placed);
     // A window never gets smaller than its layout allows. One that is then
     // larger than the screen's room moves back onto the screen as far as it
@@ -31,8 +30,10 @@ void placeInsideScreen(QWidget& window, QSize contentSize, const Screens& screen
         target.setSize(target.size().expandedTo(least));
         const QRect area = screens.frame().toQt(screen->visibleFrame);
         const int left = area.left() + int(margins.left), top = area.top() + int(margins.top);
-        target.moveLeft(std::max(left, std::min(target.left(), area.right() - int(margins.right) - target.width() + 1)));
-        target.moveTop(std::max(top, std::min(target.top(), area.bottom() - int(margins.bottom) - target.height() + 1)));
+        target.moveLeft(
+            std::max(left, std::min(target.left(), area.right() - int(margins.right) - target.width() + 1)));
+        target.moveTop(
+            std::max(top, std::min(target.top(), area.bottom() - int(margins.bottom) - target.height() + 1)));
     }
     window.setGeometry(target);
 }

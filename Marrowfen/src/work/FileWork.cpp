@@ -40,7 +40,9 @@ void FileWork::enqueue(QObject* context, Job job) {
     if (!state_->busy) startNext();
 }
 
-int FileWork::queuedCount() const { return static_cast<int>(state_->queue.size()); }
+int FileWork::queuedCount() const {
+    return static_cast<int>(state_->queue.size());
+}
 
 void FileWork::startNext() {
     State& state = *state_;

@@ -21,7 +21,9 @@ using namespace Marrowfen;
 
 namespace {
 
-void print(const std::string& line) { std::printf("%s\n", line.c_str()); }
+void print(const std::string& line) {
+    std::printf("%s\n", line.c_str());
+}
 
 }  // namespace
 

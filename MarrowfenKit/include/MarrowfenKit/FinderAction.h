@@ -29,10 +29,9 @@ enum class FinderAction : std::uint8_t {
 
 // Every action, in declaration order.
 inline constexpr std::array<FinderAction, 11> allFinderActions = {
-    FinderAction::newFile,      FinderAction::myTemplates, FinderAction::cut,
-    FinderAction::pasteHere,    FinderAction::copyPath,    FinderAction::openTerminal,
-    FinderAction::unblock,      FinderAction::folderSize,  FinderAction::rename,
-    FinderAction::goTo,         FinderAction::sendTo,
+    FinderAction::newFile,  FinderAction::myTemplates,  FinderAction::cut,     FinderAction::pasteHere,
+    FinderAction::copyPath, FinderAction::openTerminal, FinderAction::unblock, FinderAction::folderSize,
+    FinderAction::rename,   FinderAction::goTo,         FinderAction::sendTo,
 };
 template <>
 constexpr auto allCases<FinderAction>() {
@@ -42,6 +41,8 @@ constexpr auto allCases<FinderAction>() {
 // The case name, e.g. "pasteHere".
 std::string_view rawValue(FinderAction action);
 // The action whose case name equals `text` exactly (letter case matters).
-inline std::optional<FinderAction> finderActionFromRawValue(std::string_view text) { return fromRawValue<FinderAction>(text); }
+inline std::optional<FinderAction> finderActionFromRawValue(std::string_view text) {
+    return fromRawValue<FinderAction>(text);
+}
 
 }  // namespace MarrowfenKit

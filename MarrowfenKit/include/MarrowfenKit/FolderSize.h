@@ -15,13 +15,13 @@ namespace MarrowfenKit {
 
 // The measured size of one item.
 struct SizeResult {
-    Platform::FileURL url;       // the measured item
-    std::int64_t allocated = 0;  // bytes occupied on disk
-    std::int64_t logical = 0;    // bytes of content
-    std::int64_t files = 0;      // files counted; symbolic links count as files
-    std::int64_t folders = 0;    // folders below the item; the item itself does not count
-    std::int64_t unreadable = 0; // entries whose attributes could not be read, plus walk errors
-    bool cancelled = false;      // the walk stopped early because the cancellation test said so
+    Platform::FileURL url;        // the measured item
+    std::int64_t allocated = 0;   // bytes occupied on disk
+    std::int64_t logical = 0;     // bytes of content
+    std::int64_t files = 0;       // files counted; symbolic links count as files
+    std::int64_t folders = 0;     // folders below the item; the item itself does not count
+    std::int64_t unreadable = 0;  // entries whose attributes could not be read, plus walk errors
+    bool cancelled = false;       // the walk stopped early because the cancellation test said so
 
     // Every count zero, not cancelled: the placeholder shown while measuring.
     explicit SizeResult(Platform::FileURL url) : url(std::move(url)) {}

@@ -9,6 +9,8 @@ namespace MarrowfenKit {
 enum class ItemKind { file, folder };
 
 // The kind for a file system's answer to "is it a folder?".
-constexpr ItemKind itemKind(bool isFolder) { return isFolder ? ItemKind::folder : ItemKind::file; }
+constexpr ItemKind itemKind(bool isFolder) {
+    return isFolder ? ItemKind::folder : ItemKind::file;
+}
 
 }  // namespace MarrowfenKit

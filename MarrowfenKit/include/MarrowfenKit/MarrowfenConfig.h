@@ -16,10 +16,10 @@
 namespace MarrowfenKit {
 
 struct MarrowfenConfig {
-    bool cutPaste = true;        // Command-X / Command-V cut and paste files
-    bool goToShortcut = true;    // Command-L opens the go-to-path panel
-    bool showCutHUD = true;      // show the cut display while a cut is pending
-    bool renameNewFiles = true;  // start editing a new file's name right away
+    bool cutPaste = true;                          // Command-X / Command-V cut and paste files
+    bool goToShortcut = true;                      // Command-L opens the go-to-path panel
+    bool showCutHUD = true;                        // show the cut display while a cut is pending
+    bool renameNewFiles = true;                    // start editing a new file's name right away
     TerminalApp terminal = TerminalApp::terminal;  // what Open Terminal Here opens
     PathStyle pathStyle = PathStyle::posix;        // Copy as Path's default style
     bool onboardingDone = false;                   // the Setup pane is finished
@@ -35,8 +35,8 @@ Platform::Json::Value toJson(const MarrowfenConfig& config);
 
 // Whether every key that was there was understood.
 enum class Completeness {
-    whole,  // every key present was understood (unknown keys are ignored)
-    partly, // some key held a value of the wrong form and kept its default
+    whole,   // every key present was understood (unknown keys are ignored)
+    partly,  // some key held a value of the wrong form and kept its default
 };
 
 struct DecodedConfig {

@@ -26,14 +26,16 @@ struct PathEntry {
 
 // The result of one completion.
 struct PathCompletion {
-    Platform::FileURL folder;            // the folder that was listed, standardized
-    std::string prefix;                  // the typed last component (may be empty)
-    std::vector<PathEntry> matches;      // at most `limit`, in display order
+    Platform::FileURL folder;              // the folder that was listed, standardized
+    std::string prefix;                    // the typed last component (may be empty)
+    std::vector<PathEntry> matches;        // at most `limit`, in display order
     std::optional<std::string> completed;  // the field's new text; none when nothing longer is offered
 
     PathCompletion(Platform::FileURL folder, std::string prefix, std::vector<PathEntry> matches,
                    std::optional<std::string> completed)
-        : folder(std::move(folder)), prefix(std::move(prefix)), matches(std::move(matches)),
+        : folder(std::move(folder)),
+          prefix(std::move(prefix)),
+          matches(std::move(matches)),
           completed(std::move(completed)) {}
     friend bool operator==(const PathCompletion&, const PathCompletion&) = default;
 };

@@ -38,11 +38,15 @@ constexpr auto allCases<PathStyle>() {
 // The case name, e.g. "fileURL"; also the style's id and its text in the
 // settings file and in commands.
 std::string_view rawValue(PathStyle style);
-inline std::string_view id(PathStyle style) { return rawValue(style); }
+inline std::string_view id(PathStyle style) {
+    return rawValue(style);
+}
 // The text shown in menus and the settings.
 std::string_view title(PathStyle style);
 // The style whose case name equals `text` exactly (letter case matters).
-inline std::optional<PathStyle> pathStyleFromRawValue(std::string_view text) { return fromRawValue<PathStyle>(text); }
+inline std::optional<PathStyle> pathStyleFromRawValue(std::string_view text) {
+    return fromRawValue<PathStyle>(text);
+}
 
 // One item's text in the style. `home` (the home folder's path) is used only
 // by `tilde`; the `fileURL` style asks the file system whether the item is a

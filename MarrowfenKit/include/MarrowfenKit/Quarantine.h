@@ -31,11 +31,11 @@ namespace MarrowfenKit {
 
 // What an item's download mark says.
 struct QuarantineInfo {
-    std::string raw;                                   // the quarantine attribute's text exactly as read;
-                                                       // empty when only the origin marks the item
-    std::optional<std::string> agent;                  // the downloading application
-    std::optional<std::chrono::sys_seconds> date;      // when the item was flagged
-    std::vector<std::string> whereFrom;                // download sources
+    std::string raw;                               // the quarantine attribute's text exactly as read;
+                                                   // empty when only the origin marks the item
+    std::optional<std::string> agent;              // the downloading application
+    std::optional<std::chrono::sys_seconds> date;  // when the item was flagged
+    std::vector<std::string> whereFrom;            // download sources
 
     friend bool operator==(const QuarantineInfo&, const QuarantineInfo&) = default;
 };
@@ -76,7 +76,7 @@ inline constexpr std::string_view whereFromAttribute = "com.apple.metadata:kMDIt
 // The attributes that unblocking removes, in the order they are removed
 // and written back.
 inline constexpr std::array<std::string_view, 3> removedAttributes = {originAttribute, referrerAttribute,
-                                                                       quarantineAttribute};
+                                                                      quarantineAttribute};
 
 // What the item's mark says: the quarantine attribute parsed (agent and
 // date), and as sources the origin, the referrer and the where-from list, in

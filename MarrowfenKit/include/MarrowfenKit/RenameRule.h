@@ -25,11 +25,11 @@ struct RenameRule {
     // Whether and where a running number is added.
     enum class Numbering { off, prefix, suffix };
 
-    std::string find;             // empty: no find-and-replace step
-    std::string replace;          // replacement text, or template with useRegex
-    bool useRegex = false;        // find is a pattern, replace a template
-    bool matchCase = false;       // false: matching ignores case
-    bool replaceAll = true;       // false: only the first match
+    std::string find;        // empty: no find-and-replace step
+    std::string replace;     // replacement text, or template with useRegex
+    bool useRegex = false;   // find is a pattern, replace a template
+    bool matchCase = false;  // false: matching ignores case
+    bool replaceAll = true;  // false: only the first match
     Scope scope = Scope::name;
     CaseChange caseChange = CaseChange::keep;
     Numbering numbering = Numbering::off;
@@ -48,9 +48,15 @@ struct RenameRule {
 std::string_view rawValue(RenameRule::Scope value);
 std::string_view rawValue(RenameRule::CaseChange value);
 std::string_view rawValue(RenameRule::Numbering value);
-inline std::string_view id(RenameRule::Scope value) { return rawValue(value); }
-inline std::string_view id(RenameRule::CaseChange value) { return rawValue(value); }
-inline std::string_view id(RenameRule::Numbering value) { return rawValue(value); }
+inline std::string_view id(RenameRule::Scope value) {
+    return rawValue(value);
+}
+inline std::string_view id(RenameRule::CaseChange value) {
+    return rawValue(value);
+}
+inline std::string_view id(RenameRule::Numbering value) {
+    return rawValue(value);
+}
 
 std::string_view title(RenameRule::Scope value);       // "Name only", ...
 std::string_view title(RenameRule::CaseChange value);  // "Keep", "lowercase", ...

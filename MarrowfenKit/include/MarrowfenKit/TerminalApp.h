@@ -22,7 +22,10 @@ enum class TerminalApp : std::uint8_t {
 
 // Every terminal, in the order the settings list them.
 inline constexpr std::array<TerminalApp, 4> allTerminalApps = {
-    TerminalApp::terminal, TerminalApp::iTerm, TerminalApp::ghostty, TerminalApp::warp,
+    TerminalApp::terminal,
+    TerminalApp::iTerm,
+    TerminalApp::ghostty,
+    TerminalApp::warp,
 };
 template <>
 constexpr auto allCases<TerminalApp>() {
@@ -31,12 +34,16 @@ constexpr auto allCases<TerminalApp>() {
 
 // The bundle identifier; also the id and the text in the settings file.
 std::string_view rawValue(TerminalApp app);
-inline std::string_view id(TerminalApp app) { return rawValue(app); }
+inline std::string_view id(TerminalApp app) {
+    return rawValue(app);
+}
 // The name shown to the user: "Terminal", "Ghostty", "Warp"; the choice
 // "com.googlecode.iterm2", which has no program here, is shown as the
 // "Terminal" that stands in for it.
 std::string_view title(TerminalApp app);
 // The terminal whose bundle identifier equals `text` exactly.
-inline std::optional<TerminalApp> terminalAppFromRawValue(std::string_view text) { return fromRawValue<TerminalApp>(text); }
+inline std::optional<TerminalApp> terminalAppFromRawValue(std::string_view text) {
+    return fromRawValue<TerminalApp>(text);
+}
 
 }  // namespace MarrowfenKit

@@ -33,9 +33,9 @@ public:
     static FileChange unquarantined(std::vector<QuarantineRecord> records);
 
     Case changeCase() const { return case_; }
-    const std::vector<Platform::FileURL>& urls() const { return urls_; }        // created
-    const std::vector<Move>& moves() const { return moves_; }                   // moved, renamed
-    const std::vector<QuarantineRecord>& records() const { return records_; }   // unquarantined
+    const std::vector<Platform::FileURL>& urls() const { return urls_; }       // created
+    const std::vector<Move>& moves() const { return moves_; }                  // moved, renamed
+    const std::vector<QuarantineRecord>& records() const { return records_; }  // unquarantined
 
     friend bool operator==(const FileChange&, const FileChange&) = default;
 
@@ -51,7 +51,7 @@ private:
 
 // One entry of the history.
 struct UndoEntry {
-    std::string id;  // a new UUID for every entry
+    std::string id;     // a new UUID for every entry
     std::string title;  // shown after "Undo "
     FileChange change;
     std::chrono::system_clock::time_point date;  // when the change was recorded

@@ -19,8 +19,7 @@ using ExistsTest = std::function<bool(const Platform::FileURL&)>;
 // The first free location for `name` in `folder`: the name itself, then the
 // base, a space and n = 2, 3, ... with the extension (none for a folder).
 // There is no upper bound on n.
-Platform::FileURL url(std::string_view name, const Platform::FileURL& folder, ItemKind kind,
-                      const ExistsTest& exists);
+Platform::FileURL url(std::string_view name, const Platform::FileURL& folder, ItemKind kind, const ExistsTest& exists);
 
 // The candidate name for number n (n >= 2) by the rule above.
 std::string numberedName(std::string_view name, ItemKind kind, unsigned long long n);

@@ -40,9 +40,9 @@ std::optional<Request> parse(const std::vector<std::string>& arguments, std::str
 std::vector<std::string> arguments(MenuKind kind, int tag, const std::optional<std::string>& option);
 
 enum class Outcome {
-    sent,          // the command was handed to `deliver`
-    nothingToSend, // the tag stands for nothing in that menu
-    menuChanged,   // the item now sends another option; nothing was sent
+    sent,           // the command was handed to `deliver`
+    nothingToSend,  // the tag stands for nothing in that menu
+    menuChanged,    // the item now sends another option; nothing was sent
 };
 
 struct Result {

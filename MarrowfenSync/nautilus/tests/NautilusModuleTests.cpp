@@ -61,11 +61,11 @@ GType testFileInfoType() {
                 G_OBJECT_CLASS(klass)->finalize = testFileInfoFinalize;
             },
             sizeof(TestFileInfo), nullptr, static_cast<GTypeFlags>(0));
-        static const GInterfaceInfo info = {
-            [](gpointer iface, gpointer) {
-                static_cast<NautilusFileInfoInterface*>(iface)->get_location = testFileInfoLocation;
-            },
-            nullptr, nullptr};
+        static const GInterfaceInfo info = {[](gpointer iface, gpointer) {
+                                                static_cast<NautilusFileInfoInterface*>(iface)->get_location =
+                                                    testFileInfoLocation;
+                                            },
+                                            nullptr, nullptr};
         g_type_add_interface_static(t, NAUTILUS_TYPE_FILE_INFO, &info);
         return t;
     }();
@@ -187,8 +187,7 @@ Node read(NautilusMenuItem* item) {
     char *name = nullptr, *label = nullptr, *icon = nullptr;
     gboolean sensitive = TRUE;
     NautilusMenu* menu = nullptr;
-    g_object_get(item, "name", &name, "label", &label, "icon", &icon, "sensitive", &sensitive, "menu", &menu,
-                 nullptr);
+    g_object_get(item, "name", &name, "label", &label, "icon", &icon, "sensitive", &sensitive, "menu", &menu, nullptr);
     node.name = takeString(name);
     node.label = takeString(label);
     node.icon = takeString(icon);
@@ -295,8 +294,8 @@ TEST_F(NautilusModule, MenusForItemsAndForABackground) {
     // own beside it, one level deep, every label and name its own.
     const std::vector<std::string> topLevel = {"Halvane", "Halvane: New File", "Halvane: Send To",
                                                "Halvane: Copy as Path"};
-    const std::vector<std::string> commands = {"Cut", "Paste Cut Items Here", "Open Terminal Here",
-                                               "Unblock Download…", "Folder Size", "Batch Rename…"};
+    const std::vector<std::string> commands = {
+        "Cut", "Paste Cut Items Here", "Open Terminal Here", "Unblock Download…", "Folder Size", "Batch Rename…"};
 
     for (const auto& paths : {std::vector<std::string>{a.path()}, std::vector<std::string>{a.path(), b.path()}}) {
         SCOPED_TRACE(paths.size());
@@ -329,9 +328,9 @@ TEST_F(NautilusModule, MenusForItemsAndForABackground) {
         EXPECT_EQ(newFileMenu.icon, "document-new");
         EXPECT_EQ(top.child("Cut").name, "MarrowfenSync::run-200");
         EXPECT_EQ(top.child("Cut").icon, "edit-cut");
-        EXPECT_EQ(menus.item("Halvane: Copy as Path").labels(),
-                  (std::vector<std::string>{"Path", "Path from ~", "Path for Terminal (quoted)", "File URL",
-                                            "Name Only"}));
+        EXPECT_EQ(
+            menus.item("Halvane: Copy as Path").labels(),
+            (std::vector<std::string>{"Path", "Path from ~", "Path for Terminal (quoted)", "File URL", "Name Only"}));
         EXPECT_EQ(menus.item("Halvane: Copy as Path").child("File URL").name, "MarrowfenSync::run-303");
 
         const Node& sendTo = menus.item("Halvane: Send To");
@@ -343,8 +342,7 @@ TEST_F(NautilusModule, MenusForItemsAndForABackground) {
 
     FileList folder({dir.path()});
     Menus menus = backgroundItems(folder);
-    EXPECT_EQ(menus.labels(),
-              (std::vector<std::string>{"Halvane", "Halvane: New File", "Halvane: Copy as Path"}));
+    EXPECT_EQ(menus.labels(), (std::vector<std::string>{"Halvane", "Halvane: New File", "Halvane: Copy as Path"}));
     EXPECT_EQ(menus.halvane().labels(), (std::vector<std::string>{"Paste Cut Items Here", "Open Terminal Here",
                                                                   "Size of This Folder", "Go to Path…"}));
     EXPECT_EQ(menus.halvane().child("Go to Path…").name, "MarrowfenSync::run-404");

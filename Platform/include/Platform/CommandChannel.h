@@ -180,10 +180,10 @@ struct SendOptions {
 };
 
 enum class SendResult {
-    delivered,     // the whole line was written to a listener of this user
-    noListener,    // nobody listened, also after starting the application
-    refusedPeer,   // the listener runs as another user; nothing was written
-    failed,        // bad message, no socket path, a listener too busy to accept, or the write broke off
+    delivered,    // the whole line was written to a listener of this user
+    noListener,   // nobody listened, also after starting the application
+    refusedPeer,  // the listener runs as another user; nothing was written
+    failed,       // bad message, no socket path, a listener too busy to accept, or the write broke off
 };
 
 // The sender's end: connects, checks the listener's user, writes the line.

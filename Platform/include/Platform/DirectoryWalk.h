@@ -97,7 +97,7 @@ struct WalkEntry {
     // False when the attributes could not be read; the fields below are then
     // false and 0.
     bool attributesRead;
-    bool isDirectory;       // a folder, not a link to one
+    bool isDirectory;  // a folder, not a link to one
     bool isSymbolicLink;
     // Logical bytes and allocated bytes (512-byte blocks); 0 for folders,
     // whose sizes the walk does not read.
@@ -136,9 +136,9 @@ struct WalkOptions {
 };
 
 enum class WalkEnd {
-    finished,      // every entry was visited
-    stopped,       // the visitor returned false
-    notStarted,    // the folder itself could not be opened (see errorCode)
+    finished,    // every entry was visited
+    stopped,     // the visitor returned false
+    notStarted,  // the folder itself could not be opened (see errorCode)
 };
 
 struct WalkResult {

@@ -75,7 +75,5 @@ NameParts splitName(std::string_view name);
 
 template <>
 struct std::hash<Platform::FileURL> {
-    size_t operator()(const Platform::FileURL& url) const noexcept {
-        return std::hash<std::string>{}(url.path());
-    }
+    size_t operator()(const Platform::FileURL& url) const noexcept { return std::hash<std::string>{}(url.path()); }
 };

@@ -16,7 +16,7 @@ enum class LinkHandling { follow, noFollow };
 
 struct ItemStatus {
     bool isDirectory;
-    bool isSymbolicLink;  // only with LinkHandling::noFollow
+    bool isSymbolicLink;     // only with LinkHandling::noFollow
     std::int64_t size;       // logical bytes
     std::int64_t allocated;  // bytes in allocated blocks
     std::uint64_t device;    // the volume the item is on

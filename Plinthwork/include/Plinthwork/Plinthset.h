@@ -66,8 +66,7 @@ public:
     Plinthset(CloseWindowAction close, std::optional<MenuHelp> help);
     // Calls `helpItems` once, now, and keeps its items; they follow the Help
     // item in the Help menu.
-    Plinthset(CloseWindowAction close, std::optional<MenuHelp> help,
-              const std::function<QList<MenuItem>()>& helpItems);
+    Plinthset(CloseWindowAction close, std::optional<MenuHelp> help, const std::function<QList<MenuItem>()>& helpItems);
 
     const CloseWindowAction& close() const { return close_; }
     const std::optional<MenuHelp>& help() const { return help_; }

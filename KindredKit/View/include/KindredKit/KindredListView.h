@@ -67,8 +67,7 @@ class KindredRow final : public QAbstractButton {
     Q_OBJECT
 
 public:
-    KindredRow(KindredEntry app, const std::string& language, const KindredSymbols& symbols,
-               QWidget* parent = nullptr);
+    KindredRow(KindredEntry app, const std::string& language, const KindredSymbols& symbols, QWidget* parent = nullptr);
 
     const KindredEntry& app() const { return app_; }
     // The symbol the tile shows: the entry's when the table has it, else

@@ -18,16 +18,16 @@ namespace {
 
 KindredKit::KindredLoader heldLoader(const std::string& cache, std::shared_ptr<TestSupport::Gate> gate) {
     using namespace KindredKit;
-    return KindredLoader{"https://maker.example/mac/kindred.json",
-                         Platform::FileURL(cache),
-                         [] { return std::optional<std::string>(); },
-                         [] { return KindredDate(std::chrono::duration<double>(1800000000.0)); },
-                         [gate](const HTTPRequest&) {
-                             gate->pass();
-                             return HTTPResponse{200, {}, std::nullopt,
-                                                 encodeFeed(KindredTests::feed({KindredTests::entry("a")}))};
-                         },
-                         KindredTests::hosts()};
+    return KindredLoader{
+        "https://maker.example/mac/kindred.json",
+        Platform::FileURL(cache),
+        [] { return std::optional<std::string>(); },
+        [] { return KindredDate(std::chrono::duration<double>(1800000000.0)); },
+        [gate](const HTTPRequest&) {
+            gate->pass();
+            return HTTPResponse{200, {}, std::nullopt, encodeFeed(KindredTests::feed({KindredTests::entry("a")}))};
+        },
+        KindredTests::hosts()};
 }
 
 KindredKit::KindredConfig config() {
@@ -45,8 +45,8 @@ int main(int argc, char** argv) {
     int status = 0;
     {
         QApplication app(argc, argv);
-        auto list = std::make_unique<KindredList>(config(), heldLoader(cache + "/first", gate),
-                                                  KindredList::MemoryCopy::used);
+        auto list =
+            std::make_unique<KindredList>(config(), heldLoader(cache + "/first", gate), KindredList::MemoryCopy::used);
         auto* view = new KindredListView(std::move(list));
         view->show();
         // The transfer is under way before the application ends.

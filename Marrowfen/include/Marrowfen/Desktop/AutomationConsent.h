@@ -14,8 +14,8 @@ class AutomationConsent {
 public:
     // The status codes of the answer.
     static constexpr int allowedStatus = 0;
-    static constexpr int deniedStatus = -1743;     // event not permitted
-    static constexpr int notAskedStatus = -1744;   // would require the user's consent
+    static constexpr int deniedStatus = -1743;    // event not permitted
+    static constexpr int notAskedStatus = -1744;  // would require the user's consent
 
     virtual ~AutomationConsent() = default;
     // The system's status for sending any event to the application with

@@ -69,8 +69,9 @@ struct Keystroke {
     std::uint16_t keyCode;
     std::uint64_t flags;
 };
-inline constexpr Keystroke finderCopyKeystroke{KeyCode::c, KeyFlags::command};                          // Copy
-inline constexpr Keystroke finderMoveItemHereKeystroke{KeyCode::v, KeyFlags::command | KeyFlags::option};  // Move Item Here
+inline constexpr Keystroke finderCopyKeystroke{KeyCode::c, KeyFlags::command};  // Copy
+inline constexpr Keystroke finderMoveItemHereKeystroke{KeyCode::v,
+                                                       KeyFlags::command | KeyFlags::option};  // Move Item Here
 // The key that starts renaming the selected item: F2 in GNOME Files and
 // Dolphin.
 inline constexpr Keystroke startRenameKeystroke{KeyCode::f2, 0};

@@ -166,7 +166,7 @@ private:
     Layers& layers_;
     PanelServices& panels_;
     std::unique_ptr<QObject> context_;
-    MarrowfenKit::MarrowfenConfig seenConfig_;  // the value before the latest change
+    MarrowfenKit::MarrowfenConfig seenConfig_;                // the value before the latest change
     std::optional<MarrowfenKit::SettingsFile> settingsFile_;  // over `file`
     Subscription configWatch_;
     ScheduledTask saveTask_;

@@ -126,7 +126,7 @@ private:
     ScheduledTask previewTask_;
     std::uint64_t previewJob_ = 0;  // the newest refresh's id
     bool previewComputing_ = false;
-    std::string lastEntryId_;  // the undo entry of lastMoves
+    std::string lastEntryId_;           // the undo entry of lastMoves
     std::unique_ptr<QObject> context_;  // receives file-work results and answers while the model lives
 };
 

@@ -52,8 +52,7 @@ class BuiltInUpdateFramework final : public UpdateFramework {
 public:
     // Reads the feed at the URL off the UI thread and calls `done` on the
     // UI thread with its checked content, or nothing when reading failed.
-    using FeedReader =
-        std::function<void(const std::string& url, std::function<void(std::optional<UpdateFeed>)> done)>;
+    using FeedReader = std::function<void(const std::string& url, std::function<void(std::optional<UpdateFeed>)> done)>;
     // Calls `tick` once per period from now on, on the UI thread, while the
     // handle it gives lives.
     using Repeater = std::function<ScheduledTask(std::chrono::milliseconds period, std::function<void()> tick)>;
@@ -63,8 +62,8 @@ public:
     // The feed address this build was made with; nothing when it has none.
     static std::optional<std::string> builtInFeedURL();
 
-    BuiltInUpdateFramework(std::optional<std::string> feedURL, AppIdentity identity, FeedReader read,
-                           Repeater repeat, UpdatePrompts& prompts);
+    BuiltInUpdateFramework(std::optional<std::string> feedURL, AppIdentity identity, FeedReader read, Repeater repeat,
+                           UpdatePrompts& prompts);
 
     void start() override;
     std::optional<std::string> feedURL() const override { return feedURL_; }

@@ -28,7 +28,6 @@ inline constexpr std::chrono::seconds probeTimeout{15};
 // brings no answer (no network, time-out, TLS failure, a redirect to
 // another scheme, abandoned) is failed. Blocks; callable from any thread.
 ProbeOutcome probeFeed(const std::string& url, const KindredKit::HTTPTransport& transport,
-                       std::chrono::milliseconds timeout = probeTimeout,
-                       const std::atomic<bool>* abandon = nullptr);
+                       std::chrono::milliseconds timeout = probeTimeout, const std::atomic<bool>* abandon = nullptr);
 
 }  // namespace Marrowfen

@@ -27,8 +27,7 @@ public:
     using FeedProbe = std::function<void(const std::string& url, std::function<void(ProbeOutcome)> done)>;
 
     // Starts the framework at once.
-    Updater(std::unique_ptr<UpdateFramework> framework, FeedProbe probe, UpdatePrompts& prompts,
-            AppIdentity identity);
+    Updater(std::unique_ptr<UpdateFramework> framework, FeedProbe probe, UpdatePrompts& prompts, AppIdentity identity);
     Updater(const Updater&) = delete;
     Updater& operator=(const Updater&) = delete;
 

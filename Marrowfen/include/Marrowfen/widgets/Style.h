@@ -69,8 +69,7 @@ QVBoxLayout* columnBelowDivider(QWidget& section, int spacing);
 
 // Fills a rounded rectangle and strokes a one-pixel line along the inside of
 // its edge (the outline never makes the shape larger).
-void paintRoundedPanel(QPainter& painter, const QRectF& rect, double radius, const QColor& fill,
-                       const QColor& outline);
+void paintRoundedPanel(QPainter& painter, const QRectF& rect, double radius, const QColor& fill, const QColor& outline);
 
 // The corner radius of the floating panels and the go-to panel.
 inline constexpr double panelCornerRadius = 14;

@@ -14,9 +14,9 @@
 namespace Marrowfen {
 
 struct SceneLayout {
-    std::string id;      // "main", "rename"
-    QString title;       // "Halvane", "Batch Rename"
-    QSize minimumSize;   // of the content
+    std::string id;     // "main", "rename"
+    QString title;      // "Halvane", "Batch Rename"
+    QSize minimumSize;  // of the content
     QSize defaultSize;
 
     // The titles and sizes of the two windows.

@@ -6,7 +6,6 @@
 //
 // The list edits are plain functions, tested without widgets.
 
-
 #include <QString>
 #include <QWidget>
 

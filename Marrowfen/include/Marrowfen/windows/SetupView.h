@@ -55,17 +55,17 @@ struct SetupState {
 enum class StepLook { done, notDone };
 
 struct SetupStep {
-    int number = 1;  // 1, 2 or 3
+    int number = 1;         // 1, 2 or 3
     bool available = true;  // the permission exists here: the card is shown
     QString title;
     QString symbol;
     StepLook look = StepLook::notDone;
-    QString statusText;                 // "On", "Not on yet"
-    QString statusAccessibilityLabel;   // "<title>: on" / "…: not on yet"
+    QString statusText;                // "On", "Not on yet"
+    QString statusAccessibilityLabel;  // "<title>: on" / "…: not on yet"
     QString description;
-    QStringList instructions;           // empty unless not done
-    std::optional<QString> buttonTitle; // only while not done, where the button can do something
-    bool keyWatcherWarning = false;     // step 1 only: trusted without the key tap
+    QStringList instructions;            // empty unless not done
+    std::optional<QString> buttonTitle;  // only while not done, where the button can do something
+    bool keyWatcherWarning = false;      // step 1 only: trusted without the key tap
 
     bool isDone() const { return look == StepLook::done; }
 };

@@ -48,14 +48,14 @@ public:
         using Result = std::invoke_result_t<Work&>;
         if constexpr (std::is_void_v<Result>) {
             enqueue(context, Job([work = std::move(work), done = std::move(done)]() mutable -> std::function<void()> {
-                work();
-                return [done = std::move(done)]() mutable { done(); };
-            }));
+                        work();
+                        return [done = std::move(done)]() mutable { done(); };
+                    }));
         } else {
             enqueue(context, Job([work = std::move(work), done = std::move(done)]() mutable -> std::function<void()> {
-                auto result = std::make_shared<Result>(work());
-                return [done = std::move(done), result]() mutable { done(std::move(*result)); };
-            }));
+                        auto result = std::make_shared<Result>(work());
+                        return [done = std::move(done), result]() mutable { done(std::move(*result)); };
+                    }));
         }
     }
 

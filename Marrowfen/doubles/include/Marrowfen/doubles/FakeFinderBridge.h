@@ -54,7 +54,7 @@ public:
     std::optional<Platform::FileURL> frontFolder;
     std::vector<Platform::FileURL> selection;
     bool showSucceeds = true;
-    bool postSucceeds = true;  // postKey's answer
+    bool postSucceeds = true;          // postKey's answer
     std::optional<RunningApp> finder;  // the running file manager
     bool frontmost = false;
     std::optional<WindowFrame> frame;

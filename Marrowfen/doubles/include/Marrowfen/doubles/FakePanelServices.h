@@ -19,7 +19,9 @@ public:
         bool show;
         friend bool operator==(const Update&, const Update&) = default;
     };
-    void update(const std::optional<MarrowfenKit::PendingCut>& cut, bool show) override { updates.push_back({cut, show}); }
+    void update(const std::optional<MarrowfenKit::PendingCut>& cut, bool show) override {
+        updates.push_back({cut, show});
+    }
     std::vector<Update> updates;
 };
 
