@@ -92,14 +92,14 @@ std::vector<Move> move(const std::vector<FileURL>& items, const FileURL& folder,
         try {
             FileURL target = names.moveIn(location, location.lastPathComponent(), kind);
             done.emplace_back(location, std::move(target));
-        } catch (...) {
+        } catch (const std::exception&) {
             // An item that vanished since the checks (another program, or an
             // earlier item of the batch that held it) is reported as such.
             const bool vanished = !fs::existsNoFollow(location);
             for (auto it = done.rbegin(); it != done.rend(); ++it) {
                 try {
                     fs::moveItem(it->to, it->from, run);
-                } catch (...) {
+                } catch (const std::exception&) {
                     // Put back as much as possible; the first error is the one reported.
                 }
             }

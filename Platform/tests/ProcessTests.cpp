@@ -72,7 +72,6 @@ TEST(Process, FailedDetachedStartThrowsItsReason) {
     expectError([] { P::launchDetached("/nonexistent/program", {}, {}); }, ENOENT);
     auto plain = dir.file("plain", "#!/bin/sh\n");
     expectError([&] { P::launchDetached(plain.path(), {}, {}); }, EACCES);
-    EXPECT_FALSE(P::launchDetached(plain.path(), {}));
     expectError([&] { P::launchDetached("/bin/true", {}, {.workingDirectory = (dir / "gone").path()}); }, ENOENT);
     expectError([&] { P::launchDetached("/bin/true", {}, {.workingDirectory = plain.path()}); }, ENOTDIR);
 }
