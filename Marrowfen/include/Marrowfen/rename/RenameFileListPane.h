@@ -9,7 +9,7 @@
 // an undo's result is not back yet); the footer shows the pane busy then.
 
 #ifndef Q_MOC_RUN
-#include "Marrowfen/model/Observable.h"
+#include "Marrowfen/base/Observable.h"
 #endif
 
 #include <QWidget>

@@ -11,7 +11,7 @@
 
 // moc of Qt 6.4 cannot parse the standard concepts header this pulls in.
 #ifndef Q_MOC_RUN
-#include "Marrowfen/model/Observable.h"
+#include "Marrowfen/base/Observable.h"
 #endif
 
 #include <QScrollArea>

@@ -14,7 +14,7 @@
 // failures and hands them to its continuation as its result, which reports
 // them (an alert, the notice line, the rename window's message).
 
-#include "Marrowfen/model/Observable.h"
+#include "Marrowfen/base/Observable.h"
 
 #include <QObject>
 #include <QPointer>
