@@ -73,7 +73,9 @@ public:
             try {
                 Platform::CommandChannel::send(message, options);
             } catch (...) {
-                // Fire and forget: nothing is reported inside the file manager.
+                // Boundary of the sending thread, inside the file manager's
+                // process: nothing may end it. Fire and forget: a command that
+                // was not delivered is reported nowhere.
             }
         }).detach();
     }
@@ -129,6 +131,8 @@ void handleViewsCall(GDBusConnection*, const gchar*, const gchar*, const gchar*,
         }
         g_dbus_method_invocation_return_value(invocation, g_variant_new("(a(sas))", &views));
     } catch (...) {
+        // Boundary of a D-Bus method handler (a C callback of GLib): the
+        // caller gets the error "No answer".
         g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.Failed", "No answer");
     }
 }
@@ -200,7 +204,8 @@ void activate(NautilusMenuItem* item, gpointer) {
         MarrowfenSync::present(**request, extension->controller);
         extension->finderSync.run(*tag);
     } catch (...) {
-        // Nothing crosses into the file manager.
+        // Boundary of a menu item's C callback: nothing crosses into the file
+        // manager; the command is not run, and nothing reports it there.
     }
 }
 
@@ -255,6 +260,8 @@ GList* getFileItems(NautilusMenuProvider*, GList* files) {
         auto request = MarrowfenSync::itemsRequest(std::move(paths));
         return request ? menuFor(*request) : nullptr;
     } catch (...) {
+        // Boundary of the menu provider's C entry point: the file manager
+        // shows its menu without ours.
         return nullptr;
     }
 }
@@ -267,6 +274,7 @@ GList* getBackgroundItems(NautilusMenuProvider*, NautilusFileInfo* folder) {
         auto path = localPath(folder);
         return path ? menuFor(MarrowfenSync::containerRequest(std::move(*path))) : nullptr;
     } catch (...) {
+        // Boundary of the menu provider's C entry point, as above.
         return nullptr;
     }
 }
@@ -299,6 +307,8 @@ G_MODULE_EXPORT void nautilus_module_initialize(GTypeModule* module) {
         g_type_module_add_interface(module, providerType, NAUTILUS_TYPE_MENU_PROVIDER, &menuProviderInfo);
         if (!extension) extension = new Extension();
     } catch (...) {
+        // Boundary of the module's C entry point: with no type registered the
+        // file manager runs without our menus.
         providerType = 0;
     }
 }
@@ -307,7 +317,10 @@ G_MODULE_EXPORT void nautilus_module_shutdown(void) {
     try {
         unregisterViews();
         delete extension;
-    } catch (...) {}
+    } catch (...) {
+        // Boundary of the module's C entry point: the module is let go of
+        // either way.
+    }
     extension = nullptr;
 }
 
