@@ -69,8 +69,10 @@ public:
     }
 
     LoopVolume(LoopVolume&& other) noexcept
-        : root_(std::exchange(other.root_, std::string())), type_(std::move(other.type_)),
-          loops_(std::move(other.loops_)), mounted_(std::exchange(other.mounted_, false)),
+        : root_(std::exchange(other.root_, std::string())),
+          type_(std::move(other.type_)),
+          loops_(std::move(other.loops_)),
+          mounted_(std::exchange(other.mounted_, false)),
           placeholders_(std::move(other.placeholders_)) {}
     LoopVolume& operator=(LoopVolume&&) = delete;
     LoopVolume(const LoopVolume&) = delete;
@@ -97,7 +99,7 @@ public:
     // device: the drive is pulled out.
     void unmount() {
         if (!mounted_) return;
-        ::sync();
+        // Unmounting writes the volume out.
         if (::umount2(mountPoint().c_str(), 0) != 0) ::umount2(mountPoint().c_str(), MNT_DETACH);
         mounted_ = false;
         if (!loops_.empty()) {
@@ -219,12 +221,12 @@ private:
 // In a GoogleTest test: a loop-mounted volume of `type` and `bytes` as
 // `name`, or the test skipped (failed under CI=true unless the kernel lacks
 // the file system).
-#define HALVANE_LOOP_VOLUME_OR_SKIP(name, type, bytes)                                        \
-    std::string name##Why;                                                                    \
-    bool name##MustRun = false;                                                               \
-    auto name##Made = ::TestSupport::LoopVolume::make((type), (bytes), name##Why, name##MustRun); \
-    if (!name##Made) {                                                                        \
+#define HALVANE_LOOP_VOLUME_OR_SKIP(name, type, bytes)                                               \
+    std::string name##Why;                                                                           \
+    bool name##MustRun = false;                                                                      \
+    auto name##Made = ::TestSupport::LoopVolume::make((type), (bytes), name##Why, name##MustRun);    \
+    if (!name##Made) {                                                                               \
         if (name##MustRun) FAIL() << "CI=true needs a loop-mounted " << (type) << ": " << name##Why; \
-        GTEST_SKIP() << "no loop-mounted " << (type) << ": " << name##Why;                   \
-    }                                                                                         \
+        GTEST_SKIP() << "no loop-mounted " << (type) << ": " << name##Why;                           \
+    }                                                                                                \
     ::TestSupport::LoopVolume& name = *name##Made

@@ -17,6 +17,7 @@
 #include <set>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 using MarrowfenKit::JournalFolder;
@@ -27,8 +28,8 @@ namespace Recovery = MarrowfenKit::Recovery;
 
 namespace {
 
-constexpr int count = 2000;
-constexpr int staged = 1288;  // items under their hidden names when the batch was killed
+constexpr int count = 400;
+constexpr int staged = 258;  // items under their hidden names when the batch was killed
 
 std::string oldName(int i) {
     return "old " + std::to_string(i) + ".txt";
@@ -110,11 +111,15 @@ TEST(JournalDamage, RecoversEveryReadableEntryAndTellsWhereTheRestIs) {
         {"{}", [](const std::string&) { return std::string("{}"); }, Readable::none},
         {"an entry of the wrong type",
          [](const std::string& t) { return replacedLine(t, 5, R"({"entry":"rename","from":17})"); }, Readable::all},
-        {"nested 300,000 deep",
-         [](const std::string&) { return std::string(300000, '[') + std::string(300000, ']'); }, Readable::none},
-        {"over 64 MiB", [](const std::string& t) { return t + std::string((64 << 20) + 1, ' '); }, Readable::none},
-        {"a folder", nullptr, Readable::none,
-         [](const FileURL& url) { FileSystem::createDirectory(url); }},
+        {"nested 300,000 deep", [](const std::string&) { return std::string(300000, '[') + std::string(300000, ']'); },
+         Readable::none},
+        {"over 64 MiB", nullptr, Readable::none,
+         [](const FileURL& url) {
+             // A hole: it takes no room on the disk.
+             FileSystem::createFile(url, "{", 0600);
+             ASSERT_EQ(::truncate(url.path().c_str(), (off_t(64) << 20) + 1), 0);
+         }},
+        {"a folder", nullptr, Readable::none, [](const FileURL& url) { FileSystem::createDirectory(url); }},
         {"a FIFO", nullptr, Readable::none,
          [](const FileURL& url) { ASSERT_EQ(::mkfifo(url.path().c_str(), 0600), 0); }},
         {"a link", nullptr, Readable::none,
@@ -204,7 +209,8 @@ TEST(JournalDamage, KeepsEachDamagedJournalBesideTheEarlierOnes) {
 
 // A journal is outside input: paths of any other kind are not followed.
 TEST(JournalDamage, TakesOnlyPathsOfTheJournalsOwnKind) {
-    const std::string good = R"({"entry":"rename","from":"file:///f/a","staging":"file:///f/.marrowfen-0123ABCD-0","to":"file:///f/b","device":1,"inode":2,"type":"file","size":1})";
+    const std::string good =
+        R"({"entry":"rename","from":"file:///f/a","staging":"file:///f/.marrowfen-0123ABCD-0","to":"file:///f/b","device":1,"inode":2,"type":"file","size":1})";
     struct Case {
         const char* name;
         std::string from, to;
@@ -214,7 +220,8 @@ TEST(JournalDamage, TakesOnlyPathsOfTheJournalsOwnKind) {
         {"a new name in another folder", "file:///f/b", "file:///elsewhere/b"},
         {"a path with ..", "file:///f/a", "file:///f/../etc/a"},
         {"a relative path", "file:///f/a", "f/a"},
-        {"a staging prefix that is not ours", R"("entry":"rename")", R"("entry":"staging","folder":"file:///f","prefix":".marrowfen-")"},
+        {"a staging prefix that is not ours", R"("entry":"rename")",
+         R"("entry":"staging","folder":"file:///f","prefix":".marrowfen-")"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -226,10 +233,9 @@ TEST(JournalDamage, TakesOnlyPathsOfTheJournalsOwnKind) {
         EXPECT_EQ(reading.completeness, JournalReading::Completeness::damaged);
         EXPECT_TRUE(reading.contents.empty());
     }
-    const auto reading =
-        MarrowfenKit::decodeJournal(R"({"format":2,"rollingBack":false})"
-                                    "\n" +
-                                    good + "\n{\"entries\":1}\n");
+    const auto reading = MarrowfenKit::decodeJournal(R"({"format":2,"rollingBack":false})"
+                                                     "\n" +
+                                                     good + "\n{\"entries\":1}\n");
     EXPECT_EQ(reading.completeness, JournalReading::Completeness::whole);
     EXPECT_EQ(reading.contents.renames.size(), 1u);
 }

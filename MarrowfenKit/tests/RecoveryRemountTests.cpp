@@ -103,9 +103,8 @@ TEST_P(RecoveryOnARemountedVolume, PutsEveryItemUnderItsOldOrNewName) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Volumes, RecoveryOnARemountedVolume,
-    testing::Values(Case{"ext4_first_phase", "ext4", 32u << 20, 1259, End::undone},
-                    Case{"ext4_second_phase", "ext4", 32u << 20, 2000 + 741, End::finished},
-                    Case{"btrfs_first_phase", "btrfs", 128u << 20, 1259, End::undone}),
-    [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(LoopMounted, RecoveryOnARemountedVolume,
+                         testing::Values(Case{"ext4_first_phase", "ext4", 32u << 20, 1259, End::undone},
+                                         Case{"ext4_second_phase", "ext4", 32u << 20, 2000 + 741, End::finished},
+                                         Case{"btrfs_first_phase", "btrfs", 128u << 20, 1259, End::undone}),
+                         [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });

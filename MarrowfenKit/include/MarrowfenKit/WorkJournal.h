@@ -68,8 +68,8 @@ struct JournaledRename {
     Platform::FileSystem::ItemIdentity identity;
     // Its kind and size (Platform::FileSystem::ItemTrace); journals of the
     // earlier form lack them.
-    std::optional<Platform::FileSystem::ItemType> type;
-    std::optional<std::uint64_t> size;
+    std::optional<Platform::FileSystem::ItemType> type = std::nullopt;
+    std::optional<std::uint64_t> size = std::nullopt;
 
     friend bool operator==(const JournaledRename&, const JournaledRename&) = default;
 };
