@@ -7,6 +7,7 @@
 #include "Platform/Uuid.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -336,6 +337,15 @@ FileURL keepAside(const FileURL& journal, const std::function<void(const FileURL
     }
 }
 
+bool sameBytes(const FileURL& url, const std::string& bytes) {
+    try {
+        return FileSystem::isRegularFile(url) && !FileSystem::isSymbolicLink(url) &&
+               FileSystem::readFile(url, bytes.size()) == bytes;
+    } catch (const std::system_error&) {
+        return false;
+    }
+}
+
 // The hidden items of a damaged journal's batch renames that are still in
 // the folders its readable entries name, but not among those entries.
 std::vector<FileURL> hiddenLeft(const JournalContents& contents, const std::string& prefix) {
@@ -399,7 +409,7 @@ std::string listed(const std::vector<T>& items, Text text) {
     return out;
 }
 
-// Where the job of a journal was cut off, and what the journal holds.
+// A journal this start holds, and its job's token.
 struct Claimed {
     Platform::LockedFile file;
     std::string token;
@@ -438,6 +448,80 @@ bool recoverJournal(Claimed& journal, const JournalContents& contents, const Fil
         report.movesBack.push_back(std::move(batch));
     }
     return done;
+}
+
+// Recovers the work of the journal at `url`, or keeps aside what is there
+// when it cannot be read; each outcome goes into `report` and a notice in
+// `folder`.
+void recoverAt(const FileURL& url, const FileURL& folder, Report& report) {
+    const std::string name = url.lastPathComponent();
+    Report::SetAside setAside{url, std::nullopt, {}, false, {}, {}};
+    if (std::string token = tokenOf(name); !token.empty()) setAside.hiddenPrefix = ".marrowfen-" + token + "-";
+    auto moveAside = [&] {
+        try {
+            setAside.keptAs = keepAside(url, [&](const FileURL& to) { FileSystem::renameNoReplace(url, to); });
+        } catch (const std::system_error& error) {
+            setAside.keepError = error.what();
+        }
+        leaveNotice(folder, noticeText(setAside));
+        report.setAside.push_back(std::move(setAside));
+    };
+    // A folder, a FIFO, a link or a device where a journal belongs is
+    // moved aside unopened.
+    if (!FileSystem::isRegularFile(url) || FileSystem::isSymbolicLink(url)) {
+        if (FileSystem::existsNoFollow(url)) moveAside();
+        return;
+    }
+    auto claimed = Platform::LockedFile::claim(url);
+    if (!claimed) return;  // its job still runs
+    Claimed journal{std::move(*claimed), tokenOf(name)};
+    std::string text;
+    try {
+        text = journal.file.read(maxJournalBytes);
+    } catch (const std::system_error&) {
+        // Too large to be one of ours, or unreadable.
+        moveAside();
+        return;
+    }
+    JournalReading reading = decodeJournal(text);
+    if (reading.completeness == JournalReading::Completeness::damaged) {
+        const JournalContents& contents = reading.contents;
+        setAside.entriesRead = !contents.empty();
+        if (setAside.hiddenPrefix.empty() && !contents.renames.empty()) {
+            const std::string staging = contents.renames.front().staging.lastPathComponent();
+            setAside.hiddenPrefix = staging.substr(0, staging.rfind('-') + 1);
+        }
+        try {
+            setAside.keptAs = keepAside(url, [&](const FileURL& to) {
+                try {
+                    FileSystem::createFile(to, text, 0600);
+                } catch (const std::system_error& error) {
+                    // Kept already by a start that was cut off before
+                    // it could rewrite the journal.
+                    if (error.code().value() != EEXIST || !sameBytes(to, text)) throw;
+                }
+            });
+            // What could be read is the journal now, so that a kill
+            // during its recovery leaves a journal that reads whole.
+            if (contents.empty()) {
+                journal.file.remove();
+            } else {
+                journal.file.replace(encodeJournal(contents), Platform::LockedFile::Durability::flushed);
+            }
+        } catch (const std::system_error& error) {
+            setAside.keepError = error.what();
+        }
+        // Without a kept copy the journal stays as it was.
+        const bool kept = setAside.keptAs.has_value();
+        journal.mayRewrite = kept;
+        const bool done = recoverJournal(journal, contents, folder, report);
+        if (kept && done && !contents.empty()) journal.file.remove();
+        if (!setAside.hiddenPrefix.empty()) setAside.hidden = hiddenLeft(contents, setAside.hiddenPrefix);
+        leaveNotice(folder, noticeText(setAside));
+        report.setAside.push_back(std::move(setAside));
+        return;
+    }
+    if (recoverJournal(journal, reading.contents, folder, report)) journal.file.remove();
 }
 
 }  // namespace
@@ -494,73 +578,21 @@ std::string noticeText(const Report::SetAside& setAside) {
     return text;
 }
 
+std::vector<std::string> noticeTexts(const Report& report) {
+    std::vector<std::string> texts;
+    for (const auto& batch : report.renames) texts.push_back(noticeText(batch));
+    for (const auto& batch : report.movesBack) texts.push_back(noticeText(batch));
+    for (const auto& setAside : report.setAside) texts.push_back(noticeText(setAside));
+    return texts;
+}
+
 Report run(const JournalFolder& journals) {
     Report report;
     if (!journals.folder()) return report;
     const FileURL& folder = *journals.folder();
     Platform::LockedFile::removeAbandonedPartials(folder);
-    for (const auto& name : namesIn(folder, WorkJournal::fileExtension)) {
-        const FileURL url = folder.appending(name);
-        Report::SetAside setAside{url, std::nullopt, {}, false, {}, {}};
-        if (std::string token = tokenOf(name); !token.empty()) setAside.hiddenPrefix = ".marrowfen-" + token + "-";
-        auto moveAside = [&] {
-            try {
-                setAside.keptAs = keepAside(url, [&](const FileURL& to) { FileSystem::renameNoReplace(url, to); });
-            } catch (const std::system_error& error) {
-                setAside.keepError = error.what();
-            }
-            leaveNotice(folder, noticeText(setAside));
-            report.setAside.push_back(std::move(setAside));
-        };
-        // A folder, a FIFO, a link or a device where a journal belongs is
-        // moved aside unopened.
-        if (!FileSystem::isRegularFile(url) || FileSystem::isSymbolicLink(url)) {
-            if (FileSystem::existsNoFollow(url)) moveAside();
-            continue;
-        }
-        auto claimed = Platform::LockedFile::claim(url);
-        if (!claimed) continue;  // its job still runs
-        Claimed journal{std::move(*claimed), tokenOf(name)};
-        std::string text;
-        try {
-            text = journal.file.read(maxJournalBytes);
-        } catch (const std::system_error&) {
-            // Too large to be one of ours, or unreadable.
-            moveAside();
-            continue;
-        }
-        JournalReading reading = decodeJournal(text);
-        if (reading.completeness == JournalReading::Completeness::damaged) {
-            const JournalContents& contents = reading.contents;
-            setAside.entriesRead = !contents.empty();
-            if (setAside.hiddenPrefix.empty() && !contents.renames.empty()) {
-                const std::string staging = contents.renames.front().staging.lastPathComponent();
-                setAside.hiddenPrefix = staging.substr(0, staging.rfind('-') + 1);
-            }
-            try {
-                setAside.keptAs = keepAside(url, [&](const FileURL& to) { FileSystem::createFile(to, text, 0600); });
-                // What could be read is the journal now, so that a kill
-                // during its recovery leaves a journal that reads whole.
-                if (contents.empty()) {
-                    journal.file.remove();
-                } else {
-                    journal.file.replace(encodeJournal(contents), Platform::LockedFile::Durability::flushed);
-                }
-            } catch (const std::system_error& error) {
-                setAside.keepError = error.what();
-            }
-            // Without a kept copy the journal stays as it was.
-            const bool kept = setAside.keptAs.has_value();
-            journal.mayRewrite = kept;
-            const bool done = recoverJournal(journal, contents, folder, report);
-            if (kept && done && !contents.empty()) journal.file.remove();
-            if (!setAside.hiddenPrefix.empty()) setAside.hidden = hiddenLeft(contents, setAside.hiddenPrefix);
-            leaveNotice(folder, noticeText(setAside));
-            report.setAside.push_back(std::move(setAside));
-            continue;
-        }
-        if (recoverJournal(journal, reading.contents, folder, report)) journal.file.remove();
-    }
+    for (const auto& name : namesIn(folder, WorkJournal::fileExtension))
+        recoverAt(folder.appending(name), folder, report);
     return report;
 }
 

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,11 @@ struct Case {
     std::uint64_t step;  // 0..1999 the first phase, 2000..3999 the second
     End end;
 };
+
+// Named in test listings by its name alone.
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class RecoveryOnARemountedVolume : public testing::TestWithParam<Case> {};
 

@@ -103,6 +103,9 @@ Report run(const JournalFolder& folder);
 // left, with the names left.
 std::string noticeText(const Report::Batch& batch);
 std::string noticeText(const Report::SetAside& setAside);
+// The texts of every outcome in `report`: its rename batches, then its
+// moves put back, then its journals kept aside.
+std::vector<std::string> noticeTexts(const Report& report);
 
 // The notices left in `folder` (by this process or another), oldest first;
 // each is removed as it is taken, so each is shown once.
