@@ -221,7 +221,13 @@ Report::Batch recoverRenames(const JournalContents& contents, const std::functio
             batch.left.push_back({item.from, Report::Left::Why::hidden, item.staging});
             break;
         case Place::gone:
-            batch.left.push_back({item.from, Report::Left::Why::notFound, item.to});
+            // Something that is not quite the item holds its hidden name:
+            // the user is pointed there rather than told it is gone.
+            if (FileSystem::existsNoFollow(item.staging)) {
+                batch.left.push_back({item.from, Report::Left::Why::hidden, item.staging});
+            } else {
+                batch.left.push_back({item.from, Report::Left::Why::notFound, item.to});
+            }
             break;
         }
     }
@@ -541,9 +547,15 @@ std::string noticeText(const Report::Batch& batch) {
     case Report::End::partly:
         if (moves) {
             text += ". " + count(batch.undone, "was put back", "were put back");
-        } else {
+        } else if (batch.undone > 0 && batch.finished > 0) {
             text += ". " + count(batch.undone, "has its old name", "have their old names") + " and " +
                     count(batch.finished, "its new name", "their new names");
+        } else if (batch.undone > 0) {
+            text += ". " + count(batch.undone, "has its old name", "have their old names");
+        } else if (batch.finished > 0) {
+            text += ". " + count(batch.finished, "has its new name", "have their new names");
+        } else {
+            text += ". None has its old or new name";
         }
         if (batch.left.empty()) {
             text += ".";

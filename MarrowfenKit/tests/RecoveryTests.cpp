@@ -462,3 +462,44 @@ TEST(Recovery, AMoveKilledWhileItWasPutBackIsPutBackAtTheNextStart) {
         FileSystem::removeItem(source);
     }
 }
+
+// An item that cannot be told under its hidden name is never counted as
+// done: the notice names where it is, says nothing of a finished or undone
+// rename, and the journal stays for the next start.
+TEST(Recovery, AnItemLeftHiddenKeepsTheJournalAndIsNamed) {
+    TestSupport::TempDir dir;
+    const JournalFolder journals(dir / "Journals");
+    const auto a = dir.file("f/a", "a");
+    const auto b = dir.file("f/b", "b");
+    const auto hiddenA = dir / "f/.marrowfen-ABCD1234-0";
+    {
+        MarrowfenKit::WorkJournal job(journals);
+        job.beginRenames(
+            {journaled(a, hiddenA, dir / "f/x"), journaled(b, dir / "f/.marrowfen-ABCD1234-1", dir / "f/y")});
+        FileSystem::renameNoReplace(a, hiddenA);
+        FileSystem::renameNoReplace(b, dir / "f/.marrowfen-ABCD1234-1");
+        job.keep();
+    }
+    // Another item (made while the first one is still there, so that it
+    // does not take its inode), of another size, under its hidden name.
+    const auto other = dir.file("f/other", "not the item");
+    FileSystem::removeItem(hiddenA);
+    FileSystem::renameNoReplace(other, hiddenA);
+
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        const auto report = Recovery::run(journals);
+        ASSERT_EQ(report.renames.size(), 1u);
+        const auto& batch = report.renames[0];
+        EXPECT_EQ(batch.end, Recovery::Report::End::partly);
+        ASSERT_EQ(batch.left.size(), 1u);
+        EXPECT_EQ(batch.left[0].why, Recovery::Report::Left::Why::hidden);
+        EXPECT_EQ(journalsIn(dir / "Journals").size(), 1u);
+        const auto notices = Recovery::takeNotices(journals);
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_EQ(notices[0].find("the rename was"), std::string::npos) << notices[0];
+        EXPECT_NE(notices[0].find("“a” is still hidden as “.marrowfen-ABCD1234-0” in “" + (dir / "f").path() + "”."),
+                  std::string::npos)
+            << notices[0];
+    }
+}
