@@ -2,17 +2,15 @@
 // Compressing the files of one archive on every core, in archive order.
 //
 // Each file is cut into blocks of 256 KiB that the threads deflate at the
-// same time; every block after the first is deflated with the 32 KiB before
-// it as its dictionary and ended on a byte boundary (a sync flush), the last
-// one finished, so the blocks joined in order are one valid raw deflate
-// stream that is within a few bytes per block of what one deflater would
-// make. A file that does not shrink is stored instead: a file of one block
-// when its deflated form is not smaller, a larger file when five blocks
-// spread over it (the first and the last among them), deflated first, do
-// not shrink together; its other blocks are then only read and
-// checksummed, so random data is not deflated for nothing.
-// The CRC-32 of each block is taken on its thread and the writer combines
-// them.
+// same time, each on its own (BlockDeflater): every block but a file's last
+// ends on a byte boundary without ending the stream, so the blocks joined
+// in order are one valid raw deflate stream. Before a block is deflated, a
+// quick look at its bytes (ShrinkScreen) tells whether it can shrink at
+// all; one that cannot, or that deflating does not make smaller, goes into
+// the stream as stored deflate blocks, so a file whose other parts compress
+// is still deflated. A file of one block that does not shrink is stored
+// whole. The CRC-32 of each block is taken on its thread and the writer
+// combines them.
 //
 // The threads run ahead of the writer by at most a fixed amount of input,
 // so memory stays bounded however large the archive; the writer takes each
@@ -49,7 +47,7 @@ struct DeflateInput {
 // The outcome of one file, once all its data has been taken.
 struct DeflateOutcome {
     std::uint32_t crc = 0;
-    bool stored = false;  // the data is the file's own bytes, not deflated
+    bool stored = false;  // the data is the file's own bytes, not a deflate stream
 };
 
 class ParallelDeflate {
