@@ -32,8 +32,7 @@ BlockDeflater::~BlockDeflater() {
     libdeflate_free_compressor(compressor_);
 }
 
-std::size_t BlockDeflater::deflate(const unsigned char* input, std::size_t length, StreamEnd end,
-                                   unsigned char* out) {
+std::size_t BlockDeflater::deflate(const unsigned char* input, std::size_t length, StreamEnd end, unsigned char* out) {
     // Room for less than the input (and the continuation): libdeflate gives
     // up with 0 when its stream does not fit.
     const std::size_t reserve = end == StreamEnd::continues ? continuation : 0;

@@ -68,8 +68,9 @@ public:
     // After the last piece of file `index`.
     DeflateOutcome outcome(std::size_t index) const;
 
-    // Bytes of input the threads may read ahead of the writer.
-    static constexpr std::size_t window = 64 * 1024 * 1024;
+    // Bytes of input the threads may read ahead of the writer: enough to keep
+    // every core busy, few enough that the buffers are reused while warm.
+    static constexpr std::size_t window = 16 * 1024 * 1024;
     static constexpr std::size_t blockSize = 256 * 1024;
 
 private:
