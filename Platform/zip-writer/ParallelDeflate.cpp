@@ -345,4 +345,8 @@ DeflateOutcome ParallelDeflate::outcome(std::size_t index) const {
     return {file.crc, file.form == Form::stored};
 }
 
+const DeflateInput& ParallelDeflate::input(std::size_t index) const {
+    return state_->files[index]->input;
+}
+
 }  // namespace Platform::ZipWriter

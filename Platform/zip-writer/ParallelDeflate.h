@@ -67,6 +67,8 @@ public:
     std::string_view next(std::size_t index);
     // After the last piece of file `index`.
     DeflateOutcome outcome(std::size_t index) const;
+    // File `index` as it was given.
+    const DeflateInput& input(std::size_t index) const;
 
     // Bytes of input the threads may read ahead of the writer: enough to keep
     // every core busy, few enough that the buffers are reused while warm.
