@@ -239,7 +239,7 @@ private slots:
         QCOMPARE(found->pid, pid_t(400));
         QVERIFY(!pick(std::vector<WindowInfo>{{self, 0, std::nullopt}, {200, 3, std::nullopt}}));
         // Linux gives no list: nobody gets the focus.
-        QVERIFY(!AppDelegate::frontmostOtherApp(SystemRunningApps().windowList(), self));
+        QVERIFY(!AppDelegate::frontmostOtherApp(SystemRunningApps(currentSessionKind()).windowList(), self));
     }
 
     void reopen() {
