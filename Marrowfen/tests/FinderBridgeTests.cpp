@@ -225,8 +225,8 @@ private slots:
         const std::vector<FileManagerBus::View> views{
             {"file:///closed", {"file:///closed/1"}}, {"file:///c", {"file:///c/1", "file:///c/2"}}, {"file:///a", {}}};
         QCOMPARE(latestShownView(locations, views), std::optional(views[1]));
-        QCOMPARE(latestShownView(locations, {views[0]}), std::nullopt);
-        QCOMPARE(latestShownView({}, views), std::nullopt);
+        QVERIFY(!latestShownView(locations, {views[0]}));
+        QVERIFY(!latestShownView({}, views));
 
         FakeLayers fake;
         fake.runningApps.available = false;
@@ -238,7 +238,8 @@ private slots:
         QObject context;
         std::optional<std::optional<FileURL>> front;
         bridge.frontFinderFolder(&context, [&](auto url) { front = url; });
-        QCOMPARE(front, std::optional(std::optional(FileURL("/c"))));
+        using Answer = std::optional<std::optional<FileURL>>;
+        QCOMPARE(front, Answer(FileURL("/c")));
         std::optional<std::vector<FileURL>> selection;
         bridge.finderSelection(&context, [&](auto urls) { selection = urls; });
         QCOMPARE(selection, std::optional(std::vector<FileURL>{FileURL("/c/1"), FileURL("/c/2")}));
@@ -253,7 +254,7 @@ private slots:
             selection.reset();
             bridge.frontFinderFolder(&context, [&](auto url) { front = url; });
             bridge.finderSelection(&context, [&](auto urls) { selection = urls; });
-            QCOMPARE(front, std::optional(std::optional<FileURL>()));
+            QCOMPARE(front, Answer(std::optional<FileURL>()));
             QCOMPARE(selection, std::optional(std::vector<FileURL>{}));
         }
     }
