@@ -3,7 +3,10 @@
 # line having been carried out, against a minimal Qt 6 tray program with a
 # command socket (bench_peer_tray_socket) doing the same: each is started
 # offscreen with a fresh home and runtime folder, asked for a new file in
-# an empty folder, and the time until the file appears is taken. They take
+# an empty folder, and the time until the file appears is taken. The
+# application is started twice a round: as on every login (settings that
+# say the welcome is done: "app") and for the first time ("app first"),
+# when it also opens its main window to welcome the user. They take
 # turns, RUNS rounds (default 15); prints the medians and the median of the
 # per-round ratios, the resident set half a second after the file is there
 # (medians, and their ratio), the shared libraries each has mapped then, and
@@ -56,14 +59,18 @@ def resident_kb(pid):
     return 0
 
 def start(name, run, watch_idle):
-    base = os.path.join(work, f"{name}-{run}")
+    base = os.path.join(work, f"{name}-{run}".replace(" ", "-"))
     home, runtime, target = (os.path.join(base, n) for n in ("home", "runtime", "target"))
     for folder in (home, runtime, target):
         os.makedirs(folder, mode=0o700)
+    if name == "app":
+        os.makedirs(os.path.join(home, ".config", "Marrowfen"))
+        with open(os.path.join(home, ".config", "Marrowfen", "config.json"), "w") as f:
+            f.write('{"onboardingDone": true}\n')
     env = dict(os.environ, QT_QPA_PLATFORM="offscreen", XDG_RUNTIME_DIR=runtime, LANG="C.UTF-8", HOME=home,
                XDG_CONFIG_HOME=home + "/.config", XDG_DATA_HOME=home + "/.local/share",
                XDG_CACHE_HOME=home + "/.cache")
-    if name == "app":
+    if name.startswith("app"):
         made = os.path.join(target, "Untitled.txt")
         command = [app, "--test-home=" + home, "marrowfen://run?action=newFile&option=txt&target=" + target]
     else:
@@ -90,23 +97,25 @@ def start(name, run, watch_idle):
         sys.exit(f"{name}: the command was not carried out within 10 s")
     return elapsed, resident, mapped, wakeups
 
-times = {"app": [], "peer": []}
-residents = {"app": [], "peer": []}
+names = ("app", "app first", "peer")
+times = {name: [] for name in names}
+residents = {name: [] for name in names}
 facts = {}
 for run in range(runs):
-    for name in ("app", "peer"):
+    for name in names:
         elapsed, resident, mapped, wakeups = start(name, run, run == 0)
         times[name].append(elapsed)
         residents[name].append(resident)
         if run == 0:
             facts[name] = (mapped, wakeups)
-ratios = [a / p for a, p in zip(times["app"], times["peer"])]
-for name in ("app", "peer"):
+for name in names:
     mapped, wakeups = facts[name]
-    print(f"{name:5} start to file {statistics.median(times[name]):6.1f} ms median of {runs}; "
+    print(f"{name:9} start to file {statistics.median(times[name]):6.1f} ms median of {runs}; "
           f"resident {statistics.median(residents[name]) / 1024:.1f} MB; "
           f"{mapped} shared libraries mapped; {wakeups:.1f} wake-ups/s idle")
-print(f"app / peer: start {statistics.median(ratios):.2f} (median of per-round ratios; goal: at most 1.1), "
-      f"resident {statistics.median(residents['app']) / statistics.median(residents['peer']):.2f} "
-      "(goal: at most 1.25)")
+for name in ("app", "app first"):
+    ratios = [a / p for a, p in zip(times[name], times["peer"])]
+    print(f"{name} / peer: start {statistics.median(ratios):.2f} (median of per-round ratios; goal: at most 1.1), "
+          f"resident {statistics.median(residents[name]) / statistics.median(residents['peer']):.2f} "
+          "(goal: at most 1.25)")
 PY
