@@ -137,6 +137,11 @@ std::size_t removeStaging(const JournaledStaging& staging) {
 }
 
 void leaveNotice(const FileURL& folder, const std::string& text) {
+    try {
+        FileSystem::createDirectories(folder, 0700);
+    } catch (const std::system_error&) {
+        return;
+    }
     const auto now = std::chrono::system_clock::now().time_since_epoch();
     char stamp[32];
     std::snprintf(stamp, sizeof stamp, "%020lld",
@@ -158,41 +163,46 @@ std::string noticeText(const Report::Batch& batch) {
     return text;
 }
 
-Report run(const JournalFolder& journals) {
+Report run(const JournalFolder& journals, Notices notices) {
     Report report;
     if (!journals.folder()) return report;
-    const FileURL& folder = *journals.folder();
-    Platform::LockedFile::removeAbandonedPartials(folder);
-    for (const auto& name : namesIn(folder, WorkJournal::fileExtension)) {
-        auto journal = Platform::LockedFile::claim(folder.appending(name));
-        if (!journal) continue;  // its job still runs
-        std::optional<JournalContents> contents;
-        try {
-            contents = decodeJournal(journal->read(maxJournalBytes));
-        } catch (const std::system_error&) {}
-        // What cannot be read is left as it is, for a person to look at.
-        if (!contents) continue;
-        if (!contents->renames.empty()) {
-            Report::Batch batch = recoverRenames(*contents);
-            leaveNotice(folder, noticeText(batch));
-            report.renames.push_back(std::move(batch));
+    for (const FileURL& folder : journals.searched()) {
+        Platform::LockedFile::removeAbandonedPartials(folder);
+        for (const auto& name : namesIn(folder, WorkJournal::fileExtension)) {
+            auto journal = Platform::LockedFile::claim(folder.appending(name));
+            if (!journal) continue;  // its job still runs
+            std::optional<JournalContents> contents;
+            try {
+                contents = decodeJournal(journal->read(maxJournalBytes));
+            } catch (const std::system_error&) {}
+            // What cannot be read is left as it is, for a person to look at.
+            if (!contents) continue;
+            if (!contents->renames.empty()) {
+                Report::Batch batch = recoverRenames(*contents);
+                if (notices == Notices::left) leaveNotice(*journals.folder(), noticeText(batch));
+                report.renames.push_back(std::move(batch));
+            }
+            for (const auto& staging : contents->staging) report.stagingRemoved += removeStaging(staging);
+            journal->remove();
         }
-        for (const auto& staging : contents->staging) report.stagingRemoved += removeStaging(staging);
-        journal->remove();
     }
+    journals.tidy();
     return report;
 }
 
 std::vector<std::string> takeNotices(const JournalFolder& journals) {
     std::vector<std::string> notices;
     if (!journals.folder()) return notices;
-    const FileURL& folder = *journals.folder();
-    for (const auto& name : namesIn(folder, noticeExtension)) {
-        const FileURL url = folder.appending(name);
-        try {
-            notices.push_back(FileSystem::readFile(url, maxNoticeBytes));
-            FileSystem::removeItem(url);
-        } catch (const std::system_error&) {}
+    std::vector<FileURL> folders = journals.formerFolders();
+    folders.insert(folders.begin(), *journals.folder());
+    for (const FileURL& folder : folders) {
+        for (const auto& name : namesIn(folder, noticeExtension)) {
+            const FileURL url = folder.appending(name);
+            try {
+                notices.push_back(FileSystem::readFile(url, maxNoticeBytes));
+                FileSystem::removeItem(url);
+            } catch (const std::system_error&) {}
+        }
     }
     return notices;
 }

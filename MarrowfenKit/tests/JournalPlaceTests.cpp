@@ -170,12 +170,12 @@ TEST(JournalPlace, AJournalBesideTheWorkIsRecoveredAfterAKill) {
     FileURL killedStaging;
     {
         WorkJournal killed(journals);
-        killedStaging = killed.stagingFor(destination / "big.bin");
+        killedStaging = killed.stagingFor(destination.appending("big.bin"));
         FileSystem::createFile(killedStaging, "part");
         killed.keep();  // as a kill leaves it: there, held by nobody
     }
     auto living = std::make_unique<WorkJournal>(journals);
-    const FileURL livingStaging = living->stagingFor(destination / "other.bin");
+    const FileURL livingStaging = living->stagingFor(destination.appending("other.bin"));
     FileSystem::createFile(livingStaging, "part");
     EXPECT_EQ(journalsIn(besideWork(destination)).size(), 2u);
     EXPECT_EQ(namesIn(dir / "notes").size(), 2u);
@@ -203,7 +203,7 @@ TEST(JournalPlace, AJournalMovesBesideTheWorkWhenItsVolumeFillsDuringTheJob) {
     EXPECT_EQ(journalsIn(state / "Journals").size(), 1u);
 
     state.fill();
-    job.stagingFor(dir.folder("second") / "x");
+    job.stagingFor(dir.folder("second").appending("x"));
     EXPECT_EQ(journalsIn(state / "Journals"), std::vector<std::string>());
     const auto moved = journalsIn(besideWork(dir / "second"));
     ASSERT_EQ(moved.size(), 1u);
@@ -223,7 +223,7 @@ TEST(JournalPlace, JournalsLeftBesideTheSettingsAreRecovered) {
     FileURL staging;
     {
         WorkJournal killed(JournalFolder{former});
-        staging = killed.stagingFor(dir.folder("dest") / "big.bin");
+        staging = killed.stagingFor(dir.folder("dest").appending("big.bin"));
         FileSystem::createFile(staging, "part");
         killed.keep();
     }

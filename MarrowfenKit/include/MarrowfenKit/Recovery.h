@@ -12,9 +12,14 @@
 //   names are all taken by something new gets the next free variant of its
 //   old name (UniqueName).
 // - the hidden staging items of copies and zips are removed.
-// Each recovered batch leaves a notice in the journal folder (so that a
-// recovery run by the file-manager host reaches the application); the
-// application takes the notices and shows them once.
+// Journals are looked for wherever JournalFolder::searched() says they may
+// be: the journal folder, the folders where earlier versions kept them, and
+// the folders beside the work that journals went to when the journal
+// folder could not be written.
+// A recovery run by the file-manager host leaves a notice of each
+// recovered batch in the journal folder, so that it reaches the
+// application, which takes the notices (and tells its own recovery's
+// outcome itself).
 //
 // Errors: nothing throws; what could not be done is in the notices.
 
@@ -37,15 +42,20 @@ struct Report {
     std::size_t stagingRemoved = 0;  // hidden copies and temporary folders removed
 };
 
-// Recovers every abandoned journal in `folder` (nothing without a folder)
-// and leaves a notice for each recovered batch.
-Report run(const JournalFolder& folder);
+// Whether run() leaves a notice file of each recovered batch for the
+// application to take, or only returns the report.
+enum class Notices { left, returned };
+
+// Recovers every abandoned journal of `folder` (nothing without a folder),
+// then tidies what held them (JournalFolder::tidy).
+Report run(const JournalFolder& folder, Notices notices = Notices::left);
 
 // The notice text of one recovered batch.
 std::string noticeText(const Report::Batch& batch);
 
-// The notices left in `folder` (by this process or another), oldest first;
-// each is removed as it is taken, so each is shown once.
+// The notices left in `folder` and its former folders (by another
+// process), oldest first in each; each is removed as it is taken, so each
+// is shown once.
 std::vector<std::string> takeNotices(const JournalFolder& folder);
 
 }  // namespace MarrowfenKit::Recovery
