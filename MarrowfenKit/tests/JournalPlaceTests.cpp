@@ -207,12 +207,12 @@ TEST(JournalPlace, AJournalMovesBesideTheWorkWhenItsVolumeFillsDuringTheJob) {
     EXPECT_EQ(journalsIn(state / "Journals"), std::vector<std::string>());
     const auto moved = journalsIn(besideWork(dir / "second"));
     ASSERT_EQ(moved.size(), 1u);
-    const auto contents =
+    const auto reading =
         MarrowfenKit::decodeJournal(FileSystem::readFile(besideWork(dir / "second").appending(moved.front())));
-    ASSERT_TRUE(contents);
-    ASSERT_EQ(contents->staging.size(), 2u);
-    EXPECT_EQ(contents->staging[0].prefix, prefix);
-    EXPECT_EQ(contents->staging[1].folder, dir / "second");
+    ASSERT_EQ(reading.completeness, MarrowfenKit::JournalReading::Completeness::whole);
+    ASSERT_EQ(reading.contents.staging.size(), 2u);
+    EXPECT_EQ(reading.contents.staging[0].prefix, prefix);
+    EXPECT_EQ(reading.contents.staging[1].folder, dir / "second");
 }
 
 // Journals an earlier version left beside the settings are recovered at

@@ -70,11 +70,9 @@ int usage() {
 
 int runOneShot(const std::vector<std::string>& arguments, const cc::SendOptions& options) {
     // A journal that a running application holds is left to it.
-    // Its outcome also goes to the application, which tells the user.
-    const auto report = MarrowfenKit::Recovery::run(MarrowfenKit::JournalFolder::standard());
-    for (const auto& batch : report.renames) {
-        std::fprintf(stderr, "marrowfen-sync-host: %s\n", MarrowfenKit::Recovery::noticeText(batch).c_str());
-    }
+    // Its outcome goes to standard error and, as notices, to the
+    // application, which tells the user.
+    MarrowfenKit::Recovery::run(MarrowfenKit::JournalFolder::standard());
     std::string error;
     auto request = MarrowfenSync::OneShot::parse(arguments, error);
     if (!request) {

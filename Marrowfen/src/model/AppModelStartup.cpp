@@ -56,22 +56,21 @@ void AppModel::recoverInterruptedWork() {
         [folder] {
             namespace Recovery = MarrowfenKit::Recovery;
             // This run's outcome is told here, whether or not a notice
-            // could be left in the (perhaps full) journal folder; those
-            // the file-manager host left are taken after it.
-            std::vector<std::string> notices;
-            for (const auto& batch : Recovery::run(folder, Recovery::Notices::returned).renames) {
-                notices.push_back(Recovery::noticeText(batch));
+            // could be left in the (perhaps full) journal folder; recovery
+            // wrote it to standard error. Those the file-manager host left
+            // are taken after it, and go to this standard error too, for a
+            // session that shows neither the tray nor a window.
+            std::vector<std::string> notices =
+                Recovery::noticeTexts(Recovery::run(folder, Recovery::Notices::returned));
+            for (auto& text : Recovery::takeNotices(folder)) {
+                std::fprintf(stderr, "marrowfen: %s\n", text.c_str());
+                notices.push_back(std::move(text));
             }
-            for (auto& text : Recovery::takeNotices(folder)) notices.push_back(std::move(text));
             return notices;
         },
         [this](std::vector<std::string> notices) {
-            // Held until the user has seen them, and on standard error for
-            // a session that shows neither the tray nor a window.
-            for (const auto& text : notices) {
-                std::fprintf(stderr, "marrowfen: %s\n", text.c_str());
-                holdNotice(text);
-            }
+            // Held until the user has seen them.
+            for (const auto& text : notices) holdNotice(text);
         });
 }
 
