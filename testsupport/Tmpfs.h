@@ -10,6 +10,7 @@
 #include "UnderCI.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -55,6 +56,20 @@ public:
         // keep the mount point busy.
         ::umount2(path_.c_str(), MNT_DETACH);
         ::rmdir(path_.c_str());
+    }
+
+    // Makes the volume read-only; false when it cannot be.
+    bool remountReadOnly() const {
+        return ::mount(nullptr, path_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr) == 0;
+    }
+    // Writes into a new file until the volume is full, so that nothing more
+    // fits.
+    void fill() const {
+        const std::string block(64 * 1024, 'f');
+        FILE* file = std::fopen((path_ + "/filler").c_str(), "wb");
+        if (file == nullptr) return;
+        while (std::fwrite(block.data(), 1, block.size(), file) == block.size() && std::fflush(file) == 0) {}
+        std::fclose(file);
     }
 
     Platform::FileURL url() const { return Platform::FileURL(path_); }

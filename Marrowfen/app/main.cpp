@@ -82,13 +82,15 @@ int main(int argc, char** argv) {
     Plinthwork::useBundleFacts(std::make_unique<Plinthwork::StatedBundleFacts>(
         QStringList{QStringLiteral("en")}, Plinthwork::StatedBundleFacts::Kind::applicationBundle));
 
-    // The settings file: the standard one, or the one of the test-only home
-    // folder.
+    // The settings file and the journals: the standard ones, or those of
+    // the test-only home folder.
     namespace ConfigFile = MarrowfenKit::ConfigFile;
-    const Platform::FileURL settingsFile = arguments->testHome
-                                               ? ConfigFile::standardURL(Platform::FileURL(*arguments->testHome))
-                                               : ConfigFile::standardURL();
-    Application application(settingsFile, [] { QApplication::quit(); });
+    using MarrowfenKit::JournalFolder;
+    const std::optional<Platform::FileURL> testHome =
+        arguments->testHome ? std::optional(Platform::FileURL(*arguments->testHome)) : std::nullopt;
+    Application application(testHome ? ConfigFile::standardURL(*testHome) : ConfigFile::standardURL(),
+                            testHome ? JournalFolder::standard(*testHome) : JournalFolder::standard(),
+                            [] { QApplication::quit(); });
     // The receiver owns the listener from here; when main returns it stops
     // and the socket is removed.
     application.commandReceiver().attach(std::move(*listener));

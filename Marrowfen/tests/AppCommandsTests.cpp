@@ -214,6 +214,17 @@ private slots:
         QVERIFY(!shell.app->trayMenu().actions().isEmpty());
     }
 
+    // A held notice is seen when the tray menu opens, and goes 8 s later.
+    void openingTheTrayMenuSeesTheHeldNotice() {
+        ShellFixture shell;
+        shell.model.holdNotice("Halvane was stopped in the middle of renaming 1 item; the rename was undone.");
+        shell.fakes.scheduler.advance(Marrowfen::Duration(60000));
+        QVERIFY(shell.model.lastNotice.get());
+        emit shell.app->trayMenu().aboutToShow();
+        shell.fakes.scheduler.advance(Marrowfen::AppModel::noticeDuration);
+        QVERIFY(!shell.model.lastNotice.get());
+    }
+
     void aboutPanel() {
         const QString credits = aboutCredits(NetworkUse{false});
         const QStringList paragraphs = credits.split(u'\n');

@@ -56,6 +56,7 @@ struct Launch {
     }
 
     FileURL settingsFile() const { return MarrowfenKit::ConfigFile::standardURL(home.url()); }
+    MarrowfenKit::JournalFolder journals() const { return MarrowfenKit::JournalFolder::standard(home.url()); }
 
     // Grants whatever is still missing.
     void grantAll() {
@@ -67,7 +68,7 @@ struct Launch {
     TestSupport::TempDir home;
     FakeLayers fakes;
     FakePanelServices panels;
-    AppModel model{fakes.layers(), settingsFile(), panels.services()};
+    AppModel model{fakes.layers(), settingsFile(), panels.services(), nullptr, journals()};
     FakeKeySource keys;
     KeyTap tap{fakes.layers(), model, panels.services(), keys};
 };
@@ -311,7 +312,7 @@ private slots:
         QCOMPARE(readBytes(kept), bytes);
     }
 
-    void workAKilledProcessLeftIsRecoveredFirstAndToldOnce() {
+    void workAKilledProcessLeftIsRecoveredFirstAndHeldUntilSeen() {
         Launch launch;
         // A batch rename cut off with its item under the temporary name: the
         // journal stays behind, held by nobody.
@@ -329,12 +330,31 @@ private slots:
         launch.fakes.executor.drain();
         QCOMPARE(readBytes(to), std::string("draft"));
         QVERIFY(!Platform::FileSystem::existsNoFollow(staging));
-        QCOMPARE(launch.model.lastNotice.get(),
-                 std::optional<std::string>(
-                     "Halvane was stopped in the middle of renaming 1 item; the rename was finished."));
+        const std::string told = "Halvane was stopped in the middle of renaming 1 item; the rename was finished.";
+        QCOMPARE(launch.model.lastNotice.get(), std::optional(told));
+        QCOMPARE(launch.model.noticeMark.get(), NoticeMark::none);
+
+        // Started into the tray with no window: the outcome stays, and a
+        // newer notice shows after it and goes alone.
+        launch.fakes.scheduler.advance(Duration(60000));
+        QCOMPARE(launch.model.lastNotice.get(), std::optional(told));
+        launch.model.notice("Copied.");
+        QCOMPARE(launch.model.lastNotice.get(), std::optional(told + " Copied."));
+        QCOMPARE(launch.model.noticeMark.get(), NoticeMark::none);
+        launch.fakes.scheduler.advance(AppModel::noticeDuration);
+        QCOMPARE(launch.model.lastNotice.get(), std::optional(told));
+
+        // Seen (the tray menu or the main window opened): gone 8 s later.
+        launch.model.noticeSeen();
+        launch.fakes.scheduler.advance(AppModel::noticeDuration - Duration(1));
+        QCOMPARE(launch.model.lastNotice.get(), std::optional(told));
+        launch.fakes.scheduler.advance(Duration(1));
+        QVERIFY(!launch.model.lastNotice.get());
+        QCOMPARE(launch.model.noticeMark.get(), NoticeMark::success);
 
         // The next start has nothing to tell.
-        AppModel again{launch.fakes.layers(), launch.settingsFile(), launch.panels.services()};
+        AppModel again{launch.fakes.layers(), launch.settingsFile(), launch.panels.services(), nullptr,
+                       launch.journals()};
         again.start();
         launch.fakes.executor.drain();
         QVERIFY(!again.lastNotice.get());

@@ -229,6 +229,20 @@ private slots:
         QVERIFY(f.view().noticeBar()->isHidden());
     }
 
+    void aHeldNoticeShowsWithoutTheMarkUntilTheWindowWasSeen() {
+        Fixture f;
+        f.model->holdNotice("Halvane was stopped in the middle of renaming 2 items; the rename was undone.");
+        f.fake.scheduler.advance(60s);
+        f.view().show();
+        QVERIFY(!f.view().noticeBar()->isHidden());
+        QVERIFY(f.view().noticeMark()->isHidden());
+        // Shown: it goes 8 s later, and the next notice has its mark.
+        f.fake.scheduler.advance(8s);
+        QVERIFY(f.view().noticeBar()->isHidden());
+        f.model->notice("Copied.");
+        QVERIFY(!f.view().noticeMark()->isHidden());
+    }
+
     void longNoticeIsCutToTwoLines() {
         Fixture f;
         select(f, Pane::help);

@@ -377,16 +377,23 @@ std::vector<FileURL> hiddenLeft(const JournalContents& contents, const std::stri
 
 // ---- notices ----
 
-void leaveNotice(const FileURL& folder, const std::string& text) {
+// A line on standard error, and with a folder a notice in it.
+void leaveNotice(const std::optional<FileURL>& folder, const std::string& text) {
     // A line in the log too: the notice may be shown by another process,
     // or not at all when none runs.
     std::fprintf(stderr, "marrowfen: %s\n", text.c_str());
+    if (!folder) return;
+    try {
+        FileSystem::createDirectories(*folder, 0700);
+    } catch (const std::system_error&) {
+        return;
+    }
     const auto now = std::chrono::system_clock::now().time_since_epoch();
     char stamp[32];
     std::snprintf(stamp, sizeof stamp, "%020lld",
                   static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
-    const FileURL url = folder.appending(std::string(stamp) + "-" + Platform::newUUIDString().substr(0, 8) +
-                                         std::string(noticeExtension));
+    const FileURL url = folder->appending(std::string(stamp) + "-" + Platform::newUUIDString().substr(0, 8) +
+                                          std::string(noticeExtension));
     try {
         FileSystem::writeFileAtomically(url, text, 0600);
     } catch (const std::system_error&) {}
@@ -426,7 +433,8 @@ struct Claimed {
 
 // Recovers the work of one journal; returns whether the journal can go
 // (nothing of its work is left).
-bool recoverJournal(Claimed& journal, const JournalContents& contents, const FileURL& folder, Report& report) {
+bool recoverJournal(Claimed& journal, const JournalContents& contents, const std::optional<FileURL>& folder,
+                    Report& report) {
     bool done = true;
     // Leftovers first: a copy back that a kill cut off leaves one under the
     // name the copy back takes again.
@@ -459,7 +467,7 @@ bool recoverJournal(Claimed& journal, const JournalContents& contents, const Fil
 // Recovers the work of the journal at `url`, or keeps aside what is there
 // when it cannot be read; each outcome goes into `report` and a notice in
 // `folder`.
-void recoverAt(const FileURL& url, const FileURL& folder, Report& report) {
+void recoverAt(const FileURL& url, const std::optional<FileURL>& folder, Report& report) {
     const std::string name = url.lastPathComponent();
     Report::SetAside setAside{url, std::nullopt, {}, false, {}, {}};
     if (std::string token = tokenOf(name); !token.empty()) setAside.hiddenPrefix = ".marrowfen-" + token + "-";
@@ -598,26 +606,32 @@ std::vector<std::string> noticeTexts(const Report& report) {
     return texts;
 }
 
-Report run(const JournalFolder& journals) {
+Report run(const JournalFolder& journals, Notices notices) {
     Report report;
     if (!journals.folder()) return report;
-    const FileURL& folder = *journals.folder();
-    Platform::LockedFile::removeAbandonedPartials(folder);
-    for (const auto& name : namesIn(folder, WorkJournal::fileExtension))
-        recoverAt(folder.appending(name), folder, report);
+    const std::optional<FileURL> noticeFolder = notices == Notices::left ? journals.folder() : std::nullopt;
+    for (const FileURL& folder : journals.searched()) {
+        Platform::LockedFile::removeAbandonedPartials(folder);
+        for (const auto& name : namesIn(folder, WorkJournal::fileExtension))
+            recoverAt(folder.appending(name), noticeFolder, report);
+    }
+    journals.tidy();
     return report;
 }
 
 std::vector<std::string> takeNotices(const JournalFolder& journals) {
     std::vector<std::string> notices;
     if (!journals.folder()) return notices;
-    const FileURL& folder = *journals.folder();
-    for (const auto& name : namesIn(folder, noticeExtension)) {
-        const FileURL url = folder.appending(name);
-        try {
-            notices.push_back(FileSystem::readFile(url, maxNoticeBytes));
-            FileSystem::removeItem(url);
-        } catch (const std::system_error&) {}
+    std::vector<FileURL> folders = journals.formerFolders();
+    folders.insert(folders.begin(), *journals.folder());
+    for (const FileURL& folder : folders) {
+        for (const auto& name : namesIn(folder, noticeExtension)) {
+            const FileURL url = folder.appending(name);
+            try {
+                notices.push_back(FileSystem::readFile(url, maxNoticeBytes));
+                FileSystem::removeItem(url);
+            } catch (const std::system_error&) {}
+        }
     }
     return notices;
 }

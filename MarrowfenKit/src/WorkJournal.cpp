@@ -1,9 +1,14 @@
 #include "MarrowfenKit/WorkJournal.h"
 
+#include "MarrowfenKit/ConfigFile.h"
+#include "Platform/DirectoryWalk.h"
 #include "Platform/Json.h"
+#include "Platform/UserFolders.h"
 #include "Platform/Uuid.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <system_error>
 #include <utility>
 
 namespace MarrowfenKit {
@@ -18,6 +23,10 @@ constexpr int documentFormat = 1;
 // One JSON object per line.
 constexpr int lineFormat = 2;
 constexpr std::string_view ownPrefix = ".marrowfen-";
+namespace FileSystem = Platform::FileSystem;
+// A note names one folder.
+constexpr std::size_t maxNoteBytes = 64 * 1024;
+constexpr std::string_view noteExtension = ".place";
 
 bool isHexDigits(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) {
@@ -246,6 +255,18 @@ std::size_t entryCount(const JournalContents& contents) {
     return contents.renames.size() + contents.staging.size() + contents.movesBack.size();
 }
 
+// Where a journal's work is written now: the folder of the newest staging
+// entry, else that of the batch's first item.
+std::optional<FileURL> workFolder(const JournalContents& contents) {
+    if (!contents.staging.empty()) return contents.staging.back().folder;
+    if (!contents.renames.empty()) return contents.renames.front().from.deletingLastPathComponent();
+    return std::nullopt;
+}
+
+bool endsWith(std::string_view text, std::string_view end) {
+    return text.size() > end.size() && text.substr(text.size() - end.size()) == end;
+}
+
 }  // namespace
 
 bool isRenameStagingName(std::string_view name) {
@@ -265,8 +286,70 @@ bool isStagingPrefix(std::string_view prefix) {
            isHexDigits(prefix.substr(dash + 1));
 }
 
-JournalFolder JournalFolder::besideSettings(const FileURL& settingsFile) {
-    return JournalFolder(settingsFile.deletingLastPathComponent().appending("Journals"));
+JournalFolder JournalFolder::standard() {
+    std::optional<FileURL> notes;
+    if (auto runtime = Platform::UserFolders::runtime()) notes = runtime->appending("marrowfen/Journals elsewhere");
+    return JournalFolder(Platform::UserFolders::state().appending("marrowfen/Journals"),
+                         {ConfigFile::standardURL().deletingLastPathComponent().appending("Journals")},
+                         std::move(notes));
+}
+
+JournalFolder JournalFolder::standard(const FileURL& home) {
+    return JournalFolder(home.appending(".local/state/marrowfen/Journals"),
+                         {ConfigFile::standardURL(home).deletingLastPathComponent().appending("Journals")});
+}
+
+std::vector<FileURL> JournalFolder::searched() const {
+    std::vector<FileURL> folders;
+    if (!folder_) return folders;
+    auto add = [&](const FileURL& folder) {
+        if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
+    };
+    add(*folder_);
+    for (const auto& former : formerFolders_) add(former);
+    if (!notesFolder_) return folders;
+    std::vector<Platform::FolderEntry> notes;
+    try {
+        notes = Platform::listFolder(notesFolder_->path());
+    } catch (const std::system_error&) {}
+    for (const auto& note : notes) {
+        if (note.name.front() == '.' || !endsWith(note.name, noteExtension)) continue;
+        try {
+            auto named = FileURL::fromURLString(FileSystem::readFile(notesFolder_->appending(note.name), maxNoteBytes));
+            // Only a folder of ours: one that anybody else can reach could
+            // hold journals that are not ours.
+            if (named && named->lastPathComponent() == besideWorkName && FileSystem::isPrivateDirectory(*named)) {
+                add(*named);
+            }
+        } catch (const std::system_error&) {}
+    }
+    return folders;
+}
+
+void JournalFolder::tidy() const {
+    for (const auto& former : formerFolders_) FileSystem::removeEmptyDirectory(former);
+    if (!notesFolder_) return;
+    std::vector<Platform::FolderEntry> notes;
+    try {
+        notes = Platform::listFolder(notesFolder_->path());
+    } catch (const std::system_error&) {
+        return;
+    }
+    for (const auto& note : notes) {
+        if (note.name.front() == '.' || !endsWith(note.name, noteExtension)) continue;
+        const FileURL url = notesFolder_->appending(note.name);
+        try {
+            auto named = FileURL::fromURLString(FileSystem::readFile(url, maxNoteBytes));
+            if (named && named->lastPathComponent() == besideWorkName && FileSystem::isPrivateDirectory(*named)) {
+                // A note is written after its journal, so a note whose
+                // journal is gone belongs to work that is over.
+                const std::string journal = note.name.substr(0, note.name.size() - noteExtension.size());
+                if (FileSystem::existsNoFollow(named->appending(journal))) continue;
+                FileSystem::removeEmptyDirectory(*named);
+            }
+            FileSystem::removeItem(url);
+        } catch (const std::system_error&) {}
+    }
 }
 
 std::string encodeJournal(const JournalContents& contents) {
@@ -344,7 +427,7 @@ JournalReading decodeJournal(std::string_view text) {
     return reading;
 }
 
-WorkJournal::WorkJournal(const JournalFolder& folder) : folder_(folder.folder()) {
+WorkJournal::WorkJournal(const JournalFolder& folder) : folder_(folder) {
     const std::string id = Platform::newUUIDString();
     token_ = id.substr(0, 8);
     name_ = id + std::string(fileExtension);
@@ -352,11 +435,26 @@ WorkJournal::WorkJournal(const JournalFolder& folder) : folder_(folder.folder())
 
 WorkJournal::~WorkJournal() {
     if (!file_ || kept_) return;
+    remove();
+}
+
+void WorkJournal::remove() {
     file_->remove();  // throws nothing: a journal that cannot be removed stays
+    file_.reset();
+    if (!besideWork_) return;
+    // A job of another process may have its journal there too: the folder
+    // goes only when empty.
+    FileSystem::removeEmptyDirectory(*besideWork_);
+    if (const auto& notes = folder_.notesFolder()) {
+        try {
+            FileSystem::removeItem(notes->appending(name_ + std::string(noteExtension)));
+        } catch (const std::system_error&) {}
+    }
+    besideWork_.reset();
 }
 
 void WorkJournal::write() {
-    if (!folder_) return;
+    if (!folder_.folder()) return;
     const std::string document = encodeJournal(contents_);
     // A journal of renames or of moves being put back must outlive a power
     // cut that the changes it covers outlive; one of staging names only
@@ -366,11 +464,73 @@ void WorkJournal::write() {
     const Durability durability =
         contents_.renames.empty() && contents_.movesBack.empty() ? Durability::unflushed : Durability::flushed;
     if (file_) {
-        file_->replace(document, durability);
+        try {
+            file_->replace(document, durability);
+            return;
+        } catch (const std::system_error&) {
+            if (besideWork_) throw;
+        }
+        // The journal folder's volume filled up during the job: the journal
+        // moves beside the work, and the old one goes once the new one
+        // holds everything.
+        std::optional<Platform::LockedFile> former = std::move(file_);
+        file_.reset();
+        try {
+            createBesideWork(document, durability);
+        } catch (const std::exception&) {
+            file_ = std::move(former);
+            throw;
+        }
+        former->remove();  // throws nothing
         return;
     }
-    Platform::FileSystem::createDirectories(*folder_, 0700);
-    file_.emplace(Platform::LockedFile::create(folder_->appending(name_), document, durability));
+    try {
+        FileSystem::createDirectories(*folder_.folder(), 0700);
+        file_.emplace(Platform::LockedFile::create(folder_.folder()->appending(name_), document, durability));
+        return;
+    } catch (const std::system_error&) {
+        // Full, read-only or not there: a full settings or state volume
+        // stops no work that has room where it writes.
+    }
+    createBesideWork(document, durability);
+}
+
+void WorkJournal::createBesideWork(std::string_view document, Platform::LockedFile::Durability durability) {
+    const std::optional<FileURL> work = workFolder(contents_);
+    if (!work) throw std::system_error(ENOENT, std::generic_category(), "Couldn't write a journal of the work");
+    const FileURL beside = work->appending(std::string(JournalFolder::besideWorkName));
+    bool ours = false;  // the folder there is a private one of ours
+    try {
+        // Twice: another job that ended there meanwhile may have removed
+        // the folder, empty, between its making and the journal's.
+        for (int attempt = 1;; ++attempt) {
+            FileSystem::createPrivateDirectory(beside);
+            ours = true;
+            try {
+                file_.emplace(Platform::LockedFile::create(beside.appending(name_), document, durability));
+                break;
+            } catch (const std::system_error& e) {
+                if (e.code().value() != ENOENT || attempt == 2) throw;
+            }
+        }
+    } catch (const std::system_error& e) {
+        if (ours) FileSystem::removeEmptyDirectory(beside);
+        throw std::system_error(e.code(), "Couldn't write in “" + work->path() + "”");
+    }
+    besideWork_ = beside;
+    // The note that leads the next start here, written after the journal:
+    // a note whose journal is gone is one to drop (JournalFolder::tidy).
+    if (const auto& notes = folder_.notesFolder()) {
+        try {
+            FileSystem::createDirectories(*notes, 0700);
+            FileSystem::writeFileAtomically(notes->appending(name_ + std::string(noteExtension)), beside.urlString(),
+                                            0600);
+        } catch (const std::system_error&) {
+            // The job still runs: while it does, its journal keeps other
+            // processes' recovery off its items; only after a kill does no
+            // start look there.
+        }
+    }
 }
 
 void WorkJournal::beginRenames(std::vector<JournaledRename> renames) {

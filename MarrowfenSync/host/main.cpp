@@ -16,7 +16,7 @@
 // the application tells the user at its next start. It exits with 0 when the command was delivered, 1 when nothing was
 // delivered and 2 for wrong arguments; it writes nothing to standard output.
 
-#include "MarrowfenKit/ConfigFile.h"
+#include "MarrowfenKit/WorkJournal.h"
 #include "MarrowfenKit/Recovery.h"
 #include "MarrowfenSync/HostSession.h"
 #include "MarrowfenSync/OneShot.h"
@@ -70,7 +70,9 @@ int usage() {
 
 int runOneShot(const std::vector<std::string>& arguments, const cc::SendOptions& options) {
     // A journal that a running application holds is left to it.
-    MarrowfenKit::Recovery::run(MarrowfenKit::JournalFolder::besideSettings(MarrowfenKit::ConfigFile::standardURL()));
+    // Its outcome goes to standard error and, as notices, to the
+    // application, which tells the user.
+    MarrowfenKit::Recovery::run(MarrowfenKit::JournalFolder::standard());
     std::string error;
     auto request = MarrowfenSync::OneShot::parse(arguments, error);
     if (!request) {

@@ -321,15 +321,27 @@ void copyUserXattrs(int from, int to, const std::string& path) {
 }
 
 // What one copyItem call carries down its tree: the run (staging, what was
-// learned about cloning) and the destination's file system.
+// learned about cloning), the destination's file system and the two top
+// paths.
 struct CopyContext {
     CopyRun& run;
     std::uint64_t toDevice;
+    // The top item copied and the path its copy gets when it is complete.
+    const std::string& source;
+    const std::string& target;
     // The bits the process's umask takes from a new file's mode, when a new
     // file gets exactly the mode it is created with less those (the
     // destination has no default access-control list, which would rule
     // instead); nothing otherwise.
     std::optional<mode_t> umask;
+
+    // The path under which the copy of the item at `path` (inside
+    // `source`) ends up: what an error in writing it names, since the
+    // staging name is one the user never sees.
+    std::string targetOf(const std::string& path) const {
+        if (path.compare(0, source.size(), source) != 0) return target;
+        return target + path.substr(source.size());
+    }
 };
 
 // Whether new items in the folder open at `fd` take their mode from the
@@ -343,6 +355,8 @@ void copyTimes(int to, const struct stat& st, const std::string& path) {
     if (::futimens(to, times) != 0) fail(errno, "Couldn't copy the dates of", path);
 }
 
+// The bytes of the file `path` (open at `in`) into its copy (open at
+// `out`). A read error names the file read, a write error the copy.
 void copyBytes(int in, int out, const struct stat& source, CopyContext& context, const std::string& path) {
     const off_t size = source.st_size;
 #ifdef FICLONE
@@ -368,6 +382,9 @@ void copyBytes(int in, int out, const struct stat& source, CopyContext& context,
             continue;
         } else if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) {
             useRange = false;
+        } else if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG) {
+            // Errors of the side that is written.
+            fail(errno, "Couldn't write", context.targetOf(path));
         } else {
             fail(errno, "Couldn't copy", path);
         }
@@ -389,7 +406,7 @@ void copyBytes(int in, int out, const struct stat& source, CopyContext& context,
             ssize_t w = ::write(out, buffer.data() + done, static_cast<size_t>(n - done));
             if (w < 0) {
                 if (errno == EINTR) continue;
-                fail(errno, "Couldn't write", path);
+                fail(errno, "Couldn't write", context.targetOf(path));
             }
             done += w;
         }
@@ -800,7 +817,7 @@ CopiedItems copyItem(const FileURL& from, const FileURL& to, CopyRun& run) {
     const FileURL staging = run.stagingFor(to);
     const std::string stagingName = baseName(staging.path());
     if (parentPath(staging.path()) != parentPath(target)) throwError(EINVAL, "Couldn't stage the copy to", to);
-    CopyContext context{run, static_cast<std::uint64_t>(folder.st_dev),
+    CopyContext context{run, static_cast<std::uint64_t>(folder.st_dev), source, target,
                         hasDefaultACL(toDir.get()) ? std::nullopt : run.common().umask()};
 
     bool created = false;
@@ -907,6 +924,24 @@ void createDirectories(const FileURL& url, unsigned mode) {
     if (::mkdir(standard.path().c_str(), mode) != 0 && !(errno == EEXIST && isDirectory(standard))) {
         throwError(errno, "Couldn't create the folder", standard);
     }
+}
+
+bool isPrivateDirectory(const FileURL& url) {
+    FileDescriptor fd(::open(url.path().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat st;
+    return fd && ::fstat(fd.get(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+           (st.st_mode & 077) == 0;
+}
+
+void createPrivateDirectory(const FileURL& url) {
+    if (::mkdir(url.path().c_str(), 0700) != 0 && errno != EEXIST) {
+        throwError(errno, "Couldn't create the folder", url);
+    }
+    if (!isPrivateDirectory(url)) throwError(EACCES, "Couldn't use the folder", url);
+}
+
+bool removeEmptyDirectory(const FileURL& url) {
+    return ::rmdir(url.path().c_str()) == 0;
 }
 
 FileURL linkTarget(const FileURL& url) {

@@ -49,6 +49,11 @@ FileURL cache() {
     return home().appending(".cache");
 }
 
+FileURL state() {
+    if (auto folder = absoluteEnvironmentPath("XDG_STATE_HOME")) return *folder;
+    return home().appending(".local/state");
+}
+
 std::optional<FileURL> runtime() {
     return absoluteEnvironmentPath("XDG_RUNTIME_DIR");
 }

@@ -280,8 +280,21 @@ TEST(FileSystem, MoveOntoAFullVolumeLosesNothingAndLeavesNoPartialCopy) {
     TestSupport::TempDir dir;
     dir.file("src/small.txt", "small");
     dir.file("src/large.bin", std::string(3 << 20, 'x'));
-    EXPECT_EQ(errnoThrownBy([&] { fs::moveItem(dir / "src", volume / "src"); }), ENOSPC);
+    // The file that could not be written is named, under the name its copy
+    // was to have: the full volume's, never the source's.
+    auto expectFullAt = [](const FileURL& written, auto work) {
+        try {
+            work();
+            ADD_FAILURE() << "writing onto a full volume succeeded";
+        } catch (const std::system_error& e) {
+            EXPECT_EQ(e.code().value(), ENOSPC);
+            EXPECT_EQ(std::string(e.what()).rfind("Couldn't write “" + written.path() + "”:", 0), 0) << e.what();
+        }
+    };
+    expectFullAt(volume / "src/large.bin", [&] { fs::moveItem(dir / "src", volume / "src"); });
+    expectFullAt(volume / "big.bin", [&] { fs::copyItem(dir / "src/large.bin", volume / "big.bin"); });
     EXPECT_FALSE(fs::existsNoFollow(volume / "src"));
+    EXPECT_FALSE(fs::existsNoFollow(volume / "big.bin"));
     EXPECT_EQ(fs::readFile(dir / "src/small.txt"), "small");
     EXPECT_EQ(fs::readFile(dir / "src/large.bin").size(), size_t{3} << 20);
 }

@@ -47,6 +47,7 @@ TEST(UserFolders, BaseFoldersFollowTheirVariableWhenAbsoluteElseTheHomeFolder) {
         {"XDG_CONFIG_HOME", UserFolders::config, "/home/someone/.config"},
         {"XDG_DATA_HOME", UserFolders::data, "/home/someone/.local/share"},
         {"XDG_CACHE_HOME", UserFolders::cache, "/home/someone/.cache"},
+        {"XDG_STATE_HOME", UserFolders::state, "/home/someone/.local/state"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.variable);

@@ -11,12 +11,13 @@
 
 namespace Marrowfen {
 
-Application::Application(Platform::FileURL settingsFile, std::function<void()> exitLoop)
+Application::Application(Platform::FileURL settingsFile, MarrowfenKit::JournalFolder journals,
+                         std::function<void()> exitLoop)
     : goTo_(system_.layers(), screens_, Platform::UserFolders::home().path(), reading_),
       cutHUD_(screens_),
       sizePanel_(system_.layers().pasteboard, screens_),
       panels_{goTo_, cutHUD_, sizePanel_},
-      model_(system_.layers(), std::move(settingsFile), panels_, &reading_),
+      model_(system_.layers(), std::move(settingsFile), panels_, &reading_, std::move(journals)),
       keyTap_(system_.layers(), model_, panels_),
       actions_(ActionContext{
           model_,

@@ -51,6 +51,8 @@ MarrowfenApp::MarrowfenApp(AppModel& model, Layers& layers, CommandReceiver& com
             TrayMenuActions{[this] { delegate_.showMainWindow(); }, checkForUpdates, [this] { quit(); }});
     }
     tray_.setContextMenu(&trayMenu_);
+    // What the menu shows now has been seen.
+    connect(&trayMenu_, &QMenu::aboutToShow, this, [this] { model_.noticeSeen(); });
     // Without a tray its menu is out of reach: the Go menu takes the items
     // that work on the file manager's selection (the others are in the
     // windows' menus already).

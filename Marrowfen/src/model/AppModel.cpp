@@ -13,17 +13,17 @@ using MarrowfenKit::UndoEntry;
 using MarrowfenKit::UndoLog;
 
 AppModel::AppModel(Layers& layers, std::optional<Platform::FileURL> settingsFile, PanelServices& panels,
-                   Executor* reading)
+                   Executor* reading, MarrowfenKit::JournalFolder journals)
     : bridge(layers.finder.availability()),
       fileWork(layers.executor),
       fileWorkRunning(fileWork.running),
-      rename(config, fileWork, undo, journalsBeside(settingsFile), layers.scheduler,
-             reading ? *reading : layers.executor),
+      rename(config, fileWork, undo, journals, layers.scheduler, reading ? *reading : layers.executor),
       file(std::move(settingsFile)),
       layers_(layers),
       panels_(panels),
       context_(std::make_unique<QObject>()),
-      seenConfig_(config.get()) {
+      seenConfig_(config.get()),
+      journals_(std::move(journals)) {
     if (file) settingsFile_.emplace(*file);
     // The change step: every stored change that differs from the value it
     // replaced schedules the save; an equal value (stored silently, or an
@@ -65,15 +65,49 @@ void AppModel::saveNow() {
     }
 }
 
+namespace {
+
+std::string joined(const std::string& first, const std::string& second) {
+    if (first.empty()) return second;
+    if (second.empty()) return first;
+    return first + " " + second;
+}
+
+}  // namespace
+
 void AppModel::notice(const std::string& text) {
-    lastNotice.set(text);
-    // A newer notice cancels the older one's timer.
-    noticeTask_ = layers_.scheduler.after(noticeDuration, [this] { lastNotice.set(std::nullopt); });
+    // Held notices stay in front of it until they were seen.
+    lastNotice.set(joined(held_, text));
+    noticeMark.set(held_.empty() ? NoticeMark::success : NoticeMark::none);
+    restartNoticeTimer();
 }
 
 void AppModel::addNotice(const std::string& text) {
     const auto& showing = lastNotice.get();
-    notice(showing ? *showing + " " + text : text);
+    if (!showing) return notice(text);
+    lastNotice.set(*showing + " " + text);
+    restartNoticeTimer();
+}
+
+void AppModel::holdNotice(const std::string& text) {
+    held_ = joined(held_, text);
+    const auto& showing = lastNotice.get();
+    lastNotice.set(showing ? *showing + " " + text : held_);
+    noticeMark.set(NoticeMark::none);
+}
+
+void AppModel::noticeSeen() {
+    if (held_.empty()) return;
+    held_.clear();
+    restartNoticeTimer();
+}
+
+void AppModel::restartNoticeTimer() {
+    // A newer notice cancels the older one's timer; what is held stays.
+    noticeTask_ = layers_.scheduler.after(noticeDuration, [this] {
+        lastNotice.set(held_.empty() ? std::nullopt : std::optional(held_));
+        if (held_.empty()) noticeMark.set(NoticeMark::success);
+    });
 }
 
 void AppModel::record(std::string title, FileChange change) {
@@ -108,11 +142,6 @@ void AppModel::undoLast() {
 std::optional<Platform::FileURL> AppModel::templatesFolder() const {
     if (!file) return std::nullopt;
     return file->deletingLastPathComponent().appending("Templates");
-}
-
-MarrowfenKit::JournalFolder AppModel::journalsBeside(const std::optional<Platform::FileURL>& settingsFile) {
-    if (!settingsFile) return {};
-    return MarrowfenKit::JournalFolder::besideSettings(*settingsFile);
 }
 
 void AppModel::openTemplatesFolder() {

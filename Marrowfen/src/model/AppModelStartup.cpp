@@ -8,6 +8,8 @@
 #include "MarrowfenKit/Recovery.h"
 #include "Platform/FileSystem.h"
 
+#include <cstdio>
+
 namespace Marrowfen {
 
 namespace {
@@ -47,17 +49,28 @@ void AppModel::noticeKept(const Platform::FileURL& kept) {
 }
 
 void AppModel::recoverInterruptedWork() {
-    const MarrowfenKit::JournalFolder folder = journals();
-    // Nothing was ever journaled: no work to look at on the queue.
-    if (!folder.folder() || !Platform::FileSystem::isDirectory(*folder.folder())) return;
+    const MarrowfenKit::JournalFolder& folder = journals();
+    if (!folder.folder()) return;
     fileWork.enqueue(
         context_.get(),
         [folder] {
-            MarrowfenKit::Recovery::run(folder);
-            return MarrowfenKit::Recovery::takeNotices(folder);
+            namespace Recovery = MarrowfenKit::Recovery;
+            // This run's outcome is told here, whether or not a notice
+            // could be left in the (perhaps full) journal folder; recovery
+            // wrote it to standard error. Those the file-manager host left
+            // are taken after it, and go to this standard error too, for a
+            // session that shows neither the tray nor a window.
+            std::vector<std::string> notices =
+                Recovery::noticeTexts(Recovery::run(folder, Recovery::Notices::returned));
+            for (auto& text : Recovery::takeNotices(folder)) {
+                std::fprintf(stderr, "marrowfen: %s\n", text.c_str());
+                notices.push_back(std::move(text));
+            }
+            return notices;
         },
         [this](std::vector<std::string> notices) {
-            for (const auto& text : notices) addNotice(text);
+            // Held until the user has seen them.
+            for (const auto& text : notices) holdNotice(text);
         });
 }
 

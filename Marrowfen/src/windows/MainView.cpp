@@ -125,8 +125,9 @@ MainView::MainView(AppModel& model, MainViewServices services, QWidget* parent)
     noticeBar_->setObjectName(QStringLiteral("noticeBar"));
     auto* bar = new QHBoxLayout(noticeBar_);
     bar->setContentsMargins(10, 10, 10, 10);
-    bar->addWidget(new SymbolImage(QStringLiteral("checkmark.circle.fill"), Style::colour(Style::Colour::green), 16), 0,
-                   Qt::AlignVCenter);
+    noticeMark_ = new SymbolImage(QStringLiteral("checkmark.circle.fill"), Style::colour(Style::Colour::green), 16);
+    noticeMark_->setObjectName(QStringLiteral("noticeMark"));
+    bar->addWidget(noticeMark_, 0, Qt::AlignVCenter);
     noticeText_ = new ClampedLabel(QString(), 2, noticeBar_);
     noticeText_->setObjectName(QStringLiteral("noticeText"));
     bar->addWidget(noticeText_, 1);
@@ -146,6 +147,7 @@ MainView::MainView(AppModel& model, MainViewServices services, QWidget* parent)
     watches_.push_back(model_.extensionAvailable.observe(badges));
     watches_.push_back(model_.undo.observe(badges));
     watches_.push_back(model_.lastNotice.observe([this](const auto&) { refreshNotice(); }));
+    watches_.push_back(model_.noticeMark.observe([this](const auto&) { refreshNotice(); }));
     showPane(model_.pane.get());
     refreshBadges();
     refreshNotice();
@@ -220,6 +222,7 @@ void MainView::refreshNotice() {
     noticeText_->setText(notice ? displayText(*notice, displayCharactersPerLine * 2) : QString());
     noticeBar_->setAccessibleName(noticeText_->text());
     noticeBar_->setVisible(notice.has_value());
+    noticeMark_->setVisible(model_.noticeMark.get() == NoticeMark::success);
 }
 
 void MainView::onAppear() {
@@ -228,6 +231,8 @@ void MainView::onAppear() {
     AppActivation& activation = model_.layers().activation;
     if (activation.policy() != ActivationPolicy::regular) activation.setPolicy(ActivationPolicy::regular);
     model_.refreshPermissions();
+    // The notice bar shows what was held for the user.
+    model_.noticeSeen();
 }
 
 void MainView::showEvent(QShowEvent* event) {

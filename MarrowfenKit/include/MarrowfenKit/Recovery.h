@@ -28,9 +28,15 @@
 // earlier one), every entry that can be read is recovered, and the user is
 // told where the kept copy is and which hidden names may still hold items.
 //
-// Each outcome leaves a notice in the journal folder (so that a recovery
-// run by the file-manager host reaches the application) and a line on
-// standard error; the application takes the notices and shows them.
+// Journals are looked for wherever JournalFolder::searched() says they may
+// be: the journal folder, the folders where earlier versions kept them, and
+// the folders beside the work that journals went to when the journal
+// folder could not be written.
+//
+// Each outcome goes to standard error and, in a recovery run by the
+// file-manager host, leaves a notice in the journal folder, so that it
+// reaches the application, which takes the notices (and tells its own
+// recovery's outcome itself).
 //
 // Errors: nothing throws; what could not be done is in the report.
 
@@ -94,9 +100,13 @@ struct Report {
     std::size_t stagingRemoved = 0;  // hidden copies and temporary folders removed
 };
 
-// Recovers every abandoned journal in `folder` (nothing without a folder)
-// and leaves a notice for each outcome.
-Report run(const JournalFolder& folder);
+// Whether run() leaves a notice file of each outcome for the application
+// to take, or only returns the report.
+enum class Notices { left, returned };
+
+// Recovers every abandoned journal of `folder` (nothing without a folder),
+// then tidies what held them (JournalFolder::tidy).
+Report run(const JournalFolder& folder, Notices notices = Notices::left);
 
 // The notice texts of outcomes: "the rename was finished." or "undone."
 // only when every item is so; otherwise what was finished, undone and
@@ -107,8 +117,9 @@ std::string noticeText(const Report::SetAside& setAside);
 // moves put back, then its journals kept aside.
 std::vector<std::string> noticeTexts(const Report& report);
 
-// The notices left in `folder` (by this process or another), oldest first;
-// each is removed as it is taken, so each is shown once.
+// The notices left in `folder` and its former folders (by another
+// process), oldest first in each; each is removed as it is taken, so each
+// is shown once.
 std::vector<std::string> takeNotices(const JournalFolder& folder);
 
 }  // namespace MarrowfenKit::Recovery

@@ -4,8 +4,8 @@
 //
 // A job that can leave the user's items under names only it knows writes a
 // small journal into the journal folder (a folder of the program's own,
-// beside the settings) before its first change there, and removes it when
-// it ends. The journal is written atomically and held locked
+// JournalFolder) before its first change there, and removes it when it
+// ends. The journal is written atomically and held locked
 // (Platform::LockedFile) for as long as its job runs, so that the journal
 // of a job another running copy of the program is carrying out is never
 // taken for an abandoned one.
@@ -45,19 +45,55 @@
 
 namespace MarrowfenKit {
 
-// Where journals are kept. Work given none keeps no journal: what a kill
-// leaves of it is found by nobody.
+// Where journals are kept, and where a start looks for those a killed
+// process left. Work given none keeps no journal: what a kill leaves of it
+// is found by nobody.
+//
+// A journal goes into folder(). When it cannot be written there (that
+// volume is full, or read-only), it goes beside the work instead: into
+// ".marrowfen-journals", a private folder of ours in the folder the job
+// writes into, on the volume the job writes to, which has room for it when
+// it has room for the work. A note naming that folder goes into the notes
+// folder, so that the next start finds it. A job that can write its journal
+// in neither place does not start, and its error names the folder of the
+// work it could not write in.
 class JournalFolder {
 public:
+    // The name of the private folder beside the work.
+    static constexpr std::string_view besideWorkName = ".marrowfen-journals";
+
     JournalFolder() = default;
-    explicit JournalFolder(Platform::FileURL folder) : folder_(std::move(folder)) {}
-    // "Journals" in the folder of the settings file `settingsFile`.
-    static JournalFolder besideSettings(const Platform::FileURL& settingsFile);
+    // Journals written into `folder`; `formerFolders` are only searched;
+    // without `notesFolder` a journal beside the work is found by no start.
+    explicit JournalFolder(Platform::FileURL folder, std::vector<Platform::FileURL> formerFolders = {},
+                           std::optional<Platform::FileURL> notesFolder = std::nullopt)
+        : folder_(std::move(folder)), formerFolders_(std::move(formerFolders)), notesFolder_(std::move(notesFolder)) {}
+    // The current user's: "marrowfen/Journals" in the state folder
+    // (Platform::UserFolders::state()); the notes in "marrowfen/Journals
+    // elsewhere" in the runtime folder; and, searched only, "Journals" in
+    // the settings folder, where earlier versions kept them.
+    static JournalFolder standard();
+    // The same for a user whose home folder is `home` and whose session sets
+    // none of the XDG folders, without notes (a test home).
+    static JournalFolder standard(const Platform::FileURL& home);
 
     const std::optional<Platform::FileURL>& folder() const { return folder_; }
+    const std::vector<Platform::FileURL>& formerFolders() const { return formerFolders_; }
+    const std::optional<Platform::FileURL>& notesFolder() const { return notesFolder_; }
+
+    // Every folder that may hold journals: folder(), the former folders,
+    // and each private folder beside the work that a note names (a note
+    // naming anything else is ignored). Nothing without a folder.
+    std::vector<Platform::FileURL> searched() const;
+    // Once the journals were recovered: forgets the notes of folders beside
+    // the work that hold no journal any more and removes those folders, and
+    // the former folders, when they are empty. Errors are ignored.
+    void tidy() const;
 
 private:
     std::optional<Platform::FileURL> folder_;
+    std::vector<Platform::FileURL> formerFolders_;
+    std::optional<Platform::FileURL> notesFolder_;
 };
 
 // One item of a batch rename as its journal records it.
@@ -170,12 +206,21 @@ public:
 private:
     void addStaging(const Platform::FileURL& folder, std::string prefix);
     void write();
+    // Creates the journal beside the work, in the folder the job writes
+    // into now; throws naming that folder when it cannot.
+    void createBesideWork(std::string_view document, Platform::LockedFile::Durability durability);
+    // Removes the journal (and with one beside the work its note, and its
+    // folder when empty).
+    void remove();
 
-    std::optional<Platform::FileURL> folder_;
+    JournalFolder folder_;
     std::string name_;
     std::string token_;
     JournalContents contents_;
     std::optional<Platform::LockedFile> file_;
+    // The private folder beside the work that holds the journal, if it is
+    // there.
+    std::optional<Platform::FileURL> besideWork_;
     std::size_t stagedCount_ = 0;
     bool kept_ = false;
 };

@@ -143,7 +143,9 @@ private:
 // without opening them. A folder is never copied into itself or below
 // itself (EINVAL). On failure the partial copy is removed and the error
 // thrown. A name that is too long for the file system is reported against
-// `to`, the name that could not be made.
+// `to`, the name that could not be made; an error in writing a copy (a full
+// volume) names the copy as it would be named once complete, an error in
+// reading names the item read.
 CopiedItems copyItem(const FileURL& from, const FileURL& to, CopyRun& run);
 // The same in a run of its own, staged under defaultStagingName.
 CopiedItems copyItem(const FileURL& from, const FileURL& to);
@@ -171,6 +173,16 @@ void createFile(const FileURL& url, std::string_view contents, unsigned mode = 0
 void createDirectory(const FileURL& url, unsigned mode = 0755);
 // Creates a folder and any missing parents; an existing folder is fine.
 void createDirectories(const FileURL& url, unsigned mode = 0755);
+// Creates a folder open to its owner only (mode 0700) in an existing folder,
+// or accepts one that is there: a real folder (not a symbolic link) of this
+// user that no group or other user may enter. Anything else at the path
+// throws EACCES, so that nothing another user can reach is taken for ours.
+void createPrivateDirectory(const FileURL& url);
+// Whether `url` is such a folder.
+bool isPrivateDirectory(const FileURL& url);
+// Removes the folder at `url` when it is empty; false when it is not (or
+// cannot be removed), with nothing changed.
+bool removeEmptyDirectory(const FileURL& url);
 // Creates a new, empty folder in `folder` named `prefix` and six random
 // characters, open to its owner only (mkdtemp), and returns it; throws when
 // it cannot be made.

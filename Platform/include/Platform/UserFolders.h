@@ -25,6 +25,9 @@ FileURL config();
 FileURL data();
 // $XDG_CACHE_HOME, else <home>/.cache.
 FileURL cache();
+// $XDG_STATE_HOME, else <home>/.local/state: what outlives a run without
+// being a setting (the journals of file work in progress).
+FileURL state();
 // $XDG_RUNTIME_DIR; nullopt when it is unset or not absolute.
 std::optional<FileURL> runtime();
 

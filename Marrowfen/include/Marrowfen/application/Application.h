@@ -64,10 +64,11 @@ AppHooks applicationHooks(AppModel& model, KeyTap& keyTap, Actions& actions, std
 
 class Application {
 public:
-    // An application whose settings (and templates, and journals) live in
-    // `settingsFile`'s folder; `exitLoop` ends the event loop after the
-    // quit (QCoreApplication::quit in the program).
-    Application(Platform::FileURL settingsFile, std::function<void()> exitLoop);
+    // An application whose settings (and templates) live in `settingsFile`'s
+    // folder and the journals of its file work in `journals`; `exitLoop`
+    // ends the event loop after the quit (QCoreApplication::quit in the
+    // program).
+    Application(Platform::FileURL settingsFile, MarrowfenKit::JournalFolder journals, std::function<void()> exitLoop);
     ~Application();
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;

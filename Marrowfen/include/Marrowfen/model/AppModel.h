@@ -6,8 +6,8 @@
 // UI thread only.
 //
 // Timed work goes through the Scheduler layer: the save 0.4 s after the last
-// settings change, the notice cleared 8 s after the latest notice, and the
-// 2-second permission poll. The model keeps the handles of its timers, so
+// settings change, the notice cleared 8 s after the latest notice (a held
+// notice stays until it was seen), and the 2-second permission poll. The model keeps the handles of its timers, so
 // none of them runs after the model is gone.
 //
 // Permissions this system lacks (the layers say whether each one exists
@@ -41,6 +41,9 @@ namespace Marrowfen {
 struct Layers;
 struct PanelServices;
 
+// How the notice line is marked where it shows.
+enum class NoticeMark { success, none };
+
 class AppModel {
 public:
     // How long after the last settings change they are saved.
@@ -52,12 +55,13 @@ public:
 
     // A model over these layers that loads and saves `settingsFile` (none:
     // settings stay at their defaults, nothing is written, no templates
-    // folder) and hands panel work to `panels`. The rename preview's checks
-    // of the disk run on `reading` (none: the layers' executor), which the
-    // application keeps apart from the file work's threads so that a hung
-    // mount holds up no file work.
+    // folder), keeps the journals of its file work in `journals` (none:
+    // file work keeps no journal, nothing is recovered) and hands panel work
+    // to `panels`. The rename preview's checks of the disk run on `reading`
+    // (none: the layers' executor), which the application keeps apart from
+    // the file work's threads so that a hung mount holds up no file work.
     AppModel(Layers& layers, std::optional<Platform::FileURL> settingsFile, PanelServices& panels,
-             Executor* reading = nullptr);
+             Executor* reading = nullptr, MarrowfenKit::JournalFolder journals = {});
     ~AppModel();
     AppModel(const AppModel&) = delete;
     AppModel& operator=(const AppModel&) = delete;
@@ -76,6 +80,9 @@ public:
     Observable<std::optional<MarrowfenKit::PendingCut>> cut;  // mirror of the key tap's pending cut
     UndoHistory undo;                                         // every change notifies
     Observable<std::optional<std::string>> lastNotice;
+    // Whether the notice carries the success mark: every notice does but
+    // one that holds a held notice (holdNotice).
+    Observable<NoticeMark> noticeMark{NoticeMark::success};
     // Whether this system has each permission at all (read with the rest).
     Observable<bool> accessibilityAvailable{false};
     Observable<bool> extensionAvailable{false};
@@ -100,7 +107,8 @@ public:
     // The launch sequence: settings, the rename rule, permissions (a key tap
     // that follows `trusted` starts here), extension registration, poll; then, first on the file-work queue, the
     // recovery of work a killed process left half done (Recovery.h), whose
-    // outcome is told once in the notice line.
+    // outcome is held in the notice line until the user has seen it
+    // (holdNotice) and written to standard error.
     //
     // Settings that did not read cleanly are kept beside the file at once
     // (ConfigFile::keepAside, with a notice), before anything is written
@@ -122,6 +130,14 @@ public:
     void notice(const std::string& text);
     // Shows `text` after the notice that is showing, or alone when none is.
     void addNotice(const std::string& text);
+    // Shows `text` after the notice that is showing, without the success
+    // mark, and keeps it until noticeSeen(): what the recovery of killed
+    // work did, which may be told while nobody looks (an application
+    // started into the tray at login). Newer notices show after it.
+    void holdNotice(const std::string& text);
+    // The tray menu or the main window was opened: held notices clear 8 s
+    // later (or with the next notice) like any other.
+    void noticeSeen();
     // Appends an undo entry.
     void record(std::string title, MarrowfenKit::FileChange change);
     // Takes the newest undo entry off at once, reverses it on the file-work
@@ -137,10 +153,9 @@ public:
 
     // "<settings folder>/Templates"; nothing without a settings file.
     std::optional<Platform::FileURL> templatesFolder() const;
-    // Where the journals of file work in progress are kept: "Journals" in
-    // the settings folder; none without a settings file.
-    MarrowfenKit::JournalFolder journals() const { return journalsBeside(file); }
-    static MarrowfenKit::JournalFolder journalsBeside(const std::optional<Platform::FileURL>& settingsFile);
+    // Where the journals of file work in progress are kept, fixed at
+    // construction.
+    const MarrowfenKit::JournalFolder& journals() const { return journals_; }
 
     // What the Setup pane still needs: a permission that exists here and is
     // not granted. One that does not exist here is nothing to do.
@@ -164,16 +179,19 @@ private:
     void loadSettings();
     void recoverInterruptedWork();
     void noticeKept(const Platform::FileURL& kept);
+    void restartNoticeTimer();
 
     Layers& layers_;
     PanelServices& panels_;
     std::unique_ptr<QObject> context_;
     MarrowfenKit::MarrowfenConfig seenConfig_;                // the value before the latest change
     std::optional<MarrowfenKit::SettingsFile> settingsFile_;  // over `file`
+    MarrowfenKit::JournalFolder journals_;
     Subscription configWatch_;
     ScheduledTask saveTask_;
     ScheduledTask permissionTask_;
     ScheduledTask noticeTask_;
+    std::string held_;  // the held notices not seen yet
 };
 
 }  // namespace Marrowfen

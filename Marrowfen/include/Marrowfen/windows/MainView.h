@@ -57,13 +57,15 @@ public:
 
     // The badge of a pane's sidebar row (0 is not drawn).
     int badgeCount(Pane pane) const;
-    // Runs each time the content comes on screen.
+    // Runs each time the content comes on screen; what the notice bar
+    // shows then counts as seen (AppModel::noticeSeen).
     void onAppear();
 
     // The pane shown now, and the parts of the window.
     QWidget* paneView() const { return paneView_; }
     QListWidget* sidebar() const { return sidebar_; }
     QWidget* noticeBar() const { return noticeBar_; }
+    QWidget* noticeMark() const { return noticeMark_; }
     QScrollArea* scrollArea() const { return scroll_; }
 
     static constexpr int sidebarMinimumWidth = 170;
@@ -86,6 +88,7 @@ private:
     QScrollArea* scroll_;
     QWidget* paneView_ = nullptr;
     QWidget* noticeBar_;
+    QWidget* noticeMark_;  // the success mark, hidden on a notice without one
     ClampedLabel* noticeText_;
     std::vector<Subscription> watches_;
 };
