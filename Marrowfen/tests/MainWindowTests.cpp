@@ -364,6 +364,7 @@ private slots:
         shoot(f, "setup-all-set");
         QVERIFY(f.pane<SetupView>()->findChild<QPushButton*>(QStringLiteral("doneButton")) == nullptr);
         f.fake.scheduler.advance(400ms);
+        f.fake.executor.drain();
         QVERIFY(MarrowfenKit::ConfigFile::load(f.settings).onboardingDone);
     }
 
@@ -562,6 +563,7 @@ private slots:
         QCOMPARE(f.picker.lastMessage, std::string("Choose folders to show in the file manager's Send To menu."));
         QVERIFY(!FS::exists(f.settings));
         f.fake.scheduler.advance(400ms);
+        f.fake.executor.drain();
         const auto saved = MarrowfenKit::ConfigFile::load(f.settings);
         QCOMPARE(saved.sendToFavorites, std::vector<std::string>{projects.path()});
         const auto rows =
@@ -597,6 +599,7 @@ private slots:
         config.sendToFavorites = {(f.dir / "home/Documents/Work").path(), "/media/me/Gone Drive/Backups",
                                   (f.dir / "elsewhere/<b>x").path()};
         f.model->config.set(config);
+        f.fake.executor.drain();  // the looks at the disk come back
         f.settle();
         f.view().scrollArea()->ensureWidgetVisible(card);
         shoot(f, "send-to-three-favorites");

@@ -14,7 +14,7 @@ namespace Marrowfen {
 Application::Application(Platform::FileURL settingsFile, std::function<void()> exitLoop)
     : goTo_(system_.layers(), screens_, Platform::UserFolders::home().path(), reading_),
       cutHUD_(screens_),
-      sizePanel_(system_.layers().pasteboard, screens_),
+      sizePanel_(system_.layers().pasteboard, screens_, reading_),
       panels_{goTo_, cutHUD_, sizePanel_},
       model_(system_.layers(), std::move(settingsFile), panels_, &reading_),
       keyTap_(system_.layers(), model_, panels_),
@@ -41,7 +41,8 @@ Application::Application(Platform::FileURL settingsFile, std::function<void()> e
     // Cancelling from the cut display empties the key tap's machine and lets
     // the tap mirror that back, which hides the display.
     cutHUD_.setCancelHandler([this] { keyTap_.cancelCut(); });
-    // At quit the measurements stop; the wait for them is bounded.
+    // At quit the measurements stop; the reading executor's wait for them is
+    // bounded.
     if (QCoreApplication* app = QCoreApplication::instance()) {
         QObject::connect(app, &QCoreApplication::aboutToQuit, &sizePanel_, [this] { sizePanel_.stopAll(); });
     }

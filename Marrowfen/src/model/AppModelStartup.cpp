@@ -32,7 +32,7 @@ void AppModel::loadSettings() {
     // Settings that differ from the defaults notify and, through the change
     // step, are written back in this system's form 0.4 s later; a file that
     // reads as the defaults is stored silently and left as it is.
-    auto opened = settingsFile_->open();
+    auto opened = settingsFile_->file.open();
     config.set(std::move(opened.config));
     if (opened.keptAs) noticeKept(*opened.keptAs);
     if (opened.keepError) {
@@ -50,8 +50,8 @@ void AppModel::recoverInterruptedWork() {
     const MarrowfenKit::JournalFolder folder = journals();
     // Nothing was ever journaled: no work to look at on the queue.
     if (!folder.folder() || !Platform::FileSystem::isDirectory(*folder.folder())) return;
-    fileWork.enqueue(
-        context_.get(),
+    runThen(
+        fileWork, context_.get(),
         [folder] {
             MarrowfenKit::Recovery::run(folder);
             return MarrowfenKit::Recovery::takeNotices(folder);

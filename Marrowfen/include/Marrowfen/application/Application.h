@@ -7,8 +7,9 @@
 // over fakes, or an Application over a settings file in a temporary folder.
 //
 // Construction order:
-//  1. the desktop layers (their system forms, the command receiver among
-//     them);
+//  1. the desktop layers (their system forms, the command receiver and the
+//     executor the file-work queue runs on among them), then the reading
+//     executor, for every read of the disk a window waits for;
 //  2. the panels the model, the key tap and the actions hand work to (the
 //     go-to panel, the cut display, the size panel);
 //  3. the model: settings store, undo history, notices, permission state,
@@ -18,7 +19,7 @@
 //  5. the actions (the commands from the file manager), over the model,
 //     the tap, the layers and the panels, with the system's menus,
 //     terminals and sharing;
-//  6. the update queue and prompts (the updater itself starts when
+//  6. the update queue (its one network thread) and prompts (the updater itself starts when
 //     launching has finished);
 //  7. the shell: tray item, windows (the maker's-apps window among them),
 //     menus and the delegate, whose command handler is the actions' perform.
@@ -87,16 +88,21 @@ public:
     Updater* updater() const { return updater_.get(); }
 
 private:
+    // How many reads may run at once; jobs beyond wait.
+    static constexpr int readingThreads = 8;
+
     // Starts the updater (its framework's daily checks) unless it runs.
     Updater& startUpdater();
     SceneActions sceneActions();
 
     SystemLayers system_;
     QtScreens screens_;
-    // The go-to panel's folder listings and the rename preview's checks of
-    // the disk, on threads apart from the file-work queue's; a job stuck on a
-    // hung mount delays quitting by at most two seconds.
-    ThreadExecutor reading_{2, std::chrono::seconds(2)};
+    // Every read of the disk the windows and panels wait for (the go-to
+    // panel's listings and its Return, the size panel's measurements and
+    // icons, the rename preview's checks, …), on threads apart from the
+    // file-work queue's. It grows past jobs stuck on a hung mount, and such a
+    // job delays quitting by at most two seconds.
+    ThreadExecutor reading_{readingThreads, std::chrono::seconds(2)};
     GoToPanel goTo_;
     CutHUD cutHUD_;
     SizePanel sizePanel_;
