@@ -222,6 +222,7 @@ private slots:
         stubs.add("konsole");
         auto folder = f.dir.folder("it's $(touch x)");
         f.perform(FinderAction::openTerminal, std::nullopt, std::nullopt, {folder});
+        f.drain();  // the look at the item
         QVERIFY(stubs.waitForRuns("konsole", 1));
         QCOMPARE(stubs.runs("konsole").front(), std::vector<std::string>{folder.path()});
         QVERIFY(!fs::exists(folder.appending("x")));

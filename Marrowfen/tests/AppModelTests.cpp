@@ -128,7 +128,6 @@ private slots:
         AppModel model(fake.layers(), settings, panels.services());
         model.config.set(changed(false));
         fake.scheduler.advance(400ms);
-        fake.executor.drain();  // the save runs off the UI thread
         QVERIFY(model.lastNotice.get().has_value());
         QVERIFY2(model.lastNotice.get()->starts_with("Couldn't save settings: "), model.lastNotice.get()->c_str());
         QVERIFY(model.lastNotice.get()->size() > std::string("Couldn't save settings: ").size());
@@ -137,8 +136,6 @@ private slots:
         FS::removeItem(blocker);
         model.config.modify([](MarrowfenConfig& c) { c.showCutHUD = false; });
         fake.scheduler.advance(400ms);
-        QVERIFY(!FS::exists(settings));
-        fake.executor.drain();
         QVERIFY(FS::exists(settings));
         const MarrowfenConfig stored = MarrowfenKit::ConfigFile::load(settings);
         QVERIFY(!stored.cutPaste);

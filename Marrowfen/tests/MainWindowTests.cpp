@@ -364,7 +364,6 @@ private slots:
         shoot(f, "setup-all-set");
         QVERIFY(f.pane<SetupView>()->findChild<QPushButton*>(QStringLiteral("doneButton")) == nullptr);
         f.fake.scheduler.advance(400ms);
-        f.fake.executor.drain();
         QVERIFY(MarrowfenKit::ConfigFile::load(f.settings).onboardingDone);
     }
 
@@ -563,7 +562,6 @@ private slots:
         QCOMPARE(f.picker.lastMessage, std::string("Choose folders to show in the file manager's Send To menu."));
         QVERIFY(!FS::exists(f.settings));
         f.fake.scheduler.advance(400ms);
-        f.fake.executor.drain();
         const auto saved = MarrowfenKit::ConfigFile::load(f.settings);
         QCOMPARE(saved.sendToFavorites, std::vector<std::string>{projects.path()});
         const auto rows =

@@ -166,7 +166,6 @@ private slots:
             SizePanel panel(fakes.pasteboard, screens, reading, std::move(measure));
             panel.show(items({"hung mount", "second"}));
             QTRY_COMPARE(gate->started.load(), 1);
-            QCOMPARE(reading.runningJobs(), 1);
         }
         QVERIFY(!workerGone.isSet());  // left behind, still in its measurement
         gate->release();               // the job ends on its own

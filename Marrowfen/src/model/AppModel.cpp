@@ -5,8 +5,6 @@
 #include "MarrowfenKit/ConfigFile.h"
 #include "Platform/FileSystem.h"
 
-#include <utility>
-
 namespace Marrowfen {
 
 using MarrowfenKit::FileChange;
@@ -27,7 +25,7 @@ AppModel::AppModel(Layers& layers, std::optional<Platform::FileURL> settingsFile
       panels_(panels),
       context_(std::make_unique<QObject>()),
       seenConfig_(config.get()) {
-    if (file) settingsFile_ = std::make_shared<SettingsWriter>(*file);
+    if (file) settingsFile_.emplace(*file);
     // The change step: every stored change that differs from the value it
     // replaced schedules the save; an equal value (stored silently, or an
     // in-place edit that changed nothing) saves nothing.
@@ -53,51 +51,19 @@ void AppModel::refreshPermissions() {
 void AppModel::scheduleSave() {
     // Replacing the handle cancels the waiting save, so only the last of
     // several quick changes saves.
-    saveTask_ = layers_.scheduler.after(saveDelay, [this] { saveInBackground(); });
-}
-
-AppModel::SaveOutcome AppModel::write(SettingsWriter& writer, ExtensionRegistry& registry,
-                                      const MarrowfenConfig& settings) {
-    std::lock_guard lock(writer.lock);
-    SaveOutcome outcome;
-    try {
-        outcome.kept = writer.file.save(settings);
-        // The file managers' menus that are written out (Dolphin's) show the
-        // Send To favourites of the settings just saved.
-        registry.registerExtension(settings);
-    } catch (const std::exception& error) {
-        outcome.error = std::string("Couldn't save settings: ") + error.what();
-    }
-    return outcome;
-}
-
-void AppModel::report(const SaveOutcome& outcome) {
-    if (outcome.kept) noticeKept(*outcome.kept);
-    if (outcome.error) notice(*outcome.error);
-}
-
-void AppModel::saveInBackground() {
-    if (!settingsFile_) return;
-    if (saving_) {
-        saveAgain_ = true;
-        return;
-    }
-    saving_ = true;
-    runThen(
-        reading_, context_.get(),
-        [writer = settingsFile_, &registry = layers_.extensionRegistry, settings = config.get()] {
-            return write(*writer, registry, settings);
-        },
-        [this](const SaveOutcome& outcome) {
-            saving_ = false;
-            report(outcome);
-            if (std::exchange(saveAgain_, false)) saveInBackground();
-        });
+    saveTask_ = layers_.scheduler.after(saveDelay, [this] { saveNow(); });
 }
 
 void AppModel::saveNow() {
     if (!settingsFile_) return;
-    report(write(*settingsFile_, layers_.extensionRegistry, config.get()));
+    try {
+        if (auto kept = settingsFile_->save(config.get())) noticeKept(*kept);
+        // The file managers' menus that are written out (Dolphin's) show the
+        // Send To favourites of the settings just saved.
+        layers_.extensionRegistry.registerExtension(config.get());
+    } catch (const std::exception& error) {
+        notice(std::string("Couldn't save settings: ") + error.what());
+    }
 }
 
 void AppModel::notice(const std::string& text) {

@@ -32,7 +32,7 @@ void AppModel::loadSettings() {
     // Settings that differ from the defaults notify and, through the change
     // step, are written back in this system's form 0.4 s later; a file that
     // reads as the defaults is stored silently and left as it is.
-    auto opened = settingsFile_->file.open();
+    auto opened = settingsFile_->open();
     config.set(std::move(opened.config));
     if (opened.keptAs) noticeKept(*opened.keptAs);
     if (opened.keepError) {

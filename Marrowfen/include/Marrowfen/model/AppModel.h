@@ -32,13 +32,11 @@
 #include <QObject>
 
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 
 namespace Marrowfen {
 
-class ExtensionRegistry;
 struct Layers;
 struct PanelServices;
 
@@ -112,14 +110,11 @@ public:
     void refreshPermissions();
     // Starts the 2-second permission poll unless one runs.
     void startPermissionPolling();
-    // Restarts the 0.4 s save timer; when it runs out, the settings are
-    // written (and Dolphin's service menus with them) on the reading
-    // executor, one save at a time, the latest settings last.
+    // Restarts the 0.4 s save timer.
     void scheduleSave();
-    // Writes `config` to `file` now, on the calling thread (at quit); a
-    // failure becomes the notice "Couldn't save settings: <description>".
-    // Nothing is written over a settings file that did not read cleanly
-    // until its bytes are kept.
+    // Writes `config` to `file` now; a failure becomes the notice
+    // "Couldn't save settings: <description>". Nothing is written over a
+    // settings file that did not read cleanly until its bytes are kept.
     void saveNow();
     // Shows the notice and clears it 8 s later, unless a newer one came.
     void notice(const std::string& text);
@@ -169,30 +164,13 @@ private:
     void loadSettings();
     void recoverInterruptedWork();
     void noticeKept(const Platform::FileURL& kept);
-    // The settings file, shared with the save that runs.
-    struct SettingsWriter {
-        explicit SettingsWriter(Platform::FileURL url) : file(std::move(url)) {}
-        std::mutex lock;  // one save at a time: the background one or the quit's
-        MarrowfenKit::SettingsFile file;
-    };
-    struct SaveOutcome {
-        std::optional<Platform::FileURL> kept;
-        std::optional<std::string> error;
-    };
-    static SaveOutcome write(SettingsWriter& writer, ExtensionRegistry& registry,
-                             const MarrowfenKit::MarrowfenConfig& settings);
-    void report(const SaveOutcome& outcome);
-    void saveInBackground();
 
     Layers& layers_;
     Executor& reading_;
     PanelServices& panels_;
     std::unique_ptr<QObject> context_;
-    MarrowfenKit::MarrowfenConfig seenConfig_;  // the value before the latest change
-    // Over `file`; shared with the save that runs, which holds its lock.
-    std::shared_ptr<SettingsWriter> settingsFile_;
-    bool saving_ = false;     // a save runs on the reading executor
-    bool saveAgain_ = false;  // the settings changed while it ran
+    MarrowfenKit::MarrowfenConfig seenConfig_;                // the value before the latest change
+    std::optional<MarrowfenKit::SettingsFile> settingsFile_;  // over `file`
     Subscription configWatch_;
     ScheduledTask saveTask_;
     ScheduledTask permissionTask_;
