@@ -16,6 +16,8 @@ FileManagerInstallation installedFileManagers() {
 }  // namespace
 
 struct SystemLayers::Forms {
+    // The one place the session's kind is read.
+    const SessionKind session = currentSessionKind();
     QtScheduler scheduler;
     ThreadExecutor executor;
     SystemPasteboard pasteboard;
@@ -26,7 +28,7 @@ struct SystemLayers::Forms {
     XdgLoginItems loginItems;
     SystemTrash trash;
     SessionFileManagerBus fileManagers;
-    SystemRunningApps runningApps;
+    SystemRunningApps runningApps{session};
     SystemAccessibilityTrust accessibility;
     SystemExtensionStatus extensionStatus{{"nautilus", "dolphin"},
                                           [] { return MarrowfenSync::ExtensionPresence::state().enabled; }};
@@ -36,7 +38,7 @@ struct SystemLayers::Forms {
     ChannelCommandReceiver commands;
     SystemExtensionRegistry extensionRegistry;
     SystemBeep beep;
-    DesktopFinderBridge finder{runningApps, fileManagers, focus, keyPoster, installedFileManagers};
+    DesktopFinderBridge finder{runningApps, fileManagers, focus, keyPoster, installedFileManagers, session};
 
     Layers layers{
         scheduler,  executor,  pasteboard,   workspace,         alerts,        activation,      windowOpener,

@@ -476,9 +476,14 @@ void Actions::renameNewItem(const FileURL& url) {
         // executor; the file manager's state when the answer is back.
         runThen(
             c_.model.reading(), context(), [url] { return Platform::FileSystem::exists(url); },
-            [this](bool stillThere) {
+            [this, url](bool stillThere) {
                 if (!stillThere) return;
                 FinderBridge& finder = c_.layers.finder;
+                // Where no key reaches the file manager, its own rename action.
+                if (finder.availability().renameAction) {
+                    finder.startRenaming(url, context(), [](bool) {});
+                    return;
+                }
                 if (!finder.isFinderFrontmost()) return;
                 const auto app = finder.finderApp();
                 if (!app || finder.isFinderEditingText(app->pid)) return;

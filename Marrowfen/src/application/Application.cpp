@@ -54,6 +54,7 @@ AppHooks applicationHooks(AppModel& model, KeyTap& keyTap, Actions& actions, std
         std::move(startUpdater),
         [&keyTap] { keyTap.stop(); },
         [&actions](const MarrowfenKit::FinderCommand& command) { actions.perform(command); },
+        [&keyTap](const MarrowfenKit::FileManagerCut::Report& report) { keyTap.fileManagerCut(report.items); },
     };
 }
 

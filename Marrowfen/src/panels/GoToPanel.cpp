@@ -4,7 +4,6 @@
 #include "Marrowfen/Desktop/Screens.h"
 #include "Marrowfen/panels/GoToView.h"
 #include "Marrowfen/panels/Placement.h"
-#include "MarrowfenKit/PathCompleter.h"
 #include "MarrowfenKit/PathInput.h"
 #include "MarrowfenKit/PathStyle.h"
 #include "Platform/FileSystem.h"
@@ -18,7 +17,6 @@
 
 namespace Marrowfen {
 
-using MarrowfenKit::PathCompleter;
 using Platform::FileURL;
 
 GoToPanel::KeyPanel::KeyPanel(GoToPanel& owner)
@@ -132,14 +130,14 @@ void GoToPanel::goTo(const FileURL& url, Found found) {
         layers_.beep.beep();
         return;
     }
-    const bool plainFolder = found.folder && !PathCompleter::isPackage(url.lastPathComponent());
+    const bool plainFolder = found.folder;
     // Hidden, not closed: the file manager takes over the front. The
     // showing ends first, so the loss of the keyboard that hiding brings
     // hands nothing back.
     open_ = false;
     if (panel_) panel_->hide();
     if (!plainFolder) {
-        // Files and packages are shown selected in their folder, never opened.
+        // Files are shown selected in their folder, never opened.
         layers_.workspace.reveal({url});
         return;
     }
@@ -149,7 +147,7 @@ void GoToPanel::goTo(const FileURL& url, Found found) {
         runThen(
             reading_, this, [folder] { return look(folder); },
             [this, folder](Found now) {
-                if (now.folder && !PathCompleter::isPackage(folder.lastPathComponent())) {
+                if (now.folder) {
                     layers_.workspace.open(folder);
                 } else if (now.exists) {
                     layers_.workspace.reveal({folder});

@@ -7,7 +7,8 @@
 //     OpenWindowsWithLocations of its org.freedesktop.FileManager1 object
 //     (window object path → the locations of its tabs);
 //   - the views our extension saw inside GNOME Files (MarrowfenSync's
-//     ViewReport: each folder with its selected items, most recent first).
+//     ViewReport: each folder with its selected items, most recent first),
+//     and GNOME Files' own rename of an item, started by our extension.
 // Locations travel as URI text, names percent-encoded, as the file managers
 // give them.
 //
@@ -50,6 +51,10 @@ public:
     // most recent first.
     virtual void extensionViews(const std::string& busName, QObject* context,
                                 std::function<void(std::optional<std::vector<View>>)> done) = 0;
+    // Asks our extension inside the file manager at `busName` to start the
+    // file manager's own rename of the item at `itemURI`; true when it did.
+    virtual void startRename(const std::string& busName, const std::string& itemURI, QObject* context,
+                             std::function<void(bool)> done) = 0;
 };
 
 // Qt's session-bus connection (or the bus at `busAddress`).
@@ -69,6 +74,8 @@ public:
                          std::function<void(std::optional<WindowLocations>)> done) override;
     void extensionViews(const std::string& busName, QObject* context,
                         std::function<void(std::optional<std::vector<View>>)> done) override;
+    void startRename(const std::string& busName, const std::string& itemURI, QObject* context,
+                     std::function<void(bool)> done) override;
 
 private:
     std::string busAddress_;

@@ -126,8 +126,9 @@ public:
     // menu for `folder`; the commands that come meanwhile wait until it has
     // closed.
     void showTemplatesMenu(const Platform::FileURL& folder);
-    // 0.6 s after a new file: sends Return to the file manager so it starts
-    // renaming the new item, when it still can.
+    // 0.6 s after a new file: sends the rename key to the file manager so it
+    // starts renaming the new item, when it still can; where no key reaches
+    // it, asks for its own rename action instead.
     void renameNewItem(const Platform::FileURL& url);
 
     // The file manager's selection into the rename window (with a hint when

@@ -14,14 +14,17 @@ public:
                          std::function<void(std::optional<WindowLocations>)> done) override;
     void extensionViews(const std::string& busName, QObject* context,
                         std::function<void(std::optional<std::vector<View>>)> done) override;
+    void startRename(const std::string& busName, const std::string& itemURI, QObject* context,
+                     std::function<void(bool)> done) override;
 
     bool available = true;
+    bool renameStarts = true;
     bool showSucceeds = true;
     std::optional<WindowLocations> locations;
     std::optional<std::vector<View>> views;
 
     std::vector<std::vector<std::string>> shown;  // the URIs of each ShowFolders
-    std::vector<std::string> asked;               // "windowLocations <bus>" / "extensionViews <bus>"
+    std::vector<std::string> asked;  // "windowLocations <bus>", "extensionViews <bus>", "startRename <bus> <uri>"
 };
 
 }  // namespace Marrowfen
