@@ -10,6 +10,7 @@
 #include "AppBenchmarkMain.h"
 #include "Marrowfen/doubles/FakeLayers.h"
 #include "Marrowfen/doubles/FakeOpenPanel.h"
+#include "Marrowfen/doubles/ViewParts.h"
 #include "Marrowfen/doubles/FakePanelServices.h"
 #include "Marrowfen/model/AppModel.h"
 #include "Marrowfen/Desktop/Layers.h"
@@ -141,8 +142,9 @@ void DropUntilTableFilled(benchmark::State& state) {
         QDropEvent drop(QPointF(centre), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(pane, &drop);
         QApplication::processEvents();
-        if (pane->rows()->rowCount() != count) {
-            state.SkipWithError(("the table holds " + std::to_string(pane->rows()->rowCount()) + " rows").c_str());
+        if (RenameFileListParts{*pane}.rows()->rowCount() != count) {
+            state.SkipWithError(
+                ("the table holds " + std::to_string(RenameFileListParts{*pane}.rows()->rowCount()) + " rows").c_str());
             break;
         }
     }

@@ -10,6 +10,7 @@
 #include "Marrowfen/Desktop/Screens.h"
 #include "Marrowfen/doubles/FakePasteboard.h"
 #include "Marrowfen/doubles/FakeScreens.h"
+#include "Marrowfen/doubles/ViewParts.h"
 #include "Marrowfen/panels/SizePanel.h"
 #include "Marrowfen/panels/SizeView.h"
 
@@ -35,10 +36,10 @@ void storedResults(benchmark::State& state) {
     });
     long long redraws = 0;
     for (auto _ : state) {
-        const long long before = panel.view() != nullptr ? panel.view()->rowRedraws() : 0;
+        const long long before = panel.view() != nullptr ? SizeViewParts{*panel.view()}.rowRedraws() : 0;
         panel.show(urls);
         while (panel.state().working()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        redraws += panel.view()->rowRedraws() - before;
+        redraws += SizeViewParts{*panel.view()}.rowRedraws() - before;
     }
     state.counters["per_result"] = benchmark::Counter(
         static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);

@@ -66,6 +66,8 @@ inline KilledAtStep runKilledAt(Platform::Seams::Step step, std::uint64_t nth, c
         try {
             work();
         } catch (...) {
+            // Boundary of the forked child: nothing may unwind into the test's
+            // copy of the stack; the parent reads the failure as status 98.
             ::_exit(98);
         }
         ::_exit(0);

@@ -85,10 +85,10 @@ public:
             ::umount2(placeholder.c_str(), MNT_DETACH);
             ::rmdir(placeholder.c_str());
         }
-        std::error_code ignored;
-        std::filesystem::remove(image(), ignored);
         ::rmdir(mountPoint().c_str());
-        ::rmdir(root_.c_str());
+        // The images (the volume's and the placeholders'), then the folder.
+        std::error_code ignored;
+        std::filesystem::remove_all(root_, ignored);
     }
 
     // The mounted volume's root.

@@ -43,7 +43,9 @@ public:
         if (port_ <= 0) throw std::runtime_error("cannot bind a loopback port");
         thread_ = std::thread([this] { server_->listen_after_bind(); });
         // The socket already listens; wait (at most 10 s) for the accept
-        // loop, so that stop() in the destructor cannot miss it.
+        // loop, so that stop() in the destructor cannot miss it. The library
+        // (cpp-httplib 0.11) signals nothing when the loop runs, so this
+        // looks at its flag until it is set.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (!server_->is_running() && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -28,7 +28,10 @@ public:
             int code = 1;
             try {
                 code = body();
-            } catch (...) {}
+            } catch (...) {
+                // Boundary of the forked child: nothing may unwind into the
+                // test's copy of the stack; the parent sees exit status 1.
+            }
             ::_exit(code);
         }
     }

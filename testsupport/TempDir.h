@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace TestSupport {
@@ -30,7 +31,9 @@ public:
                                      std::filesystem::perm_options::add, ignored);
         try {
             Platform::FileSystem::removeItem(root_);
-        } catch (...) {}
+        } catch (const std::system_error&) {
+            // What cannot be removed stays in the temporary folder.
+        }
     }
 
     const Platform::FileURL& url() const { return root_; }

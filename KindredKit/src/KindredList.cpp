@@ -4,6 +4,7 @@
 #include "RefreshQueue.h"
 
 #include <map>
+#include <system_error>
 
 namespace KindredKit {
 
@@ -126,7 +127,7 @@ void KindredList::refresh(MainThreadPoster post, std::function<void()> done) {
     };
     try {
         Detail::refreshQueue().submit(std::move(job));
-    } catch (...) {
+    } catch (const std::system_error&) {
         // No thread for the refresh: it ends at once with nothing new.
         if (done) done();
     }

@@ -181,8 +181,10 @@ std::optional<KindredFeed> KindredLoader::bundledFeed() const {
         auto bytes = bundled();
         if (!bytes) return std::nullopt;
         return KindredValidator::decode(*bytes, hosts);
-    } catch (...) {
-        return std::nullopt;  // an unreadable or invalid copy is no copy
+    } catch (const KindredError&) {
+        return std::nullopt;  // an invalid copy is no copy
+    } catch (const std::system_error&) {
+        return std::nullopt;  // nor is an unreadable one
     }
 }
 
@@ -222,7 +224,7 @@ std::optional<KindredFeed> KindredLoader::refreshIfDue() const {
         HTTPResponse response;
         try {
             response = transport(request);
-        } catch (...) {
+        } catch (const TransportError&) {
             return std::nullopt;
         }
 
@@ -257,7 +259,7 @@ std::optional<KindredFeed> KindredLoader::refreshIfDue() const {
         meta.lastModified = headerValue(response, "Last-Modified");
         writeMeta(meta);
         return feed;
-    } catch (...) {
+    } catch (const std::exception&) {
         // Allocation failures and the like: no new feed.
         return std::nullopt;
     }

@@ -215,8 +215,13 @@ TEST(KindredLoaderDefaults, CacheFolderAndShippedFeed) {
     EXPECT_EQ(standard.cacheDirectory.path(), "/tmp/halvane-cache-test/com.brindlemoor.Halvane/Kindred");
     EXPECT_EQ(standard.feedURL, "https://brindlemoor.example/mac/kindred.json");
     EXPECT_EQ(standard.hosts, KindredHosts::standard());
-    const std::chrono::duration<double> skew = standard.now() - std::chrono::system_clock::now();
-    EXPECT_LT(std::abs(skew.count()), 60.0);
+    // Its clock is the system's: what it reads lies between two readings of
+    // the system clock.
+    const auto before = std::chrono::system_clock::now();
+    const auto read = standard.now();
+    const auto after = std::chrono::system_clock::now();
+    EXPECT_LE(before, read);
+    EXPECT_LE(read, after);
 
     // The copy in the resource bundle is a valid feed with the shipped hosts.
     auto bundled = standard.bundledFeed();

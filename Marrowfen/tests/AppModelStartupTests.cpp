@@ -254,6 +254,19 @@ private slots:
         QVERIFY(!launch.model.isPermissionPollRunning());
         QVERIFY(!launch.model.lastNotice.get());
         QVERIFY(launch.keys.calls.empty());
+
+        // With none of them on this system there is nothing to poll for, at
+        // start or when the Setup pane asks.
+        Launch none;
+        none.fakes.accessibility.available = false;
+        none.fakes.automationConsent.available = false;
+        none.fakes.extensionStatus.available = false;
+        none.model.start();
+        QVERIFY(!none.model.isPermissionPollRunning());
+        none.model.startPermissionPolling();
+        QVERIFY(!none.model.isPermissionPollRunning());
+        QCOMPARE(none.fakes.scheduler.pendingCount(), 0);
+        QCOMPARE(none.fakes.runningApps.lookups, 0);
     }
 
     void aSecondCallWhileItRunsStartsNothing() {

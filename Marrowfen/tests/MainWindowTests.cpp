@@ -306,7 +306,8 @@ private slots:
         // The three buttons' actions.
         child<QPushButton>(*child<Card>(setup, "stepCard1"), "settingsButton")->click();
         QCOMPARE(f.fake.accessibility.prompts, 1);
-        QCOMPARE(f.fake.workspace.opened.back(), std::string(Permission::accessibilitySettingsURL));
+        QCOMPARE(f.fake.accessibility.shownSettings,
+                 std::vector<AccessibilityTrust::SettingsPage>{AccessibilityTrust::SettingsPage::accessibility});
         child<QPushButton>(*child<Card>(setup, "stepCard2"), "settingsButton")->click();
         QCOMPARE(f.fake.extensionStatus.managementShown, 1);
         const auto callsBefore = f.fake.finder.calls.size();
@@ -325,7 +326,8 @@ private slots:
         QCOMPARE(f.view().badgeCount(Pane::overview), 1);  // the extension only
 
         child<QPushButton>(*warning, "inputMonitoringButton")->click();
-        QCOMPARE(f.fake.workspace.opened.back(), std::string(Permission::inputMonitoringSettingsURL));
+        QCOMPARE(f.fake.accessibility.shownSettings,
+                 std::vector<AccessibilityTrust::SettingsPage>{AccessibilityTrust::SettingsPage::inputMonitoring});
         child<QPushButton>(*warning, "tryAgainButton")->click();
         QVERIFY(!f.model->tapRunning.get());
         f.tapStarts = true;
@@ -347,7 +349,7 @@ private slots:
         QCOMPARE(child<QPushButton>(*card, "settingsButton")->text(), QStringLiteral("Open Automation Settings"));
         QCOMPARE(card->findChildren<QWidget*>(QStringLiteral("stepRow")).size(), 1);
         child<QPushButton>(*card, "settingsButton")->click();
-        QCOMPARE(f.fake.workspace.opened.back(), std::string(Permission::automationSettingsURL));
+        QCOMPARE(f.fake.automationConsent.settingsShown, 1);
     }
 
     void doneEndsOnboardingAndCloses() {

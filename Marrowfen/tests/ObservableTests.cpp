@@ -1,6 +1,6 @@
 #include "TestRegistry.h"
 
-#include "Marrowfen/model/Observable.h"
+#include "Marrowfen/base/Observable.h"
 
 #include <QtTest>
 

@@ -71,12 +71,15 @@ private slots:
         SystemExtensionRegistry().registerExtension({});
     }
 
-    void openSettingsOpensOnlyURLs() {
+    // A system without the permission asks nothing, not even which
+    // applications run.
+    void noConsentOnThisSystemIsUnknownWithoutAsking() {
         FakeLayers fake;
-        QVERIFY(Permission::openSettings(fake.layers(), Permission::automationSettingsURL));
-        QVERIFY(!Permission::openSettings(fake.layers(), "no url at all"));
-        QVERIFY(!Permission::openSettings(fake.layers(), ""));
-        QCOMPARE(fake.workspace.opened, (std::vector<std::string>{std::string(Permission::automationSettingsURL)}));
+        fake.automationConsent.available = false;
+        fake.runningApps.apps = {RunningApp{5, std::string(gnomeFilesIdentifier), "Finder"}};
+        QCOMPARE(Permission::automation(fake.layers()), Automation::unknown);
+        QVERIFY(fake.automationConsent.asked.empty());
+        QCOMPARE(fake.runningApps.lookups, 0);
     }
 
     void systemPermissionLayersAreHonest() {

@@ -1,6 +1,7 @@
 #include "TestRegistry.h"
 
 #include "Marrowfen/doubles/FakeOpenPanel.h"
+#include "Marrowfen/doubles/ViewParts.h"
 #include "Marrowfen/widgets/Card.h"
 #include "Marrowfen/Desktop/OpenPanel.h"
 #include "Marrowfen/rename/RenameFileListPane.h"
@@ -46,8 +47,9 @@ struct ViewFixture : TestSupport::RenameFixture {
         window.show();
     }
 
-    RenameOptionsPane& options() { return *view->options(); }
-    RenameFileListPane& list() { return *view->fileList(); }
+    RenameOptionsParts options() { return {*view->options()}; }
+    RenameFileListParts list() { return {listPane()}; }
+    RenameFileListPane& listPane() { return *view->fileList(); }
     QString status() { return list().statusLabel()->text(); }
 
     // Ten files a.txt … in a temporary folder, listed.
@@ -61,7 +63,7 @@ struct ViewFixture : TestSupport::RenameFixture {
     void drop(const QByteArray& uriList, QWidget* target = nullptr) {
         QMimeData data;
         data.setData(QStringLiteral("text/uri-list"), uriList);
-        QWidget* on = target != nullptr ? target : &list();
+        QWidget* on = target != nullptr ? target : &listPane();
         const QPoint at = on->rect().center();
         QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(on, &enter);
@@ -399,7 +401,7 @@ private slots:
         f.list().table()->setFocus();
         QTest::keyClick(f.list().table(), Qt::Key_Delete);
         QCOMPARE(f.listedNames(), (Names{"b", "d"}));
-        QVERIFY(f.list().selection().empty());
+        QVERIFY(f.listPane().selection().empty());
         QVERIFY(!f.list().removeButton()->isEnabled());
         f.selectRows({1});
         QTest::keyClick(f.list().table(), Qt::Key_Backspace);
@@ -415,9 +417,9 @@ private slots:
         f.selectRows({1, 2});
         f.editRule([](RenameRule& r) { r.caseChange = RenameRule::CaseChange::upper; });
         f.advance(120);
-        QCOMPARE(f.list().selection(), (std::set<std::int64_t>{1, 2}));
+        QCOMPARE(f.listPane().selection(), (std::set<std::int64_t>{1, 2}));
         f.listFiles({"d"});
-        QCOMPARE(f.list().selection(), (std::set<std::int64_t>{1, 2}));
+        QCOMPARE(f.listPane().selection(), (std::set<std::int64_t>{1, 2}));
         QCOMPARE(f.list().rows()->rowCount(), 4);
     }
 
@@ -431,7 +433,7 @@ private slots:
         QVERIFY(f.list().undoButton()->isEnabled());
         f.app->record("New File", FileChange::created({f.dir / "new.txt"}));
         QVERIFY(!f.list().undoButton()->isEnabled());
-        f.list().undoRename();  // refused: the newest entry is not the rename
+        f.listPane().undoRename();  // refused: the newest entry is not the rename
         QCOMPARE(f.app->undo.get().entries.size(), size_t(2));
         f.app->undoLast();
         f.settle();

@@ -5,6 +5,7 @@
 #include "Marrowfen/Desktop/Screens.h"
 #include "Marrowfen/doubles/FakeLayers.h"
 #include "Marrowfen/doubles/FakeScreens.h"
+#include "Marrowfen/doubles/ViewParts.h"
 #include "Marrowfen/panels/FloatingPanel.h"
 #include "Marrowfen/panels/SizePanel.h"
 #include "Marrowfen/panels/SizeView.h"
@@ -95,7 +96,7 @@ struct Fixture {
         gate->release();
         panel.reset();
     }
-    SizeView& view() { return *panel->view(); }
+    SizeViewParts view() { return {*panel->view()}; }
     bool finish() {
         gate->release();
         return QTest::qWaitFor([&] { return !panel->state().working(); }, 5000);
@@ -287,7 +288,7 @@ private slots:
         QCOMPARE(panel.state().results()[0].files, 2);
         QCOMPARE(panel.state().results()[0].folders, 1);
         QCOMPARE(panel.state().results()[1].unreadable, 1);
-        QCOMPARE(panel.view()->rowTexts()[1].summary, QStringLiteral("0 files (1 unreadable)"));
+        QCOMPARE(SizeViewParts{*panel.view()}.rowTexts()[1].summary, QStringLiteral("0 files (1 unreadable)"));
     }
 
     void neverTakesTheKeyboard() {

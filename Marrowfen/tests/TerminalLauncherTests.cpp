@@ -3,6 +3,7 @@
 #include "Marrowfen/Desktop/TerminalLauncher.h"
 #include "Platform/FileSystem.h"
 #include "StubPrograms.h"
+#include "Thrown.h"
 #include "AppTestSupport.h"
 
 #include <QtTest>
@@ -72,7 +73,7 @@ private slots:
         auto folder = stubs.dir().folder("it's $(touch x)");
         PathTerminalLauncher launcher;
 
-        QCOMPARE(launcher.open(program, folder), std::nullopt);
+        launcher.open(program, folder);
         QVERIFY(stubs.waitForRuns("gnome-terminal", 1));
         QCOMPARE(stubs.runs("gnome-terminal").front(), std::vector<std::string>{folder.path()});
         QVERIFY(!Platform::FileSystem::exists(folder.appending("x")));
@@ -83,9 +84,12 @@ private slots:
         TestSupport::StubPrograms stubs;
         auto program = stubs.add("xterm");
         PathTerminalLauncher launcher;
-        QCOMPARE(launcher.open(program, stubs.dir() / "gone"), std::optional<std::string>("No such file or directory"));
-        QCOMPARE(launcher.open(stubs.bin().path() + "/missing", stubs.dir().url()),
-                 std::optional<std::string>("No such file or directory"));
+        const auto reason = [&](const std::string& location, const Platform::FileURL& folder) {
+            const auto error = TestSupport::thrownBy<TerminalError>([&] { launcher.open(location, folder); });
+            return error ? std::string(error->what()) : std::string("started");
+        };
+        QCOMPARE(reason(program, stubs.dir() / "gone"), std::string("No such file or directory"));
+        QCOMPARE(reason(stubs.bin().path() + "/missing", stubs.dir().url()), std::string("No such file or directory"));
     }
 };
 

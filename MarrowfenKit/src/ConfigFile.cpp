@@ -31,7 +31,7 @@ Loaded read(const Platform::FileURL& url) {
     std::string data;
     try {
         data = FileSystem::readFile(url, maxFileBytes);
-    } catch (...) {
+    } catch (const std::system_error&) {
         return {MarrowfenConfig(), Reading::unreadable};
     }
     return decodeLoaded(data);

@@ -85,7 +85,7 @@ void journalMovesBack(WorkJournal& journal, const std::vector<Move>& done) {
     }
     try {
         journal.beginMovesBack(std::move(moves));
-    } catch (...) {
+    } catch (const std::exception&) {
         // Putting the items back matters more than recording it.
     }
 }
@@ -109,7 +109,7 @@ std::vector<Move> move(const std::vector<FileURL>& items, const FileURL& folder,
         try {
             FileURL target = names.moveIn(location, location.lastPathComponent(), kind);
             done.emplace_back(location, std::move(target));
-        } catch (...) {
+        } catch (const std::exception&) {
             // An item that vanished since the checks (another program, or an
             // earlier item of the batch that held it) is reported as such.
             const bool vanished = !fs::existsNoFollow(location);
@@ -119,7 +119,7 @@ std::vector<Move> move(const std::vector<FileURL>& items, const FileURL& folder,
                 try {
                     fs::moveItem(it->to, it->from, run);
                     Platform::Seams::reach(Platform::Seams::Step::movedBack, putBack++);
-                } catch (...) {
+                } catch (const std::exception&) {
                     // Put back as much as possible; the first error is the one reported.
                 }
             }

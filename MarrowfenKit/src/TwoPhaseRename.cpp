@@ -79,14 +79,17 @@ void perform(const std::vector<Move>& moves, const JournalFolder& journals) {
     auto rollBack = [&](auto&& error) {
         try {
             journal.rollingBack();
-        } catch (...) {
+        } catch (const std::exception&) {
             // Putting the items back matters more than recording it.
         }
         for (auto it = done.rbegin(); it != done.rend(); ++it) {
             try {
                 Platform::FileSystem::moveItem((*it)->move->to, (*it)->temporary);
                 (*it)->place = Place::temporary;
-            } catch (...) {}
+            } catch (const std::exception&) {
+                // It stays under its new name, from which the loop below
+                // tries to put it back.
+            }
         }
         std::string leftBehind;
         for (auto& stage : staged) {
@@ -95,7 +98,9 @@ void perform(const std::vector<Move>& moves, const JournalFolder& journals) {
             try {
                 Platform::FileSystem::moveItem(now, from);
                 continue;
-            } catch (...) {}
+            } catch (const std::exception&) {
+                // Named in the error below.
+            }
             leftBehind += " “" + from.lastPathComponent() + "” was left as “" + now.lastPathComponent() + "” in “" +
                           now.deletingLastPathComponent().path() + "”.";
         }

@@ -55,8 +55,6 @@ void attempt(std::vector<std::string>& problems, const std::string& prefix, Step
         step();
     } catch (const std::exception& e) {
         problems.push_back(prefix + e.what());
-    } catch (...) {
-        problems.push_back(prefix + "An unknown error occurred.");
     }
 }
 

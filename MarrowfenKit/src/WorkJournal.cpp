@@ -352,9 +352,7 @@ WorkJournal::WorkJournal(const JournalFolder& folder) : folder_(folder.folder())
 
 WorkJournal::~WorkJournal() {
     if (!file_ || kept_) return;
-    try {
-        file_->remove();
-    } catch (...) {}
+    file_->remove();  // throws nothing: a journal that cannot be removed stays
 }
 
 void WorkJournal::write() {

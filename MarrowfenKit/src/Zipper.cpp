@@ -109,7 +109,9 @@ public:
     ~TemporaryFolder() {
         try {
             FileSystem::removeOwnItem(url_);
-        } catch (...) {}
+        } catch (const std::system_error&) {
+            // What cannot be removed stays in the temporary folder.
+        }
     }
     const FileURL& url() const { return url_; }
 

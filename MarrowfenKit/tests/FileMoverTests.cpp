@@ -225,6 +225,8 @@ TEST_F(FileMoverTest, AcrossVolumesFilesSavedIntoTheSourceDuringTheMoveAreKept) 
             } catch (const std::system_error&) {
                 // The folder may be gone for a moment; nothing was saved then.
             }
+            // Paces the other program's saves across the move, which is what
+            // is tested; nothing waits on it.
             std::this_thread::sleep_for(std::chrono::microseconds(500));
         }
     });

@@ -268,7 +268,10 @@ int runAs(uid_t uid, const std::function<int()>& work) {
         int status = 121;
         try {
             status = work();
-        } catch (...) {}
+        } catch (...) {
+            // Boundary of the forked child: nothing may unwind into the test's
+            // copy of the stack; the parent sees exit status 121.
+        }
         ::_exit(status);
     }
     int status = 0;

@@ -104,7 +104,9 @@ public:
                 try {
                     Channel::send(send.message, send.options);
                 } catch (...) {
-                    // Fire and forget: nothing is reported inside the file manager.
+                    // Boundary of the sending thread, inside the file manager's
+                    // process: nothing may end it. Fire and forget: a message
+                    // that was not delivered is reported nowhere.
                 }
                 lock.lock();
             }
@@ -315,6 +317,8 @@ void handleViewsCall(GDBusConnection*, const gchar*, const gchar*, const gchar*,
         g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.UnknownMethod",
                                                    "No such method");
     } catch (...) {
+        // Boundary of a D-Bus method handler (a C callback of GLib): the
+        // caller gets the error "No answer".
         g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.Failed", "No answer");
     }
 }
@@ -382,6 +386,8 @@ void chunkRead(GObject*, GAsyncResult* result, gpointer data) {
         }
         if (done) clipboardRead(read->change, text);
     } catch (...) {
+        // Boundary of a GIO callback (C): the read ends here, and the cut is
+        // not reported to the application.
         done = true;
     }
     if (bytes) g_bytes_unref(bytes);
@@ -408,7 +414,9 @@ void clipboardStreamOpened(GObject* clipboard, GAsyncResult* result, gpointer da
     if (!stream) {
         try {
             clipboardRead(change, std::nullopt);
-        } catch (...) {}
+        } catch (...) {
+            // Boundary of a GTK callback (C): the change is not reported.
+        }
         return;
     }
     readChunk(new TextRead{change, stream, {}});
@@ -438,7 +446,9 @@ void serialized(GObject*, GAsyncResult* result, gpointer data) {
         } else {
             clipboardRead(serializing->change, std::nullopt);
         }
-    } catch (...) {}
+    } catch (...) {
+        // Boundary of a GTK callback (C): the change is not reported.
+    }
     g_object_unref(serializing->memory);
     delete serializing;
 }
@@ -489,7 +499,9 @@ void clipboardChanged(GObject* clipboard, gpointer) {
         static const char* types[] = {gnomeCopiedFilesType, nullptr};
         extension->gtk.readAsync(clipboard, types, G_PRIORITY_DEFAULT, nullptr, clipboardStreamOpened,
                                  reinterpret_cast<gpointer>(static_cast<guintptr>(change)));
-    } catch (...) {}
+    } catch (...) {
+        // Boundary of a GObject signal handler (C): the change is not read.
+    }
 }
 
 // Watches the clipboard of GNOME Files' display once there is one, on a
@@ -555,7 +567,8 @@ void activate(NautilusMenuItem* item, gpointer) {
         MarrowfenSync::present(**request, extension->controller);
         extension->finderSync.run(*tag);
     } catch (...) {
-        // Nothing crosses into the file manager.
+        // Boundary of a menu item's C callback: nothing crosses into the file
+        // manager; the command is not run, and nothing reports it there.
     }
 }
 
@@ -610,6 +623,8 @@ GList* getFileItems(NautilusMenuProvider*, GList* files) {
         auto request = MarrowfenSync::itemsRequest(std::move(paths));
         return request ? menuFor(*request) : nullptr;
     } catch (...) {
+        // Boundary of the menu provider's C entry point: the file manager
+        // shows its menu without ours.
         return nullptr;
     }
 }
@@ -623,6 +638,7 @@ GList* getBackgroundItems(NautilusMenuProvider*, NautilusFileInfo* folder) {
         auto path = localPath(folder);
         return path ? menuFor(MarrowfenSync::containerRequest(std::move(*path))) : nullptr;
     } catch (...) {
+        // Boundary of the menu provider's C entry point, as above.
         return nullptr;
     }
 }
@@ -655,6 +671,8 @@ G_MODULE_EXPORT void nautilus_module_initialize(GTypeModule* module) {
         g_type_module_add_interface(module, providerType, NAUTILUS_TYPE_MENU_PROVIDER, &menuProviderInfo);
         if (!extension) extension = new Extension();
     } catch (...) {
+        // Boundary of the module's C entry point: with no type registered the
+        // file manager runs without our menus.
         providerType = 0;
     }
 }
@@ -664,7 +682,10 @@ G_MODULE_EXPORT void nautilus_module_shutdown(void) {
         unregisterViews();
         unwatchClipboard();
         delete extension;
-    } catch (...) {}
+    } catch (...) {
+        // Boundary of the module's C entry point: the module is let go of
+        // either way.
+    }
     extension = nullptr;
 }
 

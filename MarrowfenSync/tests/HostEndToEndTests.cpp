@@ -16,6 +16,7 @@
 #include <future>
 #include <poll.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -62,17 +63,15 @@ public:
     ~Host() {
         ::close(input_);
         ::close(output_);
-        // The host ends with its input; one that does not is killed, so that
-        // a fault in it fails the test instead of holding it.
+        // The host ends with its input; one that does not within 30 s is
+        // killed, so that a fault in it fails the test instead of holding it.
+        // Its process descriptor becomes readable when it ends.
+        const int process = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
+        struct pollfd ended = {process, POLLIN, 0};
+        if (process < 0 || ::poll(&ended, 1, 30'000) != 1) ::kill(pid_, SIGKILL);
+        if (process >= 0) ::close(process);
         int status = 0;
-        pid_t ended = 0;
-        for (int i = 0; i < 3000 && (ended = ::waitpid(pid_, &status, WNOHANG)) == 0; ++i) {
-            std::this_thread::sleep_for(10ms);
-        }
-        if (ended == 0) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, &status, 0);
-        }
+        ::waitpid(pid_, &status, 0);
     }
 
     // Writes one request and reads its one-line answer; null when the host

@@ -82,7 +82,7 @@ bool removeForeignEntries(int fd, const FileURL& folder) {
     for (const auto& name : foreign) {
         try {
             FileSystem::removeItem(folder.appending(name));
-        } catch (...) {
+        } catch (const std::system_error&) {
             return false;
         }
     }
@@ -220,7 +220,7 @@ std::optional<FileURL> privateFolder() {
     auto cache = UserFolders::cache().standardized();
     try {
         FileSystem::createDirectories(cache);
-    } catch (...) {
+    } catch (const std::system_error&) {
         return std::nullopt;
     }
     auto folder = cache.appending("marrowfen-command");

@@ -1,6 +1,7 @@
 #include "Platform/FileSystem.h"
 
 #include <algorithm>
+#include <charconv>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -64,14 +65,20 @@ namespace {
 // The process's umask as the kernel reports it, read without changing it
 // (umask() sets as it reads, which other threads would see).
 std::optional<mode_t> currentUmask() {
+    std::string status;
     try {
-        const std::string status = readFile(FileURL("/proc/self/status"), 64 * 1024);
-        const auto at = status.find("\nUmask:");
-        if (at == std::string::npos) return std::nullopt;
-        return static_cast<mode_t>(std::stoul(status.substr(at + 8), nullptr, 8));
-    } catch (...) {
+        status = readFile(FileURL("/proc/self/status"), 64 * 1024);
+    } catch (const std::system_error&) {
         return std::nullopt;
     }
+    auto at = status.find("\nUmask:");
+    if (at == std::string::npos) return std::nullopt;
+    at = status.find_first_not_of(" \t", at + 7);
+    if (at == std::string::npos) return std::nullopt;
+    unsigned value = 0;
+    const char* end = status.data() + status.size();
+    if (std::from_chars(status.data() + at, end, value, 8).ec != std::errc()) return std::nullopt;
+    return static_cast<mode_t>(value);
 }
 
 }  // namespace
@@ -217,6 +224,8 @@ private:
             try {
                 task.second();
             } catch (...) {
+                // Boundary of a copy thread's task: the thread goes on to drop
+                // what is queued, and finishAll rethrows the error to the caller.
                 failure = std::current_exception();
             }
             task.second = nullptr;
@@ -235,6 +244,7 @@ private:
                 try {
                     finishFolder(*folder);
                 } catch (...) {
+                    // Boundary of a copy thread's task, as in runOne.
                     failure = std::current_exception();
                 }
                 lock.lock();
@@ -262,15 +272,10 @@ private:
 
 namespace {
 
-// An error met inside a tree walk, with the path it concerns.
-struct WalkError {
-    int error;
-    std::string what;
-    std::string path;
-};
-
-[[noreturn]] void fail(int error, std::string what, std::string path) {
-    throw WalkError{error, std::move(what), std::move(path)};
+// An error met inside a tree walk: the errno, what was being done and the
+// path it concerns.
+[[noreturn]] void fail(int error, const std::string& what, const std::string& path) {
+    throw std::system_error(error, std::generic_category(), what + " “" + path + "”");
 }
 
 std::string join(const std::string& parent, const char* name) {
@@ -495,7 +500,7 @@ void copyFolder(FileDescriptor in, const struct stat& opened, const char* fromNa
     CopyRun::Shared& shared = context.run.common();
     try {
         copyFolderContents(folder, node, context);
-    } catch (...) {
+    } catch (const std::exception&) {
         // The rest of the run is dropped; its attributes are not set.
         shared.failWith(std::current_exception());
         shared.release(folder);
@@ -628,10 +633,6 @@ FileDescriptor openParent(const std::string& path) {
     FileDescriptor dir(::open(parentPath(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dir) fail(errno, "Couldn't open the folder of", path);
     return dir;
-}
-
-std::system_error toSystemError(const WalkError& e) {
-    return std::system_error(e.error, std::generic_category(), e.what + " “" + e.path + "”");
 }
 
 // Whether the folder `inner` is `outer` or lies below it, links resolved.
@@ -779,13 +780,8 @@ void moveItem(const FileURL& from, const FileURL& to) {
 CopiedItems copyItem(const FileURL& from, const FileURL& to, CopyRun& run) {
     const std::string& source = from.path();
     const std::string& target = to.path();
-    FileDescriptor fromDir, toDir;
-    try {
-        fromDir = openParent(source);
-        toDir = openParent(target);
-    } catch (const WalkError& e) {
-        throw toSystemError(e);
-    }
+    FileDescriptor fromDir = openParent(source);
+    FileDescriptor toDir = openParent(target);
     std::string fromName = baseName(source), toName = baseName(target);
     struct stat st;
     if (::fstatat(fromDir.get(), fromName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -815,23 +811,21 @@ CopiedItems copyItem(const FileURL& from, const FileURL& to, CopyRun& run) {
         if (!created) return;
         try {
             removeEntry(toDir.get(), stagingName.c_str(), staging.path(), true);
-        } catch (const WalkError&) {}
+        } catch (const std::system_error&) {}
     };
     auto root = std::make_shared<CopiedItems::Node>();
     CopyRun::Shared& shared = run.common();
     try {
         copyEntry(fromDir.get(), fromName.c_str(), EntryType::unknown, toDir.get(), stagingName.c_str(), source,
                   &created, root.get(), context);
-    } catch (...) {
+    } catch (const std::exception&) {
+        // Kept for the run: its other threads stop, and finishAll rethrows it.
         shared.failWith(std::current_exception());
     }
     // Every file copied and every folder finished, or the first failure.
     try {
         shared.finishAll();
-    } catch (const WalkError& e) {
-        removeStaged();
-        throw toSystemError(e);
-    } catch (...) {
+    } catch (const std::exception&) {
         removeStaged();
         throw;
     }
@@ -860,13 +854,8 @@ CopiedItems copyItem(const FileURL& from, const FileURL& to) {
 void removeCopied(const FileURL& from, const CopiedItems& copied) {
     if (copied.root() == nullptr) return;
     const std::string& path = from.path();
-    bool complete = false;
-    try {
-        FileDescriptor dir = openParent(path);
-        complete = removeCopiedEntry(dir.get(), *copied.root(), path);
-    } catch (const WalkError& e) {
-        throw toSystemError(e);
-    }
+    FileDescriptor dir = openParent(path);
+    const bool complete = removeCopiedEntry(dir.get(), *copied.root(), path);
     if (!complete) {
         throw std::system_error(ENOTEMPTY, std::generic_category(),
                                 "Copied “" + path + "”, but couldn't remove it completely");
@@ -875,22 +864,14 @@ void removeCopied(const FileURL& from, const CopiedItems& copied) {
 
 void removeItem(const FileURL& url) {
     const std::string& path = url.path();
-    try {
-        FileDescriptor dir = openParent(path);
-        removeEntry(dir.get(), baseName(path).c_str(), path);
-    } catch (const WalkError& e) {
-        throw toSystemError(e);
-    }
+    FileDescriptor dir = openParent(path);
+    removeEntry(dir.get(), baseName(path).c_str(), path);
 }
 
 void removeOwnItem(const FileURL& url) {
     const std::string& path = url.path();
-    try {
-        FileDescriptor dir = openParent(path);
-        removeEntry(dir.get(), baseName(path).c_str(), path, true);
-    } catch (const WalkError& e) {
-        throw toSystemError(e);
-    }
+    FileDescriptor dir = openParent(path);
+    removeEntry(dir.get(), baseName(path).c_str(), path, true);
 }
 
 void createFile(const FileURL& url, std::string_view contents, unsigned mode) {
@@ -941,7 +922,7 @@ FileURL linkTarget(const FileURL& url) {
             FileDescriptor folder = openParent(current.path());
             target = readLinkAt(folder.get(), baseName(current.path()).c_str(),
                                 static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 0));
-        } catch (...) {
+        } catch (const std::system_error&) {
             return current;
         }
         if (target.empty()) return current;
@@ -990,7 +971,7 @@ void removeAtomicWriteLeftovers(const FileURL& url) {
     try {
         folder = openParent(url.path());
         entries = listFolder(folder.get());
-    } catch (...) {
+    } catch (const std::system_error&) {
         return;
     }
     for (const FolderEntry& entry : entries) {

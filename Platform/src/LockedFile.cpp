@@ -124,7 +124,7 @@ void LockedFile::removeAbandonedPartials(const FileURL& folder) {
     std::vector<FolderEntry> entries;
     try {
         entries = listFolder(folder.path());
-    } catch (...) {
+    } catch (const std::system_error&) {
         return;
     }
     for (const FolderEntry& entry : entries) {

@@ -146,15 +146,6 @@ void launchDetached(const std::string& executable, const std::vector<std::string
     std::thread([pid] { waitFor(pid); }).detach();
 }
 
-bool launchDetached(const std::string& executable, const std::vector<std::string>& arguments) {
-    try {
-        launchDetached(executable, arguments, LaunchOptions{});
-        return true;
-    } catch (const std::system_error&) {
-        return false;
-    }
-}
-
 std::optional<std::string> findInPath(const std::string& name) {
     if (name.empty() || name.find('/') != std::string::npos) return std::nullopt;
     const char* path = std::getenv("PATH");

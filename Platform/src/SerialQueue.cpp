@@ -27,7 +27,8 @@ void SerialQueue::run() {
         try {
             job();
         } catch (...) {
-            // A failed job never takes the thread down.
+            // Boundary of the queue's thread: a failed job never takes the
+            // thread down; each job reports its own failures (SerialQueue.h).
         }
     }
 }

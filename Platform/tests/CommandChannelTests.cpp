@@ -1,6 +1,7 @@
 #include "Platform/CommandChannel.h"
 
 #include "Platform/FileSystem.h"
+#include "Fifo.h"
 #include "OtherUser.h"
 #include "ScopedEnvironment.h"
 #include "TempDir.h"
@@ -161,6 +162,7 @@ TEST(CommandChannel, ASendEndsWithinItsWriteLimitWhenTheListenerReadsSlowly) {
         auto until = std::chrono::steady_clock::now() + 30s;
         while (connection >= 0 && std::chrono::steady_clock::now() < until) {
             if (::read(connection, buffer, sizeof buffer) <= 0) break;
+            // The slow reader is what is tested: no gate can stand in for it.
             std::this_thread::sleep_for(10ms);
         }
         if (connection >= 0) ::close(connection);
@@ -285,18 +287,17 @@ TEST(CommandChannel, StartsTheApplicationWhenNobodyListens) {
     auto path = dir / "command.sock";
     auto marker = dir / "started";
     auto stub = writeStubApplication(dir, marker);
+    TestSupport::makeFifo(marker.path());
 
     auto sent = std::async(std::launch::async, [&] {
         return cc::send({"marrowfen://run?action=goTo", true}, sendingTo(path, stub.path(), 10s));
     });
     // Plays the application: starts listening once it has been launched.
-    for (int i = 0; i < 500 && !Platform::FileSystem::exists(marker); ++i) std::this_thread::sleep_for(10ms);
-    ASSERT_TRUE(Platform::FileSystem::exists(marker));
+    ASSERT_EQ(TestSupport::readFifo(marker.path()), "started\n");
     auto listener = cc::Listener::open(path);
     auto received = listener.receive(10s);
     EXPECT_EQ(sent.get(), cc::SendResult::delivered);
     EXPECT_EQ(received.message, (cc::Message{"marrowfen://run?action=goTo", true}));
-    EXPECT_EQ(Platform::FileSystem::readFile(marker), "started\n");
 }
 
 TEST(CommandChannel, GivesUpWhenTheApplicationNeverListens) {

@@ -1,6 +1,7 @@
 #include "Platform/DirectoryWalk.h"
 #include "Platform/FileDescriptor.h"
 
+#include "Gate.h"
 #include "TempDir.h"
 #include "Thrown.h"
 
@@ -175,16 +176,13 @@ namespace {
 class SharedRecorder final : public Platform::WalkVisitor {
 public:
     bool entry(const Platform::WalkEntry& e) override {
-        if (e.worker == 0 && e.depth == 2 && slowUntilHelped) {
-            // The calling thread dawdles in the tree's second level until a
+        if (e.worker == 0 && e.depth == 2 && slowUntilHelped && !waited) {
+            // The calling thread waits in the tree's second level until a
             // helper has taken part, so the hand-over is sure to happen.
-            // At most two seconds in all.
-            if (!helped.load() && naps < 2000) {
-                ++naps;
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
+            waited = true;
+            helped.waitSet();
         }
-        if (e.worker != 0) helped.store(true);
+        if (e.worker != 0 && !helped.isSet()) helped.set();
         std::string kind = !e.attributesRead ? "?" : e.isDirectory ? "d" : e.isSymbolicLink ? "l" : "f";
         std::lock_guard lock(mutex);
         seen.push_back(std::to_string(e.depth) + ":" + std::string(e.name) + ":" + kind + std::to_string(e.size) + ":" +
@@ -203,10 +201,10 @@ public:
     }
 
     bool slowUntilHelped = false;
-    int naps = 0;  // worker 0's only
+    bool waited = false;  // worker 0's only
     std::string vanishing;
     Platform::FileURL vanishingURL{std::string("/")};
-    std::atomic<bool> helped{false};
+    TestSupport::Signal helped;
     std::mutex mutex;
     std::vector<std::string> seen;
     std::vector<int> errors;

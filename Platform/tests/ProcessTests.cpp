@@ -1,20 +1,18 @@
 #include "Platform/Process.h"
 
 #include "Platform/FileSystem.h"
+#include "Fifo.h"
 #include "ScopedEnvironment.h"
 #include "TempDir.h"
 
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <optional>
 #include <sys/stat.h>
 #include <system_error>
-#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -32,28 +30,14 @@ TEST(Process, RunsWithArgumentVectorNoShell) {
     EXPECT_FALSE(P::run("/nonexistent/program", {}));
 }
 
-namespace {
-
-// Waits (bounded) for a file that a detached child writes.
-std::string awaitFile(const std::string& path) {
-    for (int i = 0; i < 500; ++i) {
-        std::ifstream in(path);
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (!text.empty() && text.back() == '\n') return text;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return {};
-}
-
-}  // namespace
-
 TEST(Process, DetachedChildStartsInTheWorkingDirectoryWithItsArgumentsAsGiven) {
     TestSupport::TempDir dir;
     auto folder = dir.folder("it's $(touch x)");
     auto record = dir / "record";
-    P::launchDetached("/bin/sh", {"-c", "pwd > \"$0\"; printf '%s\\n' \"$1\" >> \"$0\"", record.path(), "a b;$HOME"},
+    TestSupport::makeFifo(record.path());
+    P::launchDetached("/bin/sh", {"-c", "{ pwd; printf '%s\\n' \"$1\"; } > \"$0\"", record.path(), "a b;$HOME"},
                       {.workingDirectory = folder.path()});
-    EXPECT_EQ(awaitFile(record.path()), folder.path() + "\na b;$HOME\n");
+    EXPECT_EQ(TestSupport::readFifo(record.path()), folder.path() + "\na b;$HOME\n");
     EXPECT_FALSE(Platform::FileSystem::exists(dir / "x"));
     EXPECT_FALSE(Platform::FileSystem::exists(folder.appending("x")));
 }
@@ -72,7 +56,6 @@ TEST(Process, FailedDetachedStartThrowsItsReason) {
     expectError([] { P::launchDetached("/nonexistent/program", {}, {}); }, ENOENT);
     auto plain = dir.file("plain", "#!/bin/sh\n");
     expectError([&] { P::launchDetached(plain.path(), {}, {}); }, EACCES);
-    EXPECT_FALSE(P::launchDetached(plain.path(), {}));
     expectError([&] { P::launchDetached("/bin/true", {}, {.workingDirectory = (dir / "gone").path()}); }, ENOENT);
     expectError([&] { P::launchDetached("/bin/true", {}, {.workingDirectory = plain.path()}); }, ENOTDIR);
 }

@@ -191,6 +191,8 @@ void ParallelDeflate::State::run() {
         try {
             compress(*file, index, deflater, screen);
         } catch (...) {
+            // Boundary of a compressing thread's task: the thread goes on with
+            // other files; the writer rethrows the error when it reaches this file.
             failed(*file, std::current_exception());
         }
     }
@@ -234,6 +236,7 @@ void ParallelDeflate::State::compress(File& file, std::size_t index, BlockDeflat
         try {
             open(file);
         } catch (...) {
+            // Boundary of a compressing thread's task, as in the loop above.
             failed(file, std::current_exception());
         }
     });

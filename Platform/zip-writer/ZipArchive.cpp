@@ -304,6 +304,9 @@ private:
             zip_error_set(&error_, ZIP_ER_READ, error.code().value());
             return -1;
         } catch (...) {
+            // Boundary of libzip's source callback (C): nothing may unwind
+            // through libzip; it sees a failed read, and the error kept here
+            // is rethrown once libzip returns.
             if (!failure_) failure_ = std::current_exception();
             zip_error_set(&error_, ZIP_ER_MEMORY, 0);
             return -1;
@@ -461,7 +464,7 @@ void write(const FileURL& source, const FileURL& archive, bool keepParent) {
             }
         }
         writeEntries(out, archive.path(), dir.get(), from.path(), listing);
-    } catch (...) {
+    } catch (const std::exception&) {
         ::unlink(archive.path().c_str());
         throw;
     }

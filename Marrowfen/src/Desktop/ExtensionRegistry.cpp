@@ -4,6 +4,8 @@
 #include "Platform/InstallLayout.h"
 #include "Platform/Process.h"
 
+#include <exception>
+
 namespace Marrowfen {
 
 // GNOME Files' module is installed with the program; what is written here is
@@ -21,8 +23,9 @@ void SystemExtensionRegistry::registerExtension(const MarrowfenKit::MarrowfenCon
         MarrowfenSync::ServiceMenus::install(
             MarrowfenSync::ServiceMenus::standardFolder(),
             MarrowfenSync::ServiceMenus::files(host->string(), std::move(environment)));
-    } catch (...) {
-        // A file manager that cannot take the extension is left without it.
+    } catch (const std::exception&) {
+        // A file manager that cannot take the extension is left without it
+        // (the service menus' folder could not be written).
     }
 }
 

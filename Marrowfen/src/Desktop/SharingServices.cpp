@@ -4,6 +4,7 @@
 #include "Platform/Process.h"
 
 #include <algorithm>
+#include <system_error>
 
 namespace Marrowfen {
 
@@ -28,7 +29,12 @@ bool DesktopSharingServices::perform(SharingService service, const std::vector<P
     if (service != SharingService::composeEmail) return false;
     auto program = Platform::Process::findInPath("xdg-email");
     if (!program) return false;
-    return Platform::Process::launchDetached(*program, mailArguments(items));
+    try {
+        Platform::Process::launchDetached(*program, mailArguments(items));
+        return true;
+    } catch (const std::system_error&) {
+        return false;  // the mail program did not start: the answer perform() gives
+    }
 }
 
 }  // namespace Marrowfen

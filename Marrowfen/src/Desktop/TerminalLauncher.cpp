@@ -69,12 +69,11 @@ std::optional<std::string> PathTerminalLauncher::location(TerminalApp app) {
     return std::nullopt;
 }
 
-std::optional<std::string> PathTerminalLauncher::open(const std::string& location, const Platform::FileURL& folder) {
+void PathTerminalLauncher::open(const std::string& location, const Platform::FileURL& folder) {
     try {
         Platform::Process::launchDetached(location, {}, {.workingDirectory = folder.path()});
-        return std::nullopt;
     } catch (const std::system_error& e) {
-        return e.code().message();
+        throw TerminalError(e.code().message());
     }
 }
 

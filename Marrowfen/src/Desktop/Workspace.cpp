@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <set>
+#include <system_error>
 
 namespace Marrowfen {
 
@@ -19,7 +20,12 @@ bool SystemWorkspace::open(const std::string& urlText) {
     if (urlText.empty() || urlText.front() == '-') return false;
     const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
     if (opener.isEmpty()) return false;
-    return Platform::Process::launchDetached(opener.toStdString(), {urlText});
+    try {
+        Platform::Process::launchDetached(opener.toStdString(), {urlText});
+        return true;
+    } catch (const std::system_error&) {
+        return false;  // the opener did not start: the answer open() gives
+    }
 }
 
 void SystemWorkspace::reveal(const std::vector<Platform::FileURL>& urls) {

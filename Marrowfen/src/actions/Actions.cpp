@@ -225,8 +225,10 @@ void Actions::openTerminal(const FileURL& folder) {
         return;
     }
     // The configured terminal's title, also when the system one stood in.
-    if (auto failure = c_.terminals.open(*app, folder)) {
-        c_.model.notice("Couldn't open " + std::string(MarrowfenKit::title(terminal)) + ": " + *failure);
+    try {
+        c_.terminals.open(*app, folder);
+    } catch (const TerminalError& error) {
+        c_.model.notice("Couldn't open " + std::string(MarrowfenKit::title(terminal)) + ": " + error.what());
     }
 }
 

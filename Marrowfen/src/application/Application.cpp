@@ -18,7 +18,6 @@ Application::Application(Platform::FileURL settingsFile, std::function<void()> e
       panels_{goTo_, cutHUD_, sizePanel_},
       model_(system_.layers(), std::move(settingsFile), panels_, &reading_),
       keyTap_(system_.layers(), model_, panels_),
-      kindred_(system_.layers().activation, system_.layers().workspace),
       actions_(ActionContext{
           model_,
           keyTap_,
@@ -33,6 +32,7 @@ Application::Application(Platform::FileURL settingsFile, std::function<void()> e
       }),
       updateContext_(std::make_unique<QObject>()),
       prompts_(system_.layers().alerts, system_.layers().activation, system_.layers().workspace),
+      kindred_(system_.layers().activation, system_.layers().workspace),
       shell_(
           model_, system_.layers(), system_.commands(),
           applicationHooks(model_, keyTap_, actions_, [this] { startUpdater(); }),

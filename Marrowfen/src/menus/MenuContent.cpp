@@ -3,7 +3,7 @@
 #include "Marrowfen/model/AppModel.h"
 #include "Marrowfen/widgets/DisplayText.h"
 #include "Marrowfen/Desktop/Layers.h"
-#include "Marrowfen/widgets/DesktopText.h"
+#include "Marrowfen/model/DesktopText.h"
 #include "Marrowfen/model/PanelServices.h"
 #include "Plinthwork/MenuRendering.h"
 

@@ -63,6 +63,12 @@ void AppModel::recoverInterruptedWork() {
 
 void AppModel::startPermissionPolling() {
     if (permissionTask_) return;
+    // A system with none of the permissions has nothing that could change:
+    // the readings at start stand, and nothing is polled.
+    if (!layers_.accessibility.isAvailable() && !layers_.extensionStatus.isAvailable() &&
+        !layers_.automationConsent.isAvailable()) {
+        return;
+    }
     permissionTask_ = layers_.scheduler.every(permissionPollInterval, [this] {
         const bool wasTrusted = trusted.get();
         refreshPermissions();

@@ -2,8 +2,6 @@
 
 #include "Marrowfen/Desktop/Layers.h"
 
-#include <QUrl>
-
 namespace Marrowfen::Permission {
 
 Automation automationFromStatus(std::optional<int> status) {
@@ -21,6 +19,7 @@ Automation automationFromStatus(std::optional<int> status) {
 }
 
 Automation automation(const RunningApps& apps, AutomationConsent& consent) {
+    if (!consent.isAvailable()) return Automation::unknown;
     // The first file manager running; without one the system is not asked
     // at all.
     for (std::string_view identifier : fileManagerIdentifiers) {
@@ -49,17 +48,6 @@ void registerExtension(ExtensionRegistry& registry, const MarrowfenKit::Marrowfe
 
 void registerExtension(Layers& layers, const MarrowfenKit::MarrowfenConfig& settings) {
     registerExtension(layers.extensionRegistry, settings);
-}
-
-bool openSettings(Workspace& workspace, std::string_view urlText) {
-    const QUrl url(QString::fromUtf8(urlText.data(), qsizetype(urlText.size())), QUrl::StrictMode);
-    if (!url.isValid() || url.scheme().isEmpty()) return false;
-    workspace.open(std::string(urlText));
-    return true;
-}
-
-bool openSettings(Layers& layers, std::string_view urlText) {
-    return openSettings(layers.workspace, urlText);
 }
 
 }  // namespace Marrowfen::Permission

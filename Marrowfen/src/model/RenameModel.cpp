@@ -132,8 +132,6 @@ void RenameModel::apply() {
                 return error.errorDescription();
             } catch (const std::exception& error) {
                 return std::string(error.what());
-            } catch (...) {
-                return std::string("The files could not be renamed.");
             }
         },
         [this](Outcome outcome) {

@@ -1,6 +1,6 @@
 #include "Marrowfen/panels/CutHUDView.h"
 
-#include "Marrowfen/widgets/DesktopText.h"
+#include "Marrowfen/model/DesktopText.h"
 #include "Marrowfen/widgets/Style.h"
 #include "Marrowfen/widgets/Symbols.h"
 

@@ -3,7 +3,7 @@
 #include "Marrowfen/model/AppModel.h"
 #include "Marrowfen/Desktop/Layers.h"
 #include "Marrowfen/Desktop/OpenPanel.h"
-#include "Marrowfen/widgets/DesktopText.h"
+#include "Marrowfen/model/DesktopText.h"
 #include "Marrowfen/actions/DroppedItems.h"
 #include "Marrowfen/model/RenameModel.h"
 #include "Marrowfen/rename/RenameRowsModel.h"

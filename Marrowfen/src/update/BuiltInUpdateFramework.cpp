@@ -5,6 +5,7 @@
 #include <QUrl>
 
 #include <charconv>
+#include <exception>
 #include <vector>
 
 #ifndef HALVANE_UPDATE_FEED_URL
@@ -146,7 +147,9 @@ BuiltInUpdateFramework::FeedReader queuedFeedReader(UpdateQueue& queue, QObject*
                     const auto response = transport(request);
                     if (response.status != 200) return std::nullopt;
                     return parseUpdateFeed(response.body);
-                } catch (...) {
+                } catch (const std::exception&) {
+                    // A failed transfer (TransportError) or one that ran out of
+                    // memory: no feed, and the updater hears so.
                     return std::nullopt;
                 }
             },

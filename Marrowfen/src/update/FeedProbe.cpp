@@ -1,5 +1,7 @@
 #include "Marrowfen/update/FeedProbe.h"
 
+#include <exception>
+
 namespace Marrowfen {
 
 ProbeOutcome probeOutcome(int status) {
@@ -19,7 +21,8 @@ ProbeOutcome probeFeed(const std::string& url, const KindredKit::HTTPTransport& 
     request.abandon = abandon;
     try {
         return probeOutcome(transport(request).status);
-    } catch (...) {
+    } catch (const std::exception&) {
+        // A failed transfer (TransportError) or one that ran out of memory.
         return ProbeOutcome::failed;
     }
 }

@@ -1,7 +1,7 @@
 #include "Marrowfen/windows/AboutPanel.h"
 
 #include "Marrowfen/update/BuiltInUpdateFramework.h"
-#include "Marrowfen/widgets/DesktopText.h"
+#include "Marrowfen/model/DesktopText.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>

@@ -2,7 +2,7 @@
 
 #include "Marrowfen/widgets/Card.h"
 #include "Marrowfen/widgets/ClampedLabel.h"
-#include "Marrowfen/widgets/DesktopText.h"
+#include "Marrowfen/model/DesktopText.h"
 #include "Marrowfen/widgets/KeyCap.h"
 #include "Marrowfen/widgets/PaneHeader.h"
 #include "Marrowfen/widgets/Style.h"

@@ -3,7 +3,7 @@
 #include "Marrowfen/model/AppModel.h"
 #include "Marrowfen/widgets/Card.h"
 #include "Marrowfen/widgets/ClampedLabel.h"
-#include "Marrowfen/widgets/DesktopText.h"
+#include "Marrowfen/model/DesktopText.h"
 #include "Marrowfen/widgets/ListFrame.h"
 #include "Marrowfen/widgets/ReplaceContent.h"
 #include "Marrowfen/widgets/PaneHeader.h"

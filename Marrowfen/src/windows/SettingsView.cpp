@@ -5,7 +5,7 @@
 #include "Marrowfen/widgets/ClampedLabel.h"
 #include "Marrowfen/Desktop/Layers.h"
 #include "Marrowfen/Desktop/TerminalLauncher.h"
-#include "Marrowfen/widgets/DesktopText.h"
+#include "Marrowfen/model/DesktopText.h"
 #include "Marrowfen/widgets/PaneHeader.h"
 #include "Marrowfen/windows/SendToSettings.h"
 #include "Marrowfen/widgets/Style.h"

@@ -3,7 +3,7 @@
 #include "Marrowfen/model/AppModel.h"
 #include "Marrowfen/widgets/Card.h"
 #include "Marrowfen/widgets/ClampedLabel.h"
-#include "Marrowfen/widgets/DesktopText.h"
+#include "Marrowfen/model/DesktopText.h"
 #include "Marrowfen/widgets/ReplaceContent.h"
 #include "Marrowfen/Desktop/Layers.h"
 #include "Marrowfen/widgets/Style.h"
@@ -305,7 +305,7 @@ QWidget* SetupView::keyWatcherWarning() {
     input->setObjectName(QStringLiteral("inputMonitoringButton"));
     input->setFont(Style::font(Style::TextStyle::callout));
     connect(input, &QPushButton::clicked, this,
-            [this] { Permission::openSettings(model_.layers(), Permission::inputMonitoringSettingsURL); });
+            [this] { model_.layers().accessibility.showSettings(AccessibilityTrust::SettingsPage::inputMonitoring); });
     row->addWidget(input);
     auto* retry = new QPushButton(QStringLiteral("Try Again"));
     retry->setObjectName(QStringLiteral("tryAgainButton"));
@@ -365,7 +365,7 @@ void SetupView::runStepAction(int number) {
 
 void SetupView::openAccessibilitySettings() {
     model_.layers().accessibility.prompt();
-    Permission::openSettings(model_.layers(), Permission::accessibilitySettingsURL);
+    model_.layers().accessibility.showSettings(AccessibilityTrust::SettingsPage::accessibility);
     model_.startPermissionPolling();
 }
 
@@ -376,7 +376,7 @@ void SetupView::openExtensionSettings() {
 
 void SetupView::allowFinderControl() {
     if (model_.automation.get() == Permission::Automation::denied) {
-        Permission::openSettings(model_.layers(), Permission::automationSettingsURL);
+        model_.layers().automationConsent.showSettings();
     } else {
         // The bridge answers later, on this thread; nothing waits for it.
         Permission::requestAutomation(model_.layers());

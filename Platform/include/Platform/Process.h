@@ -54,9 +54,7 @@ struct LaunchOptions {
 // failed start (no such program, not executable, no such working
 // directory, ...) and a text naming the program.
 void launchDetached(const std::string& executable, const std::vector<std::string>& arguments,
-                    const LaunchOptions& options);
-// The same in our own working directory, with false instead of the error.
-bool launchDetached(const std::string& executable, const std::vector<std::string>& arguments);
+                    const LaunchOptions& options = {});
 
 // The first executable regular file named `name` in the folders of $PATH;
 // nullopt when there is none or `name` holds a "/". Entries that are not

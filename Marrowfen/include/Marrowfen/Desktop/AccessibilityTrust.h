@@ -14,6 +14,12 @@ public:
     // Asks the system to show its own prompt for the permission while it is
     // not granted. Nothing here: Linux has no such prompt.
     virtual void prompt() {}
+
+    // The system's settings pages: where the permission is granted, and
+    // where a key watcher is allowed to see the keyboard.
+    enum class SettingsPage { accessibility, inputMonitoring };
+    // Brings up that page. Nothing here: Linux has neither.
+    virtual void showSettings(SettingsPage) {}
 };
 
 class SystemAccessibilityTrust final : public AccessibilityTrust {

@@ -23,6 +23,9 @@ public:
     virtual std::optional<int> status(const std::string& bundleIdentifier) = 0;
     // Whether this system has the permission at all.
     virtual bool isAvailable() const = 0;
+    // Brings up the system's settings page where the user changes the
+    // consent. Nothing here: Linux has none.
+    virtual void showSettings() {}
 };
 
 class SystemAutomationConsent final : public AutomationConsent {

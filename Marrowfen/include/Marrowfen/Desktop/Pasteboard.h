@@ -11,7 +11,7 @@
 // by anyone else, so a cut the file manager marks on the clipboard is seen
 // as it happens.
 
-#include "Marrowfen/model/Observable.h"
+#include "Marrowfen/base/Observable.h"
 #include "Platform/FileURL.h"
 
 #include <cstdint>

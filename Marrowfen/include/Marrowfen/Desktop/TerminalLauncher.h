@@ -5,19 +5,27 @@
 // x-terminal-emulator (the system's choice of terminal), else the running
 // desktop's own terminal, else the first of gnome-terminal, konsole,
 // xfce4-terminal and xterm; Ghostty is "ghostty" and Warp "warp-terminal";
-// iTerm has no Linux program, so it is never installed here. The folder becomes the terminal's working directory: it is never
-// part of an argument or a command line. Never throws: a terminal that did
-// not start is the reason it did not, as the answer of open.
+// iTerm has no Linux program, so it is never installed here. The folder
+// becomes the terminal's working directory: it is never part of an argument
+// or a command line. A terminal that did not start throws TerminalError.
 
 #include "MarrowfenKit/TerminalApp.h"
 #include "Platform/FileURL.h"
 
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace Marrowfen {
+
+// Why a terminal did not start; what() is the reason for the user ("No such
+// file or directory").
+class TerminalError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 class TerminalLauncher {
 public:
@@ -28,9 +36,8 @@ public:
     bool isInstalled(MarrowfenKit::TerminalApp app) { return location(app).has_value(); }
 
     // Starts the program at `location` with `folder` as its working
-    // directory, not waited for. nullopt when it started, else the reason it
-    // did not ("No such file or directory").
-    virtual std::optional<std::string> open(const std::string& location, const Platform::FileURL& folder) = 0;
+    // directory, not waited for. Throws TerminalError when it did not start.
+    virtual void open(const std::string& location, const Platform::FileURL& folder) = 0;
 };
 
 // The program names that stand for a terminal application, in the order
@@ -44,7 +51,7 @@ std::vector<std::string> terminalPrograms(MarrowfenKit::TerminalApp app);
 class PathTerminalLauncher final : public TerminalLauncher {
 public:
     std::optional<std::string> location(MarrowfenKit::TerminalApp app) override;
-    std::optional<std::string> open(const std::string& location, const Platform::FileURL& folder) override;
+    void open(const std::string& location, const Platform::FileURL& folder) override;
 };
 
 }  // namespace Marrowfen

@@ -6,23 +6,27 @@
 // objects or reaches them through a global. Tests build their own objects
 // over fakes, or an Application over a settings file in a temporary folder.
 //
-// Construction order:
-//  1. the desktop layers (their system forms, the command receiver and the
-//     executor the file-work queue runs on among them), then the reading
-//     executor, for every read of the disk a window waits for;
-//  2. the panels the model, the key tap and the actions hand work to (the
-//     go-to panel, the cut display, the size panel);
-//  3. the model: settings store, undo history, notices, permission state,
+// Construction order, which is the order of the members below:
+//  1. the desktop layers (`system_`: their system forms, the command
+//     receiver and the executor whose threads run the file work among
+//     them) and the screens;
+//  2. the reading executor (`reading_`): every read of the disk a window
+//     waits for, apart from the file work;
+//  3. the panels the model, the key tap and the actions hand work to (the
+//     go-to panel, the cut display, the size panel) and their bundle;
+//  4. the model: settings store, undo history, notices, permission state,
 //     file-work queue and the rename model;
-//  4. the key tap, which follows the model's trust and publishes its cut
+//  5. the key tap, which follows the model's trust and publishes its cut
 //     into the model and the cut display;
-//  5. the actions (the commands from the file manager), over the model,
-//     the tap, the layers and the panels, with the system's menus,
-//     terminals and sharing;
-//  6. the update queue (its one network thread) and prompts (the updater itself starts when
-//     launching has finished);
-//  7. the shell: tray item, windows (the maker's-apps window among them),
-//     menus and the delegate, whose command handler is the actions' perform.
+//  6. the system's menus, terminals and sharing, which the actions use;
+//  7. the actions (the commands from the file manager), over the model,
+//     the tap, the layers and the panels;
+//  8. the update queue (its one network thread), the context of its
+//     answers and the prompts (the updater itself starts when launching has
+//     finished);
+//  9. the shell's own pieces: the folder picker, the open panel and the
+//     maker's-apps window; then the shell: tray item, windows, menus and
+//     the delegate, whose command handler is the actions' perform.
 
 #include "Marrowfen/Desktop/FolderPicker.h"
 #include "Marrowfen/Desktop/MenuPresenter.h"
@@ -112,14 +116,14 @@ private:
     QtMenuPresenter menus_;
     PathTerminalLauncher terminals_;
     DesktopSharingServices sharing_;
-    SystemFolderPicker folderPicker_;
-    SystemOpenPanel openPanel_;
-    KindredWindow kindred_;
     Actions actions_;
     UpdateQueue updateQueue_;
     std::unique_ptr<QObject> updateContext_;  // receives the network answers while the application lives
     AlertUpdatePrompts prompts_;
     std::unique_ptr<Updater> updater_;
+    SystemFolderPicker folderPicker_;
+    SystemOpenPanel openPanel_;
+    KindredWindow kindred_;
     MarrowfenApp shell_;
 };
 

@@ -17,7 +17,7 @@
 #include "Marrowfen/menus/AppCommands.h"
 #include "Marrowfen/application/AppDelegate.h"
 #include "Marrowfen/menus/MenuBarLabel.h"
-#include "Marrowfen/model/Observable.h"
+#include "Marrowfen/base/Observable.h"
 #include "Marrowfen/windows/AboutPanel.h"
 #include "Marrowfen/windows/SceneContent.h"
 #include "Marrowfen/windows/SceneWindow.h"

@@ -25,7 +25,7 @@
 // A text line is a disabled item, shown as plain text. Only Settings… and
 // Quit have shortcuts (Ctrl stands for Command). UI thread only.
 
-#include "Marrowfen/model/Observable.h"
+#include "Marrowfen/base/Observable.h"
 #include "Marrowfen/model/Pane.h"
 #include "MarrowfenKit/PathStyle.h"
 #include "Platform/FileURL.h"

@@ -12,11 +12,12 @@
 //
 // Permissions this system lacks (the layers say whether each one exists
 // here) keep their honest values (not trusted, automation unknown) and count
-// as nothing left to set up.
+// as nothing left to set up; the poll asks nothing about them, and does not
+// run at all where none of them exists.
 
 #include "Marrowfen/work/FileWork.h"
 #include "Marrowfen/Desktop/FinderBridge.h"
-#include "Marrowfen/model/Observable.h"
+#include "Marrowfen/base/Observable.h"
 #include "Marrowfen/model/Pane.h"
 #include "Marrowfen/model/Permission.h"
 #include "Marrowfen/model/RenameModel.h"
@@ -108,7 +109,8 @@ public:
     // Reads the three permission states (and whether each exists here) and
     // what the bridge can answer. Makes no bus call and starts no process.
     void refreshPermissions();
-    // Starts the 2-second permission poll unless one runs.
+    // Starts the 2-second permission poll unless one runs or this system has
+    // none of the three permissions (then there is nothing to wait for).
     void startPermissionPolling();
     // Restarts the 0.4 s save timer.
     void scheduleSave();

@@ -1,14 +1,14 @@
 #pragma once
 // The application's dealings with the system's privacy controls and its
 // file-manager extension: whether it may control the file manager, asking
-// for that consent, registering the extension, opening a settings page.
-// Nothing here throws or reports to the user.
+// for that consent, registering the extension. The settings pages of the
+// permissions are the layers' own (AccessibilityTrust, AutomationConsent,
+// ExtensionStatus). Nothing here throws or reports to the user.
 
 #include "MarrowfenKit/MarrowfenConfig.h"
 
 #include <cstdint>
 #include <optional>
-#include <string_view>
 
 namespace Marrowfen {
 
@@ -17,7 +17,6 @@ class FinderBridge;
 class RunningApps;
 class AutomationConsent;
 class ExtensionRegistry;
-class Workspace;
 
 namespace Permission {
 
@@ -34,20 +33,13 @@ enum class Automation : std::uint8_t {
 // an external drive. Linux asks nothing: only the file permissions count.
 inline constexpr bool protectsUserFolders = false;
 
-// The settings pages the Setup pane opens.
-inline constexpr std::string_view accessibilitySettingsURL =
-    "x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility";
-inline constexpr std::string_view automationSettingsURL =
-    "x-apple.systempreferences:com.apple.preference.security?Privacy_Automation";
-inline constexpr std::string_view inputMonitoringSettingsURL =
-    "x-apple.systempreferences:com.apple.preference.security?Privacy_ListenEvent";
-
 // The state for the system's status code: 0 allowed, -1743 denied, -1744
 // not asked, anything else (or no status) unknown.
 Automation automationFromStatus(std::optional<int> status);
 
-// Never prompts. No running file manager: unknown, and the consent is not
-// asked at all.
+// Never prompts. A system without the permission, or no running file
+// manager: unknown, and neither the consent nor the running applications
+// are asked at all.
 Automation automation(const RunningApps& apps, AutomationConsent& consent);
 Automation automation(Layers& layers);
 
@@ -60,11 +52,6 @@ void requestAutomation(Layers& layers);
 // out as files show `settings`.
 void registerExtension(ExtensionRegistry& registry, const MarrowfenKit::MarrowfenConfig& settings);
 void registerExtension(Layers& layers, const MarrowfenKit::MarrowfenConfig& settings);
-
-// Opens `urlText` when it parses as a URL with a scheme; otherwise nothing.
-// Returns whether it was handed to the workspace.
-bool openSettings(Workspace& workspace, std::string_view urlText);
-bool openSettings(Layers& layers, std::string_view urlText);
 
 }  // namespace Permission
 }  // namespace Marrowfen

@@ -18,7 +18,7 @@
 // (a slow or hung mount answering late) is dropped.
 
 #include "Marrowfen/Desktop/Scheduler.h"
-#include "Marrowfen/model/Observable.h"
+#include "Marrowfen/base/Observable.h"
 #include "Marrowfen/model/UndoHistory.h"
 #include "Marrowfen/work/FileWork.h"
 #include "MarrowfenKit/MarrowfenConfig.h"

@@ -5,7 +5,7 @@
 // tells the subscribers of observeUndone() after a reversal has finished on
 // the file-work queue, whatever it managed. UI thread only.
 
-#include "Marrowfen/model/Observable.h"
+#include "Marrowfen/base/Observable.h"
 #include "MarrowfenKit/UndoLog.h"
 
 #include <functional>

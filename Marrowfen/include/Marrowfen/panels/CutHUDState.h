@@ -2,7 +2,7 @@
 // What the cut display's view shows: the last cut handed to the display
 // (CutHUD::update). The display writes it, the view (CutHUDView) reads it.
 
-#include "Marrowfen/model/Observable.h"
+#include "Marrowfen/base/Observable.h"
 #include "MarrowfenKit/CutPasteMachine.h"
 
 #include <optional>

@@ -19,7 +19,7 @@
 
 #include "Marrowfen/Desktop/Executor.h"
 #include "Marrowfen/Desktop/Scheduler.h"
-#include "Marrowfen/model/Observable.h"
+#include "Marrowfen/base/Observable.h"
 #include "MarrowfenKit/PathCompleter.h"
 #include "Platform/FileURL.h"
 

@@ -18,7 +18,7 @@
 // moc cannot read <concepts>, which the observable values include, and
 // needs none of these to see the class.
 #ifndef Q_MOC_RUN
-#include "Marrowfen/model/Observable.h"
+#include "Marrowfen/base/Observable.h"
 #endif
 
 class QLabel;

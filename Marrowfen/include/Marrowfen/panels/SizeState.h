@@ -3,7 +3,7 @@
 // the current job still measures, and the running total. The panel
 // (SizePanel) writes it, the view (SizeView) reads and observes it.
 
-#include "Marrowfen/model/Observable.h"
+#include "Marrowfen/base/Observable.h"
 #include "MarrowfenKit/FolderSize.h"
 
 #include <cstdint>

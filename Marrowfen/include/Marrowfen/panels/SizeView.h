@@ -46,26 +46,19 @@ public:
     SizeView(SizeState& state, Executor& reading, Actions actions, QWidget* parent = nullptr);
     ~SizeView() override;
 
-    QLabel* title() const { return title_; }
-    QPushButton* copyButton() const { return copy_; }
-    QPushButton* closeButton() const { return close_; }
-    QWidget* spinner() const { return spinner_; }
-    QLabel* moreLine() const { return more_; }
-    QWidget* totalSection() const { return totalSection_; }
-    QLabel* totalText() const { return total_; }
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    // The tests and benchmarks reach the parts through SizeViewParts (the
+    // test doubles' ViewParts.h).
+    friend struct SizeViewParts;
+    struct Row;
     // The rows shown, top to bottom: their name, contents and size texts.
     struct RowTexts {
         QString name, summary, size;
     };
     std::vector<RowTexts> rowTexts() const;
-    // How many times a row was redrawn since the view was made.
-    long long rowRedraws() const { return rowRedraws_; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    struct Row;
 
     void showResults();
     void showRow(std::size_t index);
@@ -81,7 +74,7 @@ private:
     QWidget* totalSection_;
     QLabel* total_;
     std::vector<Subscription> subscriptions_;
-    long long rowRedraws_ = 0;
+    long long rowRedraws_ = 0;  // rows redrawn since the view was made
 };
 
 }  // namespace Marrowfen

@@ -9,7 +9,7 @@
 // an undo's result is not back yet); the footer shows the pane busy then.
 
 #ifndef Q_MOC_RUN
-#include "Marrowfen/model/Observable.h"
+#include "Marrowfen/base/Observable.h"
 #endif
 
 #include <QWidget>
@@ -48,27 +48,16 @@ public:
     void undoRename();
     void renameFiles();
 
-    // The parts, for the window's tests.
-    QLabel* countLabel() const { return count_; }
-    QPushButton* addFinderSelectionButton() const { return addFinderSelection_; }
-    QPushButton* addFilesButton() const { return addFiles_; }
-    QPushButton* removeButton() const { return remove_; }
-    QPushButton* clearButton() const { return clear_; }
-    QWidget* emptyState() const { return empty_; }
-    QTableView* table() const { return table_; }
-    RenameRowsModel* rows() const { return rows_; }
-    QLabel* statusLabel() const { return status_; }
-    SymbolImage* statusSymbol() const { return statusSymbol_; }
-    QProgressBar* busyIndicator() const { return busy_; }
-    QPushButton* undoButton() const { return undo_; }
-    QPushButton* renameButton() const { return rename_; }
-
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // The tests reach the parts through RenameFileListParts (the test
+    // doubles' ViewParts.h).
+    friend struct RenameFileListParts;
+
     void showFiles();
     void showPreview();
     void showFooter();

@@ -11,7 +11,7 @@
 
 // moc of Qt 6.4 cannot parse the standard concepts header this pulls in.
 #ifndef Q_MOC_RUN
-#include "Marrowfen/model/Observable.h"
+#include "Marrowfen/base/Observable.h"
 #endif
 
 #include <QScrollArea>
@@ -33,26 +33,11 @@ class RenameOptionsPane final : public QScrollArea {
 public:
     explicit RenameOptionsPane(RenameModel& rename, QWidget* parent = nullptr);
 
-    // The controls, for the window's tests.
-    QLineEdit* findField() const { return find_; }
-    QLineEdit* replaceField() const { return replace_; }
-    QCheckBox* regexToggle() const { return useRegex_; }
-    QCheckBox* matchCaseToggle() const { return matchCase_; }
-    QCheckBox* replaceAllToggle() const { return replaceAll_; }
-    QComboBox* scopePicker() const { return scope_; }
-    QLabel* patternError() const { return patternErrorText_; }
-    QWidget* patternErrorRow() const { return patternErrorRow_; }
-    QComboBox* casePicker() const { return caseChange_; }
-    QComboBox* numberingPicker() const { return numbering_; }
-    QWidget* numberingControls() const { return numberingControls_; }
-    Stepper* startStepper() const { return start_; }
-    Stepper* stepStepper() const { return step_; }
-    Stepper* digitsStepper() const { return digits_; }
-    QLineEdit* separatorField() const { return separator_; }
-    QLabel* separatorCaption() const { return separatorCaption_; }
-    QPushButton* resetButton() const { return reset_; }
-
 private:
+    // The tests reach the controls through RenameOptionsParts (the test
+    // doubles' ViewParts.h).
+    friend struct RenameOptionsParts;
+
     void showRule();
     void showPatternError();
 

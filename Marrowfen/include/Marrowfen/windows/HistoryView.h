@@ -8,7 +8,7 @@
 // headers include, and needs none of these to see the class.
 #ifndef Q_MOC_RUN
 #include "Platform/FileURL.h"
-#include "Marrowfen/model/Observable.h"
+#include "Marrowfen/base/Observable.h"
 #include "MarrowfenKit/UndoLog.h"
 #include <chrono>
 #endif

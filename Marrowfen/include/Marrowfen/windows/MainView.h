@@ -25,7 +25,7 @@ class QScrollArea;
 // needs none of these to see the class.
 #ifndef Q_MOC_RUN
 #include "Platform/FileURL.h"
-#include "Marrowfen/model/Observable.h"
+#include "Marrowfen/base/Observable.h"
 #endif
 
 namespace Marrowfen {

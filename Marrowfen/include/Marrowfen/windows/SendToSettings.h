@@ -20,7 +20,7 @@ class QVBoxLayout;
 // needs none of these to see the class.
 #ifndef Q_MOC_RUN
 #include "Platform/FileURL.h"
-#include "Marrowfen/model/Observable.h"
+#include "Marrowfen/base/Observable.h"
 #endif
 
 namespace Marrowfen {

@@ -15,7 +15,7 @@
 // them (an alert, the notice line, the rename window's message).
 
 #include "Marrowfen/Desktop/Executor.h"
-#include "Marrowfen/model/Observable.h"
+#include "Marrowfen/base/Observable.h"
 
 #include <QObject>
 #include <QPointer>

@@ -3,6 +3,8 @@
 
 #include "Marrowfen/Desktop/AccessibilityTrust.h"
 
+#include <vector>
+
 namespace Marrowfen {
 
 class FakeAccessibilityTrust final : public AccessibilityTrust {
@@ -10,9 +12,11 @@ public:
     bool isTrusted() const override { return trusted; }
     bool isAvailable() const override { return available; }
     void prompt() override { ++prompts; }
+    void showSettings(SettingsPage page) override { shownSettings.push_back(page); }
 
     bool trusted = false;
     int prompts = 0;
+    std::vector<SettingsPage> shownSettings;
     bool available = true;
 };
 

@@ -15,10 +15,12 @@ public:
         return answer;
     }
     bool isAvailable() const override { return available; }
+    void showSettings() override { ++settingsShown; }
 
     std::optional<int> answer = allowedStatus;
     bool available = true;
     std::vector<std::string> asked;
+    int settingsShown = 0;
 };
 
 }  // namespace Marrowfen

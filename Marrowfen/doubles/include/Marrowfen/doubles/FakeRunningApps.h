@@ -5,7 +5,7 @@
 
 namespace Marrowfen {
 
-// Scripted; records activations.
+// Scripted; records activations and counts the lookups by identifier.
 class FakeRunningApps final : public RunningApps {
 public:
     bool isAvailable() const override { return available; }
@@ -23,6 +23,7 @@ public:
     std::optional<std::vector<WindowInfo>> windows;
     std::optional<double> screenTop = 1080;
     std::vector<RunningApp> activated;
+    mutable int lookups = 0;
     bool available = true;
 };
 

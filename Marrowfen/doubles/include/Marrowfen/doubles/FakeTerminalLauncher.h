@@ -17,12 +17,13 @@ public:
         if (found == installed.end()) return std::nullopt;
         return found->second;
     }
-    std::optional<std::string> open(const std::string& location, const Platform::FileURL& folder) override {
+    void open(const std::string& location, const Platform::FileURL& folder) override {
         opened.emplace_back(location, folder);
-        return failure;
+        if (failure) throw TerminalError(*failure);
     }
 
     std::map<MarrowfenKit::TerminalApp, std::string> installed;
+    // When set, every open throws TerminalError(failure).
     std::optional<std::string> failure;
     std::vector<std::pair<std::string, Platform::FileURL>> opened;
 };
