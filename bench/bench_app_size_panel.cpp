@@ -1,9 +1,11 @@
 // The size panel's UI work per stored result, for 200 and 2,000 items: the
-// measurement is instant, so the time is the panel's (posting, storing,
-// redrawing the first rows and the total). It should not grow with the
+// measurement is instant, so the time is the panel's (each item's trip to
+// the reading executor and back, storing, redrawing the first rows and the
+// total). It should not grow with the
 // number of items; the rows redrawn per result are reported too.
 
 #include "AppBenchmarkMain.h"
+#include "Marrowfen/Desktop/Executor.h"
 #include "Marrowfen/Desktop/Pasteboard.h"
 #include "Marrowfen/Desktop/Screens.h"
 #include "Marrowfen/doubles/FakePasteboard.h"
@@ -28,7 +30,8 @@ void storedResults(benchmark::State& state) {
     Marrowfen::FakePasteboard pasteboard;
     Marrowfen::FakeScreens screens;
     screens.list = {{{0, 0, 1440, 900}, {0, 0, 1440, 900}}};
-    Marrowfen::SizePanel panel(pasteboard, screens, [](const Platform::FileURL& url, const auto&) {
+    Marrowfen::ThreadExecutor reading;
+    Marrowfen::SizePanel panel(pasteboard, screens, reading, [](const Platform::FileURL& url, const auto&) {
         return SizeResult(url, 4096, 100, 1, 0);
     });
     long long redraws = 0;

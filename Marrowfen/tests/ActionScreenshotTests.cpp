@@ -133,7 +133,9 @@ private slots:
             dir.file(std::string("Templates/") + name);
         }
         auto item = [&](const char* name) {
-            return PopUpMenuItem{PopUpMenuItem::Kind::item, name, templates.appending(name), true};
+            const auto file = templates.appending(name);
+            return PopUpMenuItem{PopUpMenuItem::Kind::item, name, PopUpMenuIcon{file, ItemIcon::lookUp(file.path())},
+                                 true};
         };
         const PopUpMenu full{"My Templates",
                              {item("Invoice & Receipt.xlsx"), item("Letter.docx"), item("notes.md"), item("script.sh"),

@@ -193,6 +193,8 @@ private slots:
         f.terminals.installed[TerminalApp::terminal] = "/usr/bin/xterm";
         f.terminals.failure = "No such file or directory";
         f.perform(FinderAction::openTerminal, std::nullopt, std::nullopt, {folder});
+        QVERIFY(f.terminals.opened.empty());  // until the look at the item comes back
+        f.drain();
         QCOMPARE(f.terminals.opened.size(), std::size_t(1));
         QCOMPARE(f.terminals.opened[0].first, std::string("/usr/bin/xterm"));
         QCOMPARE(f.terminals.opened[0].second, folder);
@@ -220,6 +222,7 @@ private slots:
         stubs.add("konsole");
         auto folder = f.dir.folder("it's $(touch x)");
         f.perform(FinderAction::openTerminal, std::nullopt, std::nullopt, {folder});
+        f.drain();  // the look at the item
         QVERIFY(stubs.waitForRuns("konsole", 1));
         QCOMPARE(stubs.runs("konsole").front(), std::vector<std::string>{folder.path()});
         QVERIFY(!fs::exists(folder.appending("x")));

@@ -284,7 +284,8 @@ private slots:
         cut.update(MarrowfenKit::PendingCut({shell.home / "Work/report.txt"}, 1), true);
         texts.collect(cut.panel(), QStringLiteral("cut display"));
 
-        SizePanel size(shell.fakes.pasteboard, screens,
+        ThreadExecutor reading;
+        SizePanel size(shell.fakes.pasteboard, screens, reading,
                        [](const FileURL& url, const auto&) { return MarrowfenKit::SizeResult(url, 4096, 10, 1, 0); });
         size.show({shell.home / "Work", shell.home / "gone"});
         QTRY_VERIFY(!size.state().working());

@@ -28,8 +28,8 @@ private slots:
         QThread* workThread = nullptr;
         QThread* doneThread = nullptr;
         int result = 0;
-        executor.run(
-            &context,
+        runThen(
+            executor, &context,
             [&] {
                 workThread = QThread::currentThread();
                 return 42;
@@ -55,8 +55,8 @@ private slots:
         Context* raw = context.get();
         TestSupport::Gate gate;
         std::atomic<int> done{0};
-        executor.run(
-            raw, [&] { gate.pass(); },
+        runThen(
+            executor, raw, [&] { gate.pass(); },
             [raw, &done] {
                 ++raw->results;
                 ++done;
@@ -69,15 +69,68 @@ private slots:
         QCOMPARE(done.load(), 0);
     }
 
+    // A cancelled job's result is dropped; its work sees the cancellation
+    // through its stop test, and a job cancelled before it started does no
+    // work at all.
+    void cancellingAJobDropsItsResultAndStopsItsWork() {
+        ThreadExecutor executor;
+        QObject receiver;
+        TestSupport::Gate gate;
+        std::atomic<bool> sawCancel{false};
+        bool done = false;
+        const Cancellable running = runThen(
+            executor, &receiver,
+            [&](const Cancellable& job) {
+                const auto stopped = job.test();
+                gate.pass();
+                sawCancel = stopped();
+                return 1;
+            },
+            [&](int) { done = true; });
+        QVERIFY(gate.waitForArrivals(1));
+        running.cancel();
+        gate.open();
+        executor.waitForIdle();
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(sawCancel.load());
+        QVERIFY(!done);
+
+        ManualExecutor manual;
+        bool worked = false;
+        runThen(
+            manual, &receiver, [&] { worked = true; }, [&] { done = true; })
+            .cancel();
+        QCOMPARE(manual.drain(), 1);
+        QVERIFY(!worked);
+        QVERIFY(!done);
+    }
+
+    // A job stuck in the kernel (held at a gate here) holds only its own
+    // thread: the next job runs and answers meanwhile.
+    void aStuckJobHoldsOnlyItsOwnThread() {
+        ThreadExecutor executor(4);
+        QObject receiver;
+        TestSupport::Gate gate;
+        runThen(
+            executor, &receiver, [&] { gate.pass(); }, [] {});
+        QVERIFY(gate.waitForArrivals(1));
+        bool answered = false;
+        runThen(
+            executor, &receiver, [] { return 2; }, [&](int value) { answered = value == 2; });
+        QTRY_VERIFY(answered);
+        QTRY_COMPARE(executor.runningJobs(), 1);
+        gate.open();
+    }
+
     void manualExecutorRunsOnDrainInOrder() {
         ManualExecutor executor;
         QObject context;
         auto gone = std::make_unique<QObject>();
         std::vector<std::string> log;
-        executor.run(
-            &context, [&] { log.push_back("work 1"); }, [&] { log.push_back("done 1"); });
-        executor.run(
-            gone.get(), [&] { log.push_back("work 2"); }, [&] { log.push_back("done 2"); });
+        runThen(
+            executor, &context, [&] { log.push_back("work 1"); }, [&] { log.push_back("done 1"); });
+        runThen(
+            executor, gone.get(), [&] { log.push_back("work 2"); }, [&] { log.push_back("done 2"); });
         QCOMPARE(executor.queuedCount(), 2);
         QVERIFY(log.empty());
         gone.reset();
@@ -100,8 +153,8 @@ private slots:
         std::atomic<int> inside{0};
         std::atomic<int> overlap{0};
         for (int i = 0; i < 6; ++i) {
-            work.enqueue(
-                &context,
+            runThen(
+                work, &context,
                 [&, i] {
                     if (++inside > 1) ++overlap;
                     for (int spin = 0; spin < 1000; ++spin) std::this_thread::yield();
@@ -135,10 +188,10 @@ private slots:
         auto gone = std::make_unique<QObject>();
         QObject kept;
         std::vector<std::string> log;
-        work.enqueue(
-            gone.get(), [&] { log.push_back("work 1"); }, [&] { log.push_back("done 1"); });
-        work.enqueue(
-            &kept, [&] { log.push_back("work 2"); }, [&] { log.push_back("done 2"); });
+        runThen(
+            work, gone.get(), [&] { log.push_back("work 1"); }, [&] { log.push_back("done 1"); });
+        runThen(
+            work, &kept, [&] { log.push_back("work 2"); }, [&] { log.push_back("done 2"); });
         QCOMPARE(work.queuedCount(), 1);  // the first is with the executor
         gone.reset();
         executor.drain();
@@ -155,25 +208,25 @@ private slots:
         TestSupport::Gate gate;
         std::atomic<bool> finished{false};
         std::atomic<int> laterRuns{0};
-        work.enqueue(
-            &context,
+        runThen(
+            work, &context,
             [&] {
                 gate.pass();
                 finished = true;
             },
             [] {});
-        work.enqueue(
-            &context, [&] { ++laterRuns; }, [] {});
-        work.enqueue(
-            &context, [&] { ++laterRuns; }, [] {});
+        runThen(
+            work, &context, [&] { ++laterRuns; }, [] {});
+        runThen(
+            work, &context, [&] { ++laterRuns; }, [] {});
         QVERIFY(gate.waitForArrivals(1));
         // Opened from another thread: quitting blocks until the held job ends.
         std::thread opener([&] { gate.open(); });
         work.shutDown();
         opener.join();
         QVERIFY(finished.load());
-        work.enqueue(
-            &context, [&] { ++laterRuns; }, [] {});
+        runThen(
+            work, &context, [&] { ++laterRuns; }, [] {});
         executor.waitForIdle();
         QCoreApplication::sendPostedEvents();
         executor.waitForIdle();
@@ -192,8 +245,8 @@ private slots:
         FileWork work(executor);
         QObject context;
         bool done = false;
-        work.enqueue(
-            &context, [] {}, [&] { done = true; });
+        runThen(
+            work, &context, [] {}, [&] { done = true; });
         QCOMPARE(executor.held.size(), std::size_t(1));
         work.shutDown();
         executor.held.front()();

@@ -53,6 +53,8 @@ struct Fixture {
         fakes.executor.drain();
         QCoreApplication::processEvents();
     }
+    // Lets Go's look at the item come back.
+    void drain() { fakes.executor.drain(); }
 };
 
 }  // namespace
@@ -110,6 +112,10 @@ private slots:
         f.field()->clear();
         f.type(QStringLiteral("~/Nope"));
         f.key(Qt::Key_Return);
+        // Nothing happens until the look at the item comes back.
+        QVERIFY(!f.state().error());
+        QCOMPARE(f.fakes.beep.count, 0);
+        f.drain();
         QCOMPARE(f.state().error(), std::optional<std::string>("There's no \u201CNope\u201D at ~."));
         QCOMPARE(f.fakes.beep.count, 1);
         QVERIFY(f.panel.panel()->isVisible());
@@ -133,6 +139,7 @@ private slots:
             f.panel.show(f.home.url());
             f.state().setText(std::string("~/") + name);
             f.panel.go();
+            f.drain();
             QVERIFY(!f.panel.panel()->isVisible());
             QCOMPARE(f.fakes.finder.shownFolders.back(), f.home / name);
             QCOMPARE(f.fakes.workspace.opened.back(), (f.home / name).urlString());
@@ -143,10 +150,38 @@ private slots:
         f.panel.show(f.home.url());
         f.state().setText("~/notes.txt");
         f.panel.go();
+        f.drain();
         QVERIFY(!f.panel.panel()->isVisible());
         QCOMPARE(f.fakes.workspace.revealed, std::vector<std::vector<FileURL>>{{f.home / "notes.txt"}});
         QCOMPARE(f.fakes.workspace.opened.size(), size_t(4));
         QCOMPARE(f.fakes.finder.shownFolders.size(), size_t(4));
+    }
+
+    // Go's look at the item counts only for the text and the showing it was
+    // asked for.
+    void aLookThatComesBackAfterAChangeIsDropped() {
+        Fixture f;
+        f.panel.show(f.home.url());
+        f.state().setText("~/Nope");
+        f.panel.go();
+        f.state().setText("~/Documents");
+        f.drain();
+        QVERIFY(!f.state().error());
+        QCOMPARE(f.fakes.beep.count, 0);
+        QVERIFY(f.panel.panel()->isVisible());
+
+        f.panel.go();
+        f.key(Qt::Key_Escape);
+        f.drain();
+        QVERIFY(f.fakes.finder.shownFolders.empty());
+
+        f.panel.show(f.home.url());
+        f.state().setText("~/Documents");
+        f.panel.go();
+        f.panel.show(f.home.url());
+        f.drain();
+        QVERIFY(f.panel.panel()->isVisible());
+        QVERIFY(f.fakes.finder.shownFolders.empty());
     }
 
     void goWithBlankTextDoesNothing() {
@@ -195,6 +230,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(f.panel.panel()));
         f.state().setText("~/Documents");
         f.panel.go();
+        f.drain();
         QCoreApplication::processEvents();
         QVERIFY(!f.panel.panel()->isVisible());
         QCOMPARE(f.fakes.finder.shownFolders, std::vector{f.home / "Documents"});
@@ -221,6 +257,7 @@ private slots:
         QCOMPARE(f.panel.view()->list()->model()->rowCount(), 1);
         // A further Return goes.
         f.key(Qt::Key_Return);
+        f.drain();
         QVERIFY(!f.panel.panel()->isVisible());
         QCOMPARE(f.fakes.finder.shownFolders, std::vector{f.home / "Music"});
     }
@@ -279,6 +316,7 @@ private slots:
         f.panel.show(f.home.url());
         f.state().setText("~/<b>x</b>");
         f.panel.go();
+        f.drain();
         QCOMPARE(f.panel.view()->errorLabel()->textFormat(), Qt::PlainText);
         QCOMPARE(f.panel.view()->errorLabel()->text(), QStringLiteral("There's no \u201Cb>\u201D at ~/<b>x<."));
         f.state().setText("~/<b");

@@ -613,6 +613,7 @@ private slots:
         config.sendToFavorites = {(f.dir / "home/Documents/Work").path(), "/media/me/Gone Drive/Backups",
                                   (f.dir / "elsewhere/<b>x").path()};
         f.model->config.set(config);
+        f.fake.executor.drain();  // the looks at the disk come back
         f.settle();
         f.view().scrollArea()->ensureWidgetVisible(card);
         shoot(f, "send-to-three-favorites");

@@ -18,7 +18,8 @@ private slots:
         auto file = dir.file("A & B.txt");
         PopUpMenu menu{
             "My Templates",
-            {PopUpMenuItem{PopUpMenuItem::Kind::item, "A & B.txt", file, true},
+            {PopUpMenuItem{PopUpMenuItem::Kind::item, "A & B.txt", PopUpMenuIcon{file, ItemIcon::lookUp(file.path())},
+                           true},
              PopUpMenuItem{PopUpMenuItem::Kind::item, "<b>off</b>", std::nullopt, false}, PopUpMenuItem::separator(),
              PopUpMenuItem{PopUpMenuItem::Kind::item, "Open", std::nullopt, true}}};
         auto qmenu = QtMenuPresenter::build(menu);

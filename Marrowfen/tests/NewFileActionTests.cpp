@@ -51,8 +51,10 @@ private slots:
 
         // The rename key goes to the file manager 0.6 s later, not before.
         f.fakes.scheduler.advance(std::chrono::milliseconds(599));
+        f.drain();
         QVERIFY(f.fakes.finder.postedKeys.empty());
         f.fakes.scheduler.advance(std::chrono::milliseconds(1));
+        f.drain();  // the look at the new item
         QCOMPARE(f.fakes.finder.postedKeys, renameKey);
     }
 
@@ -94,6 +96,7 @@ private slots:
             QVERIFY2(fs::exists(made), c.name);
             c.during(f, made);
             f.fakes.scheduler.advance(std::chrono::seconds(1));
+            f.drain();
             QVERIFY2(f.fakes.finder.postedKeys.empty(), c.name);
         }
     }
@@ -148,16 +151,19 @@ private slots:
 
         f.menus.choice = 2;
         f.perform(FinderAction::myTemplates, std::nullopt, folder);
+        QVERIFY(f.menus.shown.empty());  // until the listing comes back
+        f.drain();
         QCOMPARE(f.menus.shown.size(), std::size_t(1));
         const PopUpMenu& menu = f.menus.shown[0];
         QCOMPARE(menu.title, std::string("My Templates"));
         std::vector<std::string> titles;
         for (const auto& item : menu.items) titles.push_back(item.title);
         QCOMPARE(titles, (std::vector<std::string>{"a2.txt", "a10.txt", "Letter.docx", "", "Open Templates Folder"}));
-        QCOMPARE(menu.items[2].iconFile, std::optional(templates.appending("Letter.docx")));
+        QCOMPARE(menu.items[2].icon->file, templates.appending("Letter.docx"));
+        QVERIFY(!menu.items[2].icon->names.folder);
         QVERIFY(menu.items[2].enabled);
         QCOMPARE(menu.items[3].kind, PopUpMenuItem::Kind::separator);
-        QCOMPARE(menu.items[4].iconFile, std::nullopt);
+        QCOMPARE(menu.items[4].icon, std::nullopt);
         QCOMPARE(f.actions.menuTarget().folder, std::optional(folder));
 
         f.drain();
@@ -175,6 +181,7 @@ private slots:
         // A command that comes while the menu is open waits for it to close.
         f.menus.whileOpen = [&] { f.perform(FinderAction::folderSize, std::nullopt, folder); };
         f.actions.showTemplatesMenu(folder);
+        f.drain();
         QVERIFY(fs::isDirectory(templates));
         const PopUpMenu& menu = f.menus.shown.at(0);
         QCOMPARE(menu.items.size(), std::size_t(3));
@@ -192,6 +199,7 @@ private slots:
         for (auto choice : {std::optional<std::size_t>(), std::optional<std::size_t>(0)}) {
             f.menus.choice = choice;
             f.actions.showTemplatesMenu(folder);
+            f.drain();
         }
         QCOMPARE(f.fakes.workspace.opened.size(), std::size_t(1));
     }

@@ -296,8 +296,8 @@ private slots:
         shell.launch();
         int ran = 0;
         for (int i = 0; i < 3; ++i)
-            shell.model.fileWork.enqueue(
-                shell.model.context(), [&] { ++ran; }, [] {});
+            runThen(
+                shell.model.fileWork, shell.model.context(), [&] { ++ran; }, [] {});
         QCOMPARE(shell.model.fileWork.queuedCount(), 2);
         shell.app->quit();
         QCOMPARE(shell.model.lastNotice.get(),

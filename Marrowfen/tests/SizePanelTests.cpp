@@ -1,5 +1,6 @@
 #include "TestRegistry.h"
 
+#include "Marrowfen/Desktop/Executor.h"
 #include "Marrowfen/Desktop/Layers.h"
 #include "Marrowfen/Desktop/Screens.h"
 #include "Marrowfen/doubles/FakeLayers.h"
@@ -81,6 +82,7 @@ std::vector<FileURL> numbered(int count) {
 struct Fixture {
     FakeLayers fakes;
     FakeScreens screens;
+    ThreadExecutor reading{4};
     std::shared_ptr<Gate> gate = std::make_shared<Gate>();
     std::unique_ptr<SizePanel> panel;
 
@@ -88,7 +90,7 @@ struct Fixture {
         screens.list = {{{0, 0, 1440, 900}, {0, 0, 1440, 875}}};
         screens.pointerAt = ScreenPoint{100, 100};
         if (instant) gate->open = true;
-        panel = std::make_unique<SizePanel>(fakes.pasteboard, screens, Gate::measure(gate));
+        panel = std::make_unique<SizePanel>(fakes.pasteboard, screens, reading, Gate::measure(gate));
     }
     ~Fixture() {
         gate->release();
@@ -120,7 +122,7 @@ private slots:
         QCOMPARE(results.size(), size_t(2));
         QCOMPARE(results[0], SizeResult(FileURL("/srv/data/a"), 4096, 4096, 1, 0));
         QCOMPARE(results[1], SizeResult(FileURL("/srv/data/b"), 4096, 4096, 1, 0));
-        QTRY_COMPARE(f.panel->runningWorkers(), 0);
+        QTRY_COMPARE(f.reading.runningJobs(), 0);
     }
 
     void closeWhileMeasuringHidesAndStops() {
@@ -131,15 +133,15 @@ private slots:
         f.panel->close();
         QVERIFY(!f.panel->panel()->isVisible());
         QTRY_COMPARE(f.gate->sawCancel.load(), 1);
-        QTRY_COMPARE(f.panel->runningWorkers(), 0);
+        QTRY_COMPARE(f.reading.runningJobs(), 0);
         QCoreApplication::processEvents();
         QVERIFY(f.panel->state().working());
         QCOMPARE(f.panel->state().results().front(), SizeResult(FileURL("/srv/data/slow")));
     }
 
-    // Quitting while a measurement is stuck in the kernel: the panel waits
-    // no longer than its quit wait (here none), leaves the worker behind,
-    // and what the worker does when it finally returns never reaches the
+    // Quitting while a measurement is stuck in the kernel: the executor
+    // waits no longer than its end wait (here none), leaves the job behind,
+    // and what the job does when it finally returns never reaches the
     // destroyed panel (a result handed to it would be a use after free).
     void quittingWithAStuckMeasurementLeavesItBehind() {
         auto gate = std::make_shared<Gate>();
@@ -161,13 +163,13 @@ private slots:
         FakeLayers fakes;
         FakeScreens screens;
         {
-            SizePanel panel(fakes.pasteboard, screens, std::move(measure), std::chrono::milliseconds(0));
+            ThreadExecutor reading(4, std::chrono::milliseconds(0));
+            SizePanel panel(fakes.pasteboard, screens, reading, std::move(measure));
             panel.show(items({"hung mount", "second"}));
             QTRY_COMPARE(gate->started.load(), 1);
-            QCOMPARE(panel.runningWorkers(), 1);
         }
         QVERIFY(!workerGone.isSet());  // left behind, still in its measurement
-        gate->release();               // the worker ends on its own
+        gate->release();               // the job ends on its own
         QVERIFY(workerGone.waitSet());
         QCoreApplication::sendPostedEvents();
         QCOMPARE(gate->started.load(), 1);  // it measured nothing more
@@ -233,10 +235,17 @@ private slots:
         Fixture f(true);
         f.panel->show({FileURL("/nonexistent/gone.txt"), FileURL("/nonexistent/gone folder")});
         QVERIFY(f.finish());
-        QApplication::processEvents();
+        // The icons come from their lookups on the reading executor.
+        const auto shownIcons = [&] {
+            QList<QLabel*> icons;
+            for (QLabel* label : f.panel->panel()->findChildren<QLabel*>()) {
+                if (!label->pixmap().isNull() && label->isVisibleTo(f.panel->panel())) icons << label;
+            }
+            return icons;
+        };
+        QTRY_COMPARE(shownIcons().size(), 2);
         int icons = 0;
-        for (QLabel* label : f.panel->panel()->findChildren<QLabel*>()) {
-            if (label->pixmap().isNull() || !label->isVisibleTo(f.panel->panel())) continue;
+        for (QLabel* label : shownIcons()) {
             ++icons;
             const QImage image = label->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
             const int last = image.width() - 1;
@@ -272,7 +281,8 @@ private slots:
         dir.file("folder/sub/b", "y");
         FakeLayers fakes;
         FakeScreens screens;
-        SizePanel panel(fakes.pasteboard, screens);
+        ThreadExecutor reading;
+        SizePanel panel(fakes.pasteboard, screens, reading);
         panel.show({dir / "folder", dir / "missing"});
         QTRY_VERIFY(!panel.state().working());
         QCOMPARE(panel.state().results()[0].files, 2);

@@ -2,6 +2,7 @@
 
 #include "Platform/FileDescriptor.h"
 #include "Platform/ItemStatus.h"
+#include "Platform/Seams.h"
 
 #include <algorithm>
 #include <atomic>
@@ -489,6 +490,7 @@ bool Walk::reopen(std::size_t index) {
 }  // namespace
 
 WalkResult walkTree(const std::string& path, WalkVisitor& visitor, const WalkOptions& options) {
+    Seams::reachRead(path.c_str());
     int fd = openAt(AT_FDCWD, path.c_str(), folderFlags);
     if (fd < 0) return {WalkEnd::notStarted, errno};
     Subtree root{FileDescriptor(fd), 0};

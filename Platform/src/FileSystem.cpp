@@ -663,6 +663,7 @@ bool isSameOrInside(const std::string& inner, const std::string& outer) {
 }
 
 bool statFollow(const FileURL& url, struct stat& st) {
+    Seams::reachRead(url.path().c_str());
     return ::stat(url.path().c_str(), &st) == 0;
 }
 

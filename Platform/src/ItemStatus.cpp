@@ -1,5 +1,7 @@
 #include "Platform/ItemStatus.h"
 
+#include "Platform/Seams.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,6 +13,7 @@ ItemStatus itemStatus(const FileURL& url, LinkHandling links) {
     struct stat st;
     const bool follow = links == LinkHandling::follow;
     if (url.path().empty()) throw std::system_error(ENOENT, std::generic_category(), follow ? "stat" : "lstat");
+    Seams::reachRead(url.path().c_str());
     if ((follow ? ::stat(url.path().c_str(), &st) : ::lstat(url.path().c_str(), &st)) != 0) {
         throw std::system_error(errno, std::generic_category(), follow ? "stat" : "lstat");
     }
@@ -21,6 +24,7 @@ ItemStatus itemStatus(const FileURL& url, LinkHandling links) {
 FileDescriptor openFolder(const std::string& path) {
     // A NUL would cut the path short and open another folder.
     if (path.find('\0') != std::string::npos) throw std::system_error(EINVAL, std::generic_category(), "open");
+    Seams::reachRead(path.c_str());
     FileDescriptor fd;
     do {
         fd.reset(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY));

@@ -9,6 +9,7 @@ namespace {
 
 // Constant-initialized: no hook until a test installs one.
 constinit std::atomic<Hook> installed{nullptr};
+constinit std::atomic<ReadHook> installedRead{nullptr};
 constinit std::array<std::atomic<std::uint64_t>, stepCount> counts{};
 
 }  // namespace
@@ -19,6 +20,14 @@ void install(Hook hook) {
 
 void reach(Step step, std::uint64_t count) {
     if (Hook hook = installed.load(std::memory_order_acquire)) hook(step, count);
+}
+
+void installReadHook(ReadHook hook) {
+    installedRead.store(hook, std::memory_order_release);
+}
+
+void reachRead(const char* path) {
+    if (ReadHook hook = installedRead.load(std::memory_order_acquire)) hook(path);
 }
 
 std::uint64_t nextCount(Step step) {

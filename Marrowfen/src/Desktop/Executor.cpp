@@ -8,6 +8,7 @@ namespace Marrowfen {
 
 struct ThreadExecutor::Pool {
     QThreadPool threads;
+    std::atomic<int> running{0};
 };
 
 ThreadExecutor::ThreadExecutor(int maxThreads, std::optional<std::chrono::milliseconds> endWait)
@@ -16,6 +17,13 @@ ThreadExecutor::ThreadExecutor(int maxThreads, std::optional<std::chrono::millis
 }
 
 ThreadExecutor::~ThreadExecutor() {
+    stop();
+}
+
+void ThreadExecutor::stop() {
+    if (stopped_) return;
+    stopped_ = true;
+    pool_->threads.clear();
     if (!endWait_) {
         pool_->threads.waitForDone();
     } else if (!pool_->threads.waitForDone(static_cast<int>(endWait_->count()))) {
@@ -25,19 +33,27 @@ ThreadExecutor::~ThreadExecutor() {
     }
 }
 
-void ThreadExecutor::submit(QObject* context, Job job) {
-    // Made here, on the UI thread; the context's lifetime is checked there
+void ThreadExecutor::submit(QObject* receiver, Job job) {
+    if (stopped_) return;
+    // Made here, on the UI thread; the receiver's lifetime is checked there
     // again when the continuation is about to run.
-    Plinthwork::GuardedPoster poster(context);
-    pool_->threads.start([poster, job = std::move(job)]() mutable {
+    Plinthwork::GuardedPoster poster(receiver);
+    Pool& pool = *pool_;
+    pool.threads.start([&pool, poster, job = std::move(job)]() mutable {
+        ++pool.running;
         std::function<void()> continuation = job();
         job = nullptr;
-        poster.post(std::move(continuation));
+        if (continuation) poster.post(std::move(continuation));
+        --pool.running;
     });
 }
 
 void ThreadExecutor::waitForIdle() {
-    pool_->threads.waitForDone();
+    if (pool_) pool_->threads.waitForDone();
+}
+
+int ThreadExecutor::runningJobs() const {
+    return pool_ ? pool_->running.load() : 0;
 }
 
 }  // namespace Marrowfen

@@ -3,9 +3,8 @@
 #include <QAction>
 #include <QMenu>
 #include <QCursor>
-#include <QFileIconProvider>
-#include <QFileInfo>
 #include <QPointer>
+#include <QStyle>
 
 namespace Marrowfen {
 
@@ -25,7 +24,6 @@ QString literal(const std::string& utf8) {
 std::unique_ptr<QMenu> QtMenuPresenter::build(const PopUpMenu& menu) {
     auto qmenu = std::make_unique<QMenu>();
     qmenu->setTitle(literal(menu.title));
-    QFileIconProvider icons;
     for (std::size_t index = 0; index < menu.items.size(); ++index) {
         const auto& item = menu.items[index];
         if (item.kind == PopUpMenuItem::Kind::separator) {
@@ -35,8 +33,12 @@ std::unique_ptr<QMenu> QtMenuPresenter::build(const PopUpMenu& menu) {
         QAction* action = qmenu->addAction(literal(item.title));
         action->setData(QVariant::fromValue<qulonglong>(index));
         action->setEnabled(item.enabled);
-        if (item.iconFile) {
-            QIcon icon = icons.icon(QFileInfo(text(item.iconFile->path())));
+        if (item.icon) {
+            QIcon icon = ItemIcon::themeIcon(item.icon->names);
+            if (icon.isNull()) {
+                // Without an icon theme: the style's folder or file icon.
+                icon = qmenu->style()->standardIcon(item.icon->names.folder ? QStyle::SP_DirIcon : QStyle::SP_FileIcon);
+            }
             action->setIcon(QIcon(icon.pixmap(QSize(16, 16))));
         }
     }

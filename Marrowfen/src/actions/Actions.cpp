@@ -51,9 +51,7 @@ class Actions::ModalScope {
 public:
     explicit ModalScope(Actions& actions) : actions_(actions) { ++actions_.modalDepth_; }
     ~ModalScope() {
-        if (--actions_.modalDepth_ == 0 && !actions_.waiting_.empty()) {
-            QTimer::singleShot(0, actions_.context(), [actions = &actions_] { actions->runWaiting(); });
-        }
+        if (--actions_.modalDepth_ == 0) actions_.runWaitingLater();
     }
     ModalScope(const ModalScope&) = delete;
     ModalScope& operator=(const ModalScope&) = delete;
@@ -78,20 +76,46 @@ Actions::~Actions() = default;
 // --- Dispatch ----------------------------------------------------------------
 
 void Actions::perform(const MarrowfenKit::FinderCommand& command) {
-    if (modalDepth_ > 0 || !waiting_.empty()) {
+    if (modalDepth_ > 0 || looking_ || !waiting_.empty()) {
         waiting_.push_back(command);
         return;
     }
-    run(ActionDispatch::of(command, c_.model.config.get().pathStyle,
-                           [](const FileURL& url) { return Platform::FileSystem::isDirectory(url); }));
+    dispatch(command);
+}
+
+void Actions::dispatch(const MarrowfenKit::FinderCommand& command) {
+    const MarrowfenKit::PathStyle style = c_.model.config.get().pathStyle;
+    // Whether the command depends on an item being a folder (a Paste Here or
+    // Open Terminal on one item) is asked of the dispatch itself; such an
+    // item is looked at on the reading executor, and the commands after it
+    // wait until it has run, in order.
+    std::optional<FileURL> asked;
+    const ActionDispatch firstLook = ActionDispatch::of(command, style, [&asked](const FileURL& url) {
+        asked = url;
+        return false;
+    });
+    if (!asked) return run(firstLook);
+    looking_ = true;
+    runThen(
+        c_.model.reading(), context(), [item = *asked] { return Platform::FileSystem::isDirectory(item); },
+        [this, command](bool folder) {
+            looking_ = false;
+            run(ActionDispatch::of(command, c_.model.config.get().pathStyle,
+                                   [folder](const FileURL&) { return folder; }));
+            runWaitingLater();
+        });
+}
+
+void Actions::runWaitingLater() {
+    if (waiting_.empty()) return;
+    QTimer::singleShot(0, context(), [this] { runWaiting(); });
 }
 
 void Actions::runWaiting() {
-    while (modalDepth_ == 0 && !waiting_.empty()) {
+    while (modalDepth_ == 0 && !looking_ && !waiting_.empty()) {
         auto command = std::move(waiting_.front());
         waiting_.pop_front();
-        run(ActionDispatch::of(command, c_.model.config.get().pathStyle,
-                               [](const FileURL& url) { return Platform::FileSystem::isDirectory(url); }));
+        dispatch(command);
     }
 }
 
@@ -152,8 +176,8 @@ void Actions::pasteHere(const FileURL& folder) {
         std::vector<Move> moves;
         std::optional<std::string> error;
     };
-    c_.model.fileWork.enqueue(
-        context(),
+    runThen(
+        c_.model.fileWork, context(),
         [items = pending->items(), folder, journals = c_.model.journals()] {
             Outcome outcome;
             try {
@@ -219,8 +243,8 @@ void Actions::unblock(const std::vector<FileURL>& items) {
     };
     // One copy of the items, shared by the scan, the confirmation and the removal.
     auto given = std::make_shared<const std::vector<FileURL>>(items);
-    c_.model.fileWork.enqueue(
-        context(),
+    runThen(
+        c_.model.fileWork, context(),
         [given] {
             const auto& items = *given;
             Scan scan;
@@ -264,8 +288,8 @@ void Actions::unblock(const std::vector<FileURL>& items) {
                 std::vector<MarrowfenKit::QuarantineRecord> records;
                 std::optional<std::string> error;
             };
-            c_.model.fileWork.enqueue(
-                context(),
+            runThen(
+                c_.model.fileWork, context(),
                 [given] {
                     Removal removal;
                     try {
@@ -308,8 +332,8 @@ void Actions::sendTo(const SendTarget& target, const std::vector<FileURL>& items
     case SendTarget::Case::zip: {
         const FileURL folder = items.front().deletingLastPathComponent();
         c_.model.notice(Texts::compressingNotice(label));
-        c_.model.fileWork.enqueue(
-            context(),
+        runThen(
+            c_.model.fileWork, context(),
             [items, folder, journals = c_.model.journals()]() -> ZipOutcome {
                 try {
                     return MarrowfenKit::Zipper::zip(items, folder, MarrowfenKit::Zipper::runDittoProcess, journals);
@@ -346,8 +370,8 @@ void Actions::sendTo(const SendTarget& target, const std::vector<FileURL>& items
         std::vector<Move> copies;
         std::optional<std::string> failure;
     };
-    c_.model.fileWork.enqueue(
-        context(),
+    runThen(
+        c_.model.fileWork, context(),
         [move, items, dest = *dest, journals = c_.model.journals()] {
             Transfer transfer;
             try {
@@ -412,8 +436,8 @@ void Actions::newFile(const std::string& templateId, const FileURL& folder) {
         FileURL url;
         std::optional<std::string> error;
     };
-    c_.model.fileWork.enqueue(
-        context(),
+    runThen(
+        c_.model.fileWork, context(),
         [templateId, folder, userFolder = c_.model.templatesFolder(), officeFolder = c_.officeFolder,
          journals = c_.model.journals()] {
             Creation creation;
@@ -450,30 +474,62 @@ void Actions::newFile(const std::string& templateId, const FileURL& folder) {
 void Actions::renameNewItem(const FileURL& url) {
     std::erase_if(renameTasks_, [](const ScheduledTask& task) { return !task.isPending(); });
     renameTasks_.push_back(c_.layers.scheduler.after(renameDelay, [this, url] {
-        FinderBridge& finder = c_.layers.finder;
-        // Where no key reaches the file manager, its own rename action.
-        if (finder.availability().renameAction) {
-            if (Platform::FileSystem::exists(url)) finder.startRenaming(url, context(), [](bool) {});
-            return;
-        }
-        if (!finder.isFinderFrontmost()) return;
-        const auto app = finder.finderApp();
-        if (!app) return;
-        if (!Platform::FileSystem::exists(url)) return;
-        if (finder.isFinderEditingText(app->pid)) return;
-        finder.postKey(startRenameKeystroke, app->pid);
+        // Whether the new item is still there is asked on the reading
+        // executor; the file manager's state when the answer is back.
+        runThen(
+            c_.model.reading(), context(), [url] { return Platform::FileSystem::exists(url); },
+            [this, url](bool stillThere) {
+                if (!stillThere) return;
+                FinderBridge& finder = c_.layers.finder;
+                // Where no key reaches the file manager, its own rename action.
+                if (finder.availability().renameAction) {
+                    finder.startRenaming(url, context(), [](bool) {});
+                    return;
+                }
+                if (!finder.isFinderFrontmost()) return;
+                const auto app = finder.finderApp();
+                if (!app || finder.isFinderEditingText(app->pid)) return;
+                finder.postKey(startRenameKeystroke, app->pid);
+            });
     }));
 }
 
 void Actions::showTemplatesMenu(const FileURL& folder) {
     const auto templatesFolder = c_.model.templatesFolder();
     if (!templatesFolder) return;
-    try {
-        Platform::FileSystem::createDirectories(*templatesFolder);
-    } catch (const std::exception&) {
-        // The menu then shows its empty state.
-    }
 
+    // The folder is made and listed, and each template's icon looked up, on
+    // the reading executor; the commands that come meanwhile wait, in order,
+    // and the menu pops up when the listing is back.
+    struct Listed {
+        std::vector<MarrowfenKit::FileTemplate> templates;
+        std::vector<ItemIcon::Names> icons;
+    };
+    looking_ = true;
+    runThen(
+        c_.model.reading(), context(),
+        [templates = *templatesFolder] {
+            try {
+                Platform::FileSystem::createDirectories(templates);
+            } catch (const std::exception&) {
+                // The menu then shows its empty state.
+            }
+            Listed listed{MarrowfenKit::TemplateCatalog::user(templates), {}};
+            for (const auto& t : listed.templates) {
+                listed.icons.push_back(ItemIcon::lookUp(templates.appending(t.fileName).path()));
+            }
+            return listed;
+        },
+        [this, folder, templates = *templatesFolder](Listed listed) {
+            looking_ = false;
+            popUpTemplatesMenu(folder, templates, listed.templates, listed.icons);
+            runWaitingLater();
+        });
+}
+
+void Actions::popUpTemplatesMenu(const FileURL& folder, const FileURL& templatesFolder,
+                                 const std::vector<MarrowfenKit::FileTemplate>& templates,
+                                 const std::vector<ItemIcon::Names>& icons) {
     // Each item's choice: a template's identifier, "Open Templates Folder",
     // or nothing.
     enum class Choice { none, pick, openFolder };
@@ -483,8 +539,10 @@ void Actions::showTemplatesMenu(const FileURL& folder) {
     };
     PopUpMenu menu{"My Templates", {}};
     std::vector<Entry> entries;
-    for (const auto& t : MarrowfenKit::TemplateCatalog::user(*templatesFolder)) {
-        menu.items.push_back({PopUpMenuItem::Kind::item, t.fileName, templatesFolder->appending(t.fileName), true});
+    for (std::size_t i = 0; i < templates.size(); ++i) {
+        const auto& t = templates[i];
+        menu.items.push_back({PopUpMenuItem::Kind::item, t.fileName,
+                              PopUpMenuIcon{templatesFolder.appending(t.fileName), icons[i]}, true});
         entries.push_back({Choice::pick, t.id});
     }
     if (entries.empty()) {

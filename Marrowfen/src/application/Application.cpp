@@ -15,7 +15,7 @@ Application::Application(Platform::FileURL settingsFile, MarrowfenKit::JournalFo
                          std::function<void()> exitLoop)
     : goTo_(system_.layers(), screens_, Platform::UserFolders::home().path(), reading_),
       cutHUD_(screens_),
-      sizePanel_(system_.layers().pasteboard, screens_),
+      sizePanel_(system_.layers().pasteboard, screens_, reading_),
       panels_{goTo_, cutHUD_, sizePanel_},
       model_(system_.layers(), std::move(settingsFile), panels_, &reading_, std::move(journals)),
       keyTap_(system_.layers(), model_, panels_),
@@ -42,7 +42,8 @@ Application::Application(Platform::FileURL settingsFile, MarrowfenKit::JournalFo
     // Cancelling from the cut display empties the key tap's machine and lets
     // the tap mirror that back, which hides the display.
     cutHUD_.setCancelHandler([this] { keyTap_.cancelCut(); });
-    // At quit the measurements stop; the wait for them is bounded.
+    // At quit the measurements stop; the reading executor's wait for them is
+    // bounded.
     if (QCoreApplication* app = QCoreApplication::instance()) {
         QObject::connect(app, &QCoreApplication::aboutToQuit, &sizePanel_, [this] { sizePanel_.stopAll(); });
     }

@@ -20,6 +20,7 @@ AppModel::AppModel(Layers& layers, std::optional<Platform::FileURL> settingsFile
       rename(config, fileWork, undo, journals, layers.scheduler, reading ? *reading : layers.executor),
       file(std::move(settingsFile)),
       layers_(layers),
+      reading_(reading ? *reading : layers.executor),
       panels_(panels),
       context_(std::make_unique<QObject>()),
       seenConfig_(config.get()),
@@ -120,8 +121,8 @@ void AppModel::undoLast() {
     undo.modify([&](UndoLog& log) { entry = log.popLast(); });
     // The entry is gone now, whatever its reversal does.
     Trash& trash = layers_.trash;
-    fileWork.enqueue(
-        context_.get(),
+    runThen(
+        fileWork, context_.get(),
         [change = entry->change, &trash, journals = journals()] {
             return UndoLog::undo(
                 change, [&trash](const Platform::FileURL& url) { trash.trash(url); }, journals);

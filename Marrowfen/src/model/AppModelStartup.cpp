@@ -51,8 +51,8 @@ void AppModel::noticeKept(const Platform::FileURL& kept) {
 void AppModel::recoverInterruptedWork() {
     const MarrowfenKit::JournalFolder& folder = journals();
     if (!folder.folder()) return;
-    fileWork.enqueue(
-        context_.get(),
+    runThen(
+        fileWork, context_.get(),
         [folder] {
             namespace Recovery = MarrowfenKit::Recovery;
             // This run's outcome is told here, whether or not a notice

@@ -78,8 +78,8 @@ void RenameModel::ruleChanged() {
 void RenameModel::refreshPreview() {
     const std::uint64_t job = ++previewJob_;
     previewComputing_ = true;
-    executor_.run(
-        context_.get(),
+    runThen(
+        executor_, context_.get(),
         [shown = urls.get(), now = rule.get(), exists = exists, isDirectory = isDirectory, sameItem = sameItem] {
             return MarrowfenKit::RenameEngine::preview(shown, now, exists, isDirectory, sameItem);
         },
@@ -123,8 +123,8 @@ void RenameModel::remove(const std::set<std::int64_t>& ids) {
 void RenameModel::apply() {
     if (fileWork_.running.get()) return;
     using Outcome = std::variant<std::vector<Move>, std::string>;
-    fileWork_.enqueue(
-        context_.get(),
+    runThen(
+        fileWork_, context_.get(),
         [shown = preview.get(), journals = journals_]() -> Outcome {
             try {
                 return MarrowfenKit::RenameEngine::apply(shown, journals);
@@ -175,8 +175,8 @@ void RenameModel::syncAfterUndo() {
     }
     // Whether the first renamed item left its new path is asked off the UI
     // thread; the answer counts only for the rename it was asked about.
-    executor_.run(
-        context_.get(), [to = moves.front().to] { return Platform::FileSystem::exists(to); },
+    runThen(
+        executor_, context_.get(), [to = moves.front().to] { return Platform::FileSystem::exists(to); },
         [this, asked = moves](bool stillThere) {
             if (!stillThere && lastMoves.get() == asked) putOldNamesBack();
             refreshPreview();

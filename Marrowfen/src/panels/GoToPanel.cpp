@@ -52,7 +52,11 @@ void GoToPanel::KeyPanel::keyPressEvent(QKeyEvent* event) {
 }
 
 GoToPanel::GoToPanel(Layers& layers, const Screens& screens, std::string home, Executor& reading)
-    : layers_(layers), screens_(screens), home_(std::move(home)), state_(home_, layers.scheduler, reading) {}
+    : layers_(layers),
+      screens_(screens),
+      home_(std::move(home)),
+      reading_(reading),
+      state_(home_, layers.scheduler, reading) {}
 
 GoToPanel::~GoToPanel() = default;
 
@@ -101,15 +105,32 @@ std::string GoToPanel::missingItemMessage(const FileURL& url, const std::string&
            MarrowfenKit::tildePath(url.deletingLastPathComponent().path(), home) + ".";
 }
 
+GoToPanel::Found GoToPanel::look(const FileURL& url) {
+    return {Platform::FileSystem::exists(url), Platform::FileSystem::isDirectory(url)};
+}
+
 void GoToPanel::go() {
     const std::optional<FileURL> url = MarrowfenKit::PathInput::resolve(state_.text(), state_.base(), home_);
     if (!url) return;
-    if (!Platform::FileSystem::exists(*url)) {
-        state_.setError(missingItemMessage(*url, home_));
+    // The item is looked at on the reading executor: a hung mount leaves the
+    // panel answering. The answer counts only while this showing is open and
+    // the text is still the one it was asked for; a newer Go replaces it.
+    going_.cancel();
+    going_ = runThen(
+        reading_, this, [url = *url] { return look(url); },
+        [this, url = *url, text = state_.text(), thisShow = showCount_](Found found) {
+            if (!open_ || thisShow != showCount_ || state_.text() != text) return;
+            goTo(url, found);
+        });
+}
+
+void GoToPanel::goTo(const FileURL& url, Found found) {
+    if (!found.exists) {
+        state_.setError(missingItemMessage(url, home_));
         layers_.beep.beep();
         return;
     }
-    const bool plainFolder = Platform::FileSystem::isDirectory(*url);
+    const bool plainFolder = found.folder;
     // Hidden, not closed: the file manager takes over the front. The
     // showing ends first, so the loss of the keyboard that hiding brings
     // hands nothing back.
@@ -117,21 +138,26 @@ void GoToPanel::go() {
     if (panel_) panel_->hide();
     if (!plainFolder) {
         // Files are shown selected in their folder, never opened.
-        layers_.workspace.reveal({*url});
+        layers_.workspace.reveal({url});
         return;
     }
-    layers_.finder.showInFinder(*url, this, [this, folder = *url](bool shown) {
+    layers_.finder.showInFinder(url, this, [this, folder = url](bool shown) {
         if (shown) return;
         // The item may have changed since: only a folder is opened.
-        if (Platform::FileSystem::isDirectory(folder)) {
-            layers_.workspace.open(folder);
-        } else if (Platform::FileSystem::exists(folder)) {
-            layers_.workspace.reveal({folder});
-        }
+        runThen(
+            reading_, this, [folder] { return look(folder); },
+            [this, folder](Found now) {
+                if (now.folder) {
+                    layers_.workspace.open(folder);
+                } else if (now.exists) {
+                    layers_.workspace.reveal({folder});
+                }
+            });
     });
 }
 
 void GoToPanel::close() {
+    going_.cancel();
     if (!open_) return;
     open_ = false;
     if (panel_) panel_->hide();

@@ -72,8 +72,9 @@ void GoToState::refresh() {
     const std::uint64_t job = ++listingJob_;
     listing_ = true;
     selected_.set(std::nullopt);
-    reader_.run(
-        context_.get(), [complete = complete_, text = text_.get(), base = base_.get()] { return complete(text, base); },
+    runThen(
+        reader_, context_.get(),
+        [complete = complete_, text = text_.get(), base = base_.get()] { return complete(text, base); },
         [this, job](PathCompletion result) {
             if (job != listingJob_) return;  // the text changed again meanwhile
             listing_ = false;

@@ -4,31 +4,10 @@
 #include "Marrowfen/panels/FloatingPanel.h"
 #include "Marrowfen/panels/SizeView.h"
 
-#include <atomic>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
-
 namespace Marrowfen {
 
 using MarrowfenKit::SizeResult;
 using Platform::FileURL;
-
-// Counts the workers still running, for the wait at quit. Results go back
-// to the panel through its guarded poster, which drops them once the panel
-// is gone.
-struct SizePanel::Inbox {
-    std::mutex mutex;
-    std::condition_variable changed;
-    int running = 0;
-};
-
-struct SizePanel::Worker {
-    std::uint64_t job;
-    std::shared_ptr<std::atomic<bool>> stop;
-    std::shared_ptr<std::atomic<bool>> done = std::make_shared<std::atomic<bool>>(false);
-    std::thread thread;
-};
 
 void SizeState::replace(std::vector<SizeResult> results) {
     total_ = 0;
@@ -44,61 +23,19 @@ void SizeState::store(std::size_t index, SizeResult result) {
     results_.modify([&](std::vector<SizeResult>& all) { all[index] = std::move(result); });
 }
 
-SizePanel::SizePanel(Pasteboard& pasteboard, const Screens& screens, Measure measure,
-                     std::chrono::milliseconds quitWait)
-    : pasteboard_(pasteboard),
-      screens_(screens),
-      measure_(std::move(measure)),
-      quitWait_(quitWait),
-      inbox_(std::make_shared<Inbox>()),
-      poster_(this) {}
+SizePanel::SizePanel(Pasteboard& pasteboard, const Screens& screens, Executor& reading, Measure measure)
+    : pasteboard_(pasteboard), screens_(screens), reading_(reading), measure_(std::move(measure)) {}
 
 SizePanel::~SizePanel() {
     stopAll();
 }
 
 void SizePanel::stopAll() {
-    currentJob_ = 0;
-    for (const auto& worker : workers_) worker->stop->store(true);
-    {
-        // A worker stuck in the kernel (a hung mount) is left behind after
-        // the wait; it holds nothing of the panel.
-        std::unique_lock lock(inbox_->mutex);
-        inbox_->changed.wait_for(lock, quitWait_, [this] { return inbox_->running == 0; });
-    }
-    for (const auto& worker : workers_) {
-        if (worker->done->load()) {
-            worker->thread.join();
-        } else {
-            worker->thread.detach();
-        }
-    }
-    workers_.clear();
-}
-
-int SizePanel::runningWorkers() const {
-    std::lock_guard lock(inbox_->mutex);
-    return inbox_->running;
-}
-
-void SizePanel::retireJob() {
-    for (const auto& worker : workers_) {
-        if (worker->job == currentJob_) worker->stop->store(true);
-    }
-    currentJob_ = 0;
-}
-
-void SizePanel::reapFinishedWorkers() {
-    std::erase_if(workers_, [](const std::unique_ptr<Worker>& worker) {
-        if (!worker->done->load()) return false;
-        worker->thread.join();
-        return true;
-    });
+    job_.cancel();
 }
 
 void SizePanel::show(std::vector<FileURL> urls) {
-    retireJob();
-    reapFinishedWorkers();
+    job_.cancel();
 
     std::vector<SizeResult> placeholders;
     placeholders.reserve(urls.size());
@@ -107,52 +44,32 @@ void SizePanel::show(std::vector<FileURL> urls) {
     state_.setWorking(true);
 
     if (!panel_) {
-        view_ = new SizeView(state_, {[this] { copyResults(); }, [this] { close(); }});
+        view_ = new SizeView(state_, reading_, {[this] { copyResults(); }, [this] { close(); }});
         panel_ = std::make_unique<FloatingPanel>(view_, screens_);
         panel_->setObjectName(QStringLiteral("sizePanel"));
     }
     panel_->present();
+    measureFrom(std::make_shared<const std::vector<FileURL>>(std::move(urls)), 0);
+}
 
-    auto worker = std::make_unique<Worker>();
-    worker->job = currentJob_ = ++lastJob_;
-    worker->stop = std::make_shared<std::atomic<bool>>(false);
-    {
-        std::lock_guard lock(inbox_->mutex);
-        ++inbox_->running;
+void SizePanel::measureFrom(std::shared_ptr<const std::vector<FileURL>> urls, std::size_t index) {
+    if (index >= urls->size()) {
+        state_.setWorking(false);
+        return;
     }
-    worker->thread = std::thread([job = worker->job, stop = worker->stop, done = worker->done, inbox = inbox_,
-                                  poster = poster_, panel = this, measure = measure_, urls = std::move(urls)] {
-        const MarrowfenKit::FolderSize::CancellationTest cancelled = [stop] { return stop->load(); };
-        for (std::size_t index = 0; index < urls.size() && !stop->load(); ++index) {
-            SizeResult result = measure(urls[index], cancelled);
-            if (stop->load()) break;
-            // Runs only while the panel lives; never touched here.
-            poster.post([panel, job, index, result = std::move(result)]() mutable {
-                panel->receive(job, index, std::move(result));
-            });
-        }
-        if (!stop->load()) poster.post([panel, job] { panel->finished(job); });
-        std::lock_guard lock(inbox->mutex);
-        done->store(true);
-        --inbox->running;
-        inbox->changed.notify_all();
-    });
-    workers_.push_back(std::move(worker));
-}
-
-void SizePanel::receive(std::uint64_t job, std::size_t index, SizeResult result) {
-    if (job != currentJob_ || index >= state_.results().size()) return;
-    state_.store(index, std::move(result));
-}
-
-void SizePanel::finished(std::uint64_t job) {
-    if (job != currentJob_) return;
-    state_.setWorking(false);
-    reapFinishedWorkers();
+    // The work holds its item and the measure, never the panel; the result
+    // reaches the panel only while it lives and this job was not cancelled.
+    job_ = runThen(
+        reading_, this,
+        [measure = measure_, url = (*urls)[index]](const Cancellable& job) { return measure(url, job.test()); },
+        [this, urls, index](SizeResult result) {
+            if (index < state_.results().size()) state_.store(index, std::move(result));
+            measureFrom(urls, index + 1);
+        });
 }
 
 void SizePanel::close() {
-    retireJob();
+    job_.cancel();
     if (panel_) panel_->hide();
 }
 

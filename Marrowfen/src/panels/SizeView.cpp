@@ -1,11 +1,10 @@
 #include "Marrowfen/panels/SizeView.h"
 
+#include "Marrowfen/Desktop/ItemIcon.h"
 #include "Marrowfen/widgets/Style.h"
 #include "Marrowfen/widgets/Symbols.h"
 #include "MarrowfenKit/FolderSize.h"
 
-#include <QFileIconProvider>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -91,9 +90,11 @@ struct SizeView::Row {
     QLabel* size;
     std::optional<SizeResult> shown;  // what the row shows now
     bool shownMeasured = false;
+    Cancellable iconLookup;  // for the item shown
 };
 
-SizeView::SizeView(SizeState& state, Actions actions, QWidget* parent) : QWidget(parent), state_(state) {
+SizeView::SizeView(SizeState& state, Executor& reading, Actions actions, QWidget* parent)
+    : QWidget(parent), state_(state), reading_(reading) {
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedWidth(width);
     auto* column = new QVBoxLayout(this);
@@ -210,14 +211,21 @@ void SizeView::showRow(std::size_t index) {
     }
     ++rowRedraws_;
     if (!row.shown || row.shown->url != result.url) {
-        const QFileInfo info(fromUtf8(result.url.path()));
-        QIcon icon = QFileIconProvider().icon(info);
-        if (icon.isNull()) {
-            // Without an icon theme: the folder or document symbol.
-            icon = info.isDir() ? Symbols::icon("folder.fill", Style::colour(Style::Colour::accent))
-                                : Symbols::icon("doc", Style::colour(Style::Colour::secondary));
-        }
-        row.icon->setPixmap(icon.pixmap(QSize(18, 18), devicePixelRatioF()));
+        // No icon until the lookup for this item comes back; a lookup for
+        // the item shown before is dropped.
+        row.iconLookup.cancel();
+        row.icon->clear();
+        row.iconLookup = runThen(
+            reading_, this, [path = result.url.path()] { return ItemIcon::lookUp(path); },
+            [this, &row](const ItemIcon::Names& names) {
+                QIcon icon = ItemIcon::themeIcon(names);
+                if (icon.isNull()) {
+                    // Without an icon theme: the folder or document symbol.
+                    icon = names.folder ? Symbols::icon("folder.fill", Style::colour(Style::Colour::accent))
+                                        : Symbols::icon("doc", Style::colour(Style::Colour::secondary));
+                }
+                row.icon->setPixmap(icon.pixmap(QSize(18, 18), devicePixelRatioF()));
+            });
         row.name->setText(fromUtf8(result.url.lastPathComponent()));
     }
     row.summary->setText(measured ? fromUtf8(FolderSize::summary(result)) : QStringLiteral("Adding up…"));

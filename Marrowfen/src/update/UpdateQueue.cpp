@@ -19,7 +19,7 @@ UpdateQueue::~UpdateQueue() {
 }
 
 void UpdateQueue::stop() {
-    abandon_.store(true);
+    abandon_->store(true);
     jobs_.stop();
 }
 

@@ -50,11 +50,11 @@ std::vector<std::string> removingFavorite(std::vector<std::string> favorites, in
     return favorites;
 }
 
-FavoriteRow favoriteRow(const std::string& path, const Platform::FileURL& home) {
+FavoriteRow favoriteRow(const std::string& path, const Platform::FileURL& home, bool found) {
     const Platform::FileURL url(path);
     FavoriteRow row;
     row.name = QString::fromStdString(url.lastPathComponent());
-    row.found = Platform::FileSystem::exists(url);
+    row.found = found;
     row.detail = row.found ? QString::fromStdString(MarrowfenKit::tildePath(path, home.path()))
                            : QStringLiteral("Not found (its drive may be disconnected)");
     return row;
@@ -164,14 +164,15 @@ QWidget* SendToSettings::favoriteList(const std::vector<std::string>& favorites)
     stack->setSpacing(0);
     const int n = static_cast<int>(favorites.size());
     for (int i = 0; i < n; ++i) {
-        const FavoriteRow info = favoriteRow(favorites[std::size_t(i)], home_);
+        // Shown as found until the look at the disk says otherwise.
+        const std::string& path = favorites[std::size_t(i)];
+        const FavoriteRow info = favoriteRow(path, home_, true);
         auto* rowWidget = new QWidget();
         rowWidget->setObjectName(QStringLiteral("favoriteRow"));
         auto* row = new QHBoxLayout(rowWidget);
         row->setContentsMargins(10, 6, 10, 6);
         row->setSpacing(10);
-        auto* icon = new SymbolImage(info.found ? QStringLiteral("folder.fill") : QStringLiteral("questionmark.folder"),
-                                     Style::colour(info.found ? Style::Colour::accent : Style::Colour::orange), 18);
+        auto* icon = new SymbolImage(QStringLiteral("folder.fill"), Style::colour(Style::Colour::accent), 18);
         icon->setFixedWidth(20);
         icon->setObjectName(QStringLiteral("favoriteIcon"));
         row->addWidget(icon);
@@ -186,6 +187,14 @@ QWidget* SendToSettings::favoriteList(const std::vector<std::string>& favorites)
         detail->setColour(Style::colour(Style::Colour::secondary));
         texts->addWidget(detail);
         row->addLayout(texts, 1);
+        runThen(
+            model_.reading(), rowWidget, [path] { return Platform::FileSystem::exists(Platform::FileURL(path)); },
+            [icon, detail, missing = favoriteRow(path, home_, false)](bool found) {
+                if (found) return;
+                icon->setSymbol(QStringLiteral("questionmark.folder"));
+                icon->setColour(Style::colour(Style::Colour::orange));
+                detail->setText(missing.detail);
+            });
         auto* up = rowButton("chevron.up", QStringLiteral("Move up"),
                              QStringLiteral("Move ") + info.name + QStringLiteral(" up"));
         up->setObjectName(QStringLiteral("moveUp"));

@@ -1,7 +1,5 @@
 #include "Marrowfen/work/FileWork.h"
 
-#include "Marrowfen/Desktop/Executor.h"
-
 #include <condition_variable>
 #include <mutex>
 
@@ -33,7 +31,7 @@ FileWork::~FileWork() {
     state_->stopped = true;
 }
 
-void FileWork::enqueue(QObject* context, Job job) {
+void FileWork::submit(QObject* context, Job job) {
     if (state_->closed) return;
     state_->queue.push_back({QPointer<QObject>(context), std::move(job)});
     running.set(true);

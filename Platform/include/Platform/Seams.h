@@ -1,6 +1,7 @@
 #pragma once
 // Named steps of long file work where a test can hold a process, so that it
-// can kill it exactly there and look at what the next start finds.
+// can kill it exactly there and look at what the next start finds; and the
+// reads of the disk, where a test can hold a thread as a hung mount would.
 //
 // The program itself never installs a hook: then reaching a step is one
 // atomic load and nothing else. A test process installs one (before it
@@ -42,6 +43,19 @@ void install(Hook hook);
 
 // Tells the installed hook, if any, that `step` was reached.
 void reach(Step step, std::uint64_t count);
+
+// Reads of the disk that hang on a hung network mount: a test holds one at
+// such a read to show that nothing waits for it but its own job. Called
+// with the path just before a stat of it (exists, isDirectory,
+// isRegularFile, itemStatus) and before a folder is opened to list or walk
+// (openFolder, walkTree).
+using ReadHook = void (*)(const char* path);
+
+// Installs `hook` (nullptr removes it). For tests only.
+void installReadHook(ReadHook hook);
+
+// Tells the installed read hook, if any, that `path` is about to be read.
+void reachRead(const char* path);
 
 // A running count for steps that count per process.
 std::uint64_t nextCount(Step step);

@@ -1,6 +1,7 @@
 #pragma once
 // Pop-up menus at the mouse pointer, described as plain values.
 
+#include "Marrowfen/Desktop/ItemIcon.h"
 #include "Platform/FileURL.h"
 
 #include <cstddef>
@@ -13,13 +14,22 @@ class QMenu;
 
 namespace Marrowfen {
 
+// A file's icon in a menu: the file, and what its icon is made from, looked
+// up beforehand off the UI thread (ItemIcon.h).
+struct PopUpMenuIcon {
+    Platform::FileURL file;
+    ItemIcon::Names names;
+
+    friend bool operator==(const PopUpMenuIcon&, const PopUpMenuIcon&) = default;
+};
+
 struct PopUpMenuItem {
     enum class Kind { item, separator };
 
     Kind kind = Kind::item;
     std::string title;  // shown as plain text
     // The item shows this file's icon at 16 × 16.
-    std::optional<Platform::FileURL> iconFile;
+    std::optional<PopUpMenuIcon> icon;
     bool enabled = true;
 
     static PopUpMenuItem separator() { return PopUpMenuItem{Kind::separator, {}, std::nullopt, false}; }
@@ -44,7 +54,7 @@ public:
     virtual std::optional<std::size_t> popUp(const PopUpMenu& menu) = 0;
 };
 
-// A QMenu at QCursor::pos(), its icons from QFileIconProvider.
+// A QMenu at QCursor::pos(), its icons from the icon theme.
 class QtMenuPresenter final : public MenuPresenter {
 public:
     std::optional<std::size_t> popUp(const PopUpMenu& menu) override;

@@ -28,6 +28,7 @@
 #include "MarrowfenKit/Move.h"
 #include "MarrowfenKit/PathStyle.h"
 #include "MarrowfenKit/SendTo.h"
+#include "MarrowfenKit/TemplateCatalog.h"
 #include "Platform/FileURL.h"
 
 #include <QObject>
@@ -83,9 +84,12 @@ public:
 
     // --- Dispatch ----------------------------------------------------------
     // Carries the command out (see ActionDispatch.h); a command that lacks
-    // what its action needs does nothing. Never throws.
+    // what its action needs does nothing. Never throws. A Paste Here or Open
+    // Terminal on one item first looks on the reading executor whether the
+    // item is a folder; commands that come meanwhile wait, in order.
     void perform(const MarrowfenKit::FinderCommand& command);
-    // Commands waiting for an open alert or menu to close.
+    // Commands waiting for an open alert or menu to close, or for the look
+    // at an item of the command before them.
     int waitingCount() const { return static_cast<int>(waiting_.size()); }
 
     // --- Operations --------------------------------------------------------
@@ -118,8 +122,9 @@ public:
 
     // Creates the item of the template with this identifier in `folder`.
     void newFile(const std::string& templateId, const Platform::FileURL& folder);
-    // Pops up the menu of the user's templates for `folder`; returns when it
-    // has closed.
+    // Lists the user's templates on the reading executor, then pops up their
+    // menu for `folder`; the commands that come meanwhile wait until it has
+    // closed.
     void showTemplatesMenu(const Platform::FileURL& folder);
     // 0.6 s after a new file: sends the rename key to the file manager so it
     // starts renaming the new item, when it still can; where no key reaches
@@ -156,10 +161,17 @@ public:
 
 private:
     class ModalScope;
+    void dispatch(const MarrowfenKit::FinderCommand& command);
+    void popUpTemplatesMenu(const Platform::FileURL& folder, const Platform::FileURL& templatesFolder,
+                            const std::vector<MarrowfenKit::FileTemplate>& templates,
+                            const std::vector<ItemIcon::Names>& icons);
     void run(const ActionDispatch& dispatch);
     void cut(const std::vector<Platform::FileURL>& items);
     int runAlert(Alert alert);
     void runWaiting();
+    // Runs the waiting commands from the event loop, after the operation
+    // that held them has finished.
+    void runWaitingLater();
 
     ActionContext c_;
     // Every reveal of the actions goes through it, so a flood of commands
@@ -168,6 +180,7 @@ private:
     MenuTarget menuTarget_;
     std::unique_ptr<QObject> context_;
     int modalDepth_ = 0;
+    bool looking_ = false;  // a command waits for a look at its item
     std::deque<MarrowfenKit::FinderCommand> waiting_;
     std::vector<ScheduledTask> renameTasks_;
 };

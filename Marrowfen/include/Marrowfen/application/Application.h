@@ -10,8 +10,8 @@
 //  1. the desktop layers (`system_`: their system forms, the command
 //     receiver and the executor whose threads run the file work among
 //     them) and the screens;
-//  2. the reading threads (`reading_`): the go-to panel's folder listings
-//     and the rename preview's checks of the disk, apart from the file work;
+//  2. the reading executor (`reading_`): every read of the disk a window
+//     waits for, apart from the file work;
 //  3. the panels the model, the key tap and the actions hand work to (the
 //     go-to panel, the cut display, the size panel) and their bundle;
 //  4. the model: settings store, undo history, notices, permission state,
@@ -21,8 +21,9 @@
 //  6. the system's menus, terminals and sharing, which the actions use;
 //  7. the actions (the commands from the file manager), over the model,
 //     the tap, the layers and the panels;
-//  8. the update queue, the context of its answers and the prompts (the
-//     updater itself starts when launching has finished);
+//  8. the update queue (its one network thread), the context of its
+//     answers and the prompts (the updater itself starts when launching has
+//     finished);
 //  9. the shell's own pieces: the folder picker, the open panel and the
 //     maker's-apps window; then the shell: tray item, windows, menus and
 //     the delegate, whose command handler is the actions' perform.
@@ -92,16 +93,21 @@ public:
     Updater* updater() const { return updater_.get(); }
 
 private:
+    // How many reads may run at once; jobs beyond wait.
+    static constexpr int readingThreads = 8;
+
     // Starts the updater (its framework's daily checks) unless it runs.
     Updater& startUpdater();
     SceneActions sceneActions();
 
     SystemLayers system_;
     QtScreens screens_;
-    // The go-to panel's folder listings and the rename preview's checks of
-    // the disk, on threads apart from the file-work queue's; a job stuck on a
-    // hung mount delays quitting by at most two seconds.
-    ThreadExecutor reading_{2, std::chrono::seconds(2)};
+    // Every read of the disk the windows and panels wait for (the go-to
+    // panel's listings and its Return, the size panel's measurements and
+    // icons, the rename preview's checks, …), on threads apart from the
+    // file-work queue's. It grows past jobs stuck on a hung mount, and such a
+    // job delays quitting by at most two seconds.
+    ThreadExecutor reading_{readingThreads, std::chrono::seconds(2)};
     GoToPanel goTo_;
     CutHUD cutHUD_;
     SizePanel sizePanel_;

@@ -171,6 +171,8 @@ public:
     bool isPermissionPollRunning() const { return static_cast<bool>(permissionTask_); }
 
     Layers& layers() const { return layers_; }
+    // Runs the reads of the disk the windows wait for.
+    Executor& reading() const { return reading_; }
     PanelServices& panels() { return panels_; }
     // Receives results of this model's background work while it lives.
     QObject* context() const { return context_.get(); }
@@ -182,6 +184,7 @@ private:
     void restartNoticeTimer();
 
     Layers& layers_;
+    Executor& reading_;
     PanelServices& panels_;
     std::unique_ptr<QObject> context_;
     MarrowfenKit::MarrowfenConfig seenConfig_;                // the value before the latest change

@@ -6,8 +6,11 @@
 // for its front folder, the home folder without one), places the panel
 // over the file manager's front window, activates the application and gives
 // the panel the keyboard. go() takes the typed item to the file manager:
-// a file is revealed, a folder shown; a missing item sets the
-// error line and beeps. close() hides the panel and hands activation to the
+// a file is revealed, a folder shown; a missing item sets the error line
+// and beeps. The item is looked at on the reading executor, so a hung mount
+// never stops the panel: until the answer comes the panel stays as it is,
+// and an answer that comes after the text changed or the panel closed is
+// dropped. close() hides the panel and hands activation to the
 // application behind it; it runs on Escape and when the panel loses the
 // keyboard. One showing ends once: hiding the panel takes the keyboard away
 // from it at once, and that loss, or a second Escape, closes nothing more,
@@ -59,9 +62,9 @@ public:
     };
 
     // `home` is the user's home folder; `reading` lists folders for the
-    // completion (threads of its own, apart from the file-work queue's, so a
-    // hung mount holds up no file work); `layers`, `screens` and `reading`
-    // outlive the panel.
+    // completion and looks at the item Go goes to (threads of its own, apart
+    // from the file-work queue's, so a hung mount holds up no file work);
+    // `layers`, `screens` and `reading` outlive the panel.
     GoToPanel(Layers& layers, const Screens& screens, std::string home, Executor& reading);
     ~GoToPanel() override;
 
@@ -78,6 +81,13 @@ public:
     static std::string missingItemMessage(const Platform::FileURL& url, const std::string& home);
 
 private:
+    // What Go needs to know of the typed item; read off the UI thread.
+    struct Found {
+        bool exists = false;
+        bool folder = false;
+    };
+    static Found look(const Platform::FileURL& url);
+    void goTo(const Platform::FileURL& url, Found found);
     void build();
     void place();
     void handBackActivation();
@@ -85,11 +95,13 @@ private:
     Layers& layers_;
     const Screens& screens_;
     std::string home_;
+    Executor& reading_;
     GoToState state_;
     std::unique_ptr<KeyPanel> panel_;
     GoToView* view_ = nullptr;
     std::uint64_t showCount_ = 0;
     bool open_ = false;  // shown and not yet closed or gone
+    Cancellable going_;  // the look at the item of the last Go
 };
 
 }  // namespace Marrowfen

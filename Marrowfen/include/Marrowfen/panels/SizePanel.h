@@ -5,18 +5,15 @@
 // text. Like the cut display it never takes the keyboard or activates the
 // application.
 //
-// Measuring: every show() starts a job with its own id, its own stop flag
-// and its own thread, which measures the items one after the other (so a
-// hung network mount stalls only that job, never a shared pool). Each
-// result travels to the UI thread tagged with its job and index; only the
-// current job's results are stored. show() and close() retire the current
-// job: its flag is raised, so a running measurement stops within the next
-// 500 entries, and whatever it still sends is dropped. The worker holds its
-// flag, its list and the panel's guarded poster, never the panel itself: a
+// Measuring: every show() starts a job that measures the items one after
+// the other, each item a job of its own on the reading executor (so a hung
+// network mount holds one of its threads, never the UI thread); each result
+// comes back to the UI thread, is stored, and the next item starts. show()
+// and close() cancel the job: a running measurement sees its stop flag
+// within the next 500 entries, and whatever it still sends is dropped. A
 // result reaches the panel only if it still lives when the result arrives
-// on the UI thread. When the panel is destroyed (at quit) every flag is
-// raised and it waits at most `quitWait` (two seconds) for workers stuck in
-// the kernel, leaving those behind.
+// on the UI thread. At quit the executor leaves measurements stuck in the
+// kernel behind.
 
 // moc cannot read <concepts>, which the observable values include, and
 // needs none of these to see the class.
@@ -25,13 +22,11 @@
 #include "Marrowfen/panels/SizeState.h"
 #include "MarrowfenKit/FolderSize.h"
 #include "Platform/FileURL.h"
-#include "Plinthwork/GuardedPoster.h"
+#include "Marrowfen/Desktop/Executor.h"
 #endif
 
 #include <QObject>
 
-#include <chrono>
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -54,19 +49,14 @@ public:
     using Measure = std::function<MarrowfenKit::SizeResult(const Platform::FileURL&,
                                                            const MarrowfenKit::FolderSize::CancellationTest&)>;
 
-    // The longest the destructor waits for running measurements, unless
-    // told otherwise.
-    static constexpr std::chrono::seconds standardQuitWait{2};
-
-    // `pasteboard` and `screens` outlive the panel.
-    SizePanel(Pasteboard& pasteboard, const Screens& screens, Measure measure = MarrowfenKit::FolderSize::measure,
-              std::chrono::milliseconds quitWait = standardQuitWait);
-    // Stops everything (stopAll()).
+    // `pasteboard`, `screens` and `reading` (which measures, and looks up
+    // the rows' icons) outlive the panel.
+    SizePanel(Pasteboard& pasteboard, const Screens& screens, Executor& reading,
+              Measure measure = MarrowfenKit::FolderSize::measure);
+    // Stops measuring (stopAll()).
     ~SizePanel() override;
 
-    // At quit: raises every job's flag, drops whatever they still send, and
-    // waits at most the quit wait for the workers; one still stuck after that
-    // is left to end on its own. The panel shows nothing more afterwards.
+    // At quit: cancels the job; whatever it still sends is dropped.
     void stopAll();
 
     // Replaces what the panel showed with one row per URL, shows the panel
@@ -83,30 +73,19 @@ public:
     SizeState& state() { return state_; }
     FloatingPanel* panel() const { return panel_.get(); }
     SizeView* view() const { return view_; }
-    // Measuring threads not yet finished, the current job's included.
-    int runningWorkers() const;
 
 private:
-    struct Worker;
-    struct Inbox;
-
-    void retireJob();
-    void reapFinishedWorkers();
-    void receive(std::uint64_t job, std::size_t index, MarrowfenKit::SizeResult result);
-    void finished(std::uint64_t job);
+    // Measures the item at `index` of `urls`, then the ones after it.
+    void measureFrom(std::shared_ptr<const std::vector<Platform::FileURL>> urls, std::size_t index);
 
     Pasteboard& pasteboard_;
     const Screens& screens_;
+    Executor& reading_;
     Measure measure_;
-    std::chrono::milliseconds quitWait_;
     SizeState state_;
     std::unique_ptr<FloatingPanel> panel_;
     SizeView* view_ = nullptr;
-    std::shared_ptr<Inbox> inbox_;
-    Plinthwork::GuardedPoster poster_;
-    std::vector<std::unique_ptr<Worker>> workers_;
-    std::uint64_t lastJob_ = 0;
-    std::uint64_t currentJob_ = 0;  // 0: none
+    Cancellable job_;  // the item being measured now
 };
 
 }  // namespace Marrowfen

@@ -7,10 +7,15 @@
 // It redraws from the state: a row only when its own result changed, the
 // total from the state's running sum, so storing a result costs the same
 // however many items are measured.
+//
+// A row's icon is looked up on the reading executor (the item's type may
+// need a read of the disk): the row shows its name at once and its icon
+// when the lookup comes back.
 
 // moc cannot read <concepts>, which the observable values include, and
 // needs none of these to see the class.
 #ifndef Q_MOC_RUN
+#include "Marrowfen/Desktop/Executor.h"
 #include "Marrowfen/panels/SizeState.h"
 #endif
 
@@ -37,7 +42,8 @@ public:
     static constexpr int width = 420;
     static constexpr int shownRows = 8;
 
-    SizeView(SizeState& state, Actions actions, QWidget* parent = nullptr);
+    // `reading` looks up the icons and outlives the view.
+    SizeView(SizeState& state, Executor& reading, Actions actions, QWidget* parent = nullptr);
     ~SizeView() override;
 
 protected:
@@ -58,6 +64,7 @@ private:
     void showRow(std::size_t index);
 
     SizeState& state_;
+    Executor& reading_;
     QLabel* title_;
     QWidget* spinner_;
     QPushButton* copy_;

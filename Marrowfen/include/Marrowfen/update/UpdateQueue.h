@@ -1,6 +1,7 @@
 #pragma once
 // The one background thread for the updater's network requests (the feed
-// probe and the feed read), one at a time in the order asked. Each job gets
+// probe and the feed read), one at a time in the order asked: a
+// ThreadExecutor of one thread, used through runThen(). Each job gets
 // the queue's abandon flag for its transfer, and hands its result back to
 // the UI thread through a context object: when that object is gone the
 // result is dropped.
@@ -14,11 +15,11 @@
 
 #include <QObject>
 
-#include "Platform/SerialQueue.h"
-#include "Plinthwork/GuardedPoster.h"
+#include "Marrowfen/Desktop/Executor.h"
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 namespace Marrowfen {
 
@@ -37,12 +38,11 @@ public:
     void submit(QObject* context, std::function<Result(const std::atomic<bool>& abandon)> work,
                 std::function<void(Result)> done) {
         setUpNetwork();
-        Plinthwork::GuardedPoster poster(context);
-        jobs_.submit([this, poster, work = std::move(work), done = std::move(done)] {
-            Result result = work(abandon_);
-            if (abandon_.load()) return;
-            poster.post([done, result = std::move(result)]() mutable { done(std::move(result)); });
-        });
+        runThen(
+            jobs_, context, [abandon = abandon_, work = std::move(work)] { return work(*abandon); },
+            [abandon = abandon_, done = std::move(done)](Result result) {
+                if (!abandon->load()) done(std::move(result));
+            });
     }
 
     // Abandons the running transfer, drops waiting jobs, joins the thread.
@@ -52,8 +52,10 @@ public:
 private:
     static void setUpNetwork();
 
-    std::atomic<bool> abandon_{false};
-    Platform::SerialQueue jobs_;
+    // Shared with the jobs and their continuations, which may outlive the
+    // queue in the UI thread's event queue.
+    std::shared_ptr<std::atomic<bool>> abandon_ = std::make_shared<std::atomic<bool>>(false);
+    ThreadExecutor jobs_{1};
 };
 
 }  // namespace Marrowfen

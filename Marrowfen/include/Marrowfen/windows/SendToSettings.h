@@ -44,8 +44,10 @@ struct FavoriteRow {
     QString detail;  // "~/…" path, or "Not found (its drive may be disconnected)"
     bool found = false;
 };
-// Whether anything is at the path is asked of the file system (links followed).
-FavoriteRow favoriteRow(const std::string& path, const Platform::FileURL& home);
+// `found`: whether anything is at the path (links followed). The card asks
+// the file system on the reading executor and shows a row as found until
+// the answer says otherwise.
+FavoriteRow favoriteRow(const std::string& path, const Platform::FileURL& home, bool found);
 
 class SendToSettings : public QWidget {
     Q_OBJECT

@@ -14,6 +14,7 @@
 // failures and hands them to its continuation as its result, which reports
 // them (an alert, the notice line, the rename window's message).
 
+#include "Marrowfen/Desktop/Executor.h"
 #include "Marrowfen/base/Observable.h"
 
 #include <QObject>
@@ -22,42 +23,21 @@
 #include <deque>
 #include <functional>
 #include <memory>
-#include <type_traits>
 
 namespace Marrowfen {
 
-class Executor;
-
-class FileWork {
+// An executor: runThen(fileWork, receiver, work, done) queues a job.
+class FileWork final : public Executor {
 public:
-    // A job: runs off the UI thread, returns the continuation for the UI thread.
-    using Job = std::function<std::function<void()>()>;
-
+    // The jobs' work runs on `executor`'s threads, one job at a time.
     explicit FileWork(Executor& executor);
-    ~FileWork();
+    ~FileWork() override;
     FileWork(const FileWork&) = delete;
     FileWork& operator=(const FileWork&) = delete;
 
-    // Queues `job`; its continuation runs on the UI thread while `context`
+    // Queues `job`; its continuation runs on the UI thread while `receiver`
     // exists (null: dropped). Call on the UI thread.
-    void enqueue(QObject* context, Job job);
-
-    // `work()` off the UI thread, then `done(result)` on the UI thread.
-    template <class Work, class Done>
-    void enqueue(QObject* context, Work work, Done done) {
-        using Result = std::invoke_result_t<Work&>;
-        if constexpr (std::is_void_v<Result>) {
-            enqueue(context, Job([work = std::move(work), done = std::move(done)]() mutable -> std::function<void()> {
-                        work();
-                        return [done = std::move(done)]() mutable { done(); };
-                    }));
-        } else {
-            enqueue(context, Job([work = std::move(work), done = std::move(done)]() mutable -> std::function<void()> {
-                        auto result = std::make_shared<Result>(work());
-                        return [done = std::move(done), result]() mutable { done(std::move(*result)); };
-                    }));
-        }
-    }
+    void submit(QObject* receiver, Job job) override;
 
     // A job is running or waiting.
     Observable<bool> running{false};
