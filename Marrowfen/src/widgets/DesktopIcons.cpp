@@ -66,9 +66,10 @@ QIcon DesktopIconStyle::standardIcon(StandardPixmap pixmap, const QStyleOption* 
     for (const QString& name : names) {
         if (QIcon::hasThemeIcon(name)) return QIcon::fromTheme(name);
     }
-    // An icon the theme lacks is left out rather than drawn from Qt's own
-    // bitmaps; the buttons that would show it keep their text.
-    if (!names.isEmpty()) return QIcon();
+    // A dialog button whose icon the theme lacks keeps its text alone
+    // rather than one of Qt's own bitmaps; a picture that has no text beside
+    // it is drawn by the platform's style where the theme has none.
+    if (pixmap >= SP_DialogOkButton && pixmap <= SP_DialogNoButton) return QIcon();
     return QProxyStyle::standardIcon(pixmap, option, widget);
 }
 
