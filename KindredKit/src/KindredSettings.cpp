@@ -16,6 +16,17 @@ std::string feedURL(const KindredHosts& hosts) {
     return "https://" + hosts.makerSite + std::string(feedPath);
 }
 
+bool hasPublicFeed(const KindredHosts& hosts) {
+    std::string_view host = hosts.makerSite;
+    if (host.ends_with('.')) host.remove_suffix(1);
+    const std::size_t dot = host.rfind('.');
+    const std::string_view topLevel = dot == std::string_view::npos ? host : host.substr(dot + 1);
+    if (topLevel.empty()) return false;
+    std::string lower;
+    for (char c : topLevel) lower += (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+    return lower != "example" && lower != "invalid" && lower != "test" && lower != "localhost";
+}
+
 std::string campaignQuery(std::string_view source) {
     std::string query = "utm_source=";
     query += source;

@@ -167,4 +167,17 @@ TEST(KindredSettings, SeeAllLinkFallsBackToTheDefaultSource) {
     EXPECT_EQ(KindredSettings::feedURL(hosts()), "https://maker.example/mac/kindred.json");
 }
 
+// A feed on a reserved name can exist nowhere: this build reads none.
+TEST(KindredSettings, OnlyARealSiteHasAPublicFeed) {
+    auto on = [](std::string site) { return KindredHosts{std::move(site), "store.example", "sales.example"}; };
+    for (const char* reserved :
+         {"maker.example", "maker.EXAMPLE.", "shop.invalid", "maker.test", "localhost", "maker.localhost", ""}) {
+        EXPECT_FALSE(KindredSettings::hasPublicFeed(on(reserved))) << reserved;
+    }
+    for (const char* real : {"maker.org", "www.maker.co.uk", "example.com", "testing.net"}) {
+        EXPECT_TRUE(KindredSettings::hasPublicFeed(on(real))) << real;
+    }
+    EXPECT_FALSE(KindredSettings::hasPublicFeed());
+}
+
 }  // namespace

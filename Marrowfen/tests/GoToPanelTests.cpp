@@ -152,7 +152,7 @@ private slots:
         f.panel.go();
         f.drain();
         QVERIFY(!f.panel.panel()->isVisible());
-        QCOMPARE(f.fakes.workspace.revealed, std::vector<std::vector<FileURL>>{{f.home / "notes.txt"}});
+        QCOMPARE(f.fakes.workspace.revealed, (std::vector<std::vector<FileURL>>{{f.home / "notes.txt"}}));
         QCOMPARE(f.fakes.workspace.opened.size(), size_t(4));
         QCOMPARE(f.fakes.finder.shownFolders.size(), size_t(4));
     }

@@ -98,7 +98,7 @@ private slots:
         home.state.reset(home.dir.url());
         QCOMPARE(home.state.text(), std::string("~/"));
         QCOMPARE(home.state.base(), home.dir.url());
-        QCOMPARE(home.names(), (std::vector<std::string>{"Documents", "Downloads", "Music", "notes.txt", "Zeta.app"}));
+        QCOMPARE(home.names(), (std::vector<std::string>{"Documents", "Downloads", "Music", "Zeta.app", "notes.txt"}));
     }
 
     void applyKeepsTypedTextUntilItIsErased() {

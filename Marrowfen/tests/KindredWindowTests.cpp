@@ -81,7 +81,8 @@ private slots:
         // The shipped copy lists only this application, which is hidden.
         auto& list = listIn(*window);
         QTRY_COMPARE(list.refreshesRunning(), 0);
-        QCOMPARE(transport_.requests(), 1);
+        // This build has no feed to read: nothing is asked of the network.
+        QCOMPARE(transport_.requests(), 0);
         QCOMPARE(list.list().source(), KindredKit::KindredSource::bundled);
         QVERIFY(list.rows().isEmpty());
         QVERIFY(list.seeAllRow() != nullptr);
@@ -106,7 +107,7 @@ private slots:
         QVERIFY(!window->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
 
         // Closed, it is hidden and comes back where it was, without asking
-        // the network again the same day.
+        // the network.
         window->move(40, 50);
         const QPoint place = window->pos();
         QVERIFY(window->close());
@@ -117,7 +118,7 @@ private slots:
         QVERIFY(window->isVisible());
         QCOMPARE(window->pos(), place);
         QTRY_COMPARE(listIn(*window).refreshesRunning(), 0);
-        QCOMPARE(transport_.requests(), 1);
+        QCOMPARE(transport_.requests(), 0);
 
         // Ctrl+W closes it, as it closes the other windows.
         QVERIFY(QTest::qWaitForWindowActive(window));
@@ -129,7 +130,8 @@ private slots:
         QCOMPARE(KindredView::config().thisApp, std::string("halvane"));
         QCOMPARE(KindredView::config().utmSource, std::string("halvane"));
         QVERIFY(KindredView::config().isDirect);
-        QVERIFY(KindredView::config().allowsNetwork);
+        // This build has no feed to read: the list asks the network for nothing.
+        QVERIFY(!KindredView::config().allowsNetwork);
         QCOMPARE(KindredView::config().bundleID, std::optional<std::string>("marrowfen"));
 
         KindredEntry byBundle = entry("twin");

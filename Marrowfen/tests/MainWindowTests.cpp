@@ -17,6 +17,7 @@
 #include "Marrowfen/widgets/Card.h"
 #include "Marrowfen/widgets/ClampedLabel.h"
 #include "Marrowfen/Desktop/FolderPicker.h"
+#include "Marrowfen/windows/AboutPanel.h"
 #include "Marrowfen/windows/HelpView.h"
 #include "Marrowfen/windows/HistoryView.h"
 #include "Marrowfen/windows/MainView.h"
@@ -739,8 +740,43 @@ private slots:
         QCOMPARE(rows[5]->findChild<ClampedLabel*>()->x(), x);
         f.view().scrollArea()->ensureWidgetVisible(f.pane<HelpView>()->findChild<Card*>(QStringLiteral("privacyCard")));
         shoot(f, "help-privacy");
-        QVERIFY(helpPrivacyText(NetworkUse{}).contains(QStringLiteral("brindlemoor.example")));
-        QVERIFY(helpPrivacyText(NetworkUse{true}).contains(QStringLiteral("update checks")));
+    }
+
+    // How to Use and About say the same of the network, and what this build
+    // does: no update feed, and the list of the maker's other apps is the
+    // copy that comes with it.
+    void privacyTextsAgreeWithEachOtherAndThisBuild() {
+        for (const bool updates : {false, true}) {
+            for (const bool list : {false, true}) {
+                const NetworkUse use{updates, list};
+                for (const QString& text : {helpPrivacyText(use), aboutCredits(use)}) {
+                    QCOMPARE(text.contains(QStringLiteral("copy that comes with it")), !list);
+                    QCOMPARE(text.contains(QStringLiteral("once a day")), list);
+                    QCOMPARE(text.contains(QStringLiteral("never checks for updates")), !updates);
+                }
+            }
+        }
+        const NetworkUse build = NetworkUse::thisBuild();
+        QVERIFY(!build.kindredFeed);
+        QVERIFY(!helpPrivacyText(build).contains(QStringLiteral("download")));
+        QVERIFY(!aboutCredits(build).contains(QStringLiteral("download")));
+    }
+
+    // The pane scrolls only where it holds more than the window shows.
+    void scrollBarOnlyWhereThePaneScrolls() {
+        Fixture f;
+        f.view().resize(920, 620);
+        int still = 0;
+        for (const Pane pane : {Pane::overview, Pane::history, Pane::settings, Pane::help}) {
+            select(f, pane);
+            shoot(f, "scrolling");
+            QWidget* content = f.view().scrollArea()->widget();
+            const bool scrolls = content->height() > f.view().scrollArea()->viewport()->height();
+            QCOMPARE(f.view().scrollArea()->verticalScrollBar()->isVisible(), scrolls);
+            if (!scrolls) ++still;
+            if (pane == Pane::help) QVERIFY(scrolls);
+        }
+        QVERIFY(still > 0);
     }
 
     // Each photograph shows the pane it is named after, and the pane fills

@@ -49,6 +49,12 @@ inline constexpr std::string_view fallbackSource = "mac-app";
 // "https://<maker's site>/mac/kindred.json".
 std::string feedURL(const KindredHosts& hosts = KindredHosts::standard());
 
+// Whether the feed's address names a site that can exist: false while the
+// maker's site carries a reserved name (under "example", "invalid", "test"
+// or "localhost"), as in this build, where the copy in the resource bundle
+// is all there is and nothing need be fetched.
+bool hasPublicFeed(const KindredHosts& hosts = KindredHosts::standard());
+
 // "utm_source=<source>&utm_medium=mac-app&utm_campaign=kindred".
 std::string campaignQuery(std::string_view source);
 

@@ -1,5 +1,7 @@
 #include "Marrowfen/Desktop/FolderPicker.h"
 
+#include "Platform/UserFolders.h"
+
 #include <QAbstractItemView>
 #include <QFile>
 #include <QFileDialog>
@@ -20,6 +22,8 @@ std::optional<std::vector<Platform::FileURL>> SystemFolderPicker::chooseFolders(
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setLabelText(QFileDialog::Accept, QString::fromStdString(prompt));
     dialog.setWindowTitle(QString::fromStdString(message));
+    // The user's home folder, not the folder the program was started in.
+    dialog.setDirectory(QFile::decodeName(QByteArray::fromStdString(Platform::UserFolders::home().path())));
     // Qt's folder mode chooses one folder; its own views take several.
     for (auto* view : dialog.findChildren<QAbstractItemView*>()) {
         if (qobject_cast<QListView*>(view) != nullptr || qobject_cast<QTreeView*>(view) != nullptr) {

@@ -1,5 +1,7 @@
 #include "Marrowfen/Desktop/OpenPanel.h"
 
+#include "Platform/UserFolders.h"
+
 #include <QAbstractItemView>
 #include <QDialogButtonBox>
 #include <QFile>
@@ -23,6 +25,8 @@ public:
         setFileMode(QFileDialog::ExistingFiles);
         setAcceptMode(QFileDialog::AcceptOpen);
         setLabelText(QFileDialog::Accept, prompt);
+        // The user's home folder, not the folder the program was started in.
+        setDirectory(QFile::decodeName(QByteArray::fromStdString(Platform::UserFolders::home().path())));
         setModal(true);
         list_ = findChild<QAbstractItemView*>(QStringLiteral("listView"));
         if (list_ != nullptr && list_->selectionModel() != nullptr) {

@@ -3,6 +3,7 @@
 #include "Marrowfen/windows/AboutPanel.h"
 #include "Marrowfen/model/AppModel.h"
 #include "Marrowfen/Desktop/Layers.h"
+#include "Marrowfen/widgets/DesktopIcons.h"
 #include "Marrowfen/windows/SceneContent.h"
 
 #include <QCursor>
@@ -41,6 +42,9 @@ MarrowfenApp::MarrowfenApp(AppModel& model, Layers& layers, CommandReceiver& com
                     },
                     [this] { quit(); },
                 }) {
+    // The windows' standard icons come from the desktop's icon theme, never
+    // from Qt's built-in bitmaps.
+    useDesktopIcons();
     // The scenes exist from the start: the opener can open them at once, so
     // a command performed at launch can open its window.
     layers_.windowOpener.store([this](const std::string& id) { openWindow(id); });

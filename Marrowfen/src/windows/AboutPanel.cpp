@@ -2,6 +2,7 @@
 
 #include "Marrowfen/update/BuiltInUpdateFramework.h"
 #include "Marrowfen/model/DesktopText.h"
+#include "KindredKit/KindredSettings.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -14,18 +15,33 @@
 
 namespace Marrowfen {
 
+NetworkUse NetworkUse::thisBuild() {
+    return NetworkUse{BuiltInUpdateFramework::builtInFeedURL().has_value(),
+                      KindredKit::KindredSettings::hasPublicFeed()};
+}
+
 QString aboutCredits(const NetworkUse& network) {
     const QString features = QStringLiteral(
         "Adds to your file manager: Cut and Paste, New File, Copy as Path, Terminal Here, Unblock, folder sizes, "
         "Go to Path and batch rename.");
-    const QString requests =
-        network.updateFeed ? QStringLiteral(
-                                 "It connects only to check for updates, and to download the list of the maker’s other "
-                                 "apps when you open it, at most once a day, the same file for everyone; ")
-                           : QStringLiteral(
-                                 "This build has no update feed, so it never checks for updates; it downloads the "
-                                 "list of the maker’s other apps only from a feed you set, when you open the list, at "
-                                 "most once a day, the same file for everyone; ");
+    QString requests;
+    if (network.updateFeed && network.kindredFeed) {
+        requests = QStringLiteral(
+            "It connects only to check for updates, and to download the list of the maker’s other apps when you "
+            "open it, at most once a day, the same file for everyone; ");
+    } else if (network.updateFeed) {
+        requests = QStringLiteral(
+            "It connects only to check for updates; the list of the maker’s other apps is the copy that comes with "
+            "it; ");
+    } else if (network.kindredFeed) {
+        requests = QStringLiteral(
+            "This build has no update feed, so it never checks for updates; it connects only to download the list "
+            "of the maker’s other apps when you open it, at most once a day, the same file for everyone; ");
+    } else {
+        requests = QStringLiteral(
+            "It connects to nothing: this build has no update feed, so it never checks for updates, and the list of "
+            "the maker’s other apps is the copy that comes with it; ");
+    }
     const QString privacy = desktopText("Halvane acts only on the files you point it at, on {computer}. ") + requests +
                             QStringLiteral("your files and folder names are never sent.");
     return features + u'\n' + privacy + u'\n';
@@ -85,8 +101,7 @@ AboutPanel::AboutPanel(const AppIdentity& identity, const NetworkUse& network, Q
 
 void showAboutPanel(std::unique_ptr<AboutPanel>& panel, const std::function<void()>& activate) {
     if (!panel) {
-        panel = std::make_unique<AboutPanel>(AppIdentity::current(),
-                                             NetworkUse{BuiltInUpdateFramework::builtInFeedURL().has_value()});
+        panel = std::make_unique<AboutPanel>(AppIdentity::current(), NetworkUse::thisBuild());
         panel->setAttribute(Qt::WA_DeleteOnClose, false);
     }
     panel->show();

@@ -50,18 +50,29 @@ Card* helpCard(const QString& title, const char* symbol, Rows rows) {
 QString helpPrivacyText(const NetworkUse& network) {
     const QString site = QString::fromUtf8(KindredKit::KindredSettings::makerSite.data(),
                                            qsizetype(KindredKit::KindredSettings::makerSite.size()));
-    const QString requests =
-        network.updateFeed
-            ? QStringLiteral(
-                  " its only network requests are the update checks, to %1, and the list of the maker’s "
-                  "other apps, downloaded from %1 when you open it, at most once a day and the same file "
-                  "for everyone. ")
-                  .arg(site)
-            : QStringLiteral(
-                  " its only network request is the list of the maker’s other apps, downloaded from %1 "
-                  "when you open it, at most once a day and the same file for everyone; this build never "
-                  "checks for updates. ")
-                  .arg(site);
+    QString requests;
+    if (network.updateFeed && network.kindredFeed) {
+        requests = QStringLiteral(
+                       " its only network requests are the update checks, to %1, and the list of the maker’s "
+                       "other apps, downloaded from %1 when you open it, at most once a day and the same file "
+                       "for everyone. ")
+                       .arg(site);
+    } else if (network.updateFeed) {
+        requests = QStringLiteral(
+                       " its only network requests are the update checks, to %1; the list of the maker’s other "
+                       "apps is the copy that comes with it. ")
+                       .arg(site);
+    } else if (network.kindredFeed) {
+        requests = QStringLiteral(
+                       " its only network request is the list of the maker’s other apps, downloaded from %1 "
+                       "when you open it, at most once a day and the same file for everyone; this build never "
+                       "checks for updates. ")
+                       .arg(site);
+    } else {
+        requests = QStringLiteral(
+            " it makes no network requests: this build never checks for updates, and the list of the maker’s "
+            "other apps is the copy that comes with it. ");
+    }
     return desktopText(
                "Halvane acts only on the files you point it at, on {computer}. It watches no keys: it "
                "notices files cut in {fileManager} on the clipboard, records no keys or file names and "

@@ -7,6 +7,7 @@
 #include "Marrowfen/widgets/Style.h"
 #include "Marrowfen/widgets/Symbols.h"
 #include "Marrowfen/windows/WindowPlacement.h"
+#include "KindredKit/KindredSettings.h"
 
 #include <QHBoxLayout>
 #include <QKeySequence>
@@ -34,8 +35,11 @@ KindredKit::KindredSymbols applicationSymbols() {
 KindredKit::KindredConfig KindredView::config() {
     std::optional<std::string> identifier;
     if (const auto name = AppIdentity::current().name; name && !name->isEmpty()) identifier = name->toStdString();
+    // Without a feed to read, the list shows the copy that comes with the
+    // program and asks the network for nothing.
     return KindredKit::KindredConfig("halvane", std::string("halvane"), KindredKit::Distribution::direct, identifier,
-                                     KindredKit::NetworkUse::allowed);
+                                     KindredKit::KindredSettings::hasPublicFeed() ? KindredKit::NetworkUse::allowed
+                                                                                  : KindredKit::NetworkUse::denied);
 }
 
 std::unique_ptr<KindredKit::KindredList> KindredView::standardList(const KindredKit::KindredConfig& config) {

@@ -118,7 +118,7 @@ MainView::MainView(AppModel& model, MainViewServices services, QWidget* parent)
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     stack->addWidget(scroll_, 1);
 
     noticeBar_ = new NoticeBar(detail);

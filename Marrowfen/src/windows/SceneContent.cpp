@@ -44,7 +44,7 @@ QWidget* makeMainView(AppModel& model, FolderPicker& folderPicker, const SceneAc
                                        return installed && installed(app);
                                    },
                                    Platform::UserFolders::home(),
-                                   NetworkUse{},
+                                   NetworkUse::thisBuild(),
                                    [start = scene.startKeyTap] { return start && start(); },
                                    [] { Plinthwork::CloseWindowAction::performClose.run(); },
                                    [show = scene.showKindredWindow] { return makeKindredFooter(show); },

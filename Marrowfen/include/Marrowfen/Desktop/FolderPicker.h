@@ -1,7 +1,8 @@
 #pragma once
 // The folder panel: asks the user for one or more folders. The real panel is
 // a modal file dialog of our own drawing (never the desktop's) that chooses
-// folders only, several at once; tests use the scripted fake.
+// folders only, several at once, and starts in the home folder; tests use
+// the scripted fake.
 
 #include "Platform/FileURL.h"
 

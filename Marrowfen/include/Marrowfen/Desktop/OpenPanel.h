@@ -22,7 +22,7 @@ public:
 };
 
 // A QFileDialog without the native dialog, files and folders, multiple
-// selection.
+// selection, starting in the home folder.
 class SystemOpenPanel final : public OpenPanel {
 public:
     std::optional<std::vector<Platform::FileURL>> chooseItems(QWidget* parent, const char* prompt) override;

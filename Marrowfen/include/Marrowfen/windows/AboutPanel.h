@@ -13,10 +13,18 @@
 
 namespace Marrowfen {
 
-// What this build asks of the network, for the privacy sentence.
+// What this build asks of the network, for the privacy sentences of About
+// and How to Use.
 struct NetworkUse {
     // The update checks have a feed to read.
     bool updateFeed = false;
+    // The list of the maker's other apps has a feed to read; without one the
+    // list is the copy that comes with the program, and nothing is fetched.
+    bool kindredFeed = false;
+
+    // What this build does: the update feed it was built with, and the
+    // feed the list's settings point at (KindredKit::KindredSettings).
+    static NetworkUse thisBuild();
 };
 
 // The credits: the feature line, a line feed, the privacy statement, a line
