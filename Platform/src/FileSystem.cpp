@@ -685,6 +685,22 @@ std::optional<ItemIdentity> identity(const FileURL& url) {
     return ItemIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 
+std::optional<FileURL> locate(const FileURL& url, const ItemIdentity& identity) {
+    if (FileSystem::identity(url) == identity) return url;
+    const FileURL folder = url.deletingLastPathComponent();
+    std::vector<FolderEntry> entries;
+    try {
+        entries = listFolder(folder.path());
+    } catch (const std::system_error&) {
+        return std::nullopt;
+    }
+    for (const auto& entry : entries) {
+        FileURL candidate = folder.appending(entry.name);
+        if (FileSystem::identity(candidate) == identity) return candidate;
+    }
+    return std::nullopt;
+}
+
 bool isSameItem(const FileURL& a, const FileURL& b) {
     struct stat first, second;
     return ::lstat(a.path().c_str(), &first) == 0 && ::lstat(b.path().c_str(), &second) == 0 &&
