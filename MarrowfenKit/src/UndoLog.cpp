@@ -2,6 +2,7 @@
 
 #include "MarrowfenKit/TwoPhaseRename.h"
 #include "Platform/FileSystem.h"
+#include "Platform/ItemLocation.h"
 #include "Platform/Uuid.h"
 
 #include <exception>

@@ -25,6 +25,7 @@
 
 #include "Platform/DirectoryWalk.h"
 #include "Platform/FileDescriptor.h"
+#include "Platform/ItemLocation.h"
 #include "Platform/Seams.h"
 #include "Platform/Uuid.h"
 

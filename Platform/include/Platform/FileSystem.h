@@ -47,11 +47,6 @@ struct ItemIdentity {
 };
 // The identity of the item at the path; nullopt when nothing is there.
 std::optional<ItemIdentity> identity(const FileURL& url);
-// Where the item with `identity` is now within the folder it was put in:
-// `url` when it still holds that item, else the entry of url's folder that
-// does (the item was renamed in place); nullopt when neither does (it was
-// removed, or moved out of the folder) or the folder cannot be read.
-std::optional<FileURL> locate(const FileURL& url, const ItemIdentity& identity);
 
 // Renames within one file system; throws EEXIST when `to` is taken and EXDEV
 // across file systems.
