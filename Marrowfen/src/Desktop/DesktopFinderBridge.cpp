@@ -142,7 +142,7 @@ void DesktopFinderBridge::showInFinder(const Platform::FileURL& folder, QObject*
         if (context) done(false);
         return;
     }
-    bus_.showFolders({folder.urlString()}, context, std::move(done));
+    show_.showFolder(folder, context, std::move(done));
 }
 
 std::optional<RunningApp> DesktopFinderBridge::finderApp() const {

@@ -77,37 +77,39 @@ Actions::~Actions() = default;
 
 // --- Dispatch ----------------------------------------------------------------
 
-void Actions::perform(const MarrowfenKit::FinderCommand& command) {
+void Actions::perform(const MarrowfenKit::FinderCommand& command, MarrowfenKit::CommandOrigin origin) {
     if (modalDepth_ > 0 || !waiting_.empty()) {
-        waiting_.push_back(command);
+        waiting_.emplace_back(command, origin);
         return;
     }
     run(ActionDispatch::of(command, c_.model.config.get().pathStyle,
-                           [](const FileURL& url) { return Platform::FileSystem::isDirectory(url); }));
+                           [](const FileURL& url) { return Platform::FileSystem::isDirectory(url); }),
+        origin);
 }
 
 void Actions::runWaiting() {
     while (modalDepth_ == 0 && !waiting_.empty()) {
-        auto command = std::move(waiting_.front());
+        auto [command, origin] = std::move(waiting_.front());
         waiting_.pop_front();
         run(ActionDispatch::of(command, c_.model.config.get().pathStyle,
-                               [](const FileURL& url) { return Platform::FileSystem::isDirectory(url); }));
+                               [](const FileURL& url) { return Platform::FileSystem::isDirectory(url); }),
+            origin);
     }
 }
 
-void Actions::run(const ActionDispatch& d) {
+void Actions::run(const ActionDispatch& d, MarrowfenKit::CommandOrigin origin) {
     using Operation = ActionDispatch::Operation;
     switch (d.operation) {
     case Operation::none:
         return;
     case Operation::newFile:
-        return newFile(d.templateId, *d.folder);
+        return newFile(d.templateId, *d.folder, origin);
     case Operation::showTemplatesMenu:
-        return showTemplatesMenu(*d.folder);
+        return showTemplatesMenu(*d.folder, origin);
     case Operation::cut:
         return cut(d.urls);
     case Operation::pasteHere:
-        return pasteHere(*d.folder);
+        return pasteHere(*d.folder, origin);
     case Operation::copyPaths:
         return copyPaths(d.urls, d.style);
     case Operation::openTerminal:
@@ -121,7 +123,7 @@ void Actions::run(const ActionDispatch& d) {
     case Operation::goTo:
         return c_.panels.goTo.show(d.folder);
     case Operation::sendTo:
-        return sendTo(*d.sendTarget, d.urls, d.alternate);
+        return sendTo(*d.sendTarget, d.urls, d.alternate, origin);
     }
 }
 
@@ -138,7 +140,7 @@ void Actions::cut(const std::vector<FileURL>& items) {
     c_.model.notice(Texts::cutNotice(items));
 }
 
-void Actions::pasteHere(const FileURL& folder) {
+void Actions::pasteHere(const FileURL& folder, MarrowfenKit::CommandOrigin origin) {
     // The cut is used up before anything moves, whatever the outcome.
     auto pending = c_.keyTap.machine.takeForMove();
     c_.keyTap.sync();
@@ -163,7 +165,7 @@ void Actions::pasteHere(const FileURL& folder) {
             }
             return outcome;
         },
-        [this](Outcome outcome) {
+        [this, origin](Outcome outcome) {
             if (outcome.error) {
                 runAlert({"Couldn't move the items", *outcome.error, {}});
                 return;
@@ -176,7 +178,7 @@ void Actions::pasteHere(const FileURL& folder) {
             const std::size_t kept = Texts::keptBothCount(outcome.moves);
             auto moved = destinations(outcome.moves);
             c_.model.record(Texts::pasteTitle(n), FileChange::moved(std::move(outcome.moves)));
-            reveals_.reveal(moved);
+            reveals_.reveal(moved, origin);
             c_.model.notice(Texts::pasteNotice(n, kept));
         });
 }
@@ -299,7 +301,8 @@ void Actions::showRenameWindow(std::vector<FileURL> urls) {
 
 // --- Send To ---------------------------------------------------------------------------
 
-void Actions::sendTo(const SendTarget& target, const std::vector<FileURL>& items, bool alternate) {
+void Actions::sendTo(const SendTarget& target, const std::vector<FileURL>& items, bool alternate,
+                     MarrowfenKit::CommandOrigin origin) {
     if (items.empty()) return;  // nothing to send, and no folder to archive in
     const std::string label = Texts::itemLabel(items);
     switch (target.targetCase()) {
@@ -315,7 +318,7 @@ void Actions::sendTo(const SendTarget& target, const std::vector<FileURL>& items
                     return std::string(e.what());
                 }
             },
-            [this, items](ZipOutcome outcome) { finishZip(outcome, items); });
+            [this, items, origin](ZipOutcome outcome) { finishZip(outcome, items, origin); });
         return;
     }
     case SendTarget::Case::mail:
@@ -369,7 +372,10 @@ void Actions::sendTo(const SendTarget& target, const std::vector<FileURL>& items
 void Actions::share(SharingService service, const std::vector<FileURL>& items, const std::string& reason) {
     if (c_.sharing.canPerform(service, items)) {
         c_.layers.activation.activate();
-        if (c_.sharing.perform(service, items)) return;
+        // A service that finds out later that it cannot take the items (no
+        // mail program set up) gets the same alert.
+        if (c_.sharing.perform(service, items, context(), [this, reason] { runAlert({"Can't share", reason, {}}); }))
+            return;
     }
     runAlert({"Can't share", reason, {}});
 }
@@ -390,7 +396,8 @@ void Actions::finishTransfer(bool move, const std::vector<Move>& moves, const st
     }
 }
 
-void Actions::finishZip(const ZipOutcome& outcome, const std::vector<FileURL>& items) {
+void Actions::finishZip(const ZipOutcome& outcome, const std::vector<FileURL>& items,
+                        MarrowfenKit::CommandOrigin origin) {
     if (const auto* error = std::get_if<std::string>(&outcome)) {
         runAlert({"Couldn't make the zip", *error, {}});
         return;
@@ -398,16 +405,18 @@ void Actions::finishZip(const ZipOutcome& outcome, const std::vector<FileURL>& i
     const FileURL& archive = std::get<FileURL>(outcome);
     c_.model.record(Texts::compressTitle(items.size()), FileChange::created({archive}));
     c_.model.notice(Texts::madeNotice(archive));
-    reveals_.reveal({archive});
+    reveals_.reveal({archive}, origin);
 }
 
 // --- New File and My Templates --------------------------------------------------------------
 
-void Actions::newFile(const std::string& templateId, const FileURL& folder) {
+void Actions::newFile(const std::string& templateId, const FileURL& folder, MarrowfenKit::CommandOrigin origin) {
     struct Creation {
         bool found = false;
         std::string title;
         FileURL url;
+        // As made: undo finds the file by it once the user has named it.
+        std::vector<std::optional<Platform::FileSystem::ItemIdentity>> identity;
         std::optional<std::string> error;
     };
     c_.model.fileWork.enqueue(
@@ -421,12 +430,13 @@ void Actions::newFile(const std::string& templateId, const FileURL& folder) {
                 creation.found = true;
                 creation.title = found->title;
                 creation.url = MarrowfenKit::FileCreator::create(*found, folder, journals);
+                creation.identity = FileChange::identitiesOf({creation.url});
             } catch (const std::exception& e) {
                 creation.error = e.what();
             }
             return creation;
         },
-        [this](Creation creation) {
+        [this, origin](Creation creation) {
             if (!creation.found) {
                 c_.model.notice("That template isn't there any more.");
                 return;
@@ -435,19 +445,20 @@ void Actions::newFile(const std::string& templateId, const FileURL& folder) {
                 runAlert({"Couldn't create the file", *creation.error, {}});
                 return;
             }
-            c_.model.record("New " + creation.title, FileChange::created({creation.url}));
-            reveals_.reveal({creation.url});
+            c_.model.record("New " + creation.title, FileChange::created({creation.url}, std::move(creation.identity)));
+            reveals_.reveal({creation.url}, origin);
             // Whether the rename key can reach the file manager here is asked
             // only when the setting is on.
             if (c_.model.config.get().renameNewFiles && c_.layers.finder.availability().startRename) {
-                renameNewItem(creation.url);
+                renameNewItem(creation.url, origin);
             }
         });
 }
 
-void Actions::renameNewItem(const FileURL& url) {
+void Actions::renameNewItem(const FileURL& url, MarrowfenKit::CommandOrigin origin) {
     std::erase_if(renameTasks_, [](const ScheduledTask& task) { return !task.isPending(); });
-    renameTasks_.push_back(c_.layers.scheduler.after(renameDelay, [this, url] {
+    const Duration delay = origin == MarrowfenKit::CommandOrigin::dolphin ? dolphinRenameDelay : renameDelay;
+    renameTasks_.push_back(c_.layers.scheduler.after(delay, [this, url] {
         FinderBridge& finder = c_.layers.finder;
         if (!finder.isFinderFrontmost()) return;
         const auto app = finder.finderApp();
@@ -458,7 +469,7 @@ void Actions::renameNewItem(const FileURL& url) {
     }));
 }
 
-void Actions::showTemplatesMenu(const FileURL& folder) {
+void Actions::showTemplatesMenu(const FileURL& folder, MarrowfenKit::CommandOrigin origin) {
     const auto templatesFolder = c_.model.templatesFolder();
     if (!templatesFolder) return;
     try {
@@ -491,6 +502,7 @@ void Actions::showTemplatesMenu(const FileURL& folder) {
     entries.push_back({Choice::openFolder, {}});
 
     menuTarget_.folder = folder;
+    menuTarget_.origin = origin;
     ModalScope open(*this);
     c_.layers.activation.activate();
     const auto chosen = c_.menus.popUp(menu);
@@ -502,7 +514,7 @@ void Actions::showTemplatesMenu(const FileURL& folder) {
 
 void Actions::MenuTarget::pick(const std::optional<std::string>& representedObject) {
     if (!representedObject || !folder) return;
-    actions_.newFile(*representedObject, *folder);
+    actions_.newFile(*representedObject, *folder, origin);
 }
 
 void Actions::MenuTarget::openFolder() {

@@ -2,12 +2,14 @@
 // The file-manager bridge on this desktop (FinderBridge.h says what it
 // answers and how): the running file manager and its windows from the X11
 // window manager, the front folder from GNOME Files over the session bus, the
-// selection from our extension's reports, folders shown through
-// org.freedesktop.FileManager1, keys typed with XTest. The choices it makes
+// selection from our extension's reports, folders shown in the front GNOME
+// Files window or through org.freedesktop.FileManager1 (FileManagerShow.h),
+// keys typed with XTest. The choices it makes
 // (which window, which folder, which view, the frame formula, the role test)
 // are the pure functions below.
 
 #include "Marrowfen/Desktop/FileManagerBus.h"
+#include "Marrowfen/Desktop/FileManagerShow.h"
 #include "Marrowfen/Desktop/FinderBridge.h"
 #include "Marrowfen/Desktop/RunningApps.h"
 #include "Platform/FileURL.h"
@@ -91,6 +93,7 @@ private:
 
     RunningApps& apps_;
     FileManagerBus& bus_;
+    FileManagerShow show_{apps_, bus_};
     FocusInspector& focus_;
     KeyPoster& keys_;
     std::function<FileManagerInstallation()> installed_;

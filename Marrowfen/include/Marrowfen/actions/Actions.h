@@ -24,6 +24,7 @@
 #include "Marrowfen/Desktop/Scheduler.h"
 #include "Marrowfen/Desktop/SharingServices.h"
 #include "Marrowfen/work/RevealBatch.h"
+#include "MarrowfenKit/CommandOrigin.h"
 #include "MarrowfenKit/FinderCommand.h"
 #include "MarrowfenKit/Move.h"
 #include "MarrowfenKit/PathStyle.h"
@@ -71,6 +72,10 @@ class Actions {
 public:
     // How long New File waits before it sends Return to start renaming.
     static constexpr Duration renameDelay{600};
+    // The same for a file shown in Dolphin, which lists a new file when it
+    // reads its folder again (half a second after the change, and more on a
+    // busy computer) and selects it only then.
+    static constexpr Duration dolphinRenameDelay{2000};
     // The hint shown in an empty rename window opened on the file manager's
     // selection: "Select files in the file manager, then click Add File
     // Manager Selection (or drop files here)."
@@ -83,15 +88,18 @@ public:
 
     // --- Dispatch ----------------------------------------------------------
     // Carries the command out (see ActionDispatch.h); a command that lacks
-    // what its action needs does nothing. Never throws.
-    void perform(const MarrowfenKit::FinderCommand& command);
+    // what its action needs does nothing. What it shows afterwards goes to
+    // the file manager it came from (`origin`). Never throws.
+    void perform(const MarrowfenKit::FinderCommand& command,
+                 MarrowfenKit::CommandOrigin origin = MarrowfenKit::CommandOrigin::unknown);
     // Commands waiting for an open alert or menu to close.
     int waitingCount() const { return static_cast<int>(waiting_.size()); }
 
     // --- Operations --------------------------------------------------------
     // Moves the pending cut into `folder` (the cut is used up first,
     // whatever the outcome).
-    void pasteHere(const Platform::FileURL& folder);
+    void pasteHere(const Platform::FileURL& folder,
+                   MarrowfenKit::CommandOrigin origin = MarrowfenKit::CommandOrigin::unknown);
     // The paths in the style onto the pasteboard as text, and a notice;
     // nothing at all for no URLs.
     void copyPaths(const std::vector<Platform::FileURL>& urls, MarrowfenKit::PathStyle style);
@@ -105,7 +113,8 @@ public:
 
     // Sends the items to an archive, a sharing service or a folder; returns
     // once the work is queued or handed over.
-    void sendTo(const MarrowfenKit::SendTarget& target, const std::vector<Platform::FileURL>& items, bool alternate);
+    void sendTo(const MarrowfenKit::SendTarget& target, const std::vector<Platform::FileURL>& items, bool alternate,
+                MarrowfenKit::CommandOrigin origin = MarrowfenKit::CommandOrigin::unknown);
     // Hands the items to the service, or says why it cannot take them.
     void share(SharingService service, const std::vector<Platform::FileURL>& items, const std::string& reason);
     // The end of a Send To copy or move: records, then reports.
@@ -114,16 +123,20 @@ public:
                         const std::string& destName);
     // The end of a Send To archive: the archive, or the error's text.
     using ZipOutcome = std::variant<Platform::FileURL, std::string>;
-    void finishZip(const ZipOutcome& outcome, const std::vector<Platform::FileURL>& items);
+    void finishZip(const ZipOutcome& outcome, const std::vector<Platform::FileURL>& items,
+                   MarrowfenKit::CommandOrigin origin = MarrowfenKit::CommandOrigin::unknown);
 
     // Creates the item of the template with this identifier in `folder`.
-    void newFile(const std::string& templateId, const Platform::FileURL& folder);
+    void newFile(const std::string& templateId, const Platform::FileURL& folder,
+                 MarrowfenKit::CommandOrigin origin = MarrowfenKit::CommandOrigin::unknown);
     // Pops up the menu of the user's templates for `folder`; returns when it
     // has closed.
-    void showTemplatesMenu(const Platform::FileURL& folder);
-    // 0.6 s after a new file: sends Return to the file manager so it starts
+    void showTemplatesMenu(const Platform::FileURL& folder,
+                           MarrowfenKit::CommandOrigin origin = MarrowfenKit::CommandOrigin::unknown);
+    // 0.6 s after a new file (2 s for one shown in Dolphin): sends the rename key to the file manager so it starts
     // renaming the new item, when it still can.
-    void renameNewItem(const Platform::FileURL& url);
+    void renameNewItem(const Platform::FileURL& url,
+                       MarrowfenKit::CommandOrigin origin = MarrowfenKit::CommandOrigin::unknown);
 
     // The file manager's selection into the rename window (with a hint when
     // there is none).
@@ -137,8 +150,10 @@ public:
     public:
         explicit MenuTarget(Actions& actions) : actions_(actions) {}
 
-        // The folder the last My Templates menu was opened on.
+        // The folder the last My Templates menu was opened on, and the file
+        // manager its command came from.
         std::optional<Platform::FileURL> folder;
+        MarrowfenKit::CommandOrigin origin = MarrowfenKit::CommandOrigin::unknown;
 
         // A template item: its represented object, the template's identifier.
         void pick(const std::optional<std::string>& representedObject);
@@ -155,7 +170,7 @@ public:
 
 private:
     class ModalScope;
-    void run(const ActionDispatch& dispatch);
+    void run(const ActionDispatch& dispatch, MarrowfenKit::CommandOrigin origin);
     void cut(const std::vector<Platform::FileURL>& items);
     int runAlert(Alert alert);
     void runWaiting();
@@ -167,7 +182,7 @@ private:
     MenuTarget menuTarget_;
     std::unique_ptr<QObject> context_;
     int modalDepth_ = 0;
-    std::deque<MarrowfenKit::FinderCommand> waiting_;
+    std::deque<std::pair<MarrowfenKit::FinderCommand, MarrowfenKit::CommandOrigin>> waiting_;
     std::vector<ScheduledTask> renameTasks_;
 };
 
