@@ -5,9 +5,10 @@
 # offscreen with a fresh home and runtime folder, asked for a new file in
 # an empty folder, and the time until the file appears is taken. They take
 # turns, RUNS rounds (default 15); prints the medians and the median of the
-# per-round ratios, the shared libraries each has mapped once the file is
-# there, and its wake-ups per second (context switches of all its threads)
-# over IDLE seconds (default 3) after that.
+# per-round ratios, the resident set half a second after the file is there
+# (medians, and their ratio), the shared libraries each has mapped then, and
+# its wake-ups per second (context switches of all its threads) over IDLE
+# seconds (default 3) after that.
 #
 #   bench/app_start_command.sh
 set -euo pipefail
@@ -47,6 +48,13 @@ def switches(pid):
             pass
     return total
 
+def resident_kb(pid):
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1])
+    return 0
+
 def start(name, run, watch_idle):
     base = os.path.join(work, f"{name}-{run}")
     home, runtime, target = (os.path.join(base, n) for n in ("home", "runtime", "target"))
@@ -67,6 +75,8 @@ def start(name, run, watch_idle):
     while not os.path.exists(made) and time.monotonic() < deadline:
         time.sleep(0.001)
     elapsed = (time.monotonic() - begin) * 1000
+    time.sleep(0.5)
+    resident = resident_kb(child.pid)
     mapped = libraries(child.pid)
     wakeups = None
     if watch_idle:
@@ -78,20 +88,25 @@ def start(name, run, watch_idle):
     child.wait(timeout=10)
     if not os.path.exists(made):
         sys.exit(f"{name}: the command was not carried out within 10 s")
-    return elapsed, mapped, wakeups
+    return elapsed, resident, mapped, wakeups
 
 times = {"app": [], "peer": []}
+residents = {"app": [], "peer": []}
 facts = {}
 for run in range(runs):
     for name in ("app", "peer"):
-        elapsed, mapped, wakeups = start(name, run, run == 0)
+        elapsed, resident, mapped, wakeups = start(name, run, run == 0)
         times[name].append(elapsed)
+        residents[name].append(resident)
         if run == 0:
             facts[name] = (mapped, wakeups)
 ratios = [a / p for a, p in zip(times["app"], times["peer"])]
 for name in ("app", "peer"):
     mapped, wakeups = facts[name]
     print(f"{name:5} start to file {statistics.median(times[name]):6.1f} ms median of {runs}; "
+          f"resident {statistics.median(residents[name]) / 1024:.1f} MB; "
           f"{mapped} shared libraries mapped; {wakeups:.1f} wake-ups/s idle")
-print(f"app / peer: {statistics.median(ratios):.2f} (median of per-round ratios; goal: at most 1.2)")
+print(f"app / peer: start {statistics.median(ratios):.2f} (median of per-round ratios; goal: at most 1.1), "
+      f"resident {statistics.median(residents['app']) / statistics.median(residents['peer']):.2f} "
+      "(goal: at most 1.25)")
 PY

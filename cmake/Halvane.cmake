@@ -10,7 +10,7 @@ endif()
 # The source and build folders' paths stay out of what is built (debug
 # information, file names in messages): an installation names neither, and
 # ccache shares results between checkouts in different folders.
-add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}/= -ffile-prefix-map=${CMAKE_BINARY_DIR}=.)
+add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}/= -ffile-prefix-map=${PROJECT_BINARY_DIR}=.)
 
 if(HALVANE_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
@@ -70,10 +70,10 @@ function(halvane_tests name)
   add_executable(${test_target} ${sources})
   target_compile_options(${test_target} PRIVATE ${HALVANE_WARNINGS})
   target_include_directories(${test_target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests
-                                                    ${CMAKE_SOURCE_DIR}/testsupport)
+                                                    ${PROJECT_SOURCE_DIR}/testsupport)
   target_compile_definitions(${test_target} PRIVATE
-      HALVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-      HALVANE_BINARY_DIR="${CMAKE_BINARY_DIR}")
+      HALVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+      HALVANE_BINARY_DIR="${PROJECT_BINARY_DIR}")
   if(ARG_QT)
     set_target_properties(${test_target} PROPERTIES AUTOMOC ON)
     target_link_libraries(${test_target} PRIVATE ${name} ${ARG_LINKS} Qt6::Test)

@@ -48,6 +48,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const std::string replaced = MarrowfenKit::PathCompleter::replacingLastComponent(text, "name/");
     if (replaced.size() < 5 || replaced.compare(replaced.size() - 5, 5, "name/") != 0) __builtin_trap();
-    (void)MarrowfenKit::PathCompleter::isPackage(text);
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "ActionsFixture.h"
 #include "Marrowfen/application/AppDelegate.h"
 #include "Marrowfen/application/Application.h"
+#include "MarrowfenKit/FileManagerCut.h"
 #include "MarrowfenKit/FinderCommand.h"
 #include "MarrowfenKit/Quarantine.h"
 #include "Platform/CommandChannel.h"
@@ -99,8 +100,20 @@ public:
         f_.drain();
     }
 
-    // Commands the delegate decoded and handed to the actions.
+    // A message written to the application's socket as our extension inside
+    // GNOME Files writes it; returns once the delegate handed it on.
+    void report(const std::string& url) {
+        const int before = reports;
+        Platform::CommandChannel::SendOptions options;
+        options.socketPath = socket_;
+        QCOMPARE(Platform::CommandChannel::send({url, true}, options), Platform::CommandChannel::SendResult::delivered);
+        QTRY_COMPARE(reports, before + 1);
+    }
+
+    // Commands the delegate decoded and handed to the actions, and reports
+    // of the file manager's cut it handed to the key tap.
     int received = 0;
+    int reports = 0;
 
 private:
     // The application's hooks, counting each command on its way to the
@@ -111,6 +124,10 @@ private:
                                                         MarrowfenKit::CommandOrigin origin) {
             ++received;
             perform(command, origin);
+        };
+        hooks.fileManagerCut = [this, apply = hooks.fileManagerCut](const MarrowfenKit::FileManagerCut::Report& r) {
+            ++reports;
+            apply(r);
         };
         return hooks;
     }
@@ -199,6 +216,36 @@ private slots:
         QCOMPARE(f.fakes.workspace.revealed.back(), std::vector<FileURL>{inner.appending("Untitled.txt")});
         QCOMPARE(f.fakes.workspace.revealedFrom.back(), MarrowfenKit::CommandOrigin::dolphin);
         QCOMPARE(f.fakes.workspace.revealedFrom.front(), MarrowfenKit::CommandOrigin::unknown);
+    }
+
+    // GNOME Files' own cut, reported by our extension inside it where the
+    // application cannot see the clipboard, is the pending cut (shown in the
+    // cut display, never bringing the application forward) until its end is
+    // reported; Paste Cut Items Here then moves it.
+    void reportedFileManagerCutIsMovedByPasteHere() {
+        ActionsFixture f;
+        Session session(f);
+        auto src = f.dir.folder("src");
+        auto a = f.dir.file("src/a.txt", "a");
+        auto there = f.dir.folder("there");
+        using MarrowfenKit::FileManagerCut::Report;
+
+        const std::size_t activations = f.fakes.activation.calls.size();
+        session.report(Report::cut({a}).url());  // sent asking to activate: a report never does
+        QCOMPARE(f.keyTap.machine.pending()->items(), std::vector<FileURL>{a});
+        QCOMPARE(f.panels.cutHUD.updates.back().cut->items(), std::vector<FileURL>{a});
+        QCOMPARE(f.fakes.activation.calls.size(), activations);
+        session.report(Report::ended().url());
+        QVERIFY(!f.keyTap.machine.pending());
+        // A malformed report is dropped like a malformed command.
+        session.report(Report::cut({a}).url());
+        Platform::CommandChannel::SendOptions options;
+        options.socketPath = f.dir / "run/command.sock";
+        Platform::CommandChannel::send({"marrowfen://fileManagerCut?state=cut&item=relative", false}, options);
+        session.run(pasteHereTag, {there}, std::nullopt);
+        QCOMPARE(fs::readFile(there.appending("a.txt")), std::string("a"));
+        QVERIFY(!fs::exists(a));
+        QCOMPARE(f.undoTitles().back(), std::string("Move 1 Item"));
     }
 
     void sendToWithTwoThousandItemsCopiesAll() {

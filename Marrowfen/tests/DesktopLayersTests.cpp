@@ -51,8 +51,8 @@ private slots:
     }
 
     void noX11DescriptionInAWaylandSession() {
-        QVERIFY(x11DescribesSession(""));
-        QVERIFY(!x11DescribesSession("wayland-0"));
+        QCOMPARE(sessionKindOf(""), SessionKind::x11);
+        QCOMPARE(sessionKindOf("wayland-0"), SessionKind::wayland);
         SystemRunningApps none(nullptr);
         QVERIFY(!none.isAvailable());
         QVERIFY(!none.activate(RunningApp{1, std::nullopt, {}}));

@@ -75,22 +75,33 @@ class FinderBridgeTests : public QObject {
 
 private slots:
     void availabilityFollowsTheDesktop_data() {
+        QTest::addColumn<bool>("wayland");
         QTest::addColumn<bool>("windows");
         QTest::addColumn<bool>("bus");
         QTest::addColumn<bool>("keys");
         QTest::addColumn<bool>("gnomeFiles");
         QTest::addColumn<bool>("extension");
         QTest::addColumn<bool>("dolphin");
-        QTest::addColumn<QString>("answers");  // f front folder, s selection, h show, r rename, w windows
+        // f front folder, s selection, h show, r rename, a rename by the file
+        // manager's action, w windows
+        QTest::addColumn<QString>("answers");
         QTest::newRow("X11, GNOME Files with the extension")
-            << true << true << true << true << true << false << "wfshr";
-        QTest::newRow("without the extension") << true << true << true << true << false << false << "wfhr";
-        QTest::newRow("Dolphin only") << true << true << true << false << false << true << "whr";
-        QTest::newRow("Wayland: no windows, no keys") << false << true << false << true << true << false << "h";
-        QTest::newRow("no session bus") << true << false << true << true << true << false << "wr";
-        QTest::newRow("no file manager") << true << true << true << false << false << false << "w";
+            << false << true << true << true << true << true << false << "wfshr";
+        QTest::newRow("without the extension") << false << true << true << true << true << false << false << "wfhr";
+        QTest::newRow("Dolphin only") << false << true << true << true << false << false << true << "whr";
+        QTest::newRow("X11 without a window manager")
+            << false << false << true << false << true << true << false << "h";
+        QTest::newRow("no session bus") << false << true << false << true << true << true << false << "wr";
+        QTest::newRow("no file manager") << false << true << true << true << false << false << false << "w";
+        QTest::newRow("Wayland, GNOME Files with the extension")
+            << true << false << true << false << true << true << false << "fshra";
+        QTest::newRow("Wayland without the extension")
+            << true << false << true << false << true << false << true << "h";
+        QTest::newRow("Wayland, Dolphin only") << true << false << true << false << false << false << true << "h";
+        QTest::newRow("Wayland, no session bus") << true << false << false << false << true << true << false << "";
     }
     void availabilityFollowsTheDesktop() {
+        QFETCH(bool, wayland);
         QFETCH(bool, windows);
         QFETCH(bool, bus);
         QFETCH(bool, keys);
@@ -98,13 +109,15 @@ private slots:
         QFETCH(bool, extension);
         QFETCH(bool, dolphin);
         QFETCH(QString, answers);
-        const BridgeAvailability a = bridgeAvailability(windows, bus, keys, {gnomeFiles, extension, dolphin});
+        const SessionKind session = wayland ? SessionKind::wayland : SessionKind::x11;
+        const BridgeAvailability a = bridgeAvailability(session, windows, bus, keys, {gnomeFiles, extension, dolphin});
         QString got;
         if (a.windows) got += 'w';
         if (a.frontFolder) got += 'f';
         if (a.selection) got += 's';
         if (a.showFolder) got += 'h';
         if (a.startRename) got += 'r';
+        if (a.renameAction) got += 'a';
         QCOMPARE(got, answers);
 
         // The bridge reads the same facts from its layers.
@@ -112,9 +125,12 @@ private slots:
         fake.runningApps.available = windows;
         fake.fileManagers.available = bus;
         fake.keyPoster.available = keys;
-        DesktopFinderBridge bridge(fake.runningApps, fake.fileManagers, fake.focus, fake.keyPoster, [=] {
-            return FileManagerInstallation{gnomeFiles, extension, dolphin};
-        });
+        DesktopFinderBridge bridge(
+            fake.runningApps, fake.fileManagers, fake.focus, fake.keyPoster,
+            [=] {
+                return FileManagerInstallation{gnomeFiles, extension, dolphin};
+            },
+            session);
         QVERIFY(bridge.availability() == a);
     }
 
@@ -200,6 +216,66 @@ private slots:
         // Without the views the first tab stands for the window.
         QCOMPARE(rig.front(), folderOnly ? std::optional<FileURL>(FileURL("/other")) : std::nullopt);
         QVERIFY(rig.selection().empty());
+    }
+
+    // On Wayland the front window is the view the user worked in last among
+    // those GNOME Files still shows, asked of GNOME Files by its bus name.
+    void waylandFrontViewIsTheLatestViewStillShown() {
+        const FileManagerBus::WindowLocations locations{{window1, {"file:///a", "file:///b"}},
+                                                        {window2, {"file:///c"}}};
+        const std::vector<FileManagerBus::View> views{
+            {"file:///closed", {"file:///closed/1"}}, {"file:///c", {"file:///c/1", "file:///c/2"}}, {"file:///a", {}}};
+        QCOMPARE(latestShownView(locations, views), std::optional(views[1]));
+        QVERIFY(!latestShownView(locations, {views[0]}));
+        QVERIFY(!latestShownView({}, views));
+
+        FakeLayers fake;
+        fake.runningApps.available = false;
+        fake.runningApps.windows.reset();
+        fake.fileManagers.locations = locations;
+        fake.fileManagers.views = views;
+        DesktopFinderBridge bridge(fake.runningApps, fake.fileManagers, fake.focus, fake.keyPoster, {},
+                                   SessionKind::wayland);
+        QObject context;
+        std::optional<std::optional<FileURL>> front;
+        bridge.frontFinderFolder(&context, [&](auto url) { front = url; });
+        using Answer = std::optional<std::optional<FileURL>>;
+        QCOMPARE(front, Answer(FileURL("/c")));
+        std::optional<std::vector<FileURL>> selection;
+        bridge.finderSelection(&context, [&](auto urls) { selection = urls; });
+        QCOMPARE(selection, std::optional(std::vector<FileURL>{FileURL("/c/1"), FileURL("/c/2")}));
+        QCOMPARE(fake.fileManagers.asked.front(), std::string("windowLocations org.gnome.Nautilus"));
+
+        // No view shown, no views, GNOME Files not answering: no answer.
+        for (int change = 0; change < 3; ++change) {
+            if (change == 0) fake.fileManagers.views = std::vector<FileManagerBus::View>{views[0]};
+            if (change == 1) fake.fileManagers.views.reset();
+            if (change == 2) fake.fileManagers.locations.reset();
+            front.reset();
+            selection.reset();
+            bridge.frontFinderFolder(&context, [&](auto url) { front = url; });
+            bridge.finderSelection(&context, [&](auto urls) { selection = urls; });
+            QCOMPARE(front, Answer(std::optional<FileURL>()));
+            QCOMPARE(selection, std::optional(std::vector<FileURL>{}));
+        }
+    }
+
+    // The file manager's own rename goes through our extension on Wayland
+    // only; on X11 the rename key stays the way.
+    void startRenamingAsksTheExtensionOnWaylandOnly() {
+        FakeLayers fake;
+        QObject context;
+        for (const SessionKind session : {SessionKind::wayland, SessionKind::x11}) {
+            DesktopFinderBridge bridge(fake.runningApps, fake.fileManagers, fake.focus, fake.keyPoster, {}, session);
+            fake.fileManagers.asked.clear();
+            std::optional<bool> started;
+            bridge.startRenaming(FileURL("/w/new file.txt"), &context, [&](bool ok) { started = ok; });
+            QCOMPARE(started, std::optional(session == SessionKind::wayland));
+            QCOMPARE(fake.fileManagers.asked,
+                     session == SessionKind::wayland
+                         ? std::vector<std::string>{"startRename org.gnome.Nautilus file:///w/new%20file.txt"}
+                         : std::vector<std::string>{});
+        }
     }
 
     void anAnswerForAContextGoneIsDropped() {

@@ -122,28 +122,31 @@ private slots:
         QVERIFY(f.panel.view()->errorSection()->isHidden());
     }
 
-    void goShowsFoldersAndRevealsFilesAndPackages() {
+    void goShowsFoldersAndRevealsFiles() {
         Fixture f;
-        // A folder: the file manager is asked; when it cannot, the folder is opened.
+        // A folder: the file manager is asked; when it cannot, the folder is
+        // opened. A folder named like another system's bundle is a folder.
         f.fakes.finder.showSucceeds = false;
-        f.panel.show(f.home.url());
-        f.state().setText("~/Documents");
-        f.panel.go();
-        QVERIFY(!f.panel.panel()->isVisible());
-        QCOMPARE(f.fakes.finder.shownFolders, std::vector{f.home / "Documents"});
-        QCOMPARE(f.fakes.workspace.opened, std::vector{(f.home / "Documents").urlString()});
-        QVERIFY(f.fakes.runningApps.activated.empty());
-
-        // A file and a package are revealed, never opened.
-        for (const char* name : {"notes.txt", "Zeta.app"}) {
+        f.home.folder("Talk.key");
+        f.home.folder("Letter.pages");
+        for (const char* name : {"Documents", "Zeta.app", "Talk.key", "Letter.pages"}) {
             f.panel.show(f.home.url());
             f.state().setText(std::string("~/") + name);
             f.panel.go();
             QVERIFY(!f.panel.panel()->isVisible());
-            QCOMPARE(f.fakes.workspace.revealed.back(), std::vector{f.home / name});
+            QCOMPARE(f.fakes.finder.shownFolders.back(), f.home / name);
+            QCOMPARE(f.fakes.workspace.opened.back(), (f.home / name).urlString());
         }
-        QCOMPARE(f.fakes.workspace.opened.size(), size_t(1));
-        QCOMPARE(f.fakes.finder.shownFolders.size(), size_t(1));
+        QVERIFY(f.fakes.runningApps.activated.empty());
+
+        // A file is revealed, never opened.
+        f.panel.show(f.home.url());
+        f.state().setText("~/notes.txt");
+        f.panel.go();
+        QVERIFY(!f.panel.panel()->isVisible());
+        QCOMPARE(f.fakes.workspace.revealed, std::vector{std::vector{f.home / "notes.txt"}});
+        QCOMPARE(f.fakes.workspace.opened.size(), size_t(4));
+        QCOMPARE(f.fakes.finder.shownFolders.size(), size_t(4));
     }
 
     void goWithBlankTextDoesNothing() {
@@ -204,7 +207,7 @@ private slots:
         Fixture f;
         f.panel.show(f.home.url());
         f.settle();
-        // Documents, Music, notes.txt, Zeta.app: down twice selects Music.
+        // Documents, Music, Zeta.app, notes.txt: down twice selects Music.
         f.key(Qt::Key_Down);
         f.key(Qt::Key_Down);
         QCOMPARE(f.state().selected(), std::optional<int>(1));

@@ -685,6 +685,27 @@ private slots:
         QVERIFY(rig.lastHUD() == (FakeCutHUD::Update{rig.tap.machine.pending(), false}));
     }
 
+    // Where the clipboard cannot be watched from here (Wayland), our
+    // extension inside GNOME Files reports its cut and the cut's end.
+    void reportedFileManagerCutIsThePendingCutUntilItEnds() {
+        Rig rig;
+        rig.fakes.accessibility.trusted = false;
+        rig.tap.fileManagerCut({rig.first, rig.second});
+        const PendingCut expected({rig.first, rig.second}, rig.fakes.pasteboard.changeCount());
+        QVERIFY(rig.tap.machine.pending() == expected);
+        QVERIFY(rig.model.cut.get() == expected);
+        QVERIFY(rig.lastHUD() == (FakeCutHUD::Update{expected, true}));
+        rig.tap.fileManagerCut({rig.second});  // a newer cut replaces it
+        QCOMPARE(rig.tap.machine.pending()->items(), std::vector<FileURL>{rig.second});
+        rig.tap.fileManagerCut({});
+        QVERIFY(!rig.tap.machine.pending());
+        QVERIFY(!rig.model.cut.get());
+        QVERIFY(rig.lastHUD() == (FakeCutHUD::Update{std::nullopt, true}));
+        const std::size_t updates = rig.panels.cutHUD.updates.size();
+        rig.tap.fileManagerCut({});  // nothing pending: nothing to end
+        QCOMPARE(rig.panels.cutHUD.updates.size(), updates);
+    }
+
     // On the real clipboard: the tap's own Cut is recorded once (its write is
     // not another program's), another program's marked cut is recorded.
     void realClipboardRecordsOwnCutOnceAndAnotherProgramsCut() {

@@ -15,6 +15,7 @@
 #include <QSystemTrayIcon>
 
 #include <QMenu>
+#include <QPointer>
 #include <QtTest>
 
 using namespace Marrowfen;
@@ -190,6 +191,47 @@ private slots:
             actionTitled(menu, title)->trigger();
         }
         QCOMPARE(f.recorder.calls, (std::vector<std::string>{"rename", "size", "updates", "more apps", "quit"}));
+    }
+
+    // A notice expiring while the user reads the open menu changes it in
+    // place: the menu stays open, the keyboard stays on the same entry and
+    // the next key moves within the menu.
+    void anOpenMenuSurvivesItsNoticeExpiring() {
+        Fixture f;
+        QMenu menu;
+        bindMenu(menu, f.model, f.recorder.commands());
+        f.model.notice("Moved 2 items.");
+        menu.popup(QPoint(40, 40));
+        QVERIFY(QTest::qWaitForWindowExposed(&menu));
+        QPointer<QAction> size = actionTitled(menu, "Size of File Manager Selection");
+        QPointer<QAction> undo = actionTitled(menu, "Undo");
+        menu.setActiveAction(size);
+        const QList<QAction*> before = menu.actions();
+
+        f.fakes.scheduler.advance(AppModel::noticeDuration);
+        QCOMPARE(describe(menu), below("Undo||off"));
+        QVERIFY(menu.isVisible());
+        QVERIFY(size);
+        QCOMPARE(menu.activeAction(), size.data());
+        // Only the notice line and its separator went.
+        QCOMPARE(menu.actions(), before.mid(2));
+
+        // A change of a title keeps the entry too.
+        f.model.record("New File", someChange());
+        QCOMPARE(undo.data(), actionTitled(menu, "Undo New File"));
+        QVERIFY(undo->isEnabled());
+        QCOMPARE(menu.activeAction(), size.data());
+
+        QTest::keyClick(&menu, Qt::Key_Down);
+        QCOMPARE(menu.activeAction(), actionTitled(menu, "Copy Path of File Manager Selection"));
+        QVERIFY(menu.isVisible());
+
+        // A notice arriving while it is open comes in at the top.
+        f.model.notice("Copied 1 path.");
+        QCOMPARE(describe(menu).mid(0, 2), (QStringList{"Copied 1 path.||off", "-"}));
+        QCOMPARE(menu.actions().mid(2), before.mid(2));
+        QCOMPARE(menu.activeAction(), actionTitled(menu, "Copy Path of File Manager Selection"));
+        QVERIFY(menu.isVisible());
     }
 
     // Where the bridge cannot tell the file manager's selection, only Go to

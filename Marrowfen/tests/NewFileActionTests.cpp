@@ -119,6 +119,27 @@ private slots:
         }
     }
 
+    // Where no key reaches the file manager (Wayland), its own rename action
+    // is asked for instead, 0.6 s later, for an item still there.
+    void whereNoKeyReachesTheFileManagerItsRenameActionStarts() {
+        for (const bool gone : {false, true}) {
+            ActionsFixture f;
+            f.fakes.finder.available.startRename = true;
+            f.fakes.finder.available.renameAction = true;
+            auto folder = f.dir.folder("work");
+            f.actions.newFile("md", folder);
+            f.drain();
+            const FileURL made = folder.appending("Untitled.md");
+            QVERIFY(fs::exists(made));
+            f.fakes.scheduler.advance(std::chrono::milliseconds(599));
+            QVERIFY(f.fakes.finder.renamedItems.empty());
+            if (gone) fs::removeItem(made);
+            f.fakes.scheduler.advance(std::chrono::milliseconds(1));
+            QCOMPARE(f.fakes.finder.renamedItems, gone ? std::vector<FileURL>{} : std::vector<FileURL>{made});
+            QVERIFY(f.fakes.finder.postedKeys.empty());
+        }
+    }
+
     void unknownTemplateAndBadFolderCreateNothing() {
         ActionsFixture f;
         auto folder = f.dir.folder("work");

@@ -59,6 +59,7 @@ struct ShellFixture {
                     log.push_back("perform " + command.url());
                     performed.push_back(command);
                 },
+                {},
             },
             Marrowfen::SceneFactories::standard({}, {folderPicker, openPanel}),
             [this] { log.push_back("check for updates"); }, [this] { exited = true; });

@@ -81,7 +81,8 @@ private slots:
             AppHooks{[&] { shell.model.start(); },
                      {},
                      {},
-                     [&](const MarrowfenKit::FinderCommand&) { seen.push_back(shell.model.config.get().pathStyle); }},
+                     [&](const MarrowfenKit::FinderCommand&) { seen.push_back(shell.model.config.get().pathStyle); },
+                     {}},
             SceneFactories::standard({}, {shell.folderPicker, shell.openPanel}), nullptr, nullptr);
         shell.fakes.commands.deliver({copyPathURL("/a"), false});
         QCOMPARE(shell.model.config.get().pathStyle, MarrowfenKit::PathStyle::posix);
@@ -239,7 +240,7 @@ private slots:
         QCOMPARE(found->pid, pid_t(400));
         QVERIFY(!pick(std::vector<WindowInfo>{{self, 0, std::nullopt}, {200, 3, std::nullopt}}));
         // Linux gives no list: nobody gets the focus.
-        QVERIFY(!AppDelegate::frontmostOtherApp(SystemRunningApps().windowList(), self));
+        QVERIFY(!AppDelegate::frontmostOtherApp(SystemRunningApps(currentSessionKind()).windowList(), self));
     }
 
     void reopen() {
@@ -276,7 +277,7 @@ private slots:
         bool writtenBeforeStop = true;
         shell.app = std::make_unique<MarrowfenApp>(
             shell.model, shell.fakes.layers(), shell.fakes.commands,
-            AppHooks{{}, {}, [&] { writtenBeforeStop = Platform::FileSystem::exists(shell.settingsFile()); }, {}},
+            AppHooks{{}, {}, [&] { writtenBeforeStop = Platform::FileSystem::exists(shell.settingsFile()); }, {}, {}},
             SceneFactories::standard({}, {shell.folderPicker, shell.openPanel}), nullptr, [&] { shell.exited = true; });
         shell.app->quit();
         QVERIFY(!writtenBeforeStop);

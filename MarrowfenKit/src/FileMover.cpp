@@ -4,8 +4,10 @@
 #include "MarrowfenKit/FileOpError.h"
 #include "MarrowfenKit/UniqueName.h"
 #include "Platform/FileSystem.h"
+#include "Platform/Seams.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <system_error>
 #include <unordered_map>
 
@@ -73,6 +75,21 @@ private:
     std::unordered_map<std::string, unsigned long long> nextNumber_;
 };
 
+// Records the moves about to be put back, so that a kill half-way leaves
+// the next start a journal to finish putting them back from.
+void journalMovesBack(WorkJournal& journal, const std::vector<Move>& done) {
+    std::vector<JournaledMove> moves;
+    moves.reserve(done.size());
+    for (const auto& move : done) {
+        if (auto item = fs::trace(move.to)) moves.push_back({move.from, move.to, *item});
+    }
+    try {
+        journal.beginMovesBack(std::move(moves));
+    } catch (...) {
+        // Putting the items back matters more than recording it.
+    }
+}
+
 }  // namespace
 
 std::vector<Move> move(const std::vector<FileURL>& items, const FileURL& folder, const JournalFolder& journals) {
@@ -96,9 +113,12 @@ std::vector<Move> move(const std::vector<FileURL>& items, const FileURL& folder,
             // An item that vanished since the checks (another program, or an
             // earlier item of the batch that held it) is reported as such.
             const bool vanished = !fs::existsNoFollow(location);
+            journalMovesBack(journal, done);
+            std::uint64_t putBack = 0;
             for (auto it = done.rbegin(); it != done.rend(); ++it) {
                 try {
                     fs::moveItem(it->to, it->from, run);
+                    Platform::Seams::reach(Platform::Seams::Step::movedBack, putBack++);
                 } catch (...) {
                     // Put back as much as possible; the first error is the one reported.
                 }

@@ -8,17 +8,12 @@
 #include "Platform/Unicode.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <system_error>
 
 namespace MarrowfenKit {
 
 namespace {
-
-constexpr std::array<std::string_view, 17> packageExtensions = {
-    "app",  "bundle",    "framework",   "plugin",     "kext",  "photoslibrary", "pages", "numbers",     "key",
-    "rtfd", "xcodeproj", "xcworkspace", "playground", "appex", "pkg",           "mpkg",  "musiclibrary"};
 
 // One kept name: where it sits in the shared name buffer, and its place in
 // the listing (the tie-break that keeps the sort stable).
@@ -115,7 +110,7 @@ Listing listCandidates(const std::string& folderText, const std::string& prefix,
         if (!prefix.empty() && !Platform::Unicode::matchKeyHasPrefix(entry.name, prefixKey)) continue;
         Candidate c;
         c.listingIndex = index;
-        c.isDirectory = isFolder(folder.get(), entry.name, entry.type) && !PathCompleter::isPackage(entry.name);
+        c.isDirectory = isFolder(folder.get(), entry.name, entry.type);
         c.nameOffset = static_cast<std::uint32_t>(listing.names.size());
         c.nameLength = static_cast<std::uint32_t>(entry.name.size());
         listing.names += entry.name;
@@ -187,19 +182,6 @@ PathCompletion PathCompleter::complete(std::string_view text, const std::optiona
     }
     return PathCompletion(Platform::FileURL(folderText).standardized(), std::move(prefix), std::move(matches),
                           std::move(completed));
-}
-
-bool PathCompleter::isPackage(std::string_view pathOrName) {
-    while (pathOrName.size() > 1 && pathOrName.back() == '/') pathOrName.remove_suffix(1);
-    const std::size_t slash = pathOrName.rfind('/');
-    if (slash != std::string_view::npos) pathOrName.remove_prefix(slash + 1);
-    std::string extension = Platform::splitName(pathOrName).extension;
-    if (extension.empty()) return false;
-    if (isAscii(extension))
-        std::transform(extension.begin(), extension.end(), extension.begin(), asciiLower);
-    else
-        extension = Platform::Unicode::lowercased(extension);
-    return std::find(packageExtensions.begin(), packageExtensions.end(), extension) != packageExtensions.end();
 }
 
 std::string PathCompleter::replacingLastComponent(std::string_view text, std::string_view name) {

@@ -52,9 +52,9 @@ void perform(const std::vector<Move>& moves, const JournalFolder& journals) {
         std::vector<JournaledRename> records;
         records.reserve(moves.size());
         for (size_t k = 0; k < moves.size(); ++k) {
-            const auto identity = Platform::FileSystem::identity(moves[k].from);
-            if (!identity) throw FileOpError::missing(moves[k].from.path());
-            records.push_back({moves[k].from, temporaryFor(k), moves[k].to, *identity});
+            const auto item = Platform::FileSystem::trace(moves[k].from);
+            if (!item) throw FileOpError::missing(moves[k].from.path());
+            records.push_back({moves[k].from, temporaryFor(k), moves[k].to, item->identity, item->type, item->size});
         }
         journal.beginRenames(std::move(records));
     }

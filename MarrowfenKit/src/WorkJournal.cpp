@@ -4,6 +4,7 @@
 #include "Platform/Uuid.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace MarrowfenKit {
 
@@ -12,23 +13,38 @@ using Platform::Json::Value;
 
 namespace {
 
-constexpr int journalFormat = 1;
+// The earlier form: one JSON document.
+constexpr int documentFormat = 1;
+// One JSON object per line.
+constexpr int lineFormat = 2;
 constexpr std::string_view ownPrefix = ".marrowfen-";
 
-// ".marrowfen-" and something more, within one name.
-bool isOwnPrefix(std::string_view prefix) {
-    return prefix.size() > ownPrefix.size() && prefix.substr(0, ownPrefix.size()) == ownPrefix &&
-           prefix.find('/') == std::string_view::npos;
+bool isHexDigits(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+    });
+}
+
+bool isDigits(std::string_view text) {
+    return !text.empty() && text.size() <= 19 &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 Value urlText(const FileURL& url) {
     return url.urlString();
 }
 
+// A path as journals hold it: absolute, not the root, and without ".."
+// (whose meaning through a link differs from the text's); "." and doubled
+// slashes are dropped.
 std::optional<FileURL> urlMember(const Value& object, std::string_view key) {
     auto text = Platform::Json::stringMember(object, key);
     if (!text) return std::nullopt;
-    return FileURL::fromURLString(*text);
+    auto url = FileURL::fromURLString(*text);
+    if (!url) return std::nullopt;
+    const std::string& path = url->path();
+    if (path == "/" || path.find("/../") != std::string::npos || path.ends_with("/..")) return std::nullopt;
+    return url->standardized();
 }
 
 std::optional<std::uint64_t> unsignedMember(const Value& object, std::string_view key) {
@@ -37,36 +53,78 @@ std::optional<std::uint64_t> unsignedMember(const Value& object, std::string_vie
     return value->get<std::uint64_t>();
 }
 
-}  // namespace
+using Platform::FileSystem::ItemType;
 
-JournalFolder JournalFolder::besideSettings(const FileURL& settingsFile) {
-    return JournalFolder(settingsFile.deletingLastPathComponent().appending("Journals"));
+constexpr std::pair<ItemType, std::string_view> typeNames[] = {
+    {ItemType::file, "file"}, {ItemType::folder, "folder"}, {ItemType::link, "link"}, {ItemType::other, "other"}};
+
+std::string_view typeName(ItemType type) {
+    for (const auto& [known, name] : typeNames) {
+        if (known == type) return name;
+    }
+    return "other";
 }
 
-std::string encodeJournal(const JournalContents& contents) {
-    Value renames = Value::array();
-    for (const auto& rename : contents.renames) {
-        renames.push_back({{"from", urlText(rename.from)},
-                           {"staging", urlText(rename.staging)},
-                           {"to", urlText(rename.to)},
-                           {"device", rename.identity.device},
-                           {"inode", rename.identity.inode}});
+std::optional<ItemType> typeMember(const Value& object) {
+    auto text = Platform::Json::stringMember(object, "type");
+    if (!text) return std::nullopt;
+    for (const auto& [type, name] : typeNames) {
+        if (name == *text) return type;
     }
-    Value staging = Value::array();
-    for (const auto& entry : contents.staging) {
-        staging.push_back({{"folder", urlText(entry.folder)}, {"prefix", entry.prefix}});
-    }
-    Value document = {{"format", journalFormat},
-                      {"renames", std::move(renames)},
-                      {"rollingBack", contents.rollingBack},
-                      {"staging", std::move(staging)}};
-    return document.dump();
+    return std::nullopt;
 }
 
-std::optional<JournalContents> decodeJournal(std::string_view text) {
+// The parts of one entry, of either form; nullopt for anything that is not
+// such an entry or whose paths are not the journal's own kind.
+std::optional<JournaledRename> renameEntry(const Value& entry) {
+    auto from = urlMember(entry, "from");
+    auto staging = urlMember(entry, "staging");
+    auto to = urlMember(entry, "to");
+    auto device = unsignedMember(entry, "device");
+    auto inode = unsignedMember(entry, "inode");
+    if (!from || !staging || !to || !device || !inode) return std::nullopt;
+    // A staging name is ours, beside the item: a journal never sends an
+    // item anywhere but between the names of its own folder.
+    const FileURL folder = from->deletingLastPathComponent();
+    if (!isRenameStagingName(staging->lastPathComponent()) || staging->deletingLastPathComponent() != folder ||
+        to->deletingLastPathComponent() != folder) {
+        return std::nullopt;
+    }
+    JournaledRename rename{*from, *staging, *to, {*device, *inode}, std::nullopt, std::nullopt};
+    // The kind and size come together in the line form, or not at all.
+    if (Platform::Json::member(entry, "type") != nullptr || Platform::Json::member(entry, "size") != nullptr) {
+        rename.type = typeMember(entry);
+        rename.size = unsignedMember(entry, "size");
+        if (!rename.type || !rename.size) return std::nullopt;
+    }
+    return rename;
+}
+
+std::optional<JournaledMove> moveEntry(const Value& entry) {
+    auto from = urlMember(entry, "from");
+    auto to = urlMember(entry, "to");
+    auto device = unsignedMember(entry, "device");
+    auto inode = unsignedMember(entry, "inode");
+    auto type = typeMember(entry);
+    auto size = unsignedMember(entry, "size");
+    if (!from || !to || !device || !inode || !type || !size || *from == *to) return std::nullopt;
+    return JournaledMove{*from, *to, {{*device, *inode}, *type, *size}};
+}
+
+std::optional<JournaledStaging> stagingEntry(const Value& entry) {
+    auto folder = urlMember(entry, "folder");
+    auto prefix = Platform::Json::stringMember(entry, "prefix");
+    // A prefix names our own hidden items only, never anything else in
+    // the folder.
+    if (!folder || !prefix || !isStagingPrefix(*prefix)) return std::nullopt;
+    return JournaledStaging{*folder, *prefix};
+}
+
+// The earlier form, read only when it is whole.
+std::optional<JournalContents> decodeDocument(std::string_view text) {
     auto document = Platform::Json::parse(text);
     if (!document || !document->is_object()) return std::nullopt;
-    if (Platform::Json::integerMember(*document, "format") != journalFormat) return std::nullopt;
+    if (Platform::Json::integerMember(*document, "format") != documentFormat) return std::nullopt;
     JournalContents contents;
     auto rollingBack = Platform::Json::boolMember(*document, "rollingBack");
     const Value* renames = Platform::Json::member(*document, "renames");
@@ -75,24 +133,215 @@ std::optional<JournalContents> decodeJournal(std::string_view text) {
         return std::nullopt;
     }
     contents.rollingBack = *rollingBack;
+    contents.batchSize = renames->size();
     for (const Value& entry : *renames) {
-        auto from = urlMember(entry, "from");
-        auto stagingURL = urlMember(entry, "staging");
-        auto to = urlMember(entry, "to");
-        auto device = unsignedMember(entry, "device");
-        auto inode = unsignedMember(entry, "inode");
-        if (!from || !stagingURL || !to || !device || !inode) return std::nullopt;
-        contents.renames.push_back({*from, *stagingURL, *to, {*device, *inode}});
+        auto rename = renameEntry(entry);
+        if (!rename || rename->type) return std::nullopt;
+        contents.renames.push_back(std::move(*rename));
     }
     for (const Value& entry : *staging) {
-        auto folder = urlMember(entry, "folder");
-        auto prefix = Platform::Json::stringMember(entry, "prefix");
-        // A prefix names our own hidden items only, never anything else in
-        // the folder.
-        if (!folder || !prefix || !isOwnPrefix(*prefix)) return std::nullopt;
-        contents.staging.push_back({*folder, *prefix});
+        auto found = stagingEntry(entry);
+        if (!found) return std::nullopt;
+        contents.staging.push_back(std::move(*found));
     }
     return contents;
+}
+
+// The objects in `text` that hold no other object or array, each parsed on
+// its own: what is left of entries in a journal that is cut short or
+// overwritten in part, of either form. Brackets in strings do not count.
+std::vector<Value> flatObjects(std::string_view text) {
+    std::vector<Value> found;
+    std::optional<std::size_t> open;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') {
+                ++i;
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '{') {
+            open = i;
+        } else if (c == '[' || c == ']') {
+            open.reset();
+        } else if (c == '}' && open) {
+            auto value = Platform::Json::parse(text.substr(*open, i + 1 - *open));
+            if (value && value->is_object()) found.push_back(std::move(*value));
+            open.reset();
+        }
+    }
+    return found;
+}
+
+enum class LineKind { header, count, entry, invalid };
+
+// The first line: whether the work was being put back, and how many items
+// the batch rename has.
+struct Header {
+    bool rollingBack = false;
+    std::optional<std::uint64_t> batchSize;
+};
+
+// Reads one object of the line form into `contents`: an entry, the first
+// line (into `header`) or the last (the number of entries, into `count`).
+LineKind takeLine(const Value& line, JournalContents& contents, std::optional<Header>& header,
+                  std::optional<std::uint64_t>& count) {
+    if (Platform::Json::member(line, "format") != nullptr) {
+        auto back = Platform::Json::boolMember(line, "rollingBack");
+        const bool hasSize = Platform::Json::member(line, "renames") != nullptr;
+        auto size = unsignedMember(line, "renames");
+        if (Platform::Json::integerMember(line, "format") != lineFormat || !back || (hasSize && !size) ||
+            line.size() != (hasSize ? 3u : 2u)) {
+            return LineKind::invalid;
+        }
+        header = Header{*back, size};
+        return LineKind::header;
+    }
+    if (Platform::Json::member(line, "entries") != nullptr) {
+        auto entries = unsignedMember(line, "entries");
+        if (!entries || line.size() != 1) return LineKind::invalid;
+        count = *entries;
+        return LineKind::count;
+    }
+    auto entry = Platform::Json::stringMember(line, "entry");
+    if (entry == "rename") {
+        auto rename = renameEntry(line);
+        if (!rename) return LineKind::invalid;
+        contents.renames.push_back(std::move(*rename));
+        return LineKind::entry;
+    }
+    if (entry == "moveBack") {
+        auto move = moveEntry(line);
+        if (!move) return LineKind::invalid;
+        contents.movesBack.push_back(std::move(*move));
+        return LineKind::entry;
+    }
+    if (entry == "staging") {
+        auto staging = stagingEntry(line);
+        if (!staging) return LineKind::invalid;
+        contents.staging.push_back(std::move(*staging));
+        return LineKind::entry;
+    }
+    return LineKind::invalid;
+}
+
+// Entries of the earlier form found in a damaged document.
+bool takeDocumentEntry(const Value& object, JournalContents& contents) {
+    if (auto rename = renameEntry(object); rename && !rename->type) {
+        contents.renames.push_back(std::move(*rename));
+        return true;
+    }
+    if (auto staging = stagingEntry(object)) {
+        contents.staging.push_back(std::move(*staging));
+        return true;
+    }
+    return false;
+}
+
+std::size_t entryCount(const JournalContents& contents) {
+    return contents.renames.size() + contents.staging.size() + contents.movesBack.size();
+}
+
+}  // namespace
+
+bool isRenameStagingName(std::string_view name) {
+    if (!name.starts_with(ownPrefix)) return false;
+    name.remove_prefix(ownPrefix.size());
+    return name.size() > 9 && isHexDigits(name.substr(0, 8)) && name[8] == '-' && isDigits(name.substr(9));
+}
+
+bool isStagingPrefix(std::string_view prefix) {
+    if (!prefix.starts_with(ownPrefix)) return false;
+    prefix.remove_prefix(ownPrefix.size());
+    if (prefix.ends_with('-')) prefix.remove_suffix(1);
+    const std::size_t dash = prefix.find('-');
+    if (dash == 0 || dash == std::string_view::npos || prefix.size() != dash + 9) return false;
+    const std::string_view kind = prefix.substr(0, dash);
+    return std::all_of(kind.begin(), kind.end(), [](char c) { return c >= 'a' && c <= 'z'; }) &&
+           isHexDigits(prefix.substr(dash + 1));
+}
+
+JournalFolder JournalFolder::besideSettings(const FileURL& settingsFile) {
+    return JournalFolder(settingsFile.deletingLastPathComponent().appending("Journals"));
+}
+
+std::string encodeJournal(const JournalContents& contents) {
+    auto line = [](const Value& value) { return value.dump() + "\n"; };
+    Value header = {{"format", lineFormat}, {"rollingBack", contents.rollingBack}};
+    if (contents.batchSize) header["renames"] = *contents.batchSize;
+    std::string text = line(header);
+    for (const auto& rename : contents.renames) {
+        Value entry = {
+            {"entry", "rename"},        {"from", urlText(rename.from)},     {"staging", urlText(rename.staging)},
+            {"to", urlText(rename.to)}, {"device", rename.identity.device}, {"inode", rename.identity.inode}};
+        // Absent when the entry came from a journal of the earlier form.
+        if (rename.type && rename.size) {
+            entry["type"] = typeName(*rename.type);
+            entry["size"] = *rename.size;
+        }
+        text += line(entry);
+    }
+    for (const auto& move : contents.movesBack) {
+        text += line({{"entry", "moveBack"},
+                      {"from", urlText(move.from)},
+                      {"to", urlText(move.to)},
+                      {"device", move.item.identity.device},
+                      {"inode", move.item.identity.inode},
+                      {"type", typeName(move.item.type)},
+                      {"size", move.item.size}});
+    }
+    for (const auto& entry : contents.staging) {
+        text += line({{"entry", "staging"}, {"folder", urlText(entry.folder)}, {"prefix", entry.prefix}});
+    }
+    text += line({{"entries", entryCount(contents)}});
+    return text;
+}
+
+JournalReading decodeJournal(std::string_view text) {
+    if (auto document = decodeDocument(text)) return {std::move(*document), JournalReading::Completeness::whole};
+    JournalReading reading;
+    std::optional<Header> header;
+    std::optional<std::uint64_t> count;
+    // Whole: the format line first, then entries, then the count, every
+    // line ended, nothing else.
+    std::vector<LineKind> kinds;
+    bool ended = true;
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) {
+            ended = false;
+            end = text.size();
+        }
+        const std::string_view lineText = text.substr(start, end - start);
+        start = end + 1;
+        auto line = Platform::Json::parse(lineText);
+        if (line && line->is_object()) {
+            kinds.push_back(takeLine(*line, reading.contents, header, count));
+            if (kinds.back() != LineKind::invalid) continue;
+        } else {
+            kinds.push_back(LineKind::invalid);
+        }
+        for (const Value& object : flatObjects(lineText)) {
+            if (takeLine(object, reading.contents, header, count) == LineKind::invalid) {
+                takeDocumentEntry(object, reading.contents);
+            }
+        }
+    }
+    if (header) {
+        reading.contents.rollingBack = header->rollingBack;
+        reading.contents.batchSize = header->batchSize;
+    }
+    const bool inOrder =
+        kinds.size() >= 2 && kinds.front() == LineKind::header && kinds.back() == LineKind::count &&
+        std::all_of(kinds.begin() + 1, kinds.end() - 1, [](LineKind kind) { return kind == LineKind::entry; });
+    if (ended && inOrder && count == entryCount(reading.contents)) {
+        reading.completeness = JournalReading::Completeness::whole;
+    }
+    return reading;
 }
 
 WorkJournal::WorkJournal(const JournalFolder& folder) : folder_(folder.folder()) {
@@ -111,11 +360,13 @@ WorkJournal::~WorkJournal() {
 void WorkJournal::write() {
     if (!folder_) return;
     const std::string document = encodeJournal(contents_);
-    // A rename journal must outlive a power cut that the renames it covers
-    // outlive; one of staging names only saves the next start some
-    // leftovers, which is not worth a wait for the disk on every copy.
+    // A journal of renames or of moves being put back must outlive a power
+    // cut that the changes it covers outlive; one of staging names only
+    // saves the next start some leftovers, which is not worth a wait for
+    // the disk on every copy.
     using Durability = Platform::LockedFile::Durability;
-    const Durability durability = contents_.renames.empty() ? Durability::unflushed : Durability::flushed;
+    const Durability durability =
+        contents_.renames.empty() && contents_.movesBack.empty() ? Durability::unflushed : Durability::flushed;
     if (file_) {
         file_->replace(document, durability);
         return;
@@ -125,12 +376,28 @@ void WorkJournal::write() {
 }
 
 void WorkJournal::beginRenames(std::vector<JournaledRename> renames) {
+    contents_.batchSize = renames.size();
     contents_.renames = std::move(renames);
     write();
 }
 
 void WorkJournal::rollingBack() {
     if (contents_.rollingBack) return;
+    contents_.rollingBack = true;
+    write();
+}
+
+void WorkJournal::beginMovesBack(std::vector<JournaledMove> moves) {
+    // A move back across volumes is staged like any copy of the job, also
+    // when the next start carries it out.
+    const std::string prefix = std::string(ownPrefix) + "copy-" + token_ + "-";
+    for (const auto& move : moves) {
+        JournaledStaging entry{move.from.deletingLastPathComponent(), prefix};
+        if (std::find(contents_.staging.begin(), contents_.staging.end(), entry) == contents_.staging.end()) {
+            contents_.staging.push_back(std::move(entry));
+        }
+    }
+    contents_.movesBack = std::move(moves);
     contents_.rollingBack = true;
     write();
 }

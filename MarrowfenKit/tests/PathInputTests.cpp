@@ -100,13 +100,6 @@ TEST(PathCompleter, ReplacingLastComponent) {
     for (const auto& c : cases) EXPECT_EQ(PathCompleter::replacingLastComponent(c.text, c.name), c.expected) << c.text;
 }
 
-TEST(PathCompleter, IsPackage) {
-    for (const char* yes : {"/Applications/Mail.app", "Foo.APP", "Safari.app/", "x.xcodeproj", "a.b.musiclibrary"})
-        EXPECT_TRUE(PathCompleter::isPackage(yes)) << yes;
-    for (const char* no : {"archive.zip", "README", ".app", "app", "/x.app/inside", ""})
-        EXPECT_FALSE(PathCompleter::isPackage(no)) << no;
-}
-
 namespace {
 
 std::vector<PathEntry> entries(std::initializer_list<std::pair<const char*, bool>> list) {
@@ -126,6 +119,7 @@ struct Home {
         dir.folder(".config");
         dir.file(".profile");
         dir.folder("Safari.app/Contents");
+        dir.folder("Slides.key");
         dir.file(resume);
         EXPECT_EQ(::symlink("Documents", (dir / "Linked").path().c_str()), 0);
         EXPECT_EQ(::symlink("nowhere", (dir / "Lost").path().c_str()), 0);
@@ -150,8 +144,9 @@ TEST(PathCompleter, CompletesInTheHomeFolder) {
         // Hidden names only for a dot prefix.
         {"~/.", entries({{".config", true}, {".profile", false}}), std::nullopt},
         {"~/.c", entries({{".config", true}}), "~/.config/"},
-        // A package is a file and gets no "/".
-        {"~/Safa", entries({{"Safari.app", false}}), "~/Safari.app"},
+        // A folder is a folder, whatever its name ends with.
+        {"~/Safa", entries({{"Safari.app", true}}), "~/Safari.app/"},
+        {"~/Sl", entries({{"Slides.key", true}}), "~/Slides.key/"},
         // Diacritics ignored, the on-disk spelling kept, also for a composed prefix.
         {"~/resu", entries({{home.resume.c_str(), false}}), "~/" + home.resume},
         {"~/" + Platform::Unicode::nfc("RÉSU"), entries({{home.resume.c_str(), false}}), "~/" + home.resume},
@@ -181,7 +176,7 @@ TEST(PathCompleter, CompletesInTheHomeFolder) {
         auto all = completer.complete(text, std::nullopt);
         EXPECT_EQ(all.folder, home.dir.url());
         EXPECT_EQ(all.prefix, "");
-        EXPECT_EQ(all.matches.size(), 7u);
+        EXPECT_EQ(all.matches.size(), 8u);
         for (const auto& entry : all.matches) EXPECT_FALSE(entry.name.starts_with(".")) << entry.name;
         EXPECT_EQ(all.matches.front(), PathEntry("Documents", true));
         EXPECT_EQ(all.completed, std::nullopt);

@@ -76,6 +76,12 @@ std::vector<FileURL> filesNamed(const TestSupport::TempDir& dir, const std::stri
     return files;
 }
 
+// The journal entry of renaming the item at `from` through `staging` to `to`.
+MarrowfenKit::JournaledRename journaled(const FileURL& from, const FileURL& staging, const FileURL& to) {
+    const auto item = FileSystem::trace(from);
+    return {from, staging, to, item->identity, item->type, item->size};
+}
+
 }  // namespace
 
 // A batch rename killed at any step: after the next start every item has
@@ -165,7 +171,7 @@ TEST(Recovery, LeavesTheJournalOfWorkThatStillRuns) {
     {
         // A job of this (living) process, part-way: the journal is held.
         MarrowfenKit::WorkJournal job(journals);
-        job.beginRenames({{a, staging, dir / "f/b", *FileSystem::identity(a)}});
+        job.beginRenames({journaled(a, staging, dir / "f/b")});
         FileSystem::renameNoReplace(a, staging);
         const auto report = Recovery::run(journals);
         EXPECT_TRUE(report.renames.empty());
@@ -192,8 +198,8 @@ TEST(Recovery, PutsEveryItemUnderANameOfItsOwn) {
         {"being put back: never finished",
          true,
          [](const TestSupport::TempDir& dir) {
-             FileSystem::renameNoReplace(dir / "f/a", dir / "f/.marrowfen-T-0");
-             FileSystem::renameNoReplace(dir / "f/b", dir / "f/.marrowfen-T-1");
+             FileSystem::renameNoReplace(dir / "f/a", dir / "f/.marrowfen-ABCD1234-0");
+             FileSystem::renameNoReplace(dir / "f/b", dir / "f/.marrowfen-ABCD1234-1");
          },
          Recovery::Report::End::undone,
          {{"a", "a"}, {"b", "b"}},
@@ -207,9 +213,9 @@ TEST(Recovery, PutsEveryItemUnderANameOfItsOwn) {
         {"a new name taken meanwhile: undone",
          false,
          [](const TestSupport::TempDir& dir) {
-             FileSystem::renameNoReplace(dir / "f/a", dir / "f/.marrowfen-T-0");
-             FileSystem::renameNoReplace(dir / "f/b", dir / "f/.marrowfen-T-1");
-             FileSystem::renameNoReplace(dir / "f/.marrowfen-T-0", dir / "f/x");
+             FileSystem::renameNoReplace(dir / "f/a", dir / "f/.marrowfen-ABCD1234-0");
+             FileSystem::renameNoReplace(dir / "f/b", dir / "f/.marrowfen-ABCD1234-1");
+             FileSystem::renameNoReplace(dir / "f/.marrowfen-ABCD1234-0", dir / "f/x");
              dir.file("f/y", "someone else's");
          },
          Recovery::Report::End::undone,
@@ -218,8 +224,8 @@ TEST(Recovery, PutsEveryItemUnderANameOfItsOwn) {
         {"an old name taken meanwhile: the new name",
          true,
          [](const TestSupport::TempDir& dir) {
-             FileSystem::renameNoReplace(dir / "f/a", dir / "f/.marrowfen-T-0");
-             FileSystem::renameNoReplace(dir / "f/b", dir / "f/.marrowfen-T-1");
+             FileSystem::renameNoReplace(dir / "f/a", dir / "f/.marrowfen-ABCD1234-0");
+             FileSystem::renameNoReplace(dir / "f/b", dir / "f/.marrowfen-ABCD1234-1");
              dir.file("f/a", "someone else's");
          },
          Recovery::Report::End::undone,
@@ -228,7 +234,7 @@ TEST(Recovery, PutsEveryItemUnderANameOfItsOwn) {
         {"both names taken meanwhile: a free variant of the old name",
          true,
          [](const TestSupport::TempDir& dir) {
-             FileSystem::renameNoReplace(dir / "f/a", dir / "f/.marrowfen-T-0");
+             FileSystem::renameNoReplace(dir / "f/a", dir / "f/.marrowfen-ABCD1234-0");
              dir.file("f/a", "new a");
              dir.file("f/x", "new x");
          },
@@ -244,8 +250,8 @@ TEST(Recovery, PutsEveryItemUnderANameOfItsOwn) {
         const auto b = dir.file("f/b", "b");
         {
             MarrowfenKit::WorkJournal job(journals);
-            job.beginRenames({{a, dir / "f/.marrowfen-T-0", dir / "f/x", *FileSystem::identity(a)},
-                              {b, dir / "f/.marrowfen-T-1", dir / "f/y", *FileSystem::identity(b)}});
+            job.beginRenames({journaled(a, dir / "f/.marrowfen-ABCD1234-0", dir / "f/x"),
+                              journaled(b, dir / "f/.marrowfen-ABCD1234-1", dir / "f/y")});
             if (c.rollingBack) job.rollingBack();
             c.arrange(dir);
             job.keep();  // as a killed process leaves it
@@ -395,5 +401,105 @@ TEST(Recovery, AZipKilledHalfWayLeavesNoWriterAndNoStaging) {
         EXPECT_EQ(hiddenItems(tmp), std::vector<std::string>());
         EXPECT_EQ(hiddenItems(dir / "Items"), std::vector<std::string>());
         EXPECT_EQ(journalsIn(dir / "Journals"), std::vector<std::string>());
+    }
+}
+
+// A move (a paste of cut items) that failed on its last item and was
+// killed while it put the others back: the next start puts the rest back
+// from the journal, also across volumes, and says so.
+TEST(Recovery, AMoveKilledWhileItWasPutBackIsPutBackAtTheNextStart) {
+    HALVANE_MOUNT_TMPFS_OR_SKIP(volume, 16 << 20);
+    struct Case {
+        const char* name;
+        bool acrossVolumes;
+        int count;
+        std::uint64_t killedAfter;  // items put back before the kill
+    } cases[] = {
+        {"on one volume", false, 2000, 541},
+        {"across volumes", true, 40, 13},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestSupport::TempDir dir;
+        const JournalFolder journals(dir / "Journals");
+        const FileURL source = c.acrossVolumes ? volume.url().appending("items") : dir / "items";
+        FileSystem::createDirectories(source);
+        std::vector<FileURL> items;
+        for (int i = 0; i < c.count - 1; ++i) {
+            items.push_back(source.appending("item " + std::to_string(i)));
+            FileSystem::createFile(items.back(), "bytes of " + std::to_string(i));
+        }
+        // The last item cannot be moved: its name is taken in the
+        // destination and its free variant ("… 2") is too long a name.
+        const std::string longName(254, 'n');
+        items.push_back(source.appending(longName));
+        FileSystem::createFile(items.back(), "long");
+        const FileURL destination = dir.folder("Destination");
+        dir.file("Destination/" + longName, "already there");
+        const auto before = treeOf(source);
+
+        const auto killed = TestSupport::runKilledAt(
+            Step::movedBack, c.killedAfter, [&] { MarrowfenKit::FileMover::move(items, destination, journals); });
+        ASSERT_TRUE(killed.count);
+        // Split between the two folders, nothing lost.
+        ASSERT_EQ(treeOf(source).size() + treeOf(destination).size() - 1, std::size_t(c.count));
+        ASSERT_GT(treeOf(destination).size(), 1u);
+
+        const auto report = Recovery::run(journals);
+        ASSERT_EQ(report.movesBack.size(), 1u);
+        EXPECT_EQ(report.movesBack[0].end, Recovery::Report::End::undone);
+        EXPECT_EQ(report.movesBack[0].undone, std::size_t(c.count - 1));
+        EXPECT_TRUE(report.movesBack[0].left.empty());
+        EXPECT_EQ(treeOf(source), before);
+        EXPECT_EQ(TestSupport::sortedNames(destination), std::vector<std::string>{longName});
+        EXPECT_EQ(hiddenItems(dir.url()), std::vector<std::string>());
+        EXPECT_EQ(hiddenItems(volume.url()), std::vector<std::string>());
+        EXPECT_EQ(journalsIn(dir / "Journals"), std::vector<std::string>());
+        const auto notices = Recovery::takeNotices(journals);
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_EQ(notices[0], "Halvane was stopped while putting back " + std::to_string(c.count - 1) +
+                                  " moved items; they were all put back.");
+        FileSystem::removeItem(source);
+    }
+}
+
+// An item that cannot be told under its hidden name is never counted as
+// done: the notice names where it is, says nothing of a finished or undone
+// rename, and the journal stays for the next start.
+TEST(Recovery, AnItemLeftHiddenKeepsTheJournalAndIsNamed) {
+    TestSupport::TempDir dir;
+    const JournalFolder journals(dir / "Journals");
+    const auto a = dir.file("f/a", "a");
+    const auto b = dir.file("f/b", "b");
+    const auto hiddenA = dir / "f/.marrowfen-ABCD1234-0";
+    {
+        MarrowfenKit::WorkJournal job(journals);
+        job.beginRenames(
+            {journaled(a, hiddenA, dir / "f/x"), journaled(b, dir / "f/.marrowfen-ABCD1234-1", dir / "f/y")});
+        FileSystem::renameNoReplace(a, hiddenA);
+        FileSystem::renameNoReplace(b, dir / "f/.marrowfen-ABCD1234-1");
+        job.keep();
+    }
+    // Another item (made while the first one is still there, so that it
+    // does not take its inode), of another size, under its hidden name.
+    const auto other = dir.file("f/other", "not the item");
+    FileSystem::removeItem(hiddenA);
+    FileSystem::renameNoReplace(other, hiddenA);
+
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        const auto report = Recovery::run(journals);
+        ASSERT_EQ(report.renames.size(), 1u);
+        const auto& batch = report.renames[0];
+        EXPECT_EQ(batch.end, Recovery::Report::End::partly);
+        ASSERT_EQ(batch.left.size(), 1u);
+        EXPECT_EQ(batch.left[0].why, Recovery::Report::Left::Why::hidden);
+        EXPECT_EQ(journalsIn(dir / "Journals").size(), 1u);
+        const auto notices = Recovery::takeNotices(journals);
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_EQ(notices[0].find("the rename was"), std::string::npos) << notices[0];
+        EXPECT_NE(notices[0].find("“a” is still hidden as “.marrowfen-ABCD1234-0” in “" + (dir / "f").path() + "”."),
+                  std::string::npos)
+            << notices[0];
     }
 }

@@ -12,15 +12,27 @@
 // items, ViewReport), fed by the menu requests GNOME Files makes whenever a
 // view's selection changes, and answers it on GNOME Files' own session-bus
 // connection, so the application can ask for the selection of the window the
-// user is in.
+// user is in, and starts GNOME Files' own rename of a new file when asked
+// there (where no keys can be typed into GNOME Files).
+//
+// On a Wayland display it also watches GNOME Files' clipboard, which the
+// application cannot see while it lacks the focus, and reports GNOME Files'
+// own cut and its end to the application (CutWatch.h). GTK is not part of
+// the module API: its few functions are looked up in the process, which has
+// GTK loaded; without them (the module loaded elsewhere) there is no watch
+// and no rename.
 //
 // The module runs inside the file manager's process: no exception leaves
 // these functions, it writes nothing to standard output, and its one piece of
 // state is the Extension below (FinderSync with its controller and
-// workspace, the view log and its bus registration), plus the type GLib asks
-// for. All of it is used on GNOME Files' main thread.
+// workspace, the view log and its bus registration, the cut watch), plus the
+// type GLib asks for. All of it is used on GNOME Files' main thread; sends
+// leave it on the sender's own thread.
 
+#include "MarrowfenKit/FileManagerCut.h"
+#include "MarrowfenKit/FinderCommand.h"
 #include "MarrowfenKit/TemplateCatalog.h"
+#include "MarrowfenSync/CutWatch.h"
 #include "MarrowfenSync/FileManagerMenu.h"
 #include "MarrowfenSync/FinderSync.h"
 #include "MarrowfenSync/FinderSyncController.h"
@@ -30,6 +42,7 @@
 #include "Platform/FileSystem.h"
 #include "Platform/InstallLayout.h"
 
+#include <dlfcn.h>
 #include <gio/gio.h>
 #include <glib-object.h>
 // The header declares the module's entry points without C linkage of its own.
@@ -37,10 +50,15 @@ extern "C" {
 #include <nautilus-extension.h>
 }
 
+#include <condition_variable>
+#include <cstring>
+#include <deque>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -58,25 +76,84 @@ std::filesystem::path moduleFolder() {
     return Platform::InstallLayout::folderOfCodeAt(&marker);
 }
 
-// Sends each command on a thread of its own. The thread holds copies of all
-// it needs, so it may outlive the menu and the extension.
-class ChannelWorkspace : public MarrowfenSync::Workspace {
+namespace Channel = Platform::CommandChannel;
+
+// One message to send and how.
+struct Send {
+    Channel::Message message;
+    Channel::SendOptions options;
+};
+
+// Sends messages in the order they were posted, on a thread of its own
+// while there are any, so GNOME Files never waits for the application and a
+// report is never overtaken by a later one. The thread holds the queue, so
+// it may outlive the extension.
+class SendQueue {
 public:
-    void open(const std::string& url, bool activates) override {
-        namespace Layout = Platform::InstallLayout;
-        Platform::CommandChannel::SendOptions options;
-        // The program started when nobody listens, looked up at each send.
-        if (auto found = Layout::find(Layout::Folder::programs, Layout::applicationProgram, moduleFolder())) {
-            options.applicationPath = found->string();
-        }
-        std::thread([message = Platform::CommandChannel::Message{url, activates}, options] {
-            try {
-                Platform::CommandChannel::send(message, options);
-            } catch (...) {
-                // Fire and forget: nothing is reported inside the file manager.
+    void post(std::vector<Send> sends) {
+        std::lock_guard lock(state_->mutex);
+        for (auto& send : sends) state_->waiting.push_back(std::move(send));
+        if (state_->sending) return;
+        state_->sending = true;
+        std::thread([state = state_] {
+            std::unique_lock lock(state->mutex);
+            while (!state->waiting.empty()) {
+                Send send = std::move(state->waiting.front());
+                state->waiting.pop_front();
+                lock.unlock();
+                try {
+                    Channel::send(send.message, send.options);
+                } catch (...) {
+                    // Fire and forget: nothing is reported inside the file manager.
+                }
+                lock.lock();
             }
+            state->sending = false;
         }).detach();
     }
+
+private:
+    struct State {
+        std::mutex mutex;
+        std::deque<Send> waiting;
+        bool sending = false;
+    };
+    std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
+// Options that start the application of this module's installation when
+// nobody listens (looked up at each send).
+Channel::SendOptions startingOptions() {
+    namespace Layout = Platform::InstallLayout;
+    Channel::SendOptions options;
+    if (auto found = Layout::find(Layout::Folder::programs, Layout::applicationProgram, moduleFolder())) {
+        options.applicationPath = found->string();
+    }
+    return options;
+}
+
+// Sends each command through the queue, starting the application when
+// nobody listens. A Paste Cut Items Here goes right behind the report of the
+// cut GNOME Files holds, so the paste moves that cut even when the
+// application never saw the clipboard.
+class ChannelWorkspace : public MarrowfenSync::Workspace {
+public:
+    ChannelWorkspace(SendQueue& queue, const MarrowfenSync::CutWatch& cuts) : queue_(queue), cuts_(cuts) {}
+
+    void open(const std::string& url, bool activates) override {
+        const Channel::SendOptions options = startingOptions();
+        std::vector<Send> sends;
+        const auto command = MarrowfenKit::FinderCommand::fromURL(url);
+        if (command && command->action == MarrowfenKit::FinderAction::pasteHere && cuts_.latest()) {
+            sends.push_back({{cuts_.latest()->url(), false}, options});
+        }
+        sends.push_back({{url, activates}, options});
+        queue_.post(std::move(sends));
+    }
+
+private:
+    SendQueue& queue_;
+    const MarrowfenSync::CutWatch& cuts_;
 };
 
 // The built-in templates without ever stopping the file manager: the core
@@ -97,37 +174,146 @@ MarrowfenSync::FinderSyncEnvironment environment() {
 
 namespace ViewReport = MarrowfenSync::ViewReport;
 
+// The few GTK 4 functions the module uses, from the process (GNOME Files
+// links GTK); all null where GTK is not loaded.
+struct Gtk {
+    using GetDefaultDisplay = GObject* (*)();
+    using GetClipboard = GObject* (*)(GObject* display);
+    using ReadAsync = void (*)(GObject* clipboard, const char** mimeTypes, int priority, GCancellable*,
+                               GAsyncReadyCallback, gpointer);
+    using ReadFinish = GInputStream* (*)(GObject* clipboard, GAsyncResult*, const char** mimeType, GError**);
+    using ActiveWindow = GObject* (*)(GApplication* application);
+    using ActivateAction = gboolean (*)(GObject* widget, const char* name, GVariant* arguments);
+    // GdkContentProvider and GdkContentFormats as opaque pointers.
+    using GetContent = GObject* (*)(GObject* clipboard);
+    using RefFormats = void* (*)(GObject* provider);
+    using FormatTypes = const GType* (*)(const void* formats, gsize* count);
+    using UnrefFormats = void (*)(void* formats);
+    using FormatsForType = void* (*)(GType type);
+    using SerializableFormats = void* (*)(void* formats);
+    using HasMimeType = gboolean (*)(const void* formats, const char* mimeType);
+    using GetValue = gboolean (*)(GObject* provider, GValue* value, GError**);
+    using SerializeAsync = void (*)(GOutputStream*, const char* mimeType, const GValue*, int priority, GCancellable*,
+                                    GAsyncReadyCallback, gpointer);
+    using SerializeFinish = gboolean (*)(GAsyncResult*, GError**);
+
+    GetDefaultDisplay defaultDisplay = nullptr;
+    GetClipboard clipboard = nullptr;
+    ReadAsync readAsync = nullptr;
+    ReadFinish readFinish = nullptr;
+    ActiveWindow activeWindow = nullptr;
+    ActivateAction activateAction = nullptr;
+    GetContent content = nullptr;
+    RefFormats refFormats = nullptr;
+    FormatTypes formatTypes = nullptr;
+    UnrefFormats unrefFormats = nullptr;
+    FormatsForType formatsForType = nullptr;
+    SerializableFormats serializableFormats = nullptr;
+    HasMimeType hasMimeType = nullptr;
+    GetValue value = nullptr;
+    SerializeAsync serializeAsync = nullptr;
+    SerializeFinish serializeFinish = nullptr;
+
+    // Everything the clipboard watch calls.
+    bool canWatchClipboard() const {
+        return defaultDisplay && clipboard && readAsync && readFinish && content && refFormats && formatTypes &&
+               unrefFormats && formatsForType && serializableFormats && hasMimeType && value && serializeAsync &&
+               serializeFinish;
+    }
+
+    static Gtk lookUp() {
+        Gtk gtk;
+        gtk.defaultDisplay = symbol<GetDefaultDisplay>("gdk_display_get_default");
+        gtk.clipboard = symbol<GetClipboard>("gdk_display_get_clipboard");
+        gtk.readAsync = symbol<ReadAsync>("gdk_clipboard_read_async");
+        gtk.readFinish = symbol<ReadFinish>("gdk_clipboard_read_finish");
+        gtk.activeWindow = symbol<ActiveWindow>("gtk_application_get_active_window");
+        gtk.activateAction = symbol<ActivateAction>("gtk_widget_activate_action_variant");
+        gtk.content = symbol<GetContent>("gdk_clipboard_get_content");
+        gtk.refFormats = symbol<RefFormats>("gdk_content_provider_ref_formats");
+        gtk.formatTypes = symbol<FormatTypes>("gdk_content_formats_get_gtypes");
+        gtk.unrefFormats = symbol<UnrefFormats>("gdk_content_formats_unref");
+        gtk.formatsForType = symbol<FormatsForType>("gdk_content_formats_new_for_gtype");
+        gtk.serializableFormats = symbol<SerializableFormats>("gdk_content_formats_union_serialize_mime_types");
+        gtk.hasMimeType = symbol<HasMimeType>("gdk_content_formats_contain_mime_type");
+        gtk.value = symbol<GetValue>("gdk_content_provider_get_value");
+        gtk.serializeAsync = symbol<SerializeAsync>("gdk_content_serialize_async");
+        gtk.serializeFinish = symbol<SerializeFinish>("gdk_content_serialize_finish");
+        return gtk;
+    }
+
+private:
+    template <class Function>
+    static Function symbol(const char* name) {
+        return reinterpret_cast<Function>(dlsym(RTLD_DEFAULT, name));
+    }
+};
+
+// GNOME Files' clipboard mark of copied and cut files.
+constexpr const char* gnomeCopiedFilesType = "x-special/gnome-copied-files";
+
 struct Extension {
     MarrowfenSync::StaticFinderSyncController controller;
-    ChannelWorkspace workspace;
+    SendQueue sends;
+    MarrowfenSync::CutWatch cuts;
+    ChannelWorkspace workspace{sends, cuts};
     MarrowfenSync::FinderSync finderSync{controller, workspace, environment()};
     ViewReport::ViewLog views;
     // The view log's object on GNOME Files' connection, once registered.
     GDBusConnection* bus = nullptr;
     guint registration = 0;
+    Gtk gtk = Gtk::lookUp();
+    // The watched clipboard, its "changed" handler, and the number of the
+    // latest change (an older read's result is dropped).
+    GObject* clipboard = nullptr;
+    gulong clipboardHandler = 0;
+    std::uint64_t clipboardChange = 0;
 };
 
 Extension* extension = nullptr;
 GType providerType = 0;
 
-// Answers Views() from the log: a(sas), most recent first.
-void handleViewsCall(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method, GVariant*,
-                     GDBusMethodInvocation* invocation, gpointer) {
+// Views() from the log: a(sas), most recent first.
+GVariant* viewsReply() {
+    GVariantBuilder views;
+    g_variant_builder_init(&views, G_VARIANT_TYPE(ViewReport::viewsSignature.data()));
+    for (const ViewReport::View& view : extension->views.views()) {
+        GVariantBuilder selection;
+        g_variant_builder_init(&selection, G_VARIANT_TYPE("as"));
+        for (const std::string& uri : view.selection) g_variant_builder_add(&selection, "s", uri.c_str());
+        g_variant_builder_add(&views, "(sas)", view.folder.c_str(), &selection);
+    }
+    return g_variant_new("(a(sas))", &views);
+}
+
+// StartRename(item): GNOME Files' own rename of the selection of its active
+// window's view, only while the latest view selected exactly that item.
+bool startRename(const std::string& itemURI) {
+    const Gtk& gtk = extension->gtk;
+    if (!gtk.activeWindow || !gtk.activateAction) return false;
+    if (!extension->views.latestSelectionIs(itemURI)) return false;
+    GApplication* application = g_application_get_default();
+    if (!application) return false;
+    GObject* window = gtk.activeWindow(application);
+    return window && gtk.activateAction(window, "view.rename", nullptr);
+}
+
+void handleViewsCall(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
+                     GVariant* parameters, GDBusMethodInvocation* invocation, gpointer) {
     try {
-        if (!extension || ViewReport::viewsMethod != method) {
-            g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.UnknownMethod",
-                                                       "No such method");
+        if (extension && ViewReport::viewsMethod == method) {
+            g_dbus_method_invocation_return_value(invocation, viewsReply());
             return;
         }
-        GVariantBuilder views;
-        g_variant_builder_init(&views, G_VARIANT_TYPE(ViewReport::viewsSignature.data()));
-        for (const ViewReport::View& view : extension->views.views()) {
-            GVariantBuilder selection;
-            g_variant_builder_init(&selection, G_VARIANT_TYPE("as"));
-            for (const std::string& uri : view.selection) g_variant_builder_add(&selection, "s", uri.c_str());
-            g_variant_builder_add(&views, "(sas)", view.folder.c_str(), &selection);
+        if (extension && ViewReport::startRenameMethod == method &&
+            g_variant_is_of_type(parameters, G_VARIANT_TYPE("(s)"))) {
+            const gchar* item = nullptr;
+            g_variant_get(parameters, "(&s)", &item);
+            g_dbus_method_invocation_return_value(invocation, g_variant_new("(b)", startRename(item) ? TRUE : FALSE));
+            return;
         }
-        g_dbus_method_invocation_return_value(invocation, g_variant_new("(a(sas))", &views));
+        g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.UnknownMethod",
+                                                   "No such method");
     } catch (...) {
         g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.Failed", "No answer");
     }
@@ -155,6 +341,175 @@ void unregisterViews() {
     g_dbus_connection_unregister_object(extension->bus, extension->registration);
     g_clear_object(&extension->bus);
     extension->registration = 0;
+}
+
+// ---- GNOME Files' clipboard ----------------------------------------------
+
+// Hands the clipboard's text (nothing when it could not be read whole) to
+// the cut watch and sends the report it asks for, without starting the
+// application: a cut nobody listens to is told again ahead of a paste.
+void clipboardRead(std::uint64_t change, std::optional<std::string_view> text) {
+    if (!extension || change != extension->clipboardChange) return;
+    if (auto report = extension->cuts.changed(text)) {
+        extension->sends.post({Send{{report->url(), false}, {}}});
+    }
+}
+
+// Reads a stream to its end, at most CutWatch::maxTextBytes, then hands the
+// text on.
+struct TextRead {
+    std::uint64_t change;
+    GInputStream* stream;
+    std::string text;
+};
+
+void readChunk(TextRead* read);
+
+void chunkRead(GObject*, GAsyncResult* result, gpointer data) {
+    auto* read = static_cast<TextRead*>(data);
+    GError* error = nullptr;
+    GBytes* bytes = g_input_stream_read_bytes_finish(read->stream, result, &error);
+    bool done = true;
+    std::optional<std::string_view> text;
+    try {
+        if (bytes && g_bytes_get_size(bytes) == 0) {
+            text = read->text;
+        } else if (bytes && read->text.size() + g_bytes_get_size(bytes) <= MarrowfenSync::CutWatch::maxTextBytes) {
+            gsize size = 0;
+            const auto* chunk = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+            read->text.append(chunk, size);
+            done = false;
+        }
+        if (done) clipboardRead(read->change, text);
+    } catch (...) {
+        done = true;
+    }
+    if (bytes) g_bytes_unref(bytes);
+    g_clear_error(&error);
+    if (done) {
+        g_input_stream_close(read->stream, nullptr, nullptr);
+        g_object_unref(read->stream);
+        delete read;
+    } else {
+        readChunk(read);
+    }
+}
+
+void readChunk(TextRead* read) {
+    g_input_stream_read_bytes_async(read->stream, 64 * 1024, G_PRIORITY_DEFAULT, nullptr, chunkRead, read);
+}
+
+void clipboardStreamOpened(GObject* clipboard, GAsyncResult* result, gpointer data) {
+    const auto change = static_cast<std::uint64_t>(reinterpret_cast<guintptr>(data));
+    if (!extension || !extension->gtk.readFinish) return;
+    GError* error = nullptr;
+    GInputStream* stream = extension->gtk.readFinish(clipboard, result, nullptr, &error);
+    g_clear_error(&error);
+    if (!stream) {
+        try {
+            clipboardRead(change, std::nullopt);
+        } catch (...) {}
+        return;
+    }
+    readChunk(new TextRead{change, stream, {}});
+}
+
+// GNOME Files' own contents: its value of the type that serializes to
+// GNOME Files' mark, written into memory. (Reading our own process's
+// clipboard through GTK would serialize it into a pipe on this thread and
+// wait for a reader that never comes.)
+struct Serializing {
+    std::uint64_t change;
+    GOutputStream* memory;
+};
+
+// GTK gives the serialization's result without a source object.
+void serialized(GObject*, GAsyncResult* result, gpointer data) {
+    auto* serializing = static_cast<Serializing*>(data);
+    GError* error = nullptr;
+    const bool done = extension && extension->gtk.serializeFinish(result, &error);
+    g_clear_error(&error);
+    try {
+        auto* memory = G_MEMORY_OUTPUT_STREAM(serializing->memory);
+        if (done) {
+            const auto* bytes = static_cast<const char*>(g_memory_output_stream_get_data(memory));
+            const gsize size = g_memory_output_stream_get_data_size(memory);
+            clipboardRead(serializing->change, std::string_view(bytes ? bytes : "", bytes ? size : 0));
+        } else {
+            clipboardRead(serializing->change, std::nullopt);
+        }
+    } catch (...) {}
+    g_object_unref(serializing->memory);
+    delete serializing;
+}
+
+// The type of `provider`'s values that serializes to GNOME Files' mark;
+// 0 when there is none.
+GType markedType(const Gtk& gtk, GObject* provider) {
+    void* formats = gtk.refFormats(provider);
+    if (!formats) return 0;
+    gsize count = 0;
+    const GType* types = gtk.formatTypes(formats, &count);
+    GType found = 0;
+    for (gsize i = 0; types && i < count && !found; ++i) {
+        void* serializable = gtk.serializableFormats(gtk.formatsForType(types[i]));
+        if (serializable && gtk.hasMimeType(serializable, gnomeCopiedFilesType)) found = types[i];
+        if (serializable) gtk.unrefFormats(serializable);
+    }
+    gtk.unrefFormats(formats);
+    return found;
+}
+
+void readOwnContents(std::uint64_t change, GObject* provider) {
+    const Gtk& gtk = extension->gtk;
+    const GType type = markedType(gtk, provider);
+    GValue value = G_VALUE_INIT;
+    GError* error = nullptr;
+    if (type) g_value_init(&value, type);
+    if (!type || !gtk.value(provider, &value, &error)) {
+        g_clear_error(&error);
+        if (type) g_value_unset(&value);
+        clipboardRead(change, std::nullopt);
+        return;
+    }
+    GOutputStream* memory = g_memory_output_stream_new_resizable();
+    gtk.serializeAsync(memory, gnomeCopiedFilesType, &value, G_PRIORITY_DEFAULT, nullptr, serialized,
+                       new Serializing{change, memory});
+    g_value_unset(&value);
+}
+
+void clipboardChanged(GObject* clipboard, gpointer) {
+    try {
+        if (!extension || !extension->gtk.canWatchClipboard()) return;
+        const std::uint64_t change = ++extension->clipboardChange;
+        if (GObject* provider = extension->gtk.content(clipboard)) {
+            readOwnContents(change, provider);
+            return;
+        }
+        static const char* types[] = {gnomeCopiedFilesType, nullptr};
+        extension->gtk.readAsync(clipboard, types, G_PRIORITY_DEFAULT, nullptr, clipboardStreamOpened,
+                                 reinterpret_cast<gpointer>(static_cast<guintptr>(change)));
+    } catch (...) {}
+}
+
+// Watches the clipboard of GNOME Files' display once there is one, on a
+// Wayland display only: on X11 the application watches the clipboard itself.
+void watchClipboard() {
+    if (!extension || extension->clipboard) return;
+    const Gtk& gtk = extension->gtk;
+    if (!gtk.canWatchClipboard()) return;
+    GObject* display = gtk.defaultDisplay();
+    if (!display || std::strncmp(G_OBJECT_TYPE_NAME(display), "GdkWayland", 10) != 0) return;
+    GObject* clipboard = gtk.clipboard(display);
+    if (!clipboard) return;
+    extension->clipboard = G_OBJECT(g_object_ref(clipboard));
+    extension->clipboardHandler = g_signal_connect(clipboard, "changed", G_CALLBACK(clipboardChanged), nullptr);
+}
+
+void unwatchClipboard() {
+    if (!extension || !extension->clipboard) return;
+    g_signal_handler_disconnect(extension->clipboard, extension->clipboardHandler);
+    g_clear_object(&extension->clipboard);
 }
 
 // A location's URI as GNOME Files gives it (names percent-encoded).
@@ -264,6 +619,7 @@ GList* getBackgroundItems(NautilusMenuProvider*, NautilusFileInfo* folder) {
         if (!extension || !folder) return nullptr;
         extension->views.noteFolder(uriOf(folder));
         registerViews();
+        watchClipboard();
         auto path = localPath(folder);
         return path ? menuFor(MarrowfenSync::containerRequest(std::move(*path))) : nullptr;
     } catch (...) {
@@ -306,6 +662,7 @@ G_MODULE_EXPORT void nautilus_module_initialize(GTypeModule* module) {
 G_MODULE_EXPORT void nautilus_module_shutdown(void) {
     try {
         unregisterViews();
+        unwatchClipboard();
         delete extension;
     } catch (...) {}
     extension = nullptr;

@@ -15,4 +15,8 @@ void ViewLog::noteFolder(std::string folderURI) {
     while (views_.size() > limit_) views_.pop_back();
 }
 
+bool ViewLog::latestSelectionIs(std::string_view itemURI) const {
+    return !views_.empty() && views_.front().selection.size() == 1 && views_.front().selection.front() == itemURI;
+}
+
 }  // namespace MarrowfenSync::ViewReport

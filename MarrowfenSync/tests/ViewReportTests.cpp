@@ -25,3 +25,19 @@ TEST(ViewReport, TheOldestViewsGoPastTheLimit) {
     for (const char* folder : {"file:///1", "file:///2", "file:///3"}) log.noteFolder(folder);
     EXPECT_EQ(log.views(), (std::deque<View>{{"file:///3", {}}, {"file:///2", {}}}));
 }
+
+TEST(ViewReport, TheLatestSelectionOfOneItem) {
+    ViewLog log;
+    EXPECT_FALSE(log.latestSelectionIs("file:///a/new"));
+    log.noteSelection({"file:///a/new"});
+    log.noteFolder("file:///a");
+    EXPECT_TRUE(log.latestSelectionIs("file:///a/new"));
+    EXPECT_FALSE(log.latestSelectionIs("file:///a/other"));
+    log.noteSelection({"file:///a/new", "file:///a/other"});
+    log.noteFolder("file:///a");
+    EXPECT_FALSE(log.latestSelectionIs("file:///a/new"));  // not exactly that item
+    log.noteSelection({"file:///a/new"});
+    log.noteFolder("file:///a");
+    log.noteFolder("file:///b");  // another view came after
+    EXPECT_FALSE(log.latestSelectionIs("file:///a/new"));
+}

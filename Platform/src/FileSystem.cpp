@@ -686,6 +686,22 @@ std::optional<ItemIdentity> identity(const FileURL& url) {
     return ItemIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 
+std::optional<ItemTrace> trace(const FileURL& url) {
+    struct stat st;
+    if (::lstat(url.path().c_str(), &st) != 0) return std::nullopt;
+    ItemTrace found{{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)}};
+    if (S_ISREG(st.st_mode)) {
+        found.type = ItemType::file;
+    } else if (S_ISDIR(st.st_mode)) {
+        found.type = ItemType::folder;
+    } else if (S_ISLNK(st.st_mode)) {
+        found.type = ItemType::link;
+    }
+    if (found.type == ItemType::file || found.type == ItemType::link)
+        found.size = static_cast<std::uint64_t>(st.st_size);
+    return found;
+}
+
 std::optional<FileURL> locate(const FileURL& url, const ItemIdentity& identity) {
     if (FileSystem::identity(url) == identity) return url;
     const FileURL folder = url.deletingLastPathComponent();

@@ -6,6 +6,7 @@
 #include "Platform/Uuid.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -89,6 +90,11 @@ void LockedFile::replace(std::string_view contents, Durability durability) {
 }
 
 std::string LockedFile::read(std::size_t maxBytes) const {
+    // A file already larger than the cap is refused unread.
+    struct stat st;
+    if (::fstat(fd_.get(), &st) == 0 && static_cast<std::uint64_t>(st.st_size) > maxBytes) {
+        fail(EFBIG, "Couldn't read", url_);
+    }
     std::string out;
     char buffer[65536];
     for (off_t offset = 0;;) {

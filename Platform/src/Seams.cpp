@@ -9,7 +9,7 @@ namespace {
 
 // Constant-initialized: no hook until a test installs one.
 constinit std::atomic<Hook> installed{nullptr};
-constinit std::array<std::atomic<std::uint64_t>, 4> counts{};
+constinit std::array<std::atomic<std::uint64_t>, stepCount> counts{};
 
 }  // namespace
 

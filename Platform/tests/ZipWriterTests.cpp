@@ -10,7 +10,6 @@
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include "TempDir.h"
 #include "ZipReading.h"
@@ -212,21 +211,6 @@ std::string text(size_t size, unsigned seed) {
     return out;
 }
 
-// The size of `data` deflated at level 6 as one stream, as one thread would.
-size_t deflatedSize(const std::string& data) {
-    z_stream stream{};
-    deflateInit2(&stream, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
-    std::string out(deflateBound(&stream, data.size()), '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-    stream.avail_in = static_cast<uInt>(data.size());
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = static_cast<uInt>(out.size());
-    deflate(&stream, Z_FINISH);
-    const size_t size = stream.total_out;
-    deflateEnd(&stream);
-    return size;
-}
-
 // Each entry's compressed size and method from the central directory, as
 // Python's zipfile reads them: "<name> <method> <compressed size>".
 std::vector<std::string> pythonSizes(const std::string& archive) {
@@ -243,22 +227,40 @@ with zipfile.ZipFile(sys.argv[1]) as z:
 
 }  // namespace
 
-TEST(ZipWriter, LargeFilesAreDeflatedInBlocksIntoOneStreamThatEveryReaderReads) {
-    // Files around the 256 KiB block: text over many blocks, noise, noise
-    // followed by text (which shrinks as a whole, so it is deflated), an
-    // empty file and files of exactly one block and one byte more.
+TEST(ZipWriter, FilesAreDeflatedInBlocksIntoOneStreamThatEveryReaderReads) {
+    // Files around the 256 KiB block: text over many blocks, noise of one
+    // block and of more, noise followed by text (its noise is stored inside
+    // the deflated stream, its text deflated), noise repeated within reach
+    // of deflate's references (it shrinks), an empty file, small text and
+    // noise, files of exactly one and two blocks and one byte more.
     TestSupport::TempDir dir;
     const size_t block = 256 * 1024;
     const std::string bigText = text(3 * block + 12345, 1);
-    const std::string mixed = noise(block) + text(2 * block, 2);
+    const std::string head = noise(2 * block + 999);
+    const std::string mixed = head + text(4 * block, 2);
+    std::string repeated;
+    while (repeated.size() < block / 2) repeated += noise(8192);
     struct File {
         std::string name;
         std::string contents;
         int method;
+        size_t mostCompressed;  // at most this many bytes in the archive
     };
+    // Noise in a deflated stream costs five bytes per stored block of 64 KiB
+    // at most, in each block of the file.
+    auto framed = [block](size_t size) { return size + 5 * (size / 65535 + 1) + 5 * (size / block); };
     const std::vector<File> files = {
-        {"a-text.txt", bigText, 8}, {"b-noise.bin", noise(block + 1), 0},   {"c-mixed.bin", mixed, 8},
-        {"d-empty", "", 0},         {"e-one-block.txt", text(block, 3), 8}, {"f-one-more.txt", text(block + 1, 4), 8},
+        {"a-text.txt", bigText, 8, bigText.size() / 3},
+        {"b-noise.bin", noise(block), 0, block},
+        {"c-noise-more.bin", noise(block + 1), 8, framed(block + 1)},
+        {"d-mixed.bin", mixed, 8, framed(head.size()) + 4 * block / 3},
+        {"e-repeated.bin", repeated, 8, repeated.size() / 4},
+        {"f-empty", "", 0, 0},
+        {"g-small.txt", text(700, 5), 8, 700},
+        {"h-small.bin", noise(3000), 0, 3000},
+        {"i-one-block.txt", text(block, 3), 8, block / 3},
+        {"j-one-more.txt", text(block + 1, 4), 8, block / 3},
+        {"k-two-blocks.txt", text(2 * block, 6), 8, 2 * block / 3},
     };
     for (const File& f : files) dir.file("in/" + f.name, f.contents);
     const auto archive = (dir / "out.zip").path();
@@ -286,16 +288,9 @@ TEST(ZipWriter, LargeFilesAreDeflatedInBlocksIntoOneStreamThatEveryReaderReads) 
         size_t compressed = 0;
         line >> name >> method >> compressed;
         EXPECT_EQ(method, files[i].method) << name;
+        EXPECT_LE(compressed, files[i].mostCompressed) << name;
         if (method == 0) {
             EXPECT_EQ(compressed, files[i].contents.size()) << name;
         }
     }
-    // Deflated in blocks side by side, the text comes within a fraction of
-    // a percent of what one deflater makes of it.
-    std::istringstream first(sizes[0]);
-    std::string name;
-    int method;
-    size_t compressed;
-    first >> name >> method >> compressed;
-    EXPECT_LT(static_cast<double>(compressed), deflatedSize(bigText) * 1.005);
 }

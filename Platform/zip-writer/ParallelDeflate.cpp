@@ -2,6 +2,10 @@
 
 #include "Platform/FileDescriptor.h"
 
+#include "BlockDeflater.h"
+#include "ShrinkScreen.h"
+
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -24,9 +28,6 @@ namespace Platform::ZipWriter {
 
 namespace {
 
-constexpr std::size_t dictionarySize = 32 * 1024;
-// The deflate level of zip's default, and of the archiver before.
-constexpr int level = 6;
 // What a file costs of the window at least, so that many empty files do
 // not let the threads run arbitrarily far ahead.
 constexpr std::size_t smallestCharge = 4096;
@@ -70,12 +71,11 @@ struct Buffer {
     unsigned char* data() const { return bytes.get(); }
 };
 
-// Full-size buffers (a block with its dictionary, or a block's deflated
-// form) are kept for the next blocks, so that the threads do not fault in
+// Full-size buffers (a block, or its deflated or framed form) are kept for the next blocks, so that the threads do not fault in
 // fresh memory for each one; small ones come from the allocator.
 class BufferPool {
 public:
-    static constexpr std::size_t fullSize = ParallelDeflate::blockSize + dictionarySize;
+    static constexpr std::size_t fullSize = ParallelDeflate::blockSize + 64;
 
     Buffer take(std::size_t size) {
         if (size > fullSize / 4) {
@@ -102,74 +102,15 @@ private:
     std::vector<Buffer> spare_;
 };
 
-// One zlib raw deflater, reused for every block a thread compresses.
-class Deflater {
-public:
-    Deflater() {
-        std::memset(&stream_, 0, sizeof stream_);
-        if (deflateInit2(&stream_, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) throw std::bad_alloc();
-    }
-    ~Deflater() { deflateEnd(&stream_); }
-    Deflater(const Deflater&) = delete;
-    Deflater& operator=(const Deflater&) = delete;
-
-    // Deflates `input` into `out`, as a continuation of `dictionary` (the
-    // bytes before it), finishing the stream when `last` and else ending on
-    // a byte boundary.
-    // Returns the length of the deflated form.
-    std::size_t deflate(const unsigned char* dictionary, std::size_t dictionaryLength, const unsigned char* input,
-                        std::size_t length, bool last, BufferPool& pool, Buffer& out) {
-        deflateReset(&stream_);
-        if (dictionaryLength > 0) deflateSetDictionary(&stream_, dictionary, static_cast<uInt>(dictionaryLength));
-        out = pool.take(deflateBound(&stream_, length) + 64);
-        stream_.next_in = const_cast<unsigned char*>(input);
-        stream_.avail_in = static_cast<uInt>(length);
-        std::size_t produced = 0;
-        for (;;) {
-            stream_.next_out = out.data() + produced;
-            stream_.avail_out = static_cast<uInt>(out.capacity - produced);
-            const int result = ::deflate(&stream_, last ? Z_FINISH : Z_SYNC_FLUSH);
-            produced = out.capacity - stream_.avail_out;
-            if (result == Z_STREAM_ERROR) throw std::bad_alloc();
-            if (last ? result == Z_STREAM_END : (stream_.avail_in == 0 && stream_.avail_out > 0)) break;
-            // More than the bound: never expected, but handled.
-            Buffer larger = pool.take(out.capacity * 2);
-            std::memcpy(larger.data(), out.data(), produced);
-            pool.give(std::move(out));
-            out = std::move(larger);
-        }
-        return produced;
-    }
-
-private:
-    z_stream stream_;
-};
-
-enum class Method { undecided, deflate, store };
+enum class Form { deflated, stored };
 
 struct Block {
     Buffer data;
-    std::size_t offset = 0;  // where the archive data starts in `data`
-    std::size_t length = 0;  // and how long it is
+    std::size_t length = 0;  // of the archive data in `data`
     std::uint32_t crc = 0;
     std::size_t rawLength = 0;
     bool ready = false;
-    // A sample block keeps its deflated form beside its bytes until the
-    // file's method is decided.
-    Buffer deflated;
-    std::size_t deflatedLength = 0;
 };
-
-// The blocks whose deflated size decides a file's method: the first, the
-// last and three spread between them (all of a file of five or fewer).
-std::vector<std::size_t> sampleBlocks(std::size_t count) {
-    std::vector<std::size_t> samples;
-    for (std::size_t quarter = 0; quarter < 4; ++quarter) samples.push_back(count * quarter / 4);
-    samples.push_back(count - 1);
-    std::sort(samples.begin(), samples.end());
-    samples.erase(std::unique(samples.begin(), samples.end()), samples.end());
-    return samples;
-}
 
 struct File {
     explicit File(DeflateInput in)
@@ -177,18 +118,7 @@ struct File {
           blockCount(
               std::max<std::size_t>(1, (input.size + ParallelDeflate::blockSize - 1) / ParallelDeflate::blockSize)),
           readsLeft(blockCount),
-          sample(blockCount, false),
-          blocks(blockCount) {
-        // The samples are handed out first, so that the method is decided
-        // while the other blocks are read.
-        const std::vector<std::size_t> samples = sampleBlocks(blockCount);
-        for (std::size_t index : samples) sample[index] = true;
-        order = samples;
-        for (std::size_t index = 0; index < blockCount; ++index) {
-            if (!sample[index]) order.push_back(index);
-        }
-        samplesLeft = samples.size();
-    }
+          blocks(blockCount) {}
 
     std::size_t charge(std::size_t block) const {
         const std::uint64_t start = static_cast<std::uint64_t>(block) * ParallelDeflate::blockSize;
@@ -201,15 +131,10 @@ struct File {
     std::once_flag opening;
     FileDescriptor fd;
     std::atomic<std::size_t> readsLeft;
-    std::vector<bool> sample;        // whether a block is one of the samples
-    std::vector<std::size_t> order;  // the blocks in the order handed out
     // Under the state's lock:
-    Method method = Method::undecided;
+    Form form = Form::deflated;  // a file of one block that did not shrink is stored
     std::exception_ptr error;
     std::vector<Block> blocks;
-    std::size_t samplesLeft;
-    std::uint64_t sampledRaw = 0;
-    std::uint64_t sampledDeflated = 0;
     // The writer's own:
     std::size_t taken = 0;  // blocks handed to the writer
     std::uint32_t crc = 0;
@@ -221,10 +146,9 @@ struct ParallelDeflate::State {
     int folderFd;
     std::vector<std::unique_ptr<File>> files;
     std::mutex mutex;
-    std::condition_variable work;     // threads waiting for room in the window
-    std::condition_variable decided;  // threads waiting for a file's method
-    std::condition_variable ready;    // the writer waiting for a block
-    std::size_t nextFile = 0;         // the next block to hand to a thread
+    std::condition_variable work;   // threads waiting for room in the window
+    std::condition_variable ready;  // the writer waiting for a block
+    std::size_t nextFile = 0;       // the next block to hand to a thread
     std::size_t nextBlock = 0;
     std::size_t inFlight = 0;  // input handed out and not yet written
     bool stopping = false;
@@ -232,15 +156,15 @@ struct ParallelDeflate::State {
     BufferPool pool;
 
     void run();
-    void compress(File& file, std::size_t index, Deflater& deflater);
+    void compress(File& file, std::size_t index, BlockDeflater& deflater, ShrinkScreen& screen);
     void open(File& file);
     void failed(File& file, std::exception_ptr error);
-    void publish(File& file, std::size_t index, Block block);
-    void decide(File& file);
+    void publish(File& file, std::size_t index, Block block, Form form);
 };
 
 void ParallelDeflate::State::run() {
-    Deflater deflater;
+    BlockDeflater deflater;
+    ShrinkScreen screen;
     for (;;) {
         File* file;
         std::size_t index;
@@ -248,7 +172,7 @@ void ParallelDeflate::State::run() {
             std::unique_lock lock(mutex);
             for (;;) {
                 if (stopping || nextFile == files.size()) return;
-                const std::size_t charge = files[nextFile]->charge(files[nextFile]->order[nextBlock]);
+                const std::size_t charge = files[nextFile]->charge(nextBlock);
                 if (inFlight == 0 || inFlight + charge <= window) {
                     inFlight += charge;
                     break;
@@ -256,7 +180,7 @@ void ParallelDeflate::State::run() {
                 work.wait(lock);
             }
             file = files[nextFile].get();
-            index = file->order[nextBlock];
+            index = nextBlock;
             if (++nextBlock == file->blockCount) {
                 ++nextFile;
                 nextBlock = 0;
@@ -265,7 +189,7 @@ void ParallelDeflate::State::run() {
             if (inFlight < window && nextFile < files.size()) work.notify_one();
         }
         try {
-            compress(*file, index, deflater);
+            compress(*file, index, deflater, screen);
         } catch (...) {
             failed(*file, std::current_exception());
         }
@@ -292,20 +216,20 @@ void ParallelDeflate::State::failed(File& file, std::exception_ptr error) {
         std::lock_guard lock(mutex);
         if (!file.error) file.error = error;
     }
-    decided.notify_all();
     ready.notify_one();
 }
 
-void ParallelDeflate::State::publish(File& file, std::size_t index, Block block) {
+void ParallelDeflate::State::publish(File& file, std::size_t index, Block block, Form form) {
     {
         std::lock_guard lock(mutex);
         block.ready = true;
         file.blocks[index] = std::move(block);
+        if (form == Form::stored) file.form = Form::stored;
     }
     ready.notify_one();
 }
 
-void ParallelDeflate::State::compress(File& file, std::size_t index, Deflater& deflater) {
+void ParallelDeflate::State::compress(File& file, std::size_t index, BlockDeflater& deflater, ShrinkScreen& screen) {
     std::call_once(file.opening, [&] {
         try {
             open(file);
@@ -318,84 +242,45 @@ void ParallelDeflate::State::compress(File& file, std::size_t index, Deflater& d
 
     const std::uint64_t start = static_cast<std::uint64_t>(index) * blockSize;
     const std::size_t length = static_cast<std::size_t>(std::min<std::uint64_t>(blockSize, file.input.size - start));
-    const bool last = index + 1 == file.blockCount;
-    const std::size_t dictionary =
-        index == 0 ? 0 : static_cast<std::size_t>(std::min<std::uint64_t>(dictionarySize, start));
+    const StreamEnd end = index + 1 == file.blockCount ? StreamEnd::finishes : StreamEnd::continues;
 
-    // The block with the bytes before it that serve as its dictionary.
-    Block block;
-    const std::size_t wanted = dictionary + length;
-    block.data = pool.take(wanted);
+    Buffer raw = pool.take(length);
     std::size_t got = 0;
-    while (got < wanted) {
-        const ssize_t n =
-            ::pread(file.fd.get(), block.data.data() + got, wanted - got, static_cast<off_t>(start - dictionary + got));
+    while (got < length) {
+        const ssize_t n = ::pread(file.fd.get(), raw.data() + got, length - got, static_cast<off_t>(start + got));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) fail(errno, "Couldn't read", file.input.displayPath);
         if (n == 0) fail(EIO, "The file changed while it was read:", file.input.displayPath);
         got += static_cast<std::size_t>(n);
     }
     if (file.readsLeft.fetch_sub(1) == 1) file.fd.reset();
-    const unsigned char* raw = block.data.data() + dictionary;
-    block.rawLength = length;
-    block.crc = static_cast<std::uint32_t>(crc32(0, raw, static_cast<uInt>(length)));
 
-    if (file.sample[index]) {
-        // Deflated whatever comes of it; the last sample decides for all.
-        block.deflatedLength = deflater.deflate(block.data.data(), dictionary, raw, length, last, pool, block.deflated);
-        std::lock_guard lock(mutex);
-        file.sampledRaw += length;
-        file.sampledDeflated += block.deflatedLength;
-        file.blocks[index] = std::move(block);
-        if (--file.samplesLeft == 0) decide(file);
+    Block block;
+    block.rawLength = length;
+    block.crc = static_cast<std::uint32_t>(libdeflate_crc32(0, raw.data(), length));
+    if (length > 0 && !screen.cannotShrink(raw.data(), length)) {
+        Buffer deflated = pool.take(length);
+        block.length = deflater.deflate(raw.data(), length, end, deflated.data());
+        if (block.length > 0) {
+            pool.give(std::move(raw));
+            block.data = std::move(deflated);
+            publish(file, index, std::move(block), Form::deflated);
+            return;
+        }
+        pool.give(std::move(deflated));
+    }
+    if (file.blockCount == 1) {
+        // The whole file does not shrink: the entry is stored.
+        block.data = std::move(raw);
+        block.length = length;
+        publish(file, index, std::move(block), Form::stored);
         return;
     }
-
-    {
-        std::unique_lock lock(mutex);
-        decided.wait(lock, [&] { return file.method != Method::undecided || file.error || stopping; });
-        if (file.method == Method::undecided) return;
-    }
-    if (file.method == Method::deflate) {
-        Buffer deflated;
-        const std::size_t deflatedLength =
-            deflater.deflate(block.data.data(), dictionary, raw, length, last, pool, deflated);
-        pool.give(std::move(block.data));
-        block.data = std::move(deflated);
-        block.offset = 0;
-        block.length = deflatedLength;
-    } else {
-        block.offset = dictionary;
-        block.length = length;
-    }
-    publish(file, index, std::move(block));
-}
-
-// Under the lock, once every sample is in: deflate when the samples shrink
-// together (a file of one block: when it shrinks), and each sample keeps the
-// form that goes into the archive.
-void ParallelDeflate::State::decide(File& file) {
-    file.method = file.sampledRaw > 0 && file.sampledDeflated < file.sampledRaw ? Method::deflate : Method::store;
-    for (std::size_t index = 0; index < file.blockCount; ++index) {
-        if (!file.sample[index]) continue;
-        Block& block = file.blocks[index];
-        if (file.method == Method::deflate) {
-            pool.give(std::move(block.data));
-            block.data = std::move(block.deflated);
-            block.offset = 0;
-            block.length = block.deflatedLength;
-        } else {
-            pool.give(std::move(block.deflated));
-            block.offset = block.data.capacity > 0 && index > 0
-                               ? static_cast<std::size_t>(std::min<std::uint64_t>(
-                                     dictionarySize, static_cast<std::uint64_t>(index) * blockSize))
-                               : 0;
-            block.length = block.rawLength;
-        }
-        block.ready = true;
-    }
-    decided.notify_all();
-    ready.notify_one();
+    // One block of a larger file: stored blocks inside the deflated stream.
+    block.data = pool.take(BlockDeflater::storedLength(length));
+    block.length = BlockDeflater::store(raw.data(), length, end, block.data.data());
+    pool.give(std::move(raw));
+    publish(file, index, std::move(block), Form::deflated);
 }
 
 ParallelDeflate::ParallelDeflate(int folderFd, std::vector<DeflateInput> files, std::size_t threads)
@@ -421,7 +306,6 @@ ParallelDeflate::~ParallelDeflate() {
         state_->stopping = true;
     }
     state_->work.notify_all();
-    state_->decided.notify_all();
     state_->ready.notify_all();
     for (std::thread& thread : state_->threads) thread.join();
 }
@@ -451,14 +335,18 @@ std::string_view ParallelDeflate::next(std::size_t index) {
                 ? block.crc
                 : static_cast<std::uint32_t>(crc32_combine(file.crc, block.crc, static_cast<z_off_t>(block.rawLength)));
         ++file.taken;
-        if (block.length > 0) return {reinterpret_cast<const char*>(block.data.data() + block.offset), block.length};
+        if (block.length > 0) return {reinterpret_cast<const char*>(block.data.data()), block.length};
     }
 }
 
 DeflateOutcome ParallelDeflate::outcome(std::size_t index) const {
     std::lock_guard lock(state_->mutex);
     const File& file = *state_->files[index];
-    return {file.crc, file.method == Method::store};
+    return {file.crc, file.form == Form::stored};
+}
+
+const DeflateInput& ParallelDeflate::input(std::size_t index) const {
+    return state_->files[index]->input;
 }
 
 }  // namespace Platform::ZipWriter

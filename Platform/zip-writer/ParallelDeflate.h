@@ -2,17 +2,15 @@
 // Compressing the files of one archive on every core, in archive order.
 //
 // Each file is cut into blocks of 256 KiB that the threads deflate at the
-// same time; every block after the first is deflated with the 32 KiB before
-// it as its dictionary and ended on a byte boundary (a sync flush), the last
-// one finished, so the blocks joined in order are one valid raw deflate
-// stream that is within a few bytes per block of what one deflater would
-// make. A file that does not shrink is stored instead: a file of one block
-// when its deflated form is not smaller, a larger file when five blocks
-// spread over it (the first and the last among them), deflated first, do
-// not shrink together; its other blocks are then only read and
-// checksummed, so random data is not deflated for nothing.
-// The CRC-32 of each block is taken on its thread and the writer combines
-// them.
+// same time, each on its own (BlockDeflater): every block but a file's last
+// ends on a byte boundary without ending the stream, so the blocks joined
+// in order are one valid raw deflate stream. Before a block is deflated, a
+// quick look at its bytes (ShrinkScreen) tells whether it can shrink at
+// all; one that cannot, or that deflating does not make smaller, goes into
+// the stream as stored deflate blocks, so a file whose other parts compress
+// is still deflated. A file of one block that does not shrink is stored
+// whole. The CRC-32 of each block is taken on its thread and the writer
+// combines them.
 //
 // The threads run ahead of the writer by at most a fixed amount of input,
 // so memory stays bounded however large the archive; the writer takes each
@@ -49,7 +47,7 @@ struct DeflateInput {
 // The outcome of one file, once all its data has been taken.
 struct DeflateOutcome {
     std::uint32_t crc = 0;
-    bool stored = false;  // the data is the file's own bytes, not deflated
+    bool stored = false;  // the data is the file's own bytes, not a deflate stream
 };
 
 class ParallelDeflate {
@@ -69,9 +67,12 @@ public:
     std::string_view next(std::size_t index);
     // After the last piece of file `index`.
     DeflateOutcome outcome(std::size_t index) const;
+    // File `index` as it was given.
+    const DeflateInput& input(std::size_t index) const;
 
-    // Bytes of input the threads may read ahead of the writer.
-    static constexpr std::size_t window = 64 * 1024 * 1024;
+    // Bytes of input the threads may read ahead of the writer: enough to keep
+    // every core busy, few enough that the buffers are reused while warm.
+    static constexpr std::size_t window = 16 * 1024 * 1024;
     static constexpr std::size_t blockSize = 256 * 1024;
 
 private:

@@ -369,7 +369,8 @@ void writeEntries(int fd, const std::string& archivePath, int folderFd, const st
         return;
     }
 
-    ParallelDeflate deflate(folderFd, listing.files, std::max(1u, std::thread::hardware_concurrency()));
+    const std::size_t fileCount = listing.files.size();
+    ParallelDeflate deflate(folderFd, std::move(listing.files), std::max(1u, std::thread::hardware_concurrency()));
     std::exception_ptr readFailure;
     Output output(fd, archivePath);
 
@@ -391,10 +392,10 @@ void writeEntries(int fd, const std::string& archivePath, int folderFd, const st
     };
 
     std::vector<std::unique_ptr<FileData>> data;
-    data.reserve(listing.files.size());
+    data.reserve(fileCount);
     for (const PlannedEntry& entry : listing.entries) {
         const std::string& path =
-            entry.kind == PlannedEntry::Kind::file ? listing.files[entry.file].displayPath : sourcePath;
+            entry.kind == PlannedEntry::Kind::file ? deflate.input(entry.file).displayPath : sourcePath;
         zip_int64_t index;
         if (entry.kind == PlannedEntry::Kind::folder) {
             index = zip_dir_add(archive.get(), entry.name.c_str(), ZIP_FL_ENC_GUESS);
@@ -404,7 +405,7 @@ void writeEntries(int fd, const std::string& archivePath, int folderFd, const st
                 source = zip_source_buffer(archive.get(), entry.linkTarget.data(), entry.linkTarget.size(), 0);
             } else {
                 data.push_back(
-                    std::make_unique<FileData>(deflate, entry.file, listing.files[entry.file].size, readFailure));
+                    std::make_unique<FileData>(deflate, entry.file, deflate.input(entry.file).size, readFailure));
                 source = zip_source_function(archive.get(), FileData::callback, data.back().get());
             }
             if (source == nullptr) libraryFailure(path);

@@ -1,18 +1,12 @@
 #include "Plinthwork/MenuBarModel.h"
 
-#include <QAction>
-#include <QMenu>
-#include <QMenuBar>
+#include "Plinthwork/MenuRendering.h"
 
 #include <algorithm>
 
 namespace Plinthwork {
 
 namespace {
-
-QString plainMenuText(QString text) {
-    return text.replace(u'&', QStringLiteral("&&"));
-}
 
 bool hasItems(const Menu& menu) {
     return std::any_of(menu.groups.begin(), menu.groups.end(), [](const CommandGroup& group) {
@@ -136,32 +130,18 @@ std::optional<QString> MenuBarModel::menuOf(const QString& group) const {
 }
 
 void MenuBarModel::render(QMenuBar& bar) const {
-    // The old menus may be running the action that asked for this render,
-    // so they are deleted later, not now.
-    for (QMenu* old : bar.findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly)) old->deleteLater();
-    bar.clear();
+    QList<MenuEntries> shown;
     for (const auto& model : menus_) {
         if (!hasItems(model)) continue;
-        QMenu* menu = bar.addMenu(plainMenuText(model.title));
-        bool needSeparator = false;
+        MenuEntries entries{model.title, {}};
         for (const auto& group : model.groups) {
             if (group.items.isEmpty()) continue;
-            if (needSeparator) menu->addSeparator();
-            needSeparator = true;
-            for (const auto& item : group.items) {
-                if (item.kind == MenuItem::Kind::separator) {
-                    menu->addSeparator();
-                    continue;
-                }
-                QAction* action = menu->addAction(plainMenuText(item.title));
-                action->setShortcut(item.shortcut);
-                action->setEnabled(item.enabled);
-                if (item.action) {
-                    QObject::connect(action, &QAction::triggered, action, [run = item.action] { run(); });
-                }
-            }
+            if (!entries.items.isEmpty()) entries.items.append(MenuItem::separatorItem());
+            entries.items.append(group.items);
         }
+        shown.append(std::move(entries));
     }
+    renderMenus(bar, shown);
 }
 
 }  // namespace Plinthwork

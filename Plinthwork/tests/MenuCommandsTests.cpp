@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QtTest>
 
 using namespace Plinthwork;
@@ -215,6 +216,59 @@ private slots:
         QCOMPARE(titles(findMenu(bar, "File")), (QStringList{"Undo File Change", "-", "Save"}));
     }
 
+    // Rendering again changes the shown menus in place: an open menu stays
+    // open on the same entry, entries that stay keep their actions, and an
+    // entry may render the menus from its own action.
+    void renderingAgainKeepsWhatStays() {
+        int undos = 0;
+        auto model = MenuBarModel::standard("Halvane");
+        model.replace(Placement::saveItem, {MenuItem::button("Save", QKeySequence(Qt::CTRL | Qt::Key_S), {})});
+        model.replace(Placement::undoRedo, {MenuItem::button("Undo", {}, {})});
+        model.replace(Placement::pasteboard, {MenuItem::button("Cut", {}, {}), MenuItem::button("Copy", {}, {})});
+        QMainWindow window;
+        model.render(*window.menuBar());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QMenu* edit = findMenu(*window.menuBar(), "Edit");
+        edit->popup(QPoint(20, 20));
+        QVERIFY(QTest::qWaitForWindowExposed(edit));
+        QPointer<QAction> copy = findAction(edit, "Copy");
+        QPointer<QAction> undo = findAction(edit, "Undo");
+        edit->setActiveAction(copy);
+
+        auto undoItem = [&](const QString& title) {
+            return MenuItem::button(title, {}, [&, title] {
+                ++undos;
+                model.replace(Placement::undoRedo, {MenuItem::button("Undo", {}, {})});
+                model.render(*window.menuBar());
+            });
+        };
+        model.replace(Placement::undoRedo, {undoItem("Undo Rename")});
+        model.replace(Placement::pasteboard, {MenuItem::button("Copy", {}, {}), MenuItem::button("Paste", {}, {})});
+        model.render(*window.menuBar());
+        QCOMPARE(findMenu(*window.menuBar(), "Edit"), edit);
+        QCOMPARE(titles(edit), (QStringList{"Undo Rename", "-", "Copy", "Paste"}));
+        QVERIFY(edit->isVisible());
+        QCOMPARE(edit->activeAction(), copy.data());
+        QCOMPARE(findAction(edit, "Undo Rename"), undo.data());
+
+        undo->trigger();
+        QCOMPARE(undos, 1);
+        QCOMPARE(titles(edit), (QStringList{"Undo", "-", "Copy", "Paste"}));
+        QCOMPARE(findAction(edit, "Undo"), undo.data());
+        undo->trigger();  // its action is the new one now
+        QCOMPARE(undos, 1);
+
+        // A menu that empties goes; the others stay.
+        QPointer<QMenu> file = findMenu(*window.menuBar(), "File");
+        model.replace(Placement::saveItem, {});
+        model.render(*window.menuBar());
+        QVERIFY(findMenu(*window.menuBar(), "File") == nullptr);
+        QCOMPARE(findMenu(*window.menuBar(), "Edit"), edit);
+        QTRY_VERIFY(file.isNull());
+        edit->hide();
+    }
+
     void screenshotOfTheMenus() {
         auto model = MenuBarModel::standard("Halvane");
         model.replace(Placement::saveItem, {MenuItem::button("Save", QKeySequence(Qt::CTRL | Qt::Key_S), {})});
@@ -226,7 +280,7 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
 
-        QMenu* file = findMenu(*window.menuBar(), "File");
+        QPointer<QMenu> file = findMenu(*window.menuBar(), "File");
         file->popup(window.mapToGlobal(window.menuBar()->actionGeometry(file->menuAction()).bottomLeft()));
         QVERIFY(QTest::qWaitForWindowExposed(file));
         const QString path = TestSupport::saveScreenshot(window, "Plinthwork-menus", {file});

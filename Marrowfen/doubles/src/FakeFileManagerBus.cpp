@@ -22,6 +22,12 @@ void FakeFileManagerBus::extensionViews(const std::string& busName, QObject* con
     if (context) done(views);
 }
 
+void FakeFileManagerBus::startRename(const std::string& busName, const std::string& itemURI, QObject* context,
+                                     std::function<void(bool)> done) {
+    asked.push_back("startRename " + busName + " " + itemURI);
+    if (context) done(renameStarts);
+}
+
 namespace {
 
 std::string words(std::string first, const std::vector<std::string>& rest) {

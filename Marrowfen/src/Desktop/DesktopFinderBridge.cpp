@@ -9,10 +9,19 @@
 
 namespace Marrowfen {
 
-BridgeAvailability bridgeAvailability(bool windowsKnown, bool sessionBus, bool keysTyped,
+BridgeAvailability bridgeAvailability(SessionKind session, bool windowsKnown, bool sessionBus, bool keysTyped,
                                       const FileManagerInstallation& installed) {
     const bool anyFileManager = installed.gnomeFiles || installed.dolphin;
     BridgeAvailability availability;
+    if (session == SessionKind::wayland) {
+        const bool extension = sessionBus && installed.gnomeFiles && installed.gnomeFilesExtension;
+        availability.frontFolder = extension;
+        availability.selection = extension;
+        availability.showFolder = sessionBus && anyFileManager;
+        availability.startRename = extension;
+        availability.renameAction = extension;
+        return availability;
+    }
     availability.windows = windowsKnown;
     availability.frontFolder = windowsKnown && sessionBus && installed.gnomeFiles;
     availability.selection = availability.frontFolder && installed.gnomeFilesExtension;
@@ -43,6 +52,16 @@ std::optional<std::string> windowFolder(const FileManagerBus::WindowLocations& l
         if (std::find(tabs.begin(), tabs.end(), view.folder) != tabs.end()) return view.folder;
     }
     return tabs.front();
+}
+
+std::optional<FileManagerBus::View> latestShownView(const FileManagerBus::WindowLocations& locations,
+                                                    const std::vector<FileManagerBus::View>& views) {
+    for (const auto& view : views) {
+        for (const auto& [window, tabs] : locations) {
+            if (std::find(tabs.begin(), tabs.end(), view.folder) != tabs.end()) return view;
+        }
+    }
+    return std::nullopt;
 }
 
 std::vector<std::string> selectionIn(const std::vector<FileManagerBus::View>& views, const std::string& folderURI) {
@@ -89,16 +108,37 @@ bool isTextEditingRole(const std::optional<std::string>& role) {
 // --- DesktopFinderBridge ------------------------------------------------------
 
 DesktopFinderBridge::DesktopFinderBridge(RunningApps& apps, FileManagerBus& bus, FocusInspector& focus, KeyPoster& keys,
-                                         std::function<FileManagerInstallation()> installed)
-    : apps_(apps), bus_(bus), focus_(focus), keys_(keys), installed_(std::move(installed)) {}
+                                         std::function<FileManagerInstallation()> installed, SessionKind session)
+    : apps_(apps), bus_(bus), focus_(focus), keys_(keys), installed_(std::move(installed)), session_(session) {}
 
 BridgeAvailability DesktopFinderBridge::availability() const {
-    return bridgeAvailability(apps_.isAvailable(), bus_.isAvailable(), keys_.isAvailable(),
+    return bridgeAvailability(session_, apps_.isAvailable(), bus_.isAvailable(), keys_.isAvailable(),
                               installed_ ? installed_() : FileManagerInstallation{});
 }
 
-void DesktopFinderBridge::frontView(
-    QObject* context, std::function<void(std::optional<std::string>, std::vector<FileManagerBus::View>)> done) {
+void DesktopFinderBridge::latestView(QObject* context, FrontViewDone done) {
+    const std::string busName(gnomeFilesBusName);
+    bus_.windowLocations(busName, context, [this, context, busName, done = std::move(done)](auto locations) mutable {
+        if (!locations) {
+            done(std::nullopt, {});
+            return;
+        }
+        bus_.extensionViews(busName, context, [locations = std::move(*locations), done = std::move(done)](auto views) {
+            const auto view = views ? latestShownView(locations, *views) : std::nullopt;
+            if (!view) {
+                done(std::nullopt, {});
+                return;
+            }
+            done(view->folder, {*view});
+        });
+    });
+}
+
+void DesktopFinderBridge::frontView(QObject* context, FrontViewDone done) {
+    if (session_ == SessionKind::wayland) {
+        latestView(context, std::move(done));
+        return;
+    }
     const auto windows = apps_.windowList();
     const auto window = windows ? frontFileManagerWindow(*windows) : std::nullopt;
     if (!window || !window->busName || !window->objectPath) {
@@ -143,6 +183,14 @@ void DesktopFinderBridge::showInFinder(const Platform::FileURL& folder, QObject*
         return;
     }
     show_.showFolder(folder, context, std::move(done));
+}
+
+void DesktopFinderBridge::startRenaming(const Platform::FileURL& item, QObject* context, Completion<bool> done) {
+    if (session_ != SessionKind::wayland) {
+        if (context) done(false);
+        return;
+    }
+    bus_.startRename(std::string(gnomeFilesBusName), item.urlString(), context, std::move(done));
 }
 
 std::optional<RunningApp> DesktopFinderBridge::finderApp() const {

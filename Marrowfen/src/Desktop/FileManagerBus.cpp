@@ -215,4 +215,16 @@ void SessionFileManagerBus::extensionViews(const std::string& busName, QObject* 
         [done = std::move(done)](std::optional<QDBusMessage> reply) { done(reply ? viewsOf(*reply) : std::nullopt); });
 }
 
+void SessionFileManagerBus::startRename(const std::string& busName, const std::string& itemURI, QObject* context,
+                                        std::function<void(bool)> done) {
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QString::fromStdString(busName), QString::fromUtf8(ViewReport::objectPath),
+        QString::fromUtf8(ViewReport::interfaceName), QString::fromUtf8(ViewReport::startRenameMethod));
+    call << QString::fromStdString(itemURI);
+    ask(connectionFor(busAddress_), call, queryTimeoutMs, context,
+        [done = std::move(done)](std::optional<QDBusMessage> reply) {
+            done(reply && reply->arguments().size() == 1 && reply->arguments().front().toBool());
+        });
+}
+
 }  // namespace Marrowfen

@@ -55,17 +55,17 @@ void FileManagerShow::showItems(const std::vector<Platform::FileURL>& items, Mar
     }
 }
 
-void FileManagerShow::showInDolphin(const std::string& folder, const std::vector<std::string>& items,
-                                    QObject* context, std::function<void(bool)> done) {
-    bus_.dolphinInstances(context, [this, folder, items, context,
-                                    done = std::move(done)](std::vector<std::string> instances) mutable {
-        if (instances.empty()) {
-            // Dolphin has gone: the desktop's file manager shows them.
-            showInGnomeFiles(folder, items, context, std::move(done));
-            return;
-        }
-        findDolphin(std::move(instances), 0, items, context, std::move(done));
-    });
+void FileManagerShow::showInDolphin(const std::string& folder, const std::vector<std::string>& items, QObject* context,
+                                    std::function<void(bool)> done) {
+    bus_.dolphinInstances(
+        context, [this, folder, items, context, done = std::move(done)](std::vector<std::string> instances) mutable {
+            if (instances.empty()) {
+                // Dolphin has gone: the desktop's file manager shows them.
+                showInGnomeFiles(folder, items, context, std::move(done));
+                return;
+            }
+            findDolphin(std::move(instances), 0, items, context, std::move(done));
+        });
 }
 
 void FileManagerShow::findDolphin(std::vector<std::string> instances, std::size_t index,
@@ -89,14 +89,13 @@ void FileManagerShow::findDolphin(std::vector<std::string> instances, std::size_
 
 void FileManagerShow::showInInstance(const std::string& instance, const std::vector<std::string>& items,
                                      QObject* context, std::function<void(bool)> done) {
-    bus_.dolphinShowItems(instance, items, context,
-                          [this, items, context, done = std::move(done)](bool taken) mutable {
-                              if (taken) {
-                                  done(true);
-                              } else {
-                                  bus_.showItems({}, items, context, std::move(done));
-                              }
-                          });
+    bus_.dolphinShowItems(instance, items, context, [this, items, context, done = std::move(done)](bool taken) mutable {
+        if (taken) {
+            done(true);
+        } else {
+            bus_.showItems({}, items, context, std::move(done));
+        }
+    });
 }
 
 void FileManagerShow::showInGnomeFiles(const std::string& folder, const std::vector<std::string>& items,
@@ -115,25 +114,25 @@ void FileManagerShow::showInGnomeFiles(const std::string& folder, const std::vec
     auto select = [this, busName, items, context, done = std::move(done)]() mutable {
         bus_.showItems(busName, items, context, std::move(done));
     };
-    bus_.windowLocations(busName, context,
-                         [this, busName, windowPath, folder, context, select = std::move(select)](
-                             std::optional<FileManagerBus::WindowLocations> locations) mutable {
-                             if (locations && showsFolder(*locations, folder)) {
-                                 select();
-                                 return;
-                             }
-                             bus_.openLocation(busName, windowPath, folder, context,
-                                               [this, busName, windowPath, folder, context,
-                                                select = std::move(select)](bool taken) mutable {
-                                                   if (!taken) {
-                                                       select();
-                                                       return;
-                                                   }
-                                                   const int tries = int(locationWait / locationPoll);
-                                                   awaitLocation(busName, windowPath, folder, tries, context,
-                                                                 std::move(select));
-                                               });
-                         });
+    bus_.windowLocations(
+        busName, context,
+        [this, busName, windowPath, folder, context,
+         select = std::move(select)](std::optional<FileManagerBus::WindowLocations> locations) mutable {
+            if (locations && showsFolder(*locations, folder)) {
+                select();
+                return;
+            }
+            bus_.openLocation(
+                busName, windowPath, folder, context,
+                [this, busName, windowPath, folder, context, select = std::move(select)](bool taken) mutable {
+                    if (!taken) {
+                        select();
+                        return;
+                    }
+                    const int tries = int(locationWait / locationPoll);
+                    awaitLocation(busName, windowPath, folder, tries, context, std::move(select));
+                });
+        });
 }
 
 void FileManagerShow::awaitLocation(const std::string& busName, const std::string& windowPath,
@@ -150,10 +149,11 @@ void FileManagerShow::awaitLocation(const std::string& busName, const std::strin
                 done();
                 return;
             }
-            QTimer::singleShot(locationPoll, context,
-                               [this, busName, windowPath, folder, triesLeft, context, done = std::move(done)]() mutable {
-                                   awaitLocation(busName, windowPath, folder, triesLeft - 1, context, std::move(done));
-                               });
+            QTimer::singleShot(
+                locationPoll, context,
+                [this, busName, windowPath, folder, triesLeft, context, done = std::move(done)]() mutable {
+                    awaitLocation(busName, windowPath, folder, triesLeft - 1, context, std::move(done));
+                });
         });
 }
 

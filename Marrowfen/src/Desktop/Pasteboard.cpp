@@ -1,5 +1,6 @@
 #include "Marrowfen/Desktop/Pasteboard.h"
 
+#include "MarrowfenKit/FileManagerCut.h"
 #include "Platform/Unicode.h"
 
 #include <QClipboard>
@@ -26,38 +27,19 @@ std::string uriListFromFileURLs(const std::vector<Platform::FileURL>& urls) {
 }
 
 std::vector<Platform::FileURL> fileURLsFromUriList(const std::string& uriList) {
-    std::vector<Platform::FileURL> urls;
-    std::size_t start = 0;
-    while (start < uriList.size()) {
-        std::size_t end = uriList.find('\n', start);
-        if (end == std::string::npos) end = uriList.size();
-        std::string_view line(uriList.data() + start, end - start);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        // Comment lines start with "#".
-        if (!line.empty() && line.front() != '#') {
-            if (auto url = Platform::FileURL::fromURLString(line)) urls.push_back(std::move(*url));
-        }
-        start = end + 1;
-    }
-    return urls;
+    return MarrowfenKit::FileManagerCut::fileURLsOfUriList(uriList);
 }
 
 std::optional<std::vector<Platform::FileURL>> fileManagerCut(const std::optional<std::string>& gnomeCopiedFiles,
                                                              const std::optional<std::string>& kdeCutSelection,
                                                              const std::optional<std::string>& uriList) {
-    std::vector<Platform::FileURL> items;
+    std::optional<std::vector<Platform::FileURL>> items;
     if (gnomeCopiedFiles) {
-        // "cut" or "copy" on the first line, then the items' URLs.
-        const std::size_t end = gnomeCopiedFiles->find('\n');
-        std::string_view first(gnomeCopiedFiles->data(), end == std::string::npos ? gnomeCopiedFiles->size() : end);
-        if (!first.empty() && first.back() == '\r') first.remove_suffix(1);
-        if (first != "cut") return std::nullopt;
-        if (end != std::string::npos) items = fileURLsFromUriList(gnomeCopiedFiles->substr(end + 1));
-    } else {
-        if (!kdeCutSelection || *kdeCutSelection != "1" || !uriList) return std::nullopt;
+        items = MarrowfenKit::FileManagerCut::itemsOfGnomeCopiedFiles(*gnomeCopiedFiles);
+    } else if (kdeCutSelection && *kdeCutSelection == "1" && uriList) {
         items = fileURLsFromUriList(*uriList);
     }
-    if (items.empty()) return std::nullopt;
+    if (!items || items->empty()) return std::nullopt;
     return items;
 }
 

@@ -25,14 +25,8 @@ RunningApp appOf(const Platform::X11::WindowFacts& facts) {
 
 }  // namespace
 
-bool x11DescribesSession(const std::string& waylandDisplay) {
-    return waylandDisplay.empty();
-}
-
-SystemRunningApps::SystemRunningApps()
-    : SystemRunningApps(x11DescribesSession(qEnvironmentVariable("WAYLAND_DISPLAY").toStdString())
-                            ? Platform::X11::Desktop::connect()
-                            : nullptr) {}
+SystemRunningApps::SystemRunningApps(SessionKind session)
+    : SystemRunningApps(session == SessionKind::x11 ? Platform::X11::Desktop::connect() : nullptr) {}
 
 SystemRunningApps::SystemRunningApps(std::unique_ptr<Platform::X11::Desktop> desktop) : desktop_(std::move(desktop)) {}
 

@@ -17,11 +17,13 @@ FileManagerInstallation installedFileManagers() {
 }  // namespace
 
 struct SystemLayers::Forms {
+    // The one place the session's kind is read.
+    const SessionKind session = currentSessionKind();
     QtScheduler scheduler;
     ThreadExecutor executor;
     SystemPasteboard pasteboard;
     SessionFileManagerBus fileManagers;
-    SystemRunningApps runningApps;
+    SystemRunningApps runningApps{session};
     FileManagerShow fileManagerShow{runningApps, fileManagers};
     SystemWorkspace workspace{&fileManagerShow};
     SystemAlertPresenter alerts;
@@ -38,7 +40,7 @@ struct SystemLayers::Forms {
     ChannelCommandReceiver commands;
     SystemExtensionRegistry extensionRegistry;
     SystemBeep beep;
-    DesktopFinderBridge finder{runningApps, fileManagers, focus, keyPoster, installedFileManagers};
+    DesktopFinderBridge finder{runningApps, fileManagers, focus, keyPoster, installedFileManagers, session};
 
     Layers layers{
         scheduler,  executor,  pasteboard,   workspace,         alerts,        activation,      windowOpener,

@@ -460,6 +460,11 @@ void Actions::renameNewItem(const FileURL& url, MarrowfenKit::CommandOrigin orig
     const Duration delay = origin == MarrowfenKit::CommandOrigin::dolphin ? dolphinRenameDelay : renameDelay;
     renameTasks_.push_back(c_.layers.scheduler.after(delay, [this, url] {
         FinderBridge& finder = c_.layers.finder;
+        // Where no key reaches the file manager, its own rename action.
+        if (finder.availability().renameAction) {
+            if (Platform::FileSystem::exists(url)) finder.startRenaming(url, context(), [](bool) {});
+            return;
+        }
         if (!finder.isFinderFrontmost()) return;
         const auto app = finder.finderApp();
         if (!app) return;

@@ -123,6 +123,17 @@ void KeyTap::cut(const std::vector<Platform::FileURL>& urls) {
     sync();
 }
 
+void KeyTap::fileManagerCut(const std::vector<Platform::FileURL>& items) {
+    if (!items.empty()) {
+        machine.copied(items, d_->layers.pasteboard.changeCount());
+    } else if (machine.pending()) {
+        machine.cancel();
+    } else {
+        return;
+    }
+    sync();
+}
+
 void KeyTap::cancelCut() {
     machine = MarrowfenKit::CutPasteMachine();
     sync();

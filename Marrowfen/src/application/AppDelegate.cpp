@@ -32,6 +32,10 @@ void AppDelegate::applicationDidFinishLaunching(std::optional<std::string> launc
 }
 
 void AppDelegate::receive(const Platform::CommandChannel::Message& message) {
+    if (auto report = MarrowfenKit::FileManagerCut::Report::fromURL(message.url)) {
+        if (hooks_.fileManagerCut) hooks_.fileManagerCut(*report);
+        return;
+    }
     if (message.activate) layers_.activation.activate();
     if (message.url == reopenURL) {
         applicationShouldHandleReopen(hasVisibleRegularWindow());

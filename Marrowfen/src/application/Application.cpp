@@ -55,6 +55,7 @@ AppHooks applicationHooks(AppModel& model, KeyTap& keyTap, Actions& actions, std
         [&actions](const MarrowfenKit::FinderCommand& command, MarrowfenKit::CommandOrigin origin) {
             actions.perform(command, origin);
         },
+        [&keyTap](const MarrowfenKit::FileManagerCut::Report& report) { keyTap.fileManagerCut(report.items); },
     };
 }
 

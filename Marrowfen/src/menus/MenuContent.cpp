@@ -5,8 +5,8 @@
 #include "Marrowfen/Desktop/Layers.h"
 #include "Marrowfen/widgets/DesktopText.h"
 #include "Marrowfen/model/PanelServices.h"
+#include "Plinthwork/MenuRendering.h"
 
-#include <QAction>
 #include <QKeySequence>
 #include <QMenu>
 
@@ -141,26 +141,6 @@ std::vector<Subscription> MenuContent::watch(const std::function<void()>& change
     return watches;
 }
 
-void renderMenu(QMenu& menu, const QList<MenuItem>& items) {
-    // The entry whose action asked for this render may still be running.
-    for (QAction* old : menu.actions()) {
-        menu.removeAction(old);
-        if (old->parent() == &menu) old->deleteLater();
-    }
-    for (const MenuItem& item : items) {
-        if (item.kind == MenuItem::Kind::separator) {
-            menu.addSeparator();
-            continue;
-        }
-        // Plain text: "&" never becomes a mnemonic.
-        QString title = item.title;
-        QAction* action = menu.addAction(title.replace(u'&', QStringLiteral("&&")));
-        action->setShortcut(item.shortcut);
-        action->setEnabled(item.enabled);
-        if (item.action) QObject::connect(action, &QAction::triggered, action, [run = item.action] { run(); });
-    }
-}
-
 namespace {
 
 // Lives as a child of the menu: the content and its watches.
@@ -168,8 +148,8 @@ class MenuBinding final : public QObject {
 public:
     MenuBinding(QMenu& menu, AppModel& model, MenuCommands commands)
         : QObject(&menu), menu_(menu), content_(model, std::move(commands)) {
-        watches_ = content_.watch([this] { renderMenu(menu_, content_.items()); });
-        renderMenu(menu_, content_.items());
+        watches_ = content_.watch([this] { Plinthwork::renderItems(menu_, content_.items()); });
+        Plinthwork::renderItems(menu_, content_.items());
     }
 
 private:

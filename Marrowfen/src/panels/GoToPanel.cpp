@@ -4,7 +4,6 @@
 #include "Marrowfen/Desktop/Screens.h"
 #include "Marrowfen/panels/GoToView.h"
 #include "Marrowfen/panels/Placement.h"
-#include "MarrowfenKit/PathCompleter.h"
 #include "MarrowfenKit/PathInput.h"
 #include "MarrowfenKit/PathStyle.h"
 #include "Platform/FileSystem.h"
@@ -18,7 +17,6 @@
 
 namespace Marrowfen {
 
-using MarrowfenKit::PathCompleter;
 using Platform::FileURL;
 
 GoToPanel::KeyPanel::KeyPanel(GoToPanel& owner)
@@ -111,22 +109,21 @@ void GoToPanel::go() {
         layers_.beep.beep();
         return;
     }
-    const bool plainFolder =
-        Platform::FileSystem::isDirectory(*url) && !PathCompleter::isPackage(url->lastPathComponent());
+    const bool plainFolder = Platform::FileSystem::isDirectory(*url);
     // Hidden, not closed: the file manager takes over the front. The
     // showing ends first, so the loss of the keyboard that hiding brings
     // hands nothing back.
     open_ = false;
     if (panel_) panel_->hide();
     if (!plainFolder) {
-        // Files and packages are shown selected in their folder, never opened.
+        // Files are shown selected in their folder, never opened.
         layers_.workspace.reveal({*url});
         return;
     }
     layers_.finder.showInFinder(*url, this, [this, folder = *url](bool shown) {
         if (shown) return;
         // The item may have changed since: only a folder is opened.
-        if (Platform::FileSystem::isDirectory(folder) && !PathCompleter::isPackage(folder.lastPathComponent())) {
+        if (Platform::FileSystem::isDirectory(folder)) {
             layers_.workspace.open(folder);
         } else if (Platform::FileSystem::exists(folder)) {
             layers_.workspace.reveal({folder});

@@ -27,6 +27,9 @@ namespace MarrowfenKit::FileMover {
 // across volumes writes its copy under a hidden staging name first,
 // journaled in `journals` (WorkJournal), so that a kill half-way leaves no
 // partial copy under the item's name and the next start removes the rest.
+// The moves being put back after a failure are journaled before the first
+// goes back, so that the next start finishes putting back what a kill
+// leaves (Recovery.h).
 std::vector<Move> move(const std::vector<Platform::FileURL>& items, const Platform::FileURL& folder,
                        const JournalFolder& journals = {});
 

@@ -17,7 +17,7 @@ namespace MarrowfenKit {
 // One completion match.
 struct PathEntry {
     std::string name;          // the entry's name in its folder, spelled as on disk
-    bool isDirectory = false;  // a folder (links followed) that is not a package
+    bool isDirectory = false;  // a folder (links followed)
 
     PathEntry(std::string name, bool isDirectory) : name(std::move(name)), isDirectory(isDirectory) {}
     const std::string& id() const { return name; }
@@ -50,19 +50,13 @@ struct PathCompleter {
     // base, when nothing is typed; the home folder for "~" and "$HOME"
     // alone) and keeps the names that begin with the
     // last component, ignoring case and diacritics; hidden names only when
-    // that component begins with ".". Folders (links followed, packages not)
-    // come first, then the file manager's name order; names that order the
+    // that component begins with ".". Folders (links followed; a folder is
+    // a folder whatever its name ends with) come first, then the file manager's name order; names that order the
     // same keep the listing's order. `completed` is the typed text with its
     // last component replaced by the longest prefix all kept names share
     // (plus "/" for a single folder), when that says more than was typed.
     // An unreadable or missing folder gives no matches.
     PathCompletion complete(std::string_view text, const std::optional<Platform::FileURL>& base) const;
-
-    // Whether the path's extension (lower-cased) is a package's: app,
-    // bundle, framework, plugin, kext, photoslibrary, pages, numbers, key,
-    // rtfd, xcodeproj, xcworkspace, playground, appex, pkg, mpkg,
-    // musiclibrary.
-    static bool isPackage(std::string_view pathOrName);
 
     // The typed text (trimmed, unquoted or unescaped) with its last
     // component replaced by `name`; "~" or "$HOME" alone becomes

@@ -1,7 +1,8 @@
 #pragma once
 // What a start does with the journals of work that a killed process left
 // behind (WorkJournal.h), so that no item stays under a hidden name and no
-// hidden copy stays in a folder the user sees.
+// hidden copy stays in a folder the user sees, and the user is told what
+// was done and what is left.
 //
 // A journal that a living process holds belongs to work still going on
 // (another running copy of the program) and is not touched. Of the others:
@@ -11,38 +12,100 @@
 //   otherwise, and always when the batch was being put back. An item whose
 //   names are all taken by something new gets the next free variant of its
 //   old name (UniqueName).
+// - a move that was being put back is put back: every item still where
+//   the move put it goes back to where it was.
 // - the hidden staging items of copies and zips are removed.
-// Each recovered batch leaves a notice in the journal folder (so that a
-// recovery run by the file-manager host reaches the application); the
-// application takes the notices and shows them once.
+// Each item is found by its identity (device and inode) and, when a volume
+// came back under another device number, by its inode, kind and size under
+// one of its journaled names; under its staging name (ours by its form and
+// place), by its kind and size. An item found under none of its names is
+// never counted as done: it is reported as left, and so is an item that
+// stays hidden. A journal stays while any of its items is left, so that the
+// next start tries again (a drive that is not plugged in yet).
 //
-// Errors: nothing throws; what could not be done is in the notices.
+// A journal that cannot be read whole (cut short, overwritten, not a file)
+// is kept aside as "<name>.unreadable" beside itself (never replacing an
+// earlier one), every entry that can be read is recovered, and the user is
+// told where the kept copy is and which hidden names may still hold items.
+//
+// Each outcome leaves a notice in the journal folder (so that a recovery
+// run by the file-manager host reaches the application) and a line on
+// standard error; the application takes the notices and shows them.
+//
+// Errors: nothing throws; what could not be done is in the report.
 
 #include "MarrowfenKit/WorkJournal.h"
+#include "Platform/FileURL.h"
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace MarrowfenKit::Recovery {
 
-// What one recovery found.
+// What one recovery found and did.
 struct Report {
-    enum class End { finished, undone };
+    enum class End {
+        finished,  // every item under its new name
+        undone,    // every item under its old name (or, in `problems`, a free variant)
+        partly,    // some items are left, or some finished and some undone
+    };
+    // An item that is under none of its real names after the recovery.
+    struct Left {
+        enum class Why {
+            hidden,      // still under its hidden staging name `at`
+            notFound,    // under none of its journaled names
+            notPutBack,  // a moved item still where the move put it (`at`): it could not go back
+        };
+        Platform::FileURL item;  // its old name
+        Why why;
+        Platform::FileURL at;
+    };
+    // One batch rename, or one move being put back.
     struct Batch {
-        End end;
-        std::size_t items;
-        std::vector<std::string> problems;  // an item left under another name, "“a” is now “b”."
+        enum class Work { rename, moveBack };
+        Work work = Work::rename;
+        End end = End::undone;
+        std::size_t items = 0;
+        std::size_t finished = 0;  // items under their new names
+        std::size_t undone = 0;    // items under their old names (a move: back where they were)
+        // Items under a name of neither kind: "“a” is now “b”."
+        std::vector<std::string> problems;
+        // Items left; while there are any the journal stays for the next start.
+        std::vector<Left> left;
+    };
+    // A journal that could not be read whole.
+    struct SetAside {
+        Platform::FileURL journal;                // where it was
+        std::optional<Platform::FileURL> keptAs;  // its copy; nullopt when none could be made
+        std::string keepError;                    // why no copy could be made
+        bool entriesRead = false;                 // whether any of its entries could be read
+        // The beginning of the hidden names of its batch renames
+        // (".marrowfen-<token>-"), when its name or its entries tell it.
+        std::string hiddenPrefix;
+        // Hidden items of its work still found in the folders its readable
+        // entries name, besides those its entries account for.
+        std::vector<Platform::FileURL> hidden;
     };
     std::vector<Batch> renames;
+    std::vector<Batch> movesBack;
+    std::vector<SetAside> setAside;
     std::size_t stagingRemoved = 0;  // hidden copies and temporary folders removed
 };
 
 // Recovers every abandoned journal in `folder` (nothing without a folder)
-// and leaves a notice for each recovered batch.
+// and leaves a notice for each outcome.
 Report run(const JournalFolder& folder);
 
-// The notice text of one recovered batch.
+// The notice texts of outcomes: "the rename was finished." or "undone."
+// only when every item is so; otherwise what was finished, undone and
+// left, with the names left.
 std::string noticeText(const Report::Batch& batch);
+std::string noticeText(const Report::SetAside& setAside);
+// The texts of every outcome in `report`: its rename batches, then its
+// moves put back, then its journals kept aside.
+std::vector<std::string> noticeTexts(const Report& report);
 
 // The notices left in `folder` (by this process or another), oldest first;
 // each is removed as it is taken, so each is shown once.

@@ -12,10 +12,22 @@
 //
 // What a journal holds:
 // - a batch rename: every item's old name, staging name and new name, with
-//   the item's identity (device and inode) so that it can be found under
-//   any of the three, and whether the batch was being put back;
+//   the item's identity (device and inode), kind and size so that it can be
+//   found under any of the three, also on a volume that came back under
+//   another device number, and whether the batch was being put back;
+// - a move being put back: every moved item's old and new place, with the
+//   item's trace at the new place;
 // - copies: the folders the job writes hidden staging copies into, with
 //   the prefix of those names (which carries the job's token).
+//
+// The journal is text of one JSON object per line: a first line with the
+// format and whether the work was being put back, a line per entry, and a
+// last line with the number of entries. A journal that is damaged (cut
+// short, overwritten in part, an entry of the wrong shape) is read entry by
+// entry: every entry that is whole and checks out is recovered. A path is
+// taken from a journal only in its own form: absolute, without "..", and a
+// staging name only of the form this program gives, in the item's folder.
+// Journals of the earlier form (one JSON document) are still read.
 //
 // Errors: writing a journal throws the platform's std::system_error, before
 // the change it was to cover; removing one never fails.
@@ -25,6 +37,7 @@
 #include "Platform/LockedFile.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -53,8 +66,21 @@ struct JournaledRename {
     Platform::FileURL staging;  // its temporary name during the batch
     Platform::FileURL to;       // its new name
     Platform::FileSystem::ItemIdentity identity;
+    // Its kind and size (Platform::FileSystem::ItemTrace); journals of the
+    // earlier form lack them.
+    std::optional<Platform::FileSystem::ItemType> type = std::nullopt;
+    std::optional<std::uint64_t> size = std::nullopt;
 
     friend bool operator==(const JournaledRename&, const JournaledRename&) = default;
+};
+
+// One item of a move that is being put back.
+struct JournaledMove {
+    Platform::FileURL from;                // where it was, and goes back to
+    Platform::FileURL to;                  // where the move put it
+    Platform::FileSystem::ItemTrace item;  // the item at `to`
+
+    friend bool operator==(const JournaledMove&, const JournaledMove&) = default;
 };
 
 // Hidden items a job may leave in a folder: those whose names begin with
@@ -71,15 +97,35 @@ struct JournalContents {
     std::vector<JournaledRename> renames;
     bool rollingBack = false;
     std::vector<JournaledStaging> staging;
+    std::vector<JournaledMove> movesBack;
+    // How many items the batch rename has (a damaged journal may hold the
+    // entries of fewer); nullopt when the journal does not say.
+    std::optional<std::uint64_t> batchSize;
 
+    bool empty() const { return renames.empty() && staging.empty() && movesBack.empty(); }
     friend bool operator==(const JournalContents&, const JournalContents&) = default;
 };
 
-// The journal's document (JSON, paths as file URLs so that names that are
-// not UTF-8 keep their bytes), and back; nullopt for anything that is not
-// such a document.
+// The journal's text (paths as file URLs so that names that are not UTF-8
+// keep their bytes).
 std::string encodeJournal(const JournalContents& contents);
-std::optional<JournalContents> decodeJournal(std::string_view text);
+
+// What was read from a journal's text: `whole` when it is a journal exactly
+// as written; `damaged` when anything in it could not be read, and then
+// `contents` holds every entry that could.
+struct JournalReading {
+    enum class Completeness { whole, damaged };
+    JournalContents contents;
+    Completeness completeness = Completeness::damaged;
+};
+JournalReading decodeJournal(std::string_view text);
+
+// Whether `name` is a staging name a batch rename gives:
+// ".marrowfen-<8 hexadecimal digits>-<index>".
+bool isRenameStagingName(std::string_view name);
+// Whether `prefix` is a prefix of hidden items a job gives:
+// ".marrowfen-<kind>-<8 hexadecimal digits>", maybe followed by "-".
+bool isStagingPrefix(std::string_view prefix);
 
 // The journal of one job. Nothing is written until the job asks for its
 // first entry; the journal is removed when this object goes, unless the job
@@ -106,6 +152,10 @@ public:
     // The job could not put everything back: the journal stays behind (no
     // longer locked) for the next start to finish the work.
     void keep() { kept_ = true; }
+    // Records the moves being put back, before the first goes back, so
+    // that the next start puts back what a kill leaves where it was moved;
+    // copies back are staged under this journal's names (stagingFor).
+    void beginMovesBack(std::vector<JournaledMove> moves);
 
     // A staging name for a copy to `to`: ".marrowfen-copy-<token>-<k>" in
     // the folder of `to`, whose folder is in the journal before the name is

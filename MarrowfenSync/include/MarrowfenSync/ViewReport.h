@@ -22,16 +22,22 @@
 
 namespace MarrowfenSync::ViewReport {
 
-// The object, interface and method the module exports: Views() returns
-// a(sas), one (folder, selected items) per view, most recent first.
+// The object, interface and methods the module exports: Views() returns
+// a(sas), one (folder, selected items) per view, most recent first;
+// StartRename(s item) starts GNOME Files' own rename (its window action
+// "view.rename") of the item, when it is exactly what the latest view
+// selected, in GNOME Files' active window, and says whether it did.
 inline constexpr std::string_view objectPath = "/org/halvane/FileManagerViews";
 inline constexpr std::string_view interfaceName = "org.halvane.FileManagerViews1";
 inline constexpr std::string_view viewsMethod = "Views";
 inline constexpr std::string_view viewsSignature = "a(sas)";
+inline constexpr std::string_view startRenameMethod = "StartRename";
 // The interface as D-Bus introspection data.
 inline constexpr std::string_view introspection =
     "<node><interface name='org.halvane.FileManagerViews1'>"
     "<method name='Views'><arg type='a(sas)' name='views' direction='out'/></method>"
+    "<method name='StartRename'><arg type='s' name='item' direction='in'/>"
+    "<arg type='b' name='started' direction='out'/></method>"
     "</interface></node>";
 
 struct View {
@@ -55,6 +61,8 @@ public:
     void noteFolder(std::string folderURI);
 
     const std::deque<View>& views() const { return views_; }
+    // Whether the latest view selected exactly this one item (its URI).
+    bool latestSelectionIs(std::string_view itemURI) const;
 
 private:
     std::size_t limit_;

@@ -48,6 +48,20 @@ struct ItemIdentity {
 // The identity of the item at the path; nullopt when nothing is there.
 std::optional<ItemIdentity> identity(const FileURL& url);
 
+// What kind of item a path holds, links not followed.
+enum class ItemType { file, folder, link, other };
+// An item's identity with what tells it from another item when the identity
+// alone cannot: a volume mounted again may come back under another device
+// number, its items keeping their inodes, kinds and sizes.
+struct ItemTrace {
+    ItemIdentity identity;
+    ItemType type = ItemType::other;
+    std::uint64_t size = 0;  // bytes of a file, of a link's target path; 0 otherwise
+    friend bool operator==(const ItemTrace&, const ItemTrace&) = default;
+};
+// The trace of the item at the path; nullopt when nothing is there.
+std::optional<ItemTrace> trace(const FileURL& url);
+
 // Renames within one file system; throws EEXIST when `to` is taken and EXDEV
 // across file systems.
 void renameNoReplace(const FileURL& from, const FileURL& to);

@@ -9,6 +9,7 @@
 //
 // Errors: none; a hook must not throw.
 
+#include <cstddef>
 #include <cstdint>
 
 namespace Platform::Seams {
@@ -27,7 +28,12 @@ enum class Step : std::uint8_t {
     // temporary name, just before it is renamed into place; the count is
     // the number of such files so far in the process.
     atomicWriteStaged,
+    // A moved item was put back while a move was being undone after a
+    // failure; the count is the number put back so far.
+    movedBack,
 };
+// One more than the last step: the number of steps.
+inline constexpr std::size_t stepCount = 5;
 
 using Hook = void (*)(Step step, std::uint64_t count);
 

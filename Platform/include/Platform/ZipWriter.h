@@ -27,10 +27,12 @@ namespace Platform::ZipWriter {
 //
 // Folders are stored as "name/", symbolic links as links (never followed);
 // Unix modes, owners and modification times are kept. Files are deflated
-// on every core (a large file in blocks deflated side by side into one
-// stream), and stored as they are when deflating does not make them
-// smaller (a large file: when five blocks of 256 KiB spread over it do not
-// shrink together). Every
+// on every core (a large file in blocks of 256 KiB deflated side by side
+// into one stream), and stored as they are when deflating does not make
+// them smaller; in a larger file each block that does not shrink is stored
+// inside the deflated stream, so a file whose other parts compress is
+// deflated. Data that cannot shrink is told by a quick look at its bytes
+// and not deflated for nothing. Every
 // entry's local header holds its sizes and CRC, so readers that stream the
 // archive read stored entries too; Zip64 fields are written where sizes or
 // offsets need them. Names are stored as the bytes they are: flagged as

@@ -110,10 +110,12 @@ public:
     // The title of the menu that holds the named group, if any.
     std::optional<QString> menuOf(const QString& group) const;
 
-    // Replaces the contents of `bar` with this model: one QMenu per menu that
-    // has at least one item (empty menus are left out), groups separated by
-    // separators, each item a QAction that runs the item's action. Titles
-    // are plain text: "&" is escaped, so it never becomes a mnemonic.
+    // Brings `bar` to this model: one QMenu per menu that has at least one
+    // item (empty menus are left out), groups separated by separators, each
+    // item a QAction that runs the item's action. Menus and items that stay
+    // keep their QMenu and QAction, so an open menu stays open
+    // (MenuRendering.h). Titles are plain text: "&" is escaped, so it never
+    // becomes a mnemonic.
     void render(QMenuBar& bar) const;
 
 private:

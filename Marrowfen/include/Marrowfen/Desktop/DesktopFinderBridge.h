@@ -4,14 +4,16 @@
 // window manager, the front folder from GNOME Files over the session bus, the
 // selection from our extension's reports, folders shown in the front GNOME
 // Files window or through org.freedesktop.FileManager1 (FileManagerShow.h),
-// keys typed with XTest. The choices it makes
-// (which window, which folder, which view, the frame formula, the role test)
-// are the pure functions below.
+// keys typed with XTest; in a Wayland session the front view from our
+// extension's log and GNOME Files' own rename through our extension. The
+// choices it makes (which window, which folder, which view, the frame
+// formula, the role test) are the pure functions below.
 
 #include "Marrowfen/Desktop/FileManagerBus.h"
 #include "Marrowfen/Desktop/FileManagerShow.h"
 #include "Marrowfen/Desktop/FinderBridge.h"
 #include "Marrowfen/Desktop/RunningApps.h"
+#include "Marrowfen/Desktop/SessionKind.h"
 #include "Platform/FileURL.h"
 
 #include <sys/types.h>
@@ -35,11 +37,14 @@ struct FileManagerInstallation {
     friend bool operator==(const FileManagerInstallation&, const FileManagerInstallation&) = default;
 };
 
-// What answers from these facts: the windows need an X11 window manager;
-// the front folder also GNOME Files and a session bus; the selection also
-// our extension in GNOME Files; showing a folder a session bus and a file
-// manager; the rename key the windows, typed keys and a file manager.
-BridgeAvailability bridgeAvailability(bool windowsKnown, bool sessionBus, bool keysTyped,
+// What answers from these facts. In an X11 session: the windows need the
+// window manager; the front folder also GNOME Files and a session bus; the
+// selection also our extension in GNOME Files; showing a folder a session bus
+// and a file manager; the rename key the windows, typed keys and a file
+// manager. In a Wayland session: no windows and no keys; the front folder,
+// the selection and the rename action need GNOME Files with our extension
+// and a session bus; showing a folder as on X11.
+BridgeAvailability bridgeAvailability(SessionKind session, bool windowsKnown, bool sessionBus, bool keysTyped,
                                       const FileManagerInstallation& installed);
 
 // The file manager's front window: the focused window when it is a file
@@ -52,6 +57,11 @@ std::optional<WindowInfo> frontFileManagerWindow(const std::vector<WindowInfo>& 
 std::optional<std::string> windowFolder(const FileManagerBus::WindowLocations& locations,
                                         const std::string& windowObjectPath,
                                         const std::vector<FileManagerBus::View>& views);
+// The view the user worked in last among those GNOME Files still shows
+// (Wayland's front window): the first of `views` (most recent first) whose
+// folder is a location of any window; nothing when none is.
+std::optional<FileManagerBus::View> latestShownView(const FileManagerBus::WindowLocations& locations,
+                                                    const std::vector<FileManagerBus::View>& views);
 // The items selected in that folder's latest view (none seen: empty).
 std::vector<std::string> selectionIn(const std::vector<FileManagerBus::View>& views, const std::string& folderURI);
 // The local files among these URIs, in order (other locations are left out).
@@ -70,14 +80,18 @@ public:
     // Time-out of each focused-element request.
     static constexpr std::chrono::milliseconds focusTimeout{150};
 
+    // GNOME Files' name on the session bus, asked in a Wayland session.
+    static constexpr std::string_view gnomeFilesBusName = "org.gnome.Nautilus";
+
     // `installed` is asked each time availability() is.
     DesktopFinderBridge(RunningApps& apps, FileManagerBus& bus, FocusInspector& focus, KeyPoster& keys,
-                        std::function<FileManagerInstallation()> installed);
+                        std::function<FileManagerInstallation()> installed, SessionKind session = SessionKind::x11);
 
     BridgeAvailability availability() const override;
     void frontFinderFolder(QObject* context, Completion<std::optional<Platform::FileURL>> done) override;
     void finderSelection(QObject* context, Completion<std::vector<Platform::FileURL>> done) override;
     void showInFinder(const Platform::FileURL& folder, QObject* context, Completion<bool> done) override;
+    void startRenaming(const Platform::FileURL& item, QObject* context, Completion<bool> done) override;
     std::optional<RunningApp> finderApp() const override;
     bool isFinderFrontmost() const override;
     std::optional<WindowFrame> finderWindowFrame() const override;
@@ -86,10 +100,12 @@ public:
     using FinderBridge::postKey;
 
 private:
+    using FrontViewDone = std::function<void(std::optional<std::string>, std::vector<FileManagerBus::View>)>;
     // The front window's folder URI and the views of its file manager
     // (nothing when it does not answer), on the UI thread.
-    void frontView(QObject* context,
-                   std::function<void(std::optional<std::string>, std::vector<FileManagerBus::View>)> done);
+    void frontView(QObject* context, FrontViewDone done);
+    // The same in a Wayland session: the latest view GNOME Files still shows.
+    void latestView(QObject* context, FrontViewDone done);
 
     RunningApps& apps_;
     FileManagerBus& bus_;
@@ -97,6 +113,7 @@ private:
     FocusInspector& focus_;
     KeyPoster& keys_;
     std::function<FileManagerInstallation()> installed_;
+    SessionKind session_;
 };
 
 }  // namespace Marrowfen

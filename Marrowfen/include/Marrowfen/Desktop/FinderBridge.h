@@ -19,6 +19,11 @@
 //     Dolphin implement;
 //   - keys are typed with XTest into the focused window while it is the
 //     file manager's (the rename key, F2, after New File).
+// In a Wayland session, where no program sees another's windows, the file
+// manager's front window is the GNOME Files view the user worked in last:
+// the most recent view in our extension's log whose folder GNOME Files still
+// shows, with its selection; and a rename after New File is GNOME Files' own
+// rename action, started through our extension (no keys are typed).
 // availability() says which of these can answer on the running desktop; the
 // menus offer only what can. Dolphin's windows publish no folder or
 // selection: with Dolphin in front the front folder and the selection are no
@@ -86,11 +91,12 @@ struct WindowFrame {
 
 // What the bridge can answer on the running desktop.
 struct BridgeAvailability {
-    bool windows = false;      // finderApp, isFinderFrontmost, finderWindowFrame
-    bool frontFolder = false;  // frontFinderFolder
-    bool selection = false;    // finderSelection
-    bool showFolder = false;   // showInFinder
-    bool startRename = false;  // the rename key typed into the frontmost file manager
+    bool windows = false;       // finderApp, isFinderFrontmost, finderWindowFrame
+    bool frontFolder = false;   // frontFinderFolder
+    bool selection = false;     // finderSelection
+    bool showFolder = false;    // showInFinder
+    bool startRename = false;   // a rename started after New File: the key, or the action below
+    bool renameAction = false;  // startRenaming (the file manager's own rename action) instead of the key
     friend bool operator==(const BridgeAvailability&, const BridgeAvailability&) = default;
 };
 
@@ -109,6 +115,10 @@ public:
     virtual void finderSelection(QObject* context, Completion<std::vector<Platform::FileURL>> done) = 0;
     // true when the file manager took the folder.
     virtual void showInFinder(const Platform::FileURL& folder, QObject* context, Completion<bool> done) = 0;
+    // Starts the file manager's own rename of `item`, only while the view
+    // the user worked in last selected exactly that item; true when a rename
+    // started. Where availability().renameAction is false: false.
+    virtual void startRenaming(const Platform::FileURL& item, QObject* context, Completion<bool> done) = 0;
 
     virtual std::optional<RunningApp> finderApp() const = 0;
     virtual bool isFinderFrontmost() const = 0;

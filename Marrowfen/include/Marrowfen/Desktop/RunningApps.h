@@ -10,6 +10,8 @@
 //
 // Errors: nothing throws; what cannot be read is no answer.
 
+#include "Marrowfen/Desktop/SessionKind.h"
+
 #include <sys/types.h>
 
 #include <cstdint>
@@ -76,16 +78,12 @@ public:
     virtual bool activate(const RunningApp& app) = 0;
 };
 
-// Whether the X11 window manager describes the session's windows: not in a
-// Wayland session (WAYLAND_DISPLAY set), whose X server sees only X11
-// clients. `waylandDisplay` is that variable's value (empty when unset).
-bool x11DescribesSession(const std::string& waylandDisplay);
-
 // The windows of the X11 desktop; the primary screen from Qt.
 class SystemRunningApps final : public RunningApps {
 public:
-    // Connected to $DISPLAY's window manager unless the session is Wayland's.
-    SystemRunningApps();
+    // Connected to $DISPLAY's window manager in an X11 session; in a Wayland
+    // session none (whose X server sees only X11 clients).
+    explicit SystemRunningApps(SessionKind session);
     // Connected to this X11 desktop (none: no other application, no windows).
     explicit SystemRunningApps(std::unique_ptr<Platform::X11::Desktop> desktop);
     ~SystemRunningApps() override;

@@ -133,8 +133,10 @@ public:
     // has closed.
     void showTemplatesMenu(const Platform::FileURL& folder,
                            MarrowfenKit::CommandOrigin origin = MarrowfenKit::CommandOrigin::unknown);
-    // 0.6 s after a new file (2 s for one shown in Dolphin): sends the rename key to the file manager so it starts
-    // renaming the new item, when it still can.
+    // 0.6 s after a new file (2 s for one shown in Dolphin): sends the rename
+    // key to the file manager so it starts renaming the new item, when it
+    // still can; where no key reaches it, asks for its own rename action
+    // instead.
     void renameNewItem(const Platform::FileURL& url,
                        MarrowfenKit::CommandOrigin origin = MarrowfenKit::CommandOrigin::unknown);
 

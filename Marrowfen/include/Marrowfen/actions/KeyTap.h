@@ -34,9 +34,11 @@
 // it records the items of its own posted Copy, and any other change of the
 // clipboard by another program ends a pending cut at once. This is the key
 // tap's whole work on a desktop without a session-wide key tap: Paste Cut
-// Items Here then moves the file manager's cut. The context menu's Cut
-// writes the same marks, and the tap's own writes are not seen as another
-// program's, so that cut is recorded once.
+// Items Here then moves the file manager's cut. Where this program sees the
+// clipboard only with the focus (Wayland), our extension inside GNOME Files
+// reports GNOME Files' cut and its end instead (fileManagerCut). The
+// context menu's Cut writes the same marks, and the tap's own writes are not
+// seen as another program's, so that cut is recorded once.
 
 #include "MarrowfenKit/CutPasteMachine.h"
 #include "Platform/FileURL.h"
@@ -84,6 +86,11 @@ public:
     // Cancel Cut (the menu's item, the cut display's button): the machine
     // emptied, then sync().
     void cancelCut();
+    // The file manager reported its own cut (our extension inside GNOME
+    // Files, where the clipboard cannot be watched from here): its items
+    // become the pending cut, as a cut seen on the clipboard does; an empty
+    // list (the cut ended) ends a pending cut.
+    void fileManagerCut(const std::vector<Platform::FileURL>& items);
     // Mirrors the machine into the model and the cut display; starts or
     // stops the pasteboard watch.
     void sync();

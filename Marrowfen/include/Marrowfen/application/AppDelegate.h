@@ -7,6 +7,7 @@
 #include "Marrowfen/Desktop/RunningApps.h"
 #include "Marrowfen/Desktop/Scheduler.h"
 #include "MarrowfenKit/CommandOrigin.h"
+#include "MarrowfenKit/FileManagerCut.h"
 #include "MarrowfenKit/FinderCommand.h"
 #include "Platform/CommandChannel.h"
 
@@ -34,6 +35,8 @@ struct AppHooks {
     std::function<void()> startUpdater;
     std::function<void()> stopKeyTap;
     std::function<void(const MarrowfenKit::FinderCommand&, MarrowfenKit::CommandOrigin)> perform;
+    // A report of the file manager's own cut (from our extension inside it).
+    std::function<void(const MarrowfenKit::FileManagerCut::Report&)> fileManagerCut;
 };
 
 class AppDelegate final : public QObject {
@@ -56,7 +59,8 @@ public:
 
     // One message from the command channel: " activate" brings the
     // application forward first; the reopen message is answered as a
-    // reopen, anything else goes to handleCommandURL.
+    // reopen, a report of the file manager's cut goes to its hook (never
+    // activating), anything else goes to handleCommandURL.
     void receive(const Platform::CommandChannel::Message& message);
     // Decodes the URL with FinderCommand and performs it; anything that is
     // not a command is dropped silently.

@@ -1,7 +1,7 @@
 #pragma once
 // The content of the tray item's menu, as a plain model of menu entries
-// that is rendered into one QMenu and rebuilt whenever the state it shows
-// changes (the setup state, the pending cut, the notice, the undo history,
+// that is rendered into one QMenu and brought up to date whenever the state
+// it shows changes (the setup state, the pending cut, the notice, the undo history,
 // the settings):
 //
 //   Set Up Halvane…                            while Accessibility is missing
@@ -87,12 +87,9 @@ private:
     MenuCommands commands_;
 };
 
-// Replaces the entries of `menu` with `items` (a separator item becomes a
-// separator). Old entries are deleted later, so an entry may cause the
-// rebuild from its own action.
-void renderMenu(QMenu& menu, const QList<Plinthwork::MenuItem>& items);
-
-// Keeps `menu` showing `content` for as long as the menu lives.
+// Keeps `menu` showing the content for as long as the menu lives. Each
+// change is made in place (Plinthwork/MenuRendering.h): an open menu stays
+// open, with the keyboard on the same entry.
 void bindMenu(QMenu& menu, AppModel& model, MenuCommands commands);
 
 }  // namespace Marrowfen

@@ -6,7 +6,7 @@
 // for its front folder, the home folder without one), places the panel
 // over the file manager's front window, activates the application and gives
 // the panel the keyboard. go() takes the typed item to the file manager:
-// a file or package is revealed, a folder shown; a missing item sets the
+// a file is revealed, a folder shown; a missing item sets the
 // error line and beeps. close() hides the panel and hands activation to the
 // application behind it; it runs on Escape and when the panel loses the
 // keyboard. One showing ends once: hiding the panel takes the keyboard away

@@ -14,6 +14,8 @@ public:
                          std::function<void(std::optional<WindowLocations>)> done) override;
     void extensionViews(const std::string& busName, QObject* context,
                         std::function<void(std::optional<std::vector<View>>)> done) override;
+    void startRename(const std::string& busName, const std::string& itemURI, QObject* context,
+                     std::function<void(bool)> done) override;
     void showItems(const std::string& busName, const std::vector<std::string>& uris, QObject* context,
                    std::function<void(bool)> done) override;
     // A window `locations` lists goes there at once (unless showSucceeds is
@@ -27,6 +29,7 @@ public:
                           std::function<void(bool)> done) override;
 
     bool available = true;
+    bool renameStarts = true;
     bool showSucceeds = true;
     std::optional<WindowLocations> locations;
     std::optional<std::vector<View>> views;
@@ -35,9 +38,9 @@ public:
     std::vector<std::string> dolphinsShowing;  // those whose views show the asked item's folder
 
     std::vector<std::vector<std::string>> shown;  // the URIs of each ShowFolders
-    std::vector<std::string> asked;               // "windowLocations <bus>" / "extensionViews <bus>"
-    // The other calls, each as its words: "showItems <bus or -> <uri>…", "openLocation
-    // <bus> <window> <uri>", "dolphinShowItems <bus> <uri>…".
+    std::vector<std::string> asked;  // "windowLocations <bus>", "extensionViews <bus>", "startRename <bus> <uri>"
+    // The other calls, each as its words: "showItems <bus or -> <uri>…",
+    // "openLocation <bus> <window> <uri>", "dolphinShowItems <bus> <uri>…".
     std::vector<std::string> calls;
 };
 

@@ -36,6 +36,11 @@ public:
         shownFolders.push_back(folder);
         answer(context, [done = std::move(done), ok = showSucceeds] { done(ok); });
     }
+    void startRenaming(const Platform::FileURL& item, QObject* context, Completion<bool> done) override {
+        calls.emplace_back("startRenaming");
+        renamedItems.push_back(item);
+        answer(context, [done = std::move(done), ok = renameStarts] { done(ok); });
+    }
     std::optional<RunningApp> finderApp() const override { return logged("finderApp", finder); }
     bool isFinderFrontmost() const override { return logged("isFinderFrontmost", frontmost); }
     std::optional<WindowFrame> finderWindowFrame() const override { return logged("finderWindowFrame", frame); }
@@ -50,11 +55,12 @@ public:
     int releaseAnswers();
 
     // Scripted answers.
-    BridgeAvailability available{true, true, true, true, true};
+    BridgeAvailability available{true, true, true, true, true, false};
     std::optional<Platform::FileURL> frontFolder;
     std::vector<Platform::FileURL> selection;
     bool showSucceeds = true;
     bool postSucceeds = true;          // postKey's answer
+    bool renameStarts = true;          // startRenaming's answer
     std::optional<RunningApp> finder;  // the running file manager
     bool frontmost = false;
     std::optional<WindowFrame> frame;
@@ -63,10 +69,11 @@ public:
 
     // Log: one name per call ("frontFinderFolder", "finderSelection",
     // "showInFinder", "finderApp", "isFinderFrontmost", "finderWindowFrame",
-    // "isFinderEditingText", "postKey").
+    // "isFinderEditingText", "postKey", "startRenaming").
     mutable std::vector<std::string> calls;
     std::vector<Platform::FileURL> shownFolders;
     std::vector<PostedKey> postedKeys;
+    std::vector<Platform::FileURL> renamedItems;
 
 private:
     template <class T>

@@ -1,0 +1,61 @@
+#pragma once
+// Deflating one piece of a file into a raw deflate stream that the pieces
+// after it continue, one deflater per thread.
+//
+// A piece is deflated on its own with libdeflate (level 6, zip's default),
+// which writes a complete stream: its last block marked final, padded with
+// zero bits to a byte. A piece that the next one continues has that final
+// mark cleared and an empty stored block appended, so it ends on a byte
+// boundary without ending the stream; the pieces of a file joined in order
+// are then one valid raw deflate stream, and only its last piece ends it.
+// The final block is found by inflating the piece with zlib, which stops at
+// each block boundary (Z_BLOCK) and tells where the next block begins.
+//
+// A piece that does not shrink is written as stored deflate blocks instead
+// (five bytes of framing per 64 KiB), so a file whose other parts compress
+// is still deflated.
+
+#include <zlib.h>
+
+#include <cstddef>
+#include <vector>
+
+struct libdeflate_compressor;
+
+namespace Platform::ZipWriter {
+
+// Whether a piece ends the file's stream or the next piece continues it.
+enum class StreamEnd { finishes, continues };
+
+class BlockDeflater {
+public:
+    BlockDeflater();
+    ~BlockDeflater();
+    BlockDeflater(const BlockDeflater&) = delete;
+    BlockDeflater& operator=(const BlockDeflater&) = delete;
+
+    // Deflates `length` bytes at `input` into `out` (room for `length`
+    // bytes) and returns the length of the deflated form, or 0 when it is
+    // not smaller than `length`.
+    std::size_t deflate(const unsigned char* input, std::size_t length, StreamEnd end, unsigned char* out);
+
+    // The length of `length` bytes as stored deflate blocks.
+    static std::size_t storedLength(std::size_t length);
+    // Writes `length` bytes at `input` as stored deflate blocks into `out`
+    // (room for storedLength(length)); returns that length.
+    static std::size_t store(const unsigned char* input, std::size_t length, StreamEnd end, unsigned char* out);
+
+    static constexpr int level = 6;
+
+private:
+    // Makes the complete stream of `length` bytes at `data` one that the next
+    // piece continues (room for five bytes more); returns its new length, or
+    // 0 should the stream not be what libdeflate writes.
+    std::size_t continuable(unsigned char* data, std::size_t length);
+
+    libdeflate_compressor* compressor_;
+    z_stream inflater_;
+    std::vector<unsigned char> scratch_;  // inflated bytes, thrown away
+};
+
+}  // namespace Platform::ZipWriter
