@@ -144,7 +144,7 @@ private slots:
         f.state().setText("~/notes.txt");
         f.panel.go();
         QVERIFY(!f.panel.panel()->isVisible());
-        QCOMPARE(f.fakes.workspace.revealed, std::vector{std::vector{f.home / "notes.txt"}});
+        QCOMPARE(f.fakes.workspace.revealed, std::vector<std::vector<Platform::FileURL>>{{f.home / "notes.txt"}});
         QCOMPARE(f.fakes.workspace.opened.size(), size_t(4));
         QCOMPARE(f.fakes.finder.shownFolders.size(), size_t(4));
     }
