@@ -87,6 +87,19 @@ public:
         f_.drain();
     }
 
+    // A menu item chosen in Dolphin: its service menu runs the host's
+    // one-shot form with these arguments; returns once the application has
+    // performed the command and its file work is done.
+    void runOneShot(const QStringList& arguments) {
+        const int before = received;
+        const int status =
+            QProcess::execute(QStringLiteral(HALVANE_BINARY_DIR "/bin/marrowfen-sync-host"),
+                              QStringList{"--socket", QString::fromStdString(socket_.path())} + arguments);
+        QCOMPARE(status, 0);
+        QTRY_COMPARE(received, before + 1);
+        f_.drain();
+    }
+
     // A message written to the application's socket as our extension inside
     // GNOME Files writes it; returns once the delegate handed it on.
     void report(const std::string& url) {
@@ -107,9 +120,10 @@ private:
     // actions.
     AppHooks countedHooks(ActionsFixture& f) {
         AppHooks hooks = applicationHooks(f.model, f.keyTap, f.actions, {});
-        hooks.perform = [this, perform = hooks.perform](const MarrowfenKit::FinderCommand& command) {
+        hooks.perform = [this, perform = hooks.perform](const MarrowfenKit::FinderCommand& command,
+                                                        MarrowfenKit::CommandOrigin origin) {
             ++received;
-            perform(command);
+            perform(command, origin);
         };
         hooks.fileManagerCut = [this, apply = hooks.fileManagerCut](const MarrowfenKit::FileManagerCut::Report& r) {
             ++reports;
@@ -190,6 +204,18 @@ private slots:
         session.run(pasteHereTag, {there}, std::nullopt);
         QCOMPARE(fs::readFile(there.appending("moved.txt")), std::string("m"));
         QCOMPARE(f.undoTitles().back(), std::string("Move 1 Item"));
+
+        // Dolphin's New File on a folder's background gives the folder alone:
+        // the file is made inside it and shown in Dolphin.
+        auto inner = f.dir.folder("src/inner");
+        session.runOneShot({"--run", "contextualMenuForItems", QString::number(newTextFileTag), "--from", "dolphin",
+                            "--option", "txt", "--", QString::fromStdString(inner.path())});
+        QVERIFY(fs::exists(inner.appending("Untitled.txt")));
+        QVERIFY(!fs::exists(src.appending("Untitled 2.txt")));
+        f.fakes.scheduler.advance(std::chrono::seconds(3));  // the reveals gathered meanwhile go out
+        QCOMPARE(f.fakes.workspace.revealed.back(), std::vector<FileURL>{inner.appending("Untitled.txt")});
+        QCOMPARE(f.fakes.workspace.revealedFrom.back(), MarrowfenKit::CommandOrigin::dolphin);
+        QCOMPARE(f.fakes.workspace.revealedFrom.front(), MarrowfenKit::CommandOrigin::unknown);
     }
 
     // GNOME Files' own cut, reported by our extension inside it where the

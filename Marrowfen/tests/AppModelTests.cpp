@@ -207,15 +207,36 @@ private slots:
         QVERIFY(FS::exists(dir / "data/Trash/files/a.txt"));
         QVERIFY(FS::exists(dir / "data/Trash/info/a.txt.trashinfo"));
 
-        // Three items that cannot be trashed: the notice names the first two.
+        // A new file the user named right after it was made goes to the
+        // Trash under its new name.
+        const FileURL untitled = dir.file("work/Untitled.txt", "u");
+        model.record("New Text Document", FileChange::created({untitled}, FileChange::identitiesOf({untitled})));
+        FS::renameNoReplace(untitled, dir / "work/Plan.txt");
+        model.undoLast();
+        fake.executor.drain();
+        QCOMPARE(model.lastNotice.get(), std::optional<std::string>("Undid New Text Document."));
+        QVERIFY(!FS::exists(dir / "work/Plan.txt"));
+        QVERIFY(FS::exists(dir / "data/Trash/files/Plan.txt"));
+
+        // Some items that cannot be trashed: the notice names the first two.
         const FileURL latin1 = dir.file("work/caf\xE9.txt", "c");
-        model.record("Broken", FileChange::created({latin1, dir / "gone1", dir / "gone2"}));
+        const FileURL c = dir.file("work/c.txt", "c");
+        model.record("Broken", FileChange::created({latin1, dir / "gone1", c}));
         model.undoLast();
         fake.executor.drain();
         QCOMPARE(model.lastNotice.get(),
                  std::optional<std::string>("Undid Broken, mostly: “caf\xE9.txt”: Its name can't be handed to the "
                                             "Trash unchanged. “gone1” isn't there any more."));
         QVERIFY(FS::exists(latin1));
+        QVERIFY(!FS::exists(c));
+
+        // Nothing put back at all is not called undone.
+        model.record("New Text Document", FileChange::created({latin1, dir / "gone2"}));
+        model.undoLast();
+        fake.executor.drain();
+        QCOMPARE(model.lastNotice.get(),
+                 std::optional<std::string>("Couldn't undo New Text Document: “caf\xE9.txt”: Its name can't be "
+                                            "handed to the Trash unchanged. “gone2” isn't there any more."));
         QVERIFY(model.undo.get().entries.empty());  // gone although nothing was put back
     }
 

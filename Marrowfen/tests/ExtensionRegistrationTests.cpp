@@ -40,8 +40,9 @@ private slots:
             Platform::FileSystem::readFile(folder.appending(MarrowfenSync::ServiceMenus::itemsFileName));
         namespace Layout = Platform::InstallLayout;
         const std::string host = (Layout::executableFolder() / Layout::hostProgram).string();
-        QVERIFY2(text.find("Exec=" + host + " --run contextualMenuForItems 200 -- %F\n") != std::string::npos,
-                 text.c_str());
+        QVERIFY2(
+            text.find("Exec=" + host + " --run contextualMenuForItems 200 --from dolphin -- %F\n") != std::string::npos,
+            text.c_str());
     }
 
     void eachSettingsSaveRegistersAgain() {

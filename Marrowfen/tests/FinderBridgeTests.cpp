@@ -4,6 +4,7 @@
 
 #include "Marrowfen/Desktop/DesktopFinderBridge.h"
 #include "Marrowfen/Desktop/FinderBridge.h"
+#include "Marrowfen/Desktop/FileManagerShow.h"
 #include "Marrowfen/doubles/FakeFileManagerBus.h"
 #include "Marrowfen/doubles/FakeFinderBridge.h"
 #include "Marrowfen/doubles/FakeKeyPoster.h"
@@ -290,15 +291,71 @@ private slots:
         TestSupport::TempDir dir;
         Rig rig;
         const FileURL folder = dir.folder("a folder");
+        const std::string uri = folder.urlString();
         std::vector<bool> answers;
+        // The front GNOME Files window goes there: no new window.
         rig.bridge.showInFinder(folder, &rig.context, [&](bool ok) { answers.push_back(ok); });
+        QCOMPARE(rig.fake.fileManagers.calls, (std::vector<std::string>{"openLocation :1.7 " + window1 + " " + uri}));
+        QCOMPARE((*rig.fake.fileManagers.locations)[window1], (std::vector<std::string>{uri}));
+        QVERIFY(rig.fake.fileManagers.shown.empty());
+        // A window that does not take it: ShowFolders, which fails too.
         rig.fake.fileManagers.showSucceeds = false;
         rig.bridge.showInFinder(folder, &rig.context, [&](bool ok) { answers.push_back(ok); });
         rig.bridge.showInFinder(dir / "missing", &rig.context, [&](bool ok) { answers.push_back(ok); });
         rig.bridge.showInFinder(dir.file("plain"), &rig.context, [&](bool ok) { answers.push_back(ok); });
         QCOMPARE(answers, (std::vector<bool>{true, false, false, false}));
-        QCOMPARE(rig.fake.fileManagers.shown,
-                 (std::vector<std::vector<std::string>>{{folder.urlString()}, {folder.urlString()}}));
+        QCOMPARE(rig.fake.fileManagers.shown, (std::vector<std::vector<std::string>>{{uri}}));
+        // Without a GNOME Files window (Wayland, Dolphin alone): ShowFolders.
+        rig.fake.fileManagers.showSucceeds = true;
+        rig.fake.runningApps.windows = std::nullopt;
+        rig.bridge.showInFinder(folder, &rig.context, [&](bool ok) { answers.push_back(ok); });
+        QCOMPARE(answers.back(), true);
+        QCOMPARE(rig.fake.fileManagers.shown, (std::vector<std::vector<std::string>>{{uri}, {uri}}));
+        QCOMPARE(rig.fake.fileManagers.calls.size(), std::size_t(2));
+    }
+
+    // Items are shown selected in the window the user has: for a command
+    // from Dolphin in the Dolphin that shows their folder, else in GNOME
+    // Files' window showing it, else in its front window sent there first.
+    void itemsShowInTheWindowTheUserHas() {
+        Rig rig;
+        FileManagerShow show(rig.fake.runningApps, rig.fake.fileManagers);
+        auto& bus = rig.fake.fileManagers;
+        const std::vector<FileURL> items = {FileURL("/work/new file.txt"), FileURL("/work/b")};
+        const std::string uris = "file:///work/new%20file.txt file:///work/b";
+        std::vector<bool> answers;
+        auto run = [&](MarrowfenKit::CommandOrigin origin) {
+            bus.calls.clear();
+            show.showItems(items, origin, &rig.context, [&](bool ok) { answers.push_back(ok); });
+            return bus.calls;
+        };
+        using MarrowfenKit::CommandOrigin;
+
+        // From Dolphin: the instance whose views show /work, else the first.
+        bus.dolphins = {"org.kde.dolphin-10", "org.kde.dolphin-20"};
+        bus.dolphinsShowing = {"org.kde.dolphin-20"};
+        QCOMPARE(run(CommandOrigin::dolphin),
+                 (std::vector<std::string>{"dolphinShowItems org.kde.dolphin-20 " + uris}));
+        bus.dolphinsShowing.clear();
+        QCOMPARE(run(CommandOrigin::dolphin),
+                 (std::vector<std::string>{"dolphinShowItems org.kde.dolphin-10 " + uris}));
+
+        // Not from Dolphin: GNOME Files' window 1 shows /other: it goes to
+        // /work, then GNOME Files selects the items there.
+        bus.locations = FileManagerBus::WindowLocations{{window1, {"file:///other"}}, {window2, {"file:///x"}}};
+        QCOMPARE(
+            run(CommandOrigin::unknown),
+            (std::vector<std::string>{"openLocation :1.7 " + window1 + " file:///work", "showItems :1.7 " + uris}));
+        // A window that shows /work already is the one.
+        bus.locations = FileManagerBus::WindowLocations{{window1, {"file:///other"}}, {window2, {"file:///work"}}};
+        QCOMPARE(run(CommandOrigin::unknown), (std::vector<std::string>{"showItems :1.7 " + uris}));
+        // Dolphin gone: as for any command.
+        bus.dolphins.clear();
+        QCOMPARE(run(CommandOrigin::dolphin), (std::vector<std::string>{"showItems :1.7 " + uris}));
+        // No GNOME Files window known: whoever owns FileManager1.
+        rig.fake.runningApps.windows = std::nullopt;
+        QCOMPARE(run(CommandOrigin::unknown), (std::vector<std::string>{"showItems - " + uris}));
+        QCOMPARE(answers, std::vector<bool>(6, true));
     }
 
     void windowFrames_data() {

@@ -27,7 +27,10 @@ private slots:
         QCOMPARE(XdgLoginItems::entryURL(), entry);
         const std::string text = FS::readFile(entry);
         QVERIFY2(text.find("\nExec=\"/opt/My Apps/marrowfen\"\n") != std::string::npos, text.c_str());
+        // The session skips the entry once the program is gone.
+        QVERIFY2(text.find("\nTryExec=/opt/My Apps/marrowfen\n") != std::string::npos, text.c_str());
         QVERIFY(text.starts_with("[Desktop Entry]\nType=Application\n"));
+        QVERIFY(XdgLoginItems::entryText("/a\\100%\nb").find("\nTryExec=/a\\\\100%\\nb\n") != std::string::npos);
         items.unregisterItem();
         QCOMPARE(items.status(), LoginItems::Status::notRegistered);
         QVERIFY(!FS::exists(entry));

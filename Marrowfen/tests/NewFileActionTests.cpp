@@ -56,6 +56,27 @@ private slots:
         f.fakes.scheduler.advance(std::chrono::milliseconds(1));
         f.drain();  // the look at the new item
         QCOMPARE(f.fakes.finder.postedKeys, renameKey);
+
+        // For a file shown in Dolphin, which selects it once it has read the
+        // folder again, the key goes later.
+        f.fakes.finder.postedKeys.clear();
+        f.actions.perform(MarrowfenKit::FinderCommand(FinderAction::newFile, "txt", folder),
+                          MarrowfenKit::CommandOrigin::dolphin);
+        f.drain();
+        QCOMPARE(f.fakes.workspace.revealedFrom.back(), MarrowfenKit::CommandOrigin::dolphin);
+        f.fakes.scheduler.advance(std::chrono::milliseconds(1999));
+        QVERIFY(f.fakes.finder.postedKeys.empty());
+        f.fakes.scheduler.advance(std::chrono::milliseconds(1));
+        QCOMPARE(f.fakes.finder.postedKeys, renameKey);
+        fs::removeItem(folder.appending("Untitled 3.txt"));
+        f.model.undo.modify([](MarrowfenKit::UndoLog& log) { log.popLast(); });
+
+        // The user names it; Undo then puts the named file in the Trash.
+        fs::renameNoReplace(made, folder.appending("Plan.txt"));
+        f.model.undoLast();
+        f.drain();
+        QCOMPARE(f.fakes.trash.trashed, std::vector<FileURL>{folder.appending("Plan.txt")});
+        QCOMPARE(f.model.lastNotice.get(), std::optional<std::string>("Undid New Text Document."));
     }
 
     void renameKeyIsSentOnlyWhenRenamingCanStart() {

@@ -239,10 +239,20 @@ private slots:
         QCOMPARE(f.fakes.alerts.shown[0].informativeText,
                  std::string("Mail isn't set up, so there's no new message to attach them to."));
 
+        // xdg-email finds no mail program set up: the same alert, and no
+        // notice of anything done.
+        stubs.add("xdg-email", 3);
+        f.perform(FinderAction::sendTo, "mail", std::nullopt, {file});
+        QVERIFY(QTest::qWaitFor([&] { return f.fakes.alerts.shown.size() == 2; }, 5000));
+        QCOMPARE(f.fakes.alerts.shown[1].message, std::string("Can't share"));
+        QCOMPARE(f.fakes.alerts.shown[1].informativeText,
+                 std::string("Mail isn't set up, so there's no new message to attach them to."));
+        QCOMPARE(f.model.lastNotice.get(), std::nullopt);
+
         f.perform(FinderAction::sendTo, "airdrop", std::nullopt, {file});
         QCOMPARE(f.fakes.alerts.shown.back().informativeText,
                  std::string("Sending to nearby devices isn't available on this computer."));
-        QCOMPARE(stubs.runs("xdg-email").size(), std::size_t(1));
+        QCOMPARE(stubs.runs("xdg-email").size(), std::size_t(2));
         QVERIFY(!fs::exists(f.dir / "x"));
         QCOMPARE(f.drain(), 0);  // sharing is no file work
     }

@@ -20,12 +20,24 @@ private slots:
 
         stubs.add("xdg-email");
         QVERIFY(services.canPerform(SharingService::composeEmail, {a, b}));
-        QVERIFY(services.perform(SharingService::composeEmail, {a, b}));
+        QVERIFY(services.perform(SharingService::composeEmail, {a, b}, nullptr, {}));
         QVERIFY(stubs.waitForRuns("xdg-email", 1));
         auto run = stubs.runs("xdg-email").front();
         run.erase(run.begin());  // the working directory
         QCOMPARE(run, (std::vector<std::string>{"--attach", a.path(), "--attach", b.path()}));
         QVERIFY(!Platform::FileSystem::exists(stubs.dir() / "x"));
+    }
+
+    void mailWithoutAMailProgramIsRefusedLater() {
+        TestSupport::StubPrograms stubs;
+        auto file = stubs.dir().file("a.txt");
+        DesktopSharingServices services;
+        QObject context;
+        int refusals = 0;
+        // xdg-email ends with 3 when it finds no way to open a message.
+        stubs.add("xdg-email", 3);
+        QVERIFY(services.perform(SharingService::composeEmail, {file}, &context, [&] { ++refusals; }));
+        QVERIFY(QTest::qWaitFor([&] { return refusals == 1; }, 5000));
     }
 
     void mailTakesOnlyRegularFiles() {
@@ -45,7 +57,7 @@ private slots:
         auto file = stubs.dir().file("a.txt");
         DesktopSharingServices services;
         QVERIFY(!services.canPerform(SharingService::sendViaAirDrop, {file}));
-        QVERIFY(!services.perform(SharingService::sendViaAirDrop, {file}));
+        QVERIFY(!services.perform(SharingService::sendViaAirDrop, {file}, nullptr, {}));
     }
 };
 

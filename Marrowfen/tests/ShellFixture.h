@@ -55,7 +55,7 @@ struct ShellFixture {
                 },
                 [this] { log.push_back("start updater"); },
                 [this] { log.push_back("stop key tap"); },
-                [this](const MarrowfenKit::FinderCommand& command) {
+                [this](const MarrowfenKit::FinderCommand& command, MarrowfenKit::CommandOrigin) {
                     log.push_back("perform " + command.url());
                     performed.push_back(command);
                 },

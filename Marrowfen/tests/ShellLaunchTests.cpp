@@ -81,7 +81,9 @@ private slots:
             AppHooks{[&] { shell.model.start(); },
                      {},
                      {},
-                     [&](const MarrowfenKit::FinderCommand&) { seen.push_back(shell.model.config.get().pathStyle); },
+                     [&](const MarrowfenKit::FinderCommand&, MarrowfenKit::CommandOrigin) {
+                         seen.push_back(shell.model.config.get().pathStyle);
+                     },
                      {}},
             SceneFactories::standard({}, {shell.folderPicker, shell.openPanel}), nullptr, nullptr);
         shell.fakes.commands.deliver({copyPathURL("/a"), false});

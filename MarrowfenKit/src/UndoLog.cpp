@@ -2,6 +2,7 @@
 
 #include "MarrowfenKit/TwoPhaseRename.h"
 #include "Platform/FileSystem.h"
+#include "Platform/ItemLocation.h"
 #include "Platform/Uuid.h"
 
 #include <exception>
@@ -10,6 +11,21 @@ namespace MarrowfenKit {
 
 FileChange FileChange::created(std::vector<Platform::FileURL> urls) {
     return FileChange(Case::created, std::move(urls), {}, {});
+}
+
+FileChange FileChange::created(std::vector<Platform::FileURL> urls,
+                               std::vector<std::optional<Platform::FileSystem::ItemIdentity>> identities) {
+    FileChange change(Case::created, std::move(urls), {}, {});
+    if (identities.size() == change.urls_.size()) change.identities_ = std::move(identities);
+    return change;
+}
+
+std::vector<std::optional<Platform::FileSystem::ItemIdentity>> FileChange::identitiesOf(
+    const std::vector<Platform::FileURL>& urls) {
+    std::vector<std::optional<Platform::FileSystem::ItemIdentity>> identities;
+    identities.reserve(urls.size());
+    for (const auto& url : urls) identities.push_back(Platform::FileSystem::identity(url));
+    return identities;
 }
 
 FileChange FileChange::moved(std::vector<Move> moves) {
@@ -68,12 +84,22 @@ std::vector<std::string> UndoLog::undo(const FileChange& change, const Trash& tr
     std::vector<std::string> problems;
     switch (change.changeCase()) {
     case FileChange::Case::created:
-        for (const auto& url : change.urls()) {
-            if (!Platform::FileSystem::exists(url)) {
+        for (std::size_t i = 0; i < change.urls().size(); ++i) {
+            const auto& url = change.urls()[i];
+            const auto identity = i < change.identities().size() ? change.identities()[i] : std::nullopt;
+            // The item the system made, under the name it has now; without
+            // its identity, whatever is at the name it was given.
+            std::optional<Platform::FileURL> current;
+            if (identity) {
+                current = Platform::FileSystem::locate(url, *identity);
+            } else if (Platform::FileSystem::exists(url)) {
+                current = url;
+            }
+            if (!current) {
                 problems.push_back(quoted(url) + " isn't there any more.");
                 continue;
             }
-            attempt(problems, quoted(url) + ": ", [&] { trash(url); });
+            attempt(problems, quoted(*current) + ": ", [&] { trash(*current); });
         }
         break;
 
@@ -107,6 +133,25 @@ std::vector<std::string> UndoLog::undo(const FileChange& change, const Trash& tr
         break;
     }
     return problems;
+}
+
+bool UndoLog::nothingUndone(const FileChange& change, const std::vector<std::string>& problems) {
+    std::size_t parts = 0;
+    switch (change.changeCase()) {
+    case FileChange::Case::created:
+        parts = change.urls().size();
+        break;
+    case FileChange::Case::moved:
+        parts = change.moves().size();
+        break;
+    case FileChange::Case::renamed:
+        parts = change.moves().empty() ? 0 : 1;  // one batch
+        break;
+    case FileChange::Case::unquarantined:
+        parts = change.records().size();
+        break;
+    }
+    return parts > 0 && problems.size() >= parts;
 }
 
 }  // namespace MarrowfenKit

@@ -1,3 +1,4 @@
+#include "MarrowfenKit/CommandOrigin.h"
 #include "MarrowfenKit/FinderCommand.h"
 
 #include <gtest/gtest.h>
@@ -228,4 +229,26 @@ TEST(FinderCommand, Folders) {
     FinderCommand none(FinderAction::openTerminal);
     EXPECT_FALSE(none.terminalFolder(folderTest));
     EXPECT_EQ(calls, 2);
+}
+
+TEST(CommandOrigin, TravelsBesideTheCommandInItsURL) {
+    using MarrowfenKit::CommandOrigin;
+    const FinderCommand command(FinderAction::newFile, "text", FileURL("/home/me/from=dolphin"));
+    const std::string url = MarrowfenKit::withOrigin(command.url(), CommandOrigin::dolphin);
+    EXPECT_EQ(url, command.url() + "&from=dolphin");
+    // The command reads as before, and the origin comes back.
+    EXPECT_EQ(FinderCommand::fromURL(url), command);
+    EXPECT_EQ(MarrowfenKit::originOf(url), CommandOrigin::dolphin);
+    EXPECT_EQ(MarrowfenKit::withOrigin(command.url(), CommandOrigin::unknown), command.url());
+
+    // Only a pair named exactly "from" with a known value counts: a path
+    // that holds the words, another letter case or value, no pair at all.
+    for (const char* other :
+         {"marrowfen://run?action=goTo&target=/from=dolphin", "marrowfen://run?action=goTo&item=/x%26from=dolphin",
+          "marrowfen://run?action=goTo&From=dolphin", "marrowfen://run?action=goTo&from=Dolphin",
+          "marrowfen://run?action=goTo&from", "marrowfen://run?action=goTo#&from=dolphin",
+          "marrowfen://run?action=goTo&from=&from=dolphin", "marrowfen://run?action=goTo"}) {
+        EXPECT_EQ(MarrowfenKit::originOf(other), CommandOrigin::unknown) << other;
+    }
+    EXPECT_EQ(MarrowfenKit::originOf("marrowfen://run?from=dolphin&action=goTo&from=x"), CommandOrigin::dolphin);
 }

@@ -69,6 +69,40 @@ TEST(UndoLog, UndoCreatedTrashesWhatIsStillThere) {
     EXPECT_TRUE(UndoLog::undo(FileChange::created({}), noTrash()).empty());
 }
 
+TEST(UndoLog, UndoCreatedFollowsAnItemRenamedInItsFolder) {
+    TestSupport::TempDir dir;
+    auto named = dir.file("Untitled.txt", "made");
+    auto moved = dir.file("Untitled 2.txt", "made");
+    auto replaced = dir.file("Untitled 3.txt", "made");
+    auto plain = dir.file("Untitled 4.txt", "made");
+    auto change =
+        FileChange::created({named, moved, replaced, plain}, FileChange::identitiesOf({named, moved, replaced, plain}));
+    EXPECT_EQ(change, FileChange::created({named, moved, replaced, plain}));  // identities are not compared
+
+    // The user names the first (as right after New File), moves the second
+    // out of the folder and replaces the third with another file of that name.
+    fs::renameNoReplace(named, dir / "Notes.txt");
+    dir.folder("elsewhere");
+    fs::renameNoReplace(moved, dir / "elsewhere/Untitled 2.txt");
+    auto other = dir.file("other.txt", "someone else's");  // made while the original still holds its inode
+    fs::removeItem(replaced);
+    fs::renameNoReplace(other, replaced);
+    TrashRecorder trash;
+    auto problems = UndoLog::undo(change, trash.function());
+    EXPECT_EQ(trash.trashed, (std::vector<FileURL>{dir / "Notes.txt", plain}));
+    EXPECT_EQ(problems, (std::vector<std::string>{"“Untitled 2.txt” isn't there any more.",
+                                                  "“Untitled 3.txt” isn't there any more."}));
+    EXPECT_FALSE(UndoLog::nothingUndone(change, problems));
+
+    // Nothing put back at all is told apart from a partial undo.
+    const FileChange lone = FileChange::created({dir / "gone.txt"}, {std::nullopt});
+    const auto none = UndoLog::undo(lone, noTrash());
+    EXPECT_EQ(none, (std::vector<std::string>{"“gone.txt” isn't there any more."}));
+    EXPECT_TRUE(UndoLog::nothingUndone(lone, none));
+    EXPECT_FALSE(UndoLog::nothingUndone(FileChange::created({}), {}));
+    EXPECT_TRUE(UndoLog::nothingUndone(FileChange::renamed({{named, dir / "x"}, {moved, dir / "y"}}), {"failed"}));
+}
+
 TEST(UndoLog, UndoMovedGoesNewestFirstAndNeverReplaces) {
     TestSupport::TempDir dir;
     auto dest = dir.folder("dest");

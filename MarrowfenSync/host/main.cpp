@@ -5,7 +5,8 @@
 //
 //   marrowfen-sync-host [--socket <path>] [--application <path>]
 //   marrowfen-sync-host [--socket <path>] [--application <path>]
-//                       --run <kind> <tag> [--option <text>] -- <path>...
+//                       --run <kind> <tag> [--from <file manager>]
+//                       [--option <text>] -- <path>...
 //
 // --socket replaces the standard socket path and --application the program
 // started when nobody listens (else the application of the same build folder
@@ -63,7 +64,7 @@ int usage() {
     std::fputs(
         "usage: marrowfen-sync-host [--socket <path>] [--application <path>]\n"
         "       marrowfen-sync-host [--socket <path>] [--application <path>]\n"
-        "                           --run <kind> <tag> [--option <text>] -- <path>...\n",
+        "                           --run <kind> <tag> [--from dolphin] [--option <text>] -- <path>...\n",
         stderr);
     return 2;
 }

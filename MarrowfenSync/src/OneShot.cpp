@@ -1,6 +1,7 @@
 #include "MarrowfenSync/OneShot.h"
 
 #include "MarrowfenKit/FinderCommand.h"
+#include "Platform/FileSystem.h"
 
 #include <charconv>
 
@@ -48,6 +49,16 @@ std::optional<Request> parse(const std::vector<std::string>& arguments, std::str
     Request request;
     request.tag = tag;
     const std::string* word = next();
+    if (word && *word == "--from") {
+        const std::string* name = next();
+        auto origin = name ? MarrowfenKit::commandOriginFromRawValue(*name) : std::nullopt;
+        if (!origin) {
+            error = "--from takes a file manager: dolphin";
+            return std::nullopt;
+        }
+        request.origin = *origin;
+        word = next();
+    }
     if (word && *word == "--option") {
         const std::string* option = next();
         if (!option) {
@@ -82,14 +93,23 @@ std::optional<Request> parse(const std::vector<std::string>& arguments, std::str
             error = "the menu on items needs at least one path";
             return std::nullopt;
         }
+        // A folder's background comes as that folder alone.
+        if (items->selection.size() == 1 && Platform::FileSystem::isDirectory(items->selection.front())) {
+            items->target = items->selection.front();
+        }
         request.menu = std::move(*items);
     }
     request.menu.kind = *kind;
     return request;
 }
 
-std::vector<std::string> arguments(MenuKind kind, int tag, const std::optional<std::string>& option) {
+std::vector<std::string> arguments(MenuKind kind, int tag, const std::optional<std::string>& option,
+                                   MarrowfenKit::CommandOrigin origin) {
     std::vector<std::string> out = {"--run", std::string(rawValue(kind)), std::to_string(tag)};
+    if (origin != MarrowfenKit::CommandOrigin::unknown) {
+        out.emplace_back("--from");
+        out.emplace_back(MarrowfenKit::rawValue(origin));
+    }
     if (option) {
         out.emplace_back("--option");
         out.push_back(*option);
@@ -118,7 +138,7 @@ Result run(const Request& request, const Deliver& deliver, FinderSyncEnvironment
         }
     }
     result.outcome = Outcome::sent;
-    result.url = *workspace.url;
+    result.url = MarrowfenKit::withOrigin(*workspace.url, request.origin);
     result.activates = workspace.activates;
     result.delivery = deliver(result.url, result.activates);
     return result;

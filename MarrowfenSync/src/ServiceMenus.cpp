@@ -119,8 +119,8 @@ public:
         }
         std::vector<File> out;
         for (auto& section : sections) {
-            out.push_back(
-                file(section.fileName, section.submenuTitle, section.actions.finished(), mimeTypes, extraKeys));
+            out.push_back(file(section.fileName, section.submenuTitle, section.actions.finished(), mimeTypes, extraKeys,
+                               hostPath_));
         }
         return out;
     }
@@ -128,7 +128,7 @@ public:
 private:
     static File file(const std::string& name, std::string_view submenuTitle,
                      const std::vector<std::optional<Action>>& entries, std::string_view mimeTypes,
-                     std::string_view extraKeys) {
+                     std::string_view extraKeys, std::string_view hostPath) {
         std::string keys;
         std::string groups;
         std::size_t index = 0;
@@ -160,6 +160,9 @@ private:
         std::string text = "[Desktop Entry]\nType=Service\n";
         text += "MimeType=" + std::string(mimeTypes) + "\n";
         text += "X-KDE-Protocols=file\n";
+        // Once the host is gone (the program removed, the build folder
+        // deleted), the file manager leaves the whole menu out.
+        if (Platform::Unicode::isValidUTF8(hostPath)) text += "TryExec=" + escapeValue(hostPath) + "\n";
         text += extraKeys;
         text += "X-KDE-Submenu=" + escapeValue(submenuTitle) + "\n";
         text += "Icon=folder-new\n";
@@ -190,7 +193,8 @@ private:
             if (auto command = MarrowfenKit::FinderCommand::fromURL(*workspace_.url)) option = command->option;
         }
         std::string exec = execArgument(hostPath_);
-        for (const auto& argument : OneShot::arguments(kind, item.tag, option)) exec += " " + execArgument(argument);
+        for (const auto& argument : OneShot::arguments(kind, item.tag, option, MarrowfenKit::CommandOrigin::dolphin))
+            exec += " " + execArgument(argument);
         exec += " %F";
         if (!Platform::Unicode::isValidUTF8(title) || !Platform::Unicode::isValidUTF8(exec)) return std::nullopt;
         Action action{title, std::nullopt, std::move(exec)};

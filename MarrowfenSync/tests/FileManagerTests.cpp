@@ -124,6 +124,10 @@ TEST(OneShot, ArgumentsAreCheckedBeforeAnythingIsSent) {
         {{"menuForNothing", "200", "--", "/a"}, false},
         {{"contextualMenuForItems", "200", "/a"}, false},  // no "--"
         {{"contextualMenuForItems", "200", "--option"}, false},
+        {{"contextualMenuForItems", "303", "--from", "dolphin", "--option", "posix", "--", "/a"}, true},
+        {{"contextualMenuForItems", "200", "--from", "nautilus", "--", "/a"}, false},
+        {{"contextualMenuForItems", "200", "--from"}, false},
+        {{"contextualMenuForItems", "303", "--option", "posix", "--from", "dolphin", "--", "/a"}, false},  // order
         {{}, false},
     };
     for (const auto& c : cases) {

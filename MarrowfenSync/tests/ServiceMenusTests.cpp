@@ -6,6 +6,7 @@
 #include "DesktopEntryReader.h"
 #include "SyncFixture.h"
 
+#include "MarrowfenKit/CommandOrigin.h"
 #include "MarrowfenKit/FinderCommand.h"
 #include "MarrowfenSync/OneShot.h"
 #include "MarrowfenSync/ServiceMenus.h"
@@ -174,7 +175,15 @@ TEST(ServiceMenus, FilesReadBackAsTheExtensionsMenus) {
                                         std::string(SM::folderFileName)}));
     SM::install(folder.url(), files);
     EXPECT_TRUE(SM::installed(folder.url()));
-    for (const auto& name : fileNames) EXPECT_TRUE(executable(folder / name)) << name;
+    for (const auto& name : fileNames) {
+        EXPECT_TRUE(executable(folder / name)) << name;
+        // Without the host (the program removed) Dolphin shows no menu.
+        auto entry = DesktopEntryReader::parse(Platform::FileSystem::readFile(folder / name));
+        ASSERT_TRUE(entry);
+        const std::string* tryExec = entry->value("Desktop Entry", "TryExec");
+        ASSERT_TRUE(tryExec) << name;
+        EXPECT_EQ(*tryExec, host) << name;
+    }
 
     // On items: the plain commands in "Halvane", each submenu a service menu
     // of its own beside it, as GNOME Files shows them inside "Halvane".
@@ -229,11 +238,14 @@ TEST(ServiceMenus, FilesReadBackAsTheExtensionsMenus) {
         return out;
     };
     const Case cases[] = {
-        {&items, "Cut", expected({"--run", "contextualMenuForItems", "200", "--"})},
-        {&copyPath, "File URL", expected({"--run", "contextualMenuForItems", "303", "--option", "fileURL", "--"})},
-        {&newFile, "Folder", expected({"--run", "contextualMenuForItems", "100", "--option", "folder", "--"})},
+        {&items, "Cut", expected({"--run", "contextualMenuForItems", "200", "--from", "dolphin", "--"})},
+        {&copyPath, "File URL",
+         expected({"--run", "contextualMenuForItems", "303", "--from", "dolphin", "--option", "fileURL", "--"})},
+        {&newFile, "Folder",
+         expected({"--run", "contextualMenuForItems", "100", "--from", "dolphin", "--option", "folder", "--"})},
         {&sendTo, "it's \"50%\" $done \\ here",
-         expected({"--run", "contextualMenuForItems", "505", "--option", "folder:" + odd.path(), "--"})},
+         expected({"--run", "contextualMenuForItems", "505", "--from", "dolphin", "--option", "folder:" + odd.path(),
+                   "--"})},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(DesktopEntryReader::execArguments(c.menu->action(c.name).exec, paths), c.arguments) << c.name;
@@ -256,7 +268,8 @@ TEST(ServiceMenus, FilesReadBackAsTheExtensionsMenus) {
         EXPECT_EQ(std::count(shown.begin(), shown.end(), name), 0) << name;
     }
     EXPECT_EQ(DesktopEntryReader::execArguments(background.action("Go to Path…").exec, {"/srv/x"}),
-              (std::vector<std::string>{host, "--run", "contextualMenuForContainer", "404", "--", "/srv/x"}));
+              (std::vector<std::string>{host, "--run", "contextualMenuForContainer", "404", "--from", "dolphin", "--",
+                                        "/srv/x"}));
 }
 
 TEST(ServiceMenus, InstallingReplacesOnlyWhatChanged) {
@@ -347,21 +360,48 @@ TEST(ServiceMenus, EachExecLineRunAsDolphinRunsItDeliversTheCommand) {
         }
     }
 
-    // A few written out in full.
+    // A few written out in full: each says it came from Dolphin.
     const FileURL folder(work.path());
     const std::vector<FileURL> items = {FileURL(two[0]), FileURL(two[1])};
     const std::string itemsFile(SM::itemsFileName), folderFile(SM::folderFileName);
+    auto fromDolphin = [](const FinderCommand& command, bool activates) {
+        return cc::Message{MarrowfenKit::withOrigin(command.url(), MarrowfenKit::CommandOrigin::dolphin), activates};
+    };
     EXPECT_EQ(delivered["marrowfen-items-copy-as-path.desktop: Path"],
-              (cc::Message{FinderCommand(FinderAction::copyPath, "posix", folder, items).url(), false}));
+              fromDolphin(FinderCommand(FinderAction::copyPath, "posix", folder, items), false));
     EXPECT_EQ(delivered["marrowfen-items-send-to.desktop: Desktop"],
-              (cc::Message{FinderCommand(FinderAction::sendTo, "desktop", folder, items).url(), false}));
+              fromDolphin(FinderCommand(FinderAction::sendTo, "desktop", folder, items), false));
     EXPECT_EQ(delivered[itemsFile + ": Batch Rename…"],
-              (cc::Message{FinderCommand(FinderAction::rename, std::nullopt, folder, items).url(), true}));
+              fromDolphin(FinderCommand(FinderAction::rename, std::nullopt, folder, items), true));
     EXPECT_EQ(delivered[folderFile + ": New File › Folder"],
-              (cc::Message{FinderCommand(FinderAction::newFile, "folder", folder).url(), false}));
+              fromDolphin(FinderCommand(FinderAction::newFile, "folder", folder), false));
     EXPECT_EQ(delivered[folderFile + ": Go to Path…"],
-              (cc::Message{FinderCommand(FinderAction::goTo, std::nullopt, folder).url(), true}));
+              fromDolphin(FinderCommand(FinderAction::goTo, std::nullopt, folder), true));
     EXPECT_NE(delivered[itemsFile + ": Cut"].url.find("it's%20a%20%22quoted%22%20name"), std::string::npos);
+
+    // The menus on items also show on a folder's background, which Dolphin
+    // gives as the folder alone: what is made or pasted goes into that
+    // folder, not beside it.
+    const FileURL inner(work.folder("inner").path());
+    auto runOn = [&](const std::string& file, const std::string& name, const FileURL& path) {
+        SCOPED_TRACE(file + ": " + name);
+        auto argv = DesktopEntryReader::execArguments(readServiceMenu(dir / file).action(name).exec, {path.path()});
+        EXPECT_TRUE(argv);
+        if (!argv) return cc::Message{};
+        auto result = Platform::Process::run(argv->front(), std::vector<std::string>(argv->begin() + 1, argv->end()));
+        EXPECT_TRUE(result && result->exitStatus == 0);
+        auto received = listener.receive(10s);
+        EXPECT_EQ(received.status, cc::ReceiveStatus::received);
+        return received.message;
+    };
+    EXPECT_EQ(runOn("marrowfen-items-new-file.desktop", "Folder", inner),
+              fromDolphin(FinderCommand(FinderAction::newFile, "folder", inner), false));
+    EXPECT_EQ(runOn(itemsFile, "Paste Cut Items Here", inner),
+              fromDolphin(FinderCommand(FinderAction::pasteHere, std::nullopt, inner, {inner}), false));
+    // One file is still beside its folder.
+    const FileURL file(work.file("lone.txt").path());
+    EXPECT_EQ(runOn("marrowfen-items-new-file.desktop", "Folder", file),
+              fromDolphin(FinderCommand(FinderAction::newFile, "folder", folder), false));
 
     if (savedRuntime) {
         ::setenv("XDG_RUNTIME_DIR", savedRuntime->c_str(), 1);

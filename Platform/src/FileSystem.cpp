@@ -26,6 +26,7 @@
 
 #include "Platform/DirectoryWalk.h"
 #include "Platform/FileDescriptor.h"
+#include "Platform/ItemLocation.h"
 #include "Platform/Seams.h"
 #include "Platform/Uuid.h"
 
@@ -718,6 +719,22 @@ std::optional<ItemTrace> trace(const FileURL& url) {
     if (found.type == ItemType::file || found.type == ItemType::link)
         found.size = static_cast<std::uint64_t>(st.st_size);
     return found;
+}
+
+std::optional<FileURL> locate(const FileURL& url, const ItemIdentity& identity) {
+    if (FileSystem::identity(url) == identity) return url;
+    const FileURL folder = url.deletingLastPathComponent();
+    std::vector<FolderEntry> entries;
+    try {
+        entries = listFolder(folder.path());
+    } catch (const std::system_error&) {
+        return std::nullopt;
+    }
+    for (const auto& entry : entries) {
+        FileURL candidate = folder.appending(entry.name);
+        if (FileSystem::identity(candidate) == identity) return candidate;
+    }
+    return std::nullopt;
 }
 
 bool isSameItem(const FileURL& a, const FileURL& b) {

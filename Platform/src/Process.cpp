@@ -118,6 +118,11 @@ std::optional<Result> run(const std::string& executable, const std::vector<std::
 
 void launchDetached(const std::string& executable, const std::vector<std::string>& arguments,
                     const LaunchOptions& options) {
+    launchDetached(executable, arguments, options, {});
+}
+
+void launchDetached(const std::string& executable, const std::vector<std::string>& arguments,
+                    const LaunchOptions& options, std::function<void(int exitStatus)> ended) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -143,7 +148,10 @@ void launchDetached(const std::string& executable, const std::vector<std::string
     if (rc != 0) {
         throw std::system_error(rc, std::generic_category(), "Couldn't start “" + executable + "”");
     }
-    std::thread([pid] { waitFor(pid); }).detach();
+    std::thread([pid, ended = std::move(ended)] {
+        const int status = waitFor(pid);
+        if (ended) ended(status);
+    }).detach();
 }
 
 std::optional<std::string> findInPath(const std::string& name) {

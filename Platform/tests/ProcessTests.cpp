@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
+#include <iterator>
 #include <optional>
 #include <sys/stat.h>
 #include <system_error>
@@ -40,6 +42,14 @@ TEST(Process, DetachedChildStartsInTheWorkingDirectoryWithItsArgumentsAsGiven) {
     EXPECT_EQ(TestSupport::readFifo(record.path()), folder.path() + "\na b;$HOME\n");
     EXPECT_FALSE(Platform::FileSystem::exists(dir / "x"));
     EXPECT_FALSE(Platform::FileSystem::exists(folder.appending("x")));
+}
+
+TEST(Process, DetachedChildTellsItsExitStatusWhenItEnds) {
+    std::promise<int> ended;
+    auto status = ended.get_future();
+    P::launchDetached("/bin/sh", {"-c", "exit 3"}, {}, [&ended](int exitStatus) { ended.set_value(exitStatus); });
+    ASSERT_EQ(status.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_EQ(status.get(), 3);
 }
 
 TEST(Process, FailedDetachedStartThrowsItsReason) {

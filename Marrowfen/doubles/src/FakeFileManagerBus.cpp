@@ -1,5 +1,7 @@
 #include "Marrowfen/doubles/FakeFileManagerBus.h"
 
+#include <algorithm>
+
 namespace Marrowfen {
 
 void FakeFileManagerBus::showFolders(const std::vector<std::string>& uris, QObject* context,
@@ -24,6 +26,45 @@ void FakeFileManagerBus::startRename(const std::string& busName, const std::stri
                                      std::function<void(bool)> done) {
     asked.push_back("startRename " + busName + " " + itemURI);
     if (context) done(renameStarts);
+}
+
+namespace {
+
+std::string words(std::string first, const std::vector<std::string>& rest) {
+    for (const auto& word : rest) first += " " + word;
+    return first;
+}
+
+}  // namespace
+
+void FakeFileManagerBus::showItems(const std::string& busName, const std::vector<std::string>& uris, QObject* context,
+                                   std::function<void(bool)> done) {
+    calls.push_back(words("showItems " + (busName.empty() ? std::string("-") : busName), uris));
+    if (context) done(showSucceeds);
+}
+
+void FakeFileManagerBus::openLocation(const std::string& busName, const std::string& windowPath, const std::string& uri,
+                                      QObject* context, std::function<void(bool)> done) {
+    calls.push_back(words("openLocation", {busName, windowPath, uri}));
+    const bool taken = showSucceeds && locations && locations->count(windowPath);
+    if (taken) (*locations)[windowPath] = {uri};
+    if (context) done(taken);
+}
+
+void FakeFileManagerBus::dolphinInstances(QObject* context, std::function<void(std::vector<std::string>)> done) {
+    if (context) done(dolphins);
+}
+
+void FakeFileManagerBus::dolphinShowsItem(const std::string& busName, const std::string&, QObject* context,
+                                          std::function<void(bool)> done) {
+    const bool showing = std::find(dolphinsShowing.begin(), dolphinsShowing.end(), busName) != dolphinsShowing.end();
+    if (context) done(showing);
+}
+
+void FakeFileManagerBus::dolphinShowItems(const std::string& busName, const std::vector<std::string>& uris,
+                                          QObject* context, std::function<void(bool)> done) {
+    calls.push_back(words("dolphinShowItems " + busName, uris));
+    if (context) done(showSucceeds);
 }
 
 }  // namespace Marrowfen

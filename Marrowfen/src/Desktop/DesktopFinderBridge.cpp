@@ -182,7 +182,7 @@ void DesktopFinderBridge::showInFinder(const Platform::FileURL& folder, QObject*
         if (context) done(false);
         return;
     }
-    bus_.showFolders({folder.urlString()}, context, std::move(done));
+    show_.showFolder(folder, context, std::move(done));
 }
 
 void DesktopFinderBridge::startRenaming(const Platform::FileURL& item, QObject* context, Completion<bool> done) {

@@ -19,6 +19,10 @@ namespace ViewReport = MarrowfenSync::ViewReport;
 const QString fileManagerService = QStringLiteral("org.freedesktop.FileManager1");
 const QString fileManagerPath = QStringLiteral("/org/freedesktop/FileManager1");
 const QString fileManagerInterface = QStringLiteral("org.freedesktop.FileManager1");
+// Each Dolphin process: "org.kde.dolphin-<pid>", its window's interface.
+const QString dolphinServicePrefix = QStringLiteral("org.kde.dolphin-");
+const QString dolphinWindowPath = QStringLiteral("/dolphin/Dolphin_1");
+const QString dolphinWindowInterface = QStringLiteral("org.kde.dolphin.MainWindow");
 
 QDBusConnection connectionFor(const std::string& address) {
     // Qt keeps one connection per name: the name carries the address.
@@ -114,6 +118,81 @@ void SessionFileManagerBus::showFolders(const std::vector<std::string>& uris, QO
     call << list << QString();
     ask(connectionFor(busAddress_), call, showTimeoutMs, context,
         [done = std::move(done)](std::optional<QDBusMessage> reply) { done(reply.has_value()); });
+}
+
+void SessionFileManagerBus::showItems(const std::string& busName, const std::vector<std::string>& uris,
+                                      QObject* context, std::function<void(bool)> done) {
+    QStringList list;
+    for (const auto& uri : uris) list << QString::fromStdString(uri);
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(busName.empty() ? fileManagerService : QString::fromStdString(busName),
+                                       fileManagerPath, fileManagerInterface, QStringLiteral("ShowItems"));
+    call << list << QString();
+    ask(connectionFor(busAddress_), call, showTimeoutMs, context,
+        [done = std::move(done)](std::optional<QDBusMessage> reply) { done(reply.has_value()); });
+}
+
+void SessionFileManagerBus::openLocation(const std::string& busName, const std::string& windowPath,
+                                         const std::string& uri, QObject* context, std::function<void(bool)> done) {
+    // org.gtk.Actions.Activate(s action, av parameter, a{sv} platform data)
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(QString::fromStdString(busName), QString::fromStdString(windowPath),
+                                       QStringLiteral("org.gtk.Actions"), QStringLiteral("Activate"));
+    call << QStringLiteral("open-location") << QVariantList{QString::fromStdString(uri)} << QVariantMap();
+    ask(connectionFor(busAddress_), call, queryTimeoutMs, context,
+        [done = std::move(done)](std::optional<QDBusMessage> reply) { done(reply.has_value()); });
+}
+
+void SessionFileManagerBus::dolphinInstances(QObject* context, std::function<void(std::vector<std::string>)> done) {
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                       QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ListNames"));
+    ask(connectionFor(busAddress_), call, queryTimeoutMs, context,
+        [done = std::move(done)](std::optional<QDBusMessage> reply) {
+            std::vector<std::string> instances;
+            if (reply && reply->arguments().size() == 1) {
+                for (const QString& name : reply->arguments().front().toStringList()) {
+                    if (name.startsWith(dolphinServicePrefix)) instances.push_back(name.toStdString());
+                }
+            }
+            done(std::move(instances));
+        });
+}
+
+void SessionFileManagerBus::dolphinShowsItem(const std::string& busName, const std::string& uri, QObject* context,
+                                             std::function<void(bool)> done) {
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(QString::fromStdString(busName), dolphinWindowPath, dolphinWindowInterface,
+                                       QStringLiteral("isItemVisibleInAnyView"));
+    call << QString::fromStdString(uri);
+    ask(connectionFor(busAddress_), call, queryTimeoutMs, context,
+        [done = std::move(done)](std::optional<QDBusMessage> reply) {
+            done(reply && reply->arguments().size() == 1 && reply->arguments().front().toBool());
+        });
+}
+
+void SessionFileManagerBus::dolphinShowItems(const std::string& busName, const std::vector<std::string>& uris,
+                                             QObject* context, std::function<void(bool)> done) {
+    QStringList list;
+    for (const auto& uri : uris) list << QString::fromStdString(uri);
+    const QString service = QString::fromStdString(busName);
+    QDBusMessage open =
+        QDBusMessage::createMethodCall(service, dolphinWindowPath, dolphinWindowInterface, QStringLiteral("openFiles"));
+    open << list << false;
+    QDBusConnection bus = connectionFor(busAddress_);
+    ask(bus, open, showTimeoutMs, context,
+        [bus, service, context, done = std::move(done)](std::optional<QDBusMessage> reply) mutable {
+            if (!reply) {
+                done(false);
+                return;
+            }
+            // Then to the front, as Dolphin does for a second start.
+            QDBusMessage raise = QDBusMessage::createMethodCall(service, dolphinWindowPath, dolphinWindowInterface,
+                                                                QStringLiteral("activateWindow"));
+            raise << QString();
+            ask(bus, raise, queryTimeoutMs, context,
+                [done = std::move(done)](std::optional<QDBusMessage>) { done(true); });
+        });
 }
 
 void SessionFileManagerBus::windowLocations(const std::string& busName, QObject* context,

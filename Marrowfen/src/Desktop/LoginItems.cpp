@@ -18,19 +18,14 @@ Platform::FileURL XdgLoginItems::entryURL() {
     return Platform::UserFolders::config().appending("autostart").appending("marrowfen.desktop");
 }
 
-std::string XdgLoginItems::execValue(std::string_view executablePath) {
-    // The program as one quoted argument; inside the double quotes a
-    // backslash goes before each of these: " ` $ and the backslash itself.
-    std::string quoted = "\"";
-    for (const char c : executablePath) {
-        if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
-        quoted += c;
-    }
-    quoted += '"';
-    // Then the escapes of a string value (\\ \n \t \r), and "%" doubled,
-    // since field codes start with it.
+namespace {
+
+// A desktop entry's string value: the escapes \\ \n \t \r, and with
+// `percent` doubled "%" (field codes start with it in an Exec value).
+enum class Percent { asIs, doubled };
+std::string stringValue(std::string_view text, Percent percent) {
     std::string value;
-    for (const char c : quoted) {
+    for (const char c : text) {
         switch (c) {
         case '\\':
             value += "\\\\";
@@ -45,7 +40,7 @@ std::string XdgLoginItems::execValue(std::string_view executablePath) {
             value += "\\r";
             break;
         case '%':
-            value += "%%";
+            value += percent == Percent::doubled ? "%%" : "%";
             break;
         default:
             value += c;
@@ -54,13 +49,32 @@ std::string XdgLoginItems::execValue(std::string_view executablePath) {
     return value;
 }
 
+}  // namespace
+
+std::string XdgLoginItems::execValue(std::string_view executablePath) {
+    // The program as one quoted argument; inside the double quotes a
+    // backslash goes before each of these: " ` $ and the backslash itself.
+    std::string quoted = "\"";
+    for (const char c : executablePath) {
+        if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
+        quoted += c;
+    }
+    quoted += '"';
+    return stringValue(quoted, Percent::doubled);
+}
+
 std::string XdgLoginItems::entryText(std::string_view executablePath) {
     if (!Platform::Unicode::isValidUTF8(executablePath)) {
         throw LoginItemError("The application's path isn't valid UTF-8.");
     }
+    // TryExec: once the program is gone (the package removed, the build
+    // folder deleted), the session starts nothing for the entry.
     return "[Desktop Entry]\n"
            "Type=Application\n"
            "Name=Halvane\n"
+           "TryExec=" +
+           stringValue(executablePath, Percent::asIs) +
+           "\n"
            "Exec=" +
            execValue(executablePath) +
            "\n"

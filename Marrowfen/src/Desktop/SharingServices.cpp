@@ -2,6 +2,7 @@
 
 #include "Platform/FileSystem.h"
 #include "Platform/Process.h"
+#include "Plinthwork/GuardedPoster.h"
 
 #include <algorithm>
 #include <system_error>
@@ -25,12 +26,19 @@ bool DesktopSharingServices::canPerform(SharingService service, const std::vecto
                        [](const auto& item) { return Platform::FileSystem::isRegularFile(item); });
 }
 
-bool DesktopSharingServices::perform(SharingService service, const std::vector<Platform::FileURL>& items) {
+bool DesktopSharingServices::perform(SharingService service, const std::vector<Platform::FileURL>& items,
+                                     QObject* context, std::function<void()> refused) {
     if (service != SharingService::composeEmail) return false;
     auto program = Platform::Process::findInPath("xdg-email");
     if (!program) return false;
+    // xdg-email ends once it has handed the message to a mail program; a
+    // status other than 0 means no message was opened. One killed by a
+    // signal says nothing about that.
+    auto ended = [poster = Plinthwork::GuardedPoster(context), refused = std::move(refused)](int status) {
+        if (status > 0 && refused) poster.post(refused);
+    };
     try {
-        Platform::Process::launchDetached(*program, mailArguments(items));
+        Platform::Process::launchDetached(*program, mailArguments(items), {}, std::move(ended));
         return true;
     } catch (const std::system_error&) {
         return false;  // the mail program did not start: the answer perform() gives

@@ -1,6 +1,7 @@
 #include "Marrowfen/Desktop/SystemLayers.h"
 
 #include "Marrowfen/Desktop/DesktopFinderBridge.h"
+#include "Marrowfen/Desktop/FileManagerShow.h"
 #include "MarrowfenSync/ExtensionPresence.h"
 
 namespace Marrowfen {
@@ -21,14 +22,15 @@ struct SystemLayers::Forms {
     QtScheduler scheduler;
     ThreadExecutor executor;
     SystemPasteboard pasteboard;
-    SystemWorkspace workspace;
+    SessionFileManagerBus fileManagers;
+    SystemRunningApps runningApps{session};
+    FileManagerShow fileManagerShow{runningApps, fileManagers};
+    SystemWorkspace workspace{&fileManagerShow};
     SystemAlertPresenter alerts;
     SystemAppActivation activation;
     StoredWindowOpener windowOpener;
     XdgLoginItems loginItems;
     SystemTrash trash;
-    SessionFileManagerBus fileManagers;
-    SystemRunningApps runningApps{session};
     SystemAccessibilityTrust accessibility;
     SystemExtensionStatus extensionStatus{{"nautilus", "dolphin"},
                                           [] { return MarrowfenSync::ExtensionPresence::state().enabled; }};

@@ -1,5 +1,6 @@
 #include "Marrowfen/Desktop/Workspace.h"
 
+#include "Marrowfen/Desktop/FileManagerShow.h"
 #include "Platform/Process.h"
 
 #include <QCoreApplication>
@@ -10,6 +11,7 @@
 #include <QStandardPaths>
 #include <QStringList>
 
+#include <algorithm>
 #include <set>
 #include <system_error>
 
@@ -28,8 +30,35 @@ bool SystemWorkspace::open(const std::string& urlText) {
     }
 }
 
-void SystemWorkspace::reveal(const std::vector<Platform::FileURL>& urls) {
+void SystemWorkspace::reveal(const std::vector<Platform::FileURL>& urls, MarrowfenKit::CommandOrigin origin) {
     if (urls.empty()) return;
+    if (!show_) {
+        revealThroughBus(urls);
+        return;
+    }
+    // One showing per folder, each selecting that folder's items.
+    std::vector<std::vector<Platform::FileURL>> byFolder;
+    for (const auto& url : urls) {
+        const auto folder = url.standardized().deletingLastPathComponent();
+        auto found = std::find_if(byFolder.begin(), byFolder.end(), [&](const auto& group) {
+            return group.front().standardized().deletingLastPathComponent() == folder;
+        });
+        if (found == byFolder.end()) {
+            byFolder.push_back({url});
+        } else {
+            found->push_back(url);
+        }
+    }
+    for (auto& group : byFolder) {
+        show_->showItems(group, origin, QCoreApplication::instance(), [group](bool shown) {
+            // The workspace is process-wide; open with a fresh one so a
+            // workspace gone meanwhile is never touched.
+            if (!shown) SystemWorkspace().open(group.front().standardized().deletingLastPathComponent());
+        });
+    }
+}
+
+void SystemWorkspace::revealThroughBus(const std::vector<Platform::FileURL>& urls) {
     QStringList uris;
     for (const auto& url : urls) uris << QString::fromStdString(url.urlString());  // percent-encoded ASCII
 

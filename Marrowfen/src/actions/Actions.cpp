@@ -75,15 +75,15 @@ Actions::~Actions() = default;
 
 // --- Dispatch ----------------------------------------------------------------
 
-void Actions::perform(const MarrowfenKit::FinderCommand& command) {
+void Actions::perform(const MarrowfenKit::FinderCommand& command, MarrowfenKit::CommandOrigin origin) {
     if (modalDepth_ > 0 || looking_ || !waiting_.empty()) {
-        waiting_.push_back(command);
+        waiting_.emplace_back(command, origin);
         return;
     }
-    dispatch(command);
+    dispatch(command, origin);
 }
 
-void Actions::dispatch(const MarrowfenKit::FinderCommand& command) {
+void Actions::dispatch(const MarrowfenKit::FinderCommand& command, MarrowfenKit::CommandOrigin origin) {
     const MarrowfenKit::PathStyle style = c_.model.config.get().pathStyle;
     // Whether the command depends on an item being a folder (a Paste Here or
     // Open Terminal on one item) is asked of the dispatch itself; such an
@@ -94,14 +94,15 @@ void Actions::dispatch(const MarrowfenKit::FinderCommand& command) {
         asked = url;
         return false;
     });
-    if (!asked) return run(firstLook);
+    if (!asked) return run(firstLook, origin);
     looking_ = true;
     runThen(
         c_.model.reading(), context(), [item = *asked] { return Platform::FileSystem::isDirectory(item); },
-        [this, command](bool folder) {
+        [this, command, origin](bool folder) {
             looking_ = false;
             run(ActionDispatch::of(command, c_.model.config.get().pathStyle,
-                                   [folder](const FileURL&) { return folder; }));
+                                   [folder](const FileURL&) { return folder; }),
+                origin);
             runWaitingLater();
         });
 }
@@ -113,25 +114,25 @@ void Actions::runWaitingLater() {
 
 void Actions::runWaiting() {
     while (modalDepth_ == 0 && !looking_ && !waiting_.empty()) {
-        auto command = std::move(waiting_.front());
+        auto [command, origin] = std::move(waiting_.front());
         waiting_.pop_front();
-        dispatch(command);
+        dispatch(command, origin);
     }
 }
 
-void Actions::run(const ActionDispatch& d) {
+void Actions::run(const ActionDispatch& d, MarrowfenKit::CommandOrigin origin) {
     using Operation = ActionDispatch::Operation;
     switch (d.operation) {
     case Operation::none:
         return;
     case Operation::newFile:
-        return newFile(d.templateId, *d.folder);
+        return newFile(d.templateId, *d.folder, origin);
     case Operation::showTemplatesMenu:
-        return showTemplatesMenu(*d.folder);
+        return showTemplatesMenu(*d.folder, origin);
     case Operation::cut:
         return cut(d.urls);
     case Operation::pasteHere:
-        return pasteHere(*d.folder);
+        return pasteHere(*d.folder, origin);
     case Operation::copyPaths:
         return copyPaths(d.urls, d.style);
     case Operation::openTerminal:
@@ -145,7 +146,7 @@ void Actions::run(const ActionDispatch& d) {
     case Operation::goTo:
         return c_.panels.goTo.show(d.folder);
     case Operation::sendTo:
-        return sendTo(*d.sendTarget, d.urls, d.alternate);
+        return sendTo(*d.sendTarget, d.urls, d.alternate, origin);
     }
 }
 
@@ -162,7 +163,7 @@ void Actions::cut(const std::vector<FileURL>& items) {
     c_.model.notice(Texts::cutNotice(items));
 }
 
-void Actions::pasteHere(const FileURL& folder) {
+void Actions::pasteHere(const FileURL& folder, MarrowfenKit::CommandOrigin origin) {
     // The cut is used up before anything moves, whatever the outcome.
     auto pending = c_.keyTap.machine.takeForMove();
     c_.keyTap.sync();
@@ -187,7 +188,7 @@ void Actions::pasteHere(const FileURL& folder) {
             }
             return outcome;
         },
-        [this](Outcome outcome) {
+        [this, origin](Outcome outcome) {
             if (outcome.error) {
                 runAlert({"Couldn't move the items", *outcome.error, {}});
                 return;
@@ -200,7 +201,7 @@ void Actions::pasteHere(const FileURL& folder) {
             const std::size_t kept = Texts::keptBothCount(outcome.moves);
             auto moved = destinations(outcome.moves);
             c_.model.record(Texts::pasteTitle(n), FileChange::moved(std::move(outcome.moves)));
-            reveals_.reveal(moved);
+            reveals_.reveal(moved, origin);
             c_.model.notice(Texts::pasteNotice(n, kept));
         });
 }
@@ -325,7 +326,8 @@ void Actions::showRenameWindow(std::vector<FileURL> urls) {
 
 // --- Send To ---------------------------------------------------------------------------
 
-void Actions::sendTo(const SendTarget& target, const std::vector<FileURL>& items, bool alternate) {
+void Actions::sendTo(const SendTarget& target, const std::vector<FileURL>& items, bool alternate,
+                     MarrowfenKit::CommandOrigin origin) {
     if (items.empty()) return;  // nothing to send, and no folder to archive in
     const std::string label = Texts::itemLabel(items);
     switch (target.targetCase()) {
@@ -341,7 +343,7 @@ void Actions::sendTo(const SendTarget& target, const std::vector<FileURL>& items
                     return std::string(e.what());
                 }
             },
-            [this, items](ZipOutcome outcome) { finishZip(outcome, items); });
+            [this, items, origin](ZipOutcome outcome) { finishZip(outcome, items, origin); });
         return;
     }
     case SendTarget::Case::mail:
@@ -395,7 +397,10 @@ void Actions::sendTo(const SendTarget& target, const std::vector<FileURL>& items
 void Actions::share(SharingService service, const std::vector<FileURL>& items, const std::string& reason) {
     if (c_.sharing.canPerform(service, items)) {
         c_.layers.activation.activate();
-        if (c_.sharing.perform(service, items)) return;
+        // A service that finds out later that it cannot take the items (no
+        // mail program set up) gets the same alert.
+        if (c_.sharing.perform(service, items, context(), [this, reason] { runAlert({"Can't share", reason, {}}); }))
+            return;
     }
     runAlert({"Can't share", reason, {}});
 }
@@ -416,7 +421,8 @@ void Actions::finishTransfer(bool move, const std::vector<Move>& moves, const st
     }
 }
 
-void Actions::finishZip(const ZipOutcome& outcome, const std::vector<FileURL>& items) {
+void Actions::finishZip(const ZipOutcome& outcome, const std::vector<FileURL>& items,
+                        MarrowfenKit::CommandOrigin origin) {
     if (const auto* error = std::get_if<std::string>(&outcome)) {
         runAlert({"Couldn't make the zip", *error, {}});
         return;
@@ -424,16 +430,18 @@ void Actions::finishZip(const ZipOutcome& outcome, const std::vector<FileURL>& i
     const FileURL& archive = std::get<FileURL>(outcome);
     c_.model.record(Texts::compressTitle(items.size()), FileChange::created({archive}));
     c_.model.notice(Texts::madeNotice(archive));
-    reveals_.reveal({archive});
+    reveals_.reveal({archive}, origin);
 }
 
 // --- New File and My Templates --------------------------------------------------------------
 
-void Actions::newFile(const std::string& templateId, const FileURL& folder) {
+void Actions::newFile(const std::string& templateId, const FileURL& folder, MarrowfenKit::CommandOrigin origin) {
     struct Creation {
         bool found = false;
         std::string title;
         FileURL url;
+        // As made: undo finds the file by it once the user has named it.
+        std::vector<std::optional<Platform::FileSystem::ItemIdentity>> identity;
         std::optional<std::string> error;
     };
     runThen(
@@ -447,12 +455,13 @@ void Actions::newFile(const std::string& templateId, const FileURL& folder) {
                 creation.found = true;
                 creation.title = found->title;
                 creation.url = MarrowfenKit::FileCreator::create(*found, folder, journals);
+                creation.identity = FileChange::identitiesOf({creation.url});
             } catch (const std::exception& e) {
                 creation.error = e.what();
             }
             return creation;
         },
-        [this](Creation creation) {
+        [this, origin](Creation creation) {
             if (!creation.found) {
                 c_.model.notice("That template isn't there any more.");
                 return;
@@ -461,19 +470,20 @@ void Actions::newFile(const std::string& templateId, const FileURL& folder) {
                 runAlert({"Couldn't create the file", *creation.error, {}});
                 return;
             }
-            c_.model.record("New " + creation.title, FileChange::created({creation.url}));
-            reveals_.reveal({creation.url});
+            c_.model.record("New " + creation.title, FileChange::created({creation.url}, std::move(creation.identity)));
+            reveals_.reveal({creation.url}, origin);
             // Whether the rename key can reach the file manager here is asked
             // only when the setting is on.
             if (c_.model.config.get().renameNewFiles && c_.layers.finder.availability().startRename) {
-                renameNewItem(creation.url);
+                renameNewItem(creation.url, origin);
             }
         });
 }
 
-void Actions::renameNewItem(const FileURL& url) {
+void Actions::renameNewItem(const FileURL& url, MarrowfenKit::CommandOrigin origin) {
     std::erase_if(renameTasks_, [](const ScheduledTask& task) { return !task.isPending(); });
-    renameTasks_.push_back(c_.layers.scheduler.after(renameDelay, [this, url] {
+    const Duration delay = origin == MarrowfenKit::CommandOrigin::dolphin ? dolphinRenameDelay : renameDelay;
+    renameTasks_.push_back(c_.layers.scheduler.after(delay, [this, url] {
         // Whether the new item is still there is asked on the reading
         // executor; the file manager's state when the answer is back.
         runThen(
@@ -494,7 +504,7 @@ void Actions::renameNewItem(const FileURL& url) {
     }));
 }
 
-void Actions::showTemplatesMenu(const FileURL& folder) {
+void Actions::showTemplatesMenu(const FileURL& folder, MarrowfenKit::CommandOrigin origin) {
     const auto templatesFolder = c_.model.templatesFolder();
     if (!templatesFolder) return;
 
@@ -520,16 +530,16 @@ void Actions::showTemplatesMenu(const FileURL& folder) {
             }
             return listed;
         },
-        [this, folder, templates = *templatesFolder](Listed listed) {
+        [this, folder, origin, templates = *templatesFolder](Listed listed) {
             looking_ = false;
-            popUpTemplatesMenu(folder, templates, listed.templates, listed.icons);
+            popUpTemplatesMenu(folder, templates, listed.templates, listed.icons, origin);
             runWaitingLater();
         });
 }
 
 void Actions::popUpTemplatesMenu(const FileURL& folder, const FileURL& templatesFolder,
                                  const std::vector<MarrowfenKit::FileTemplate>& templates,
-                                 const std::vector<ItemIcon::Names>& icons) {
+                                 const std::vector<ItemIcon::Names>& icons, MarrowfenKit::CommandOrigin origin) {
     // Each item's choice: a template's identifier, "Open Templates Folder",
     // or nothing.
     enum class Choice { none, pick, openFolder };
@@ -556,6 +566,7 @@ void Actions::popUpTemplatesMenu(const FileURL& folder, const FileURL& templates
     entries.push_back({Choice::openFolder, {}});
 
     menuTarget_.folder = folder;
+    menuTarget_.origin = origin;
     ModalScope open(*this);
     c_.layers.activation.activate();
     const auto chosen = c_.menus.popUp(menu);
@@ -567,7 +578,7 @@ void Actions::popUpTemplatesMenu(const FileURL& folder, const FileURL& templates
 
 void Actions::MenuTarget::pick(const std::optional<std::string>& representedObject) {
     if (!representedObject || !folder) return;
-    actions_.newFile(*representedObject, *folder);
+    actions_.newFile(*representedObject, *folder, origin);
 }
 
 void Actions::MenuTarget::openFolder() {

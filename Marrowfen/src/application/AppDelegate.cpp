@@ -47,7 +47,8 @@ void AppDelegate::receive(const Platform::CommandChannel::Message& message) {
 void AppDelegate::handleCommandURL(std::string_view url) {
     auto command = MarrowfenKit::FinderCommand::fromURL(url);
     if (!command) return;
-    if (hooks_.perform) hooks_.perform(*command);
+    // The file manager it came from travels beside it in the URL.
+    if (hooks_.perform) hooks_.perform(*command, MarrowfenKit::originOf(url));
 }
 
 bool AppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows) {

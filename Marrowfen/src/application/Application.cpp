@@ -54,7 +54,9 @@ AppHooks applicationHooks(AppModel& model, KeyTap& keyTap, Actions& actions, std
         [&model] { model.start(); },
         std::move(startUpdater),
         [&keyTap] { keyTap.stop(); },
-        [&actions](const MarrowfenKit::FinderCommand& command) { actions.perform(command); },
+        [&actions](const MarrowfenKit::FinderCommand& command, MarrowfenKit::CommandOrigin origin) {
+            actions.perform(command, origin);
+        },
         [&keyTap](const MarrowfenKit::FileManagerCut::Report& report) { keyTap.fileManagerCut(report.items); },
     };
 }

@@ -127,12 +127,15 @@ void AppModel::undoLast() {
             return UndoLog::undo(
                 change, [&trash](const Platform::FileURL& url) { trash.trash(url); }, journals);
         },
-        [this, title = entry->title](std::vector<std::string> problems) {
-            std::string text = "Undid " + title;
+        [this, title = entry->title, change = entry->change](std::vector<std::string> problems) {
+            // Where nothing at all was put back, nothing is called undone.
+            const bool none = UndoLog::nothingUndone(change, problems);
+            std::string text = (none ? "Couldn't undo " : "Undid ") + title;
             if (problems.empty()) {
                 text += ".";
             } else {
-                text += ", mostly: " + problems[0];
+                text += none ? ": " : ", mostly: ";
+                text += problems[0];
                 if (problems.size() > 1) text += " " + problems[1];
             }
             notice(text);

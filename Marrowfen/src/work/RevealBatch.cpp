@@ -4,12 +4,14 @@
 
 namespace Marrowfen {
 
-void RevealBatch::gather(std::vector<Folder>& folders, const std::vector<Platform::FileURL>& urls) {
+void RevealBatch::gather(std::vector<Folder>& folders, const std::vector<Platform::FileURL>& urls,
+                         MarrowfenKit::CommandOrigin origin) {
     for (const auto& url : urls) {
         const Platform::FileURL folder = url.standardized().deletingLastPathComponent();
-        auto found = std::find_if(folders.begin(), folders.end(), [&](const Folder& f) { return f.folder == folder; });
+        auto found = std::find_if(folders.begin(), folders.end(),
+                                  [&](const Folder& f) { return f.folder == folder && f.origin == origin; });
         if (found == folders.end()) {
-            folders.push_back({folder, {url}});
+            folders.push_back({folder, origin, {url}});
         } else if (std::find(found->items.begin(), found->items.end(), url) == found->items.end()) {
             found->items.push_back(url);
         }
@@ -17,20 +19,20 @@ void RevealBatch::gather(std::vector<Folder>& folders, const std::vector<Platfor
 }
 
 void RevealBatch::show(const std::vector<Folder>& folders) {
-    for (const auto& folder : folders) workspace_.reveal(folder.items);
+    for (const auto& folder : folders) workspace_.reveal(folder.items, folder.origin);
 }
 
-void RevealBatch::reveal(const std::vector<Platform::FileURL>& urls) {
+void RevealBatch::reveal(const std::vector<Platform::FileURL>& urls, MarrowfenKit::CommandOrigin origin) {
     if (urls.empty()) return;
     lastArrival_ = scheduler_.now();
     if (!recent_) {
         recent_ = true;
         std::vector<Folder> now;
-        gather(now, urls);
+        gather(now, urls, origin);
         show(now);
     } else {
         if (waiting_.empty()) waitingSince_ = lastArrival_;
-        gather(waiting_, urls);
+        gather(waiting_, urls, origin);
     }
     schedule();
 }

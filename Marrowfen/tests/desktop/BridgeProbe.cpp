@@ -5,6 +5,9 @@
 //     marrowfen-bridge-probe front           the front window's folder, or nothing
 //     marrowfen-bridge-probe selection       one selected path per line
 //     marrowfen-bridge-probe show <folder>   "shown" or "not shown"
+//     marrowfen-bridge-probe windows         GNOME Files' windows: one line each, its
+//                                            object path and its locations
+//     marrowfen-bridge-probe dolphins        the running Dolphin instances' bus names
 //
 // Exits 0 once answered, 2 on a wrong command line, 3 when no answer came
 // within 10 s.
@@ -56,8 +59,24 @@ int main(int argc, char** argv) {
             print(shown ? "shown" : "not shown");
             QCoreApplication::exit(0);
         });
+    } else if (command == "windows" && argc == 2) {
+        system.layers().fileManagers.windowLocations(
+            "org.gnome.Nautilus", &context, [](std::optional<FileManagerBus::WindowLocations> locations) {
+                for (const auto& [window, uris] : locations.value_or(FileManagerBus::WindowLocations{})) {
+                    std::string line = window;
+                    for (const auto& uri : uris) line += " " + uri;
+                    print(line);
+                }
+                QCoreApplication::exit(0);
+            });
+    } else if (command == "dolphins" && argc == 2) {
+        system.layers().fileManagers.dolphinInstances(&context, [](std::vector<std::string> instances) {
+            for (const auto& instance : instances) print(instance);
+            QCoreApplication::exit(0);
+        });
     } else {
-        std::fprintf(stderr, "usage: marrowfen-bridge-probe availability|front|selection|show <folder>\n");
+        std::fprintf(stderr,
+                     "usage: marrowfen-bridge-probe availability|front|selection|show <folder>|windows|dolphins\n");
         return 2;
     }
     const int status = QGuiApplication::exec();

@@ -8,6 +8,7 @@
 #include "MarrowfenKit/Move.h"
 #include "MarrowfenKit/Quarantine.h"
 #include "MarrowfenKit/WorkJournal.h"
+#include "Platform/FileSystem.h"
 #include "Platform/FileURL.h"
 
 #include <chrono>
@@ -25,6 +26,14 @@ public:
 
     // Items the system created: new files, copies, zip archives.
     static FileChange created(std::vector<Platform::FileURL> urls);
+    // The same, with each item's identity as it was made (nullopt where it
+    // is not known; `identities` holds one per URL or none), by which undo
+    // finds an item the user renamed in its folder since.
+    static FileChange created(std::vector<Platform::FileURL> urls,
+                              std::vector<std::optional<Platform::FileSystem::ItemIdentity>> identities);
+    // The identities of the created items, as they were made.
+    static std::vector<std::optional<Platform::FileSystem::ItemIdentity>> identitiesOf(
+        const std::vector<Platform::FileURL>& urls);
     // Items moved into a folder.
     static FileChange moved(std::vector<Move> moves);
     // Items whose names changed, from the old to the new location.
@@ -33,11 +42,17 @@ public:
     static FileChange unquarantined(std::vector<QuarantineRecord> records);
 
     Case changeCase() const { return case_; }
-    const std::vector<Platform::FileURL>& urls() const { return urls_; }       // created
+    const std::vector<Platform::FileURL>& urls() const { return urls_; }  // created
+    // created: one per URL, or empty when none were known.
+    const std::vector<std::optional<Platform::FileSystem::ItemIdentity>>& identities() const { return identities_; }
     const std::vector<Move>& moves() const { return moves_; }                  // moved, renamed
     const std::vector<QuarantineRecord>& records() const { return records_; }  // unquarantined
 
-    friend bool operator==(const FileChange&, const FileChange&) = default;
+    // The same case and equal lists; the identities are bookkeeping and not
+    // compared.
+    friend bool operator==(const FileChange& a, const FileChange& b) {
+        return a.case_ == b.case_ && a.urls_ == b.urls_ && a.moves_ == b.moves_ && a.records_ == b.records_;
+    }
 
 private:
     FileChange(Case c, std::vector<Platform::FileURL> urls, std::vector<Move> moves,
@@ -47,6 +62,7 @@ private:
     std::vector<Platform::FileURL> urls_;
     std::vector<Move> moves_;
     std::vector<QuarantineRecord> records_;
+    std::vector<std::optional<Platform::FileSystem::ItemIdentity>> identities_;
 };
 
 // One entry of the history.
@@ -77,11 +93,17 @@ struct UndoLog {
     // Reverses a change on disk and returns one problem text per thing it
     // could not put back, in the order met (moves newest first). Never
     // throws and never replaces an existing item. Created items go to
-    // `trash`; a rename is undone as one batch, all or nothing. Renames and
+    // `trash`, each found by its identity where it is known: under its
+    // current name when it was renamed in its folder since (a file named
+    // right after New File). A rename is undone as one batch, all or nothing. Renames and
     // moves across volumes are journaled in `journals` (WorkJournal), so a
     // kill half-way leaves nothing under a hidden name for good.
     static std::vector<std::string> undo(const FileChange& change, const Trash& trash,
                                          const JournalFolder& journals = {});
+    // Whether `problems`, as undo returned them for `change`, mean that none
+    // of it was put back (a problem for every part of a change that has
+    // parts).
+    static bool nothingUndone(const FileChange& change, const std::vector<std::string>& problems);
 };
 
 }  // namespace MarrowfenKit

@@ -59,9 +59,11 @@ std::string escapeValue(std::string_view text);
 std::string execArgument(std::string_view argument);
 
 // The files for the menus FinderSync builds with `environment`, each action
-// running `hostPath`: the items' main file, one per items' submenu, then the
-// folder's file. Items whose texts are not UTF-8 (a desktop entry
-// file holds UTF-8 only) are left out.
+// running `hostPath` as Dolphin's one-shot form (OneShot.h, "--from
+// dolphin"): the items' main file, one per items' submenu, then the
+// folder's file. Each names the host as its TryExec, so that Dolphin shows
+// none of them once the host is gone. Items whose texts are not UTF-8 (a
+// desktop entry file holds UTF-8 only) are left out.
 std::vector<File> files(const std::string& hostPath,
                         FinderSyncEnvironment environment = FinderSyncEnvironment::standard());
 

@@ -6,6 +6,7 @@
 // errno in a std::system_error where the function says so); what a started
 // program does is its exit status.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -55,6 +56,10 @@ struct LaunchOptions {
 // directory, ...) and a text naming the program.
 void launchDetached(const std::string& executable, const std::vector<std::string>& arguments,
                     const LaunchOptions& options = {});
+// The same, and `ended` is called once the child has ended, with its exit
+// status (-1 when a signal ended it), on the helper thread that reaps it.
+void launchDetached(const std::string& executable, const std::vector<std::string>& arguments,
+                    const LaunchOptions& options, std::function<void(int exitStatus)> ended);
 
 // The first executable regular file named `name` in the folders of $PATH;
 // nullopt when there is none or `name` holds a "/". Entries that are not

@@ -2,14 +2,15 @@
 // The file-manager bridge on this desktop (FinderBridge.h says what it
 // answers and how): the running file manager and its windows from the X11
 // window manager, the front folder from GNOME Files over the session bus, the
-// selection from our extension's reports, folders shown through
-// org.freedesktop.FileManager1, keys typed with XTest; in a Wayland session
-// the front view from our extension's log and GNOME Files' own rename
-// through our extension. The choices it makes (which window, which folder,
-// which view, the frame formula, the role test) are the pure functions
-// below.
+// selection from our extension's reports, folders shown in the front GNOME
+// Files window or through org.freedesktop.FileManager1 (FileManagerShow.h),
+// keys typed with XTest; in a Wayland session the front view from our
+// extension's log and GNOME Files' own rename through our extension. The
+// choices it makes (which window, which folder, which view, the frame
+// formula, the role test) are the pure functions below.
 
 #include "Marrowfen/Desktop/FileManagerBus.h"
+#include "Marrowfen/Desktop/FileManagerShow.h"
 #include "Marrowfen/Desktop/FinderBridge.h"
 #include "Marrowfen/Desktop/RunningApps.h"
 #include "Marrowfen/Desktop/SessionKind.h"
@@ -108,6 +109,7 @@ private:
 
     RunningApps& apps_;
     FileManagerBus& bus_;
+    FileManagerShow show_{apps_, bus_};
     FocusInspector& focus_;
     KeyPoster& keys_;
     std::function<FileManagerInstallation()> installed_;

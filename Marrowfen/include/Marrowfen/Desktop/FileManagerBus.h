@@ -8,7 +8,14 @@
 //     (window object path → the locations of its tabs);
 //   - the views our extension saw inside GNOME Files (MarrowfenSync's
 //     ViewReport: each folder with its selected items, most recent first),
-//     and GNOME Files' own rename of an item, started by our extension.
+//     and GNOME Files' own rename of an item, started by our extension;
+//   - org.freedesktop.FileManager1.ShowItems (the items selected in their
+//     folder's window);
+//   - a GNOME Files window's own action "open-location" (org.gtk.Actions on
+//     the window's object path), which makes that window go to a location;
+//   - Dolphin's instances (org.kde.dolphin-<pid>) and the interface of
+//     their window, /dolphin/Dolphin_1 org.kde.dolphin.MainWindow
+//     (isItemVisibleInAnyView, openFiles, activateWindow).
 // Locations travel as URI text, names percent-encoded, as the file managers
 // give them.
 //
@@ -55,6 +62,26 @@ public:
     // file manager's own rename of the item at `itemURI`; true when it did.
     virtual void startRename(const std::string& busName, const std::string& itemURI, QObject* context,
                              std::function<void(bool)> done) = 0;
+    // ShowItems with these URIs, sent to the connection `busName` (empty:
+    // whoever owns org.freedesktop.FileManager1); true when it took the call.
+    virtual void showItems(const std::string& busName, const std::vector<std::string>& uris, QObject* context,
+                           std::function<void(bool)> done) = 0;
+    // Makes the GNOME Files window at `windowPath` of the connection
+    // `busName` go to `uri`; true when the window took the call (it goes
+    // there a moment later).
+    virtual void openLocation(const std::string& busName, const std::string& windowPath, const std::string& uri,
+                              QObject* context, std::function<void(bool)> done) = 0;
+    // The bus names of the running Dolphin instances, in the bus's order.
+    virtual void dolphinInstances(QObject* context, std::function<void(std::vector<std::string>)> done) = 0;
+    // Whether the Dolphin at `busName` shows the folder of the item at `uri`
+    // in one of its views; false also when it does not answer.
+    virtual void dolphinShowsItem(const std::string& busName, const std::string& uri, QObject* context,
+                                  std::function<void(bool)> done) = 0;
+    // The Dolphin at `busName` shows the items selected (in the view that
+    // shows their folder, else in a new tab) and brings its window to the
+    // front; true when it took the call.
+    virtual void dolphinShowItems(const std::string& busName, const std::vector<std::string>& uris, QObject* context,
+                                  std::function<void(bool)> done) = 0;
 };
 
 // Qt's session-bus connection (or the bus at `busAddress`).
@@ -76,6 +103,15 @@ public:
                         std::function<void(std::optional<std::vector<View>>)> done) override;
     void startRename(const std::string& busName, const std::string& itemURI, QObject* context,
                      std::function<void(bool)> done) override;
+    void showItems(const std::string& busName, const std::vector<std::string>& uris, QObject* context,
+                   std::function<void(bool)> done) override;
+    void openLocation(const std::string& busName, const std::string& windowPath, const std::string& uri,
+                      QObject* context, std::function<void(bool)> done) override;
+    void dolphinInstances(QObject* context, std::function<void(std::vector<std::string>)> done) override;
+    void dolphinShowsItem(const std::string& busName, const std::string& uri, QObject* context,
+                          std::function<void(bool)> done) override;
+    void dolphinShowItems(const std::string& busName, const std::vector<std::string>& uris, QObject* context,
+                          std::function<void(bool)> done) override;
 
 private:
     std::string busAddress_;

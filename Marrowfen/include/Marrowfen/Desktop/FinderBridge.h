@@ -13,8 +13,10 @@
 //     changed last;
 //   - the selection is what our extension inside GNOME Files saw last in
 //     that folder (MarrowfenSync's ViewReport);
-//   - a folder is shown through org.freedesktop.FileManager1.ShowFolders,
-//     which GNOME Files and Dolphin implement;
+//   - a folder is shown in the front GNOME Files window (its own
+//     "open-location" action), else through
+//     org.freedesktop.FileManager1.ShowFolders, which GNOME Files and
+//     Dolphin implement;
 //   - keys are typed with XTest into the focused window while it is the
 //     file manager's (the rename key, F2, after New File).
 // In a Wayland session, where no program sees another's windows, the file

@@ -24,6 +24,7 @@
 #include "Marrowfen/Desktop/Scheduler.h"
 #include "Marrowfen/Desktop/SharingServices.h"
 #include "Marrowfen/work/RevealBatch.h"
+#include "MarrowfenKit/CommandOrigin.h"
 #include "MarrowfenKit/FinderCommand.h"
 #include "MarrowfenKit/Move.h"
 #include "MarrowfenKit/PathStyle.h"
@@ -72,6 +73,10 @@ class Actions {
 public:
     // How long New File waits before it sends Return to start renaming.
     static constexpr Duration renameDelay{600};
+    // The same for a file shown in Dolphin, which lists a new file when it
+    // reads its folder again (half a second after the change, and more on a
+    // busy computer) and selects it only then.
+    static constexpr Duration dolphinRenameDelay{2000};
     // The hint shown in an empty rename window opened on the file manager's
     // selection: "Select files in the file manager, then click Add File
     // Manager Selection (or drop files here)."
@@ -84,10 +89,12 @@ public:
 
     // --- Dispatch ----------------------------------------------------------
     // Carries the command out (see ActionDispatch.h); a command that lacks
-    // what its action needs does nothing. Never throws. A Paste Here or Open
-    // Terminal on one item first looks on the reading executor whether the
-    // item is a folder; commands that come meanwhile wait, in order.
-    void perform(const MarrowfenKit::FinderCommand& command);
+    // what its action needs does nothing. What it shows afterwards goes to
+    // the file manager it came from (`origin`). Never throws. A Paste Here or
+    // Open Terminal on one item first looks on the reading executor whether
+    // the item is a folder; commands that come meanwhile wait, in order.
+    void perform(const MarrowfenKit::FinderCommand& command,
+                 MarrowfenKit::CommandOrigin origin = MarrowfenKit::CommandOrigin::unknown);
     // Commands waiting for an open alert or menu to close, or for the look
     // at an item of the command before them.
     int waitingCount() const { return static_cast<int>(waiting_.size()); }
@@ -95,7 +102,8 @@ public:
     // --- Operations --------------------------------------------------------
     // Moves the pending cut into `folder` (the cut is used up first,
     // whatever the outcome).
-    void pasteHere(const Platform::FileURL& folder);
+    void pasteHere(const Platform::FileURL& folder,
+                   MarrowfenKit::CommandOrigin origin = MarrowfenKit::CommandOrigin::unknown);
     // The paths in the style onto the pasteboard as text, and a notice;
     // nothing at all for no URLs.
     void copyPaths(const std::vector<Platform::FileURL>& urls, MarrowfenKit::PathStyle style);
@@ -109,7 +117,8 @@ public:
 
     // Sends the items to an archive, a sharing service or a folder; returns
     // once the work is queued or handed over.
-    void sendTo(const MarrowfenKit::SendTarget& target, const std::vector<Platform::FileURL>& items, bool alternate);
+    void sendTo(const MarrowfenKit::SendTarget& target, const std::vector<Platform::FileURL>& items, bool alternate,
+                MarrowfenKit::CommandOrigin origin = MarrowfenKit::CommandOrigin::unknown);
     // Hands the items to the service, or says why it cannot take them.
     void share(SharingService service, const std::vector<Platform::FileURL>& items, const std::string& reason);
     // The end of a Send To copy or move: records, then reports.
@@ -118,18 +127,23 @@ public:
                         const std::string& destName);
     // The end of a Send To archive: the archive, or the error's text.
     using ZipOutcome = std::variant<Platform::FileURL, std::string>;
-    void finishZip(const ZipOutcome& outcome, const std::vector<Platform::FileURL>& items);
+    void finishZip(const ZipOutcome& outcome, const std::vector<Platform::FileURL>& items,
+                   MarrowfenKit::CommandOrigin origin = MarrowfenKit::CommandOrigin::unknown);
 
     // Creates the item of the template with this identifier in `folder`.
-    void newFile(const std::string& templateId, const Platform::FileURL& folder);
+    void newFile(const std::string& templateId, const Platform::FileURL& folder,
+                 MarrowfenKit::CommandOrigin origin = MarrowfenKit::CommandOrigin::unknown);
     // Lists the user's templates on the reading executor, then pops up their
     // menu for `folder`; the commands that come meanwhile wait until it has
     // closed.
-    void showTemplatesMenu(const Platform::FileURL& folder);
-    // 0.6 s after a new file: sends the rename key to the file manager so it
-    // starts renaming the new item, when it still can; where no key reaches
-    // it, asks for its own rename action instead.
-    void renameNewItem(const Platform::FileURL& url);
+    void showTemplatesMenu(const Platform::FileURL& folder,
+                           MarrowfenKit::CommandOrigin origin = MarrowfenKit::CommandOrigin::unknown);
+    // 0.6 s after a new file (2 s for one shown in Dolphin): sends the rename
+    // key to the file manager so it starts renaming the new item, when it
+    // still can; where no key reaches it, asks for its own rename action
+    // instead.
+    void renameNewItem(const Platform::FileURL& url,
+                       MarrowfenKit::CommandOrigin origin = MarrowfenKit::CommandOrigin::unknown);
 
     // The file manager's selection into the rename window (with a hint when
     // there is none).
@@ -143,8 +157,10 @@ public:
     public:
         explicit MenuTarget(Actions& actions) : actions_(actions) {}
 
-        // The folder the last My Templates menu was opened on.
+        // The folder the last My Templates menu was opened on, and the file
+        // manager its command came from.
         std::optional<Platform::FileURL> folder;
+        MarrowfenKit::CommandOrigin origin = MarrowfenKit::CommandOrigin::unknown;
 
         // A template item: its represented object, the template's identifier.
         void pick(const std::optional<std::string>& representedObject);
@@ -161,11 +177,11 @@ public:
 
 private:
     class ModalScope;
-    void dispatch(const MarrowfenKit::FinderCommand& command);
+    void dispatch(const MarrowfenKit::FinderCommand& command, MarrowfenKit::CommandOrigin origin);
     void popUpTemplatesMenu(const Platform::FileURL& folder, const Platform::FileURL& templatesFolder,
                             const std::vector<MarrowfenKit::FileTemplate>& templates,
-                            const std::vector<ItemIcon::Names>& icons);
-    void run(const ActionDispatch& dispatch);
+                            const std::vector<ItemIcon::Names>& icons, MarrowfenKit::CommandOrigin origin);
+    void run(const ActionDispatch& dispatch, MarrowfenKit::CommandOrigin origin);
     void cut(const std::vector<Platform::FileURL>& items);
     int runAlert(Alert alert);
     void runWaiting();
@@ -181,7 +197,7 @@ private:
     std::unique_ptr<QObject> context_;
     int modalDepth_ = 0;
     bool looking_ = false;  // a command waits for a look at its item
-    std::deque<MarrowfenKit::FinderCommand> waiting_;
+    std::deque<std::pair<MarrowfenKit::FinderCommand, MarrowfenKit::CommandOrigin>> waiting_;
     std::vector<ScheduledTask> renameTasks_;
 };
 

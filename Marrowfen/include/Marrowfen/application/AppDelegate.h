@@ -6,6 +6,7 @@
 
 #include "Marrowfen/Desktop/RunningApps.h"
 #include "Marrowfen/Desktop/Scheduler.h"
+#include "MarrowfenKit/CommandOrigin.h"
 #include "MarrowfenKit/FileManagerCut.h"
 #include "MarrowfenKit/FinderCommand.h"
 #include "Platform/CommandChannel.h"
@@ -33,7 +34,7 @@ struct AppHooks {
     std::function<void()> startModel;
     std::function<void()> startUpdater;
     std::function<void()> stopKeyTap;
-    std::function<void(const MarrowfenKit::FinderCommand&)> perform;
+    std::function<void(const MarrowfenKit::FinderCommand&, MarrowfenKit::CommandOrigin)> perform;
     // A report of the file manager's own cut (from our extension inside it).
     std::function<void(const MarrowfenKit::FileManagerCut::Report&)> fileManagerCut;
 };

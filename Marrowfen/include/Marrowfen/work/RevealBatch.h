@@ -6,13 +6,14 @@
 //
 // The first reveal after a quiet spell goes out at once. Reveals that
 // arrive while one was made recently are gathered and go out together,
-// one call per folder, once `quiet` has passed without another, or
+// one call per folder (and file manager), once `quiet` has passed without another, or
 // `longest` after the first of them at the latest. UI thread only.
 //
 // Nothing here throws.
 
 #include "Marrowfen/Desktop/Scheduler.h"
 #include "Marrowfen/Desktop/Workspace.h"
+#include "MarrowfenKit/CommandOrigin.h"
 #include "Platform/FileURL.h"
 
 #include <chrono>
@@ -29,17 +30,21 @@ public:
     RevealBatch(const RevealBatch&) = delete;
     RevealBatch& operator=(const RevealBatch&) = delete;
 
-    // Shows `urls` selected in their folders, now or with the next batch.
-    void reveal(const std::vector<Platform::FileURL>& urls);
+    // Shows `urls` selected in their folders, now or with the next batch,
+    // in the file manager the command came from.
+    void reveal(const std::vector<Platform::FileURL>& urls,
+                MarrowfenKit::CommandOrigin origin = MarrowfenKit::CommandOrigin::unknown);
     // Reveals gathered and not yet made.
     std::size_t waitingCount() const;
 
 private:
     struct Folder {
         Platform::FileURL folder;
+        MarrowfenKit::CommandOrigin origin;
         std::vector<Platform::FileURL> items;
     };
-    static void gather(std::vector<Folder>& folders, const std::vector<Platform::FileURL>& urls);
+    static void gather(std::vector<Folder>& folders, const std::vector<Platform::FileURL>& urls,
+                       MarrowfenKit::CommandOrigin origin);
     void show(const std::vector<Folder>& folders);
     void schedule();
     void due();

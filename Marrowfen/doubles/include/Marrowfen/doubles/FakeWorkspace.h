@@ -13,10 +13,15 @@ public:
         opened.push_back(urlText);
         return openSucceeds;
     }
-    void reveal(const std::vector<Platform::FileURL>& urls) override { revealed.push_back(urls); }
+    using Workspace::reveal;
+    void reveal(const std::vector<Platform::FileURL>& urls, MarrowfenKit::CommandOrigin origin) override {
+        revealed.push_back(urls);
+        revealedFrom.push_back(origin);
+    }
 
     std::vector<std::string> opened;
     std::vector<std::vector<Platform::FileURL>> revealed;
+    std::vector<MarrowfenKit::CommandOrigin> revealedFrom;  // the origin of each reveal
     bool openSucceeds = true;
 };
 
