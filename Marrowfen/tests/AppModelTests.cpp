@@ -317,8 +317,10 @@ private slots:
         f.model->refreshPermissions();
         QCOMPARE(f.model->trusted.get(), trusted);
         QCOMPARE(f.model->extensionEnabled.get(), enabled);
-        QCOMPARE(f.model->automation.get(),
-                 allowed ? Permission::Automation::allowed : Permission::Automation::notAsked);
+        // Where the system has no automation consent, it is not asked.
+        QCOMPARE(f.model->automation.get(), !automationAvailable ? Permission::Automation::unknown
+                                            : allowed            ? Permission::Automation::allowed
+                                                                 : Permission::Automation::notAsked);
         QCOMPARE(f.model->permissionsSettled(), settled);
     }
 

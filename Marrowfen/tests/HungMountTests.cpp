@@ -7,6 +7,7 @@
 #include "Marrowfen/Desktop/Executor.h"
 #include "Marrowfen/doubles/FakeFolderPicker.h"
 #include "Marrowfen/doubles/FakeScreens.h"
+#include "Marrowfen/doubles/ViewParts.h"
 #include "Marrowfen/panels/GoToPanel.h"
 #include "Marrowfen/panels/GoToView.h"
 #include "Marrowfen/panels/SizePanel.h"
@@ -138,9 +139,9 @@ private slots:
         // The size panel: its rows show at once, measuring.
         size.show({hung.appending("big")});
         QTRY_VERIFY(mount.holds(hung.appending("big").path()));
-        QCOMPARE(size.view()->rowTexts().size(), std::size_t(1));
-        QCOMPARE(size.view()->rowTexts()[0].name, QStringLiteral("big"));
-        QCOMPARE(size.view()->rowTexts()[0].size, QStringLiteral("…"));
+        QCOMPARE(SizeViewParts{*size.view()}.rowTexts().size(), std::size_t(1));
+        QCOMPARE(SizeViewParts{*size.view()}.rowTexts()[0].name, QStringLiteral("big"));
+        QCOMPARE(SizeViewParts{*size.view()}.rowTexts()[0].size, QStringLiteral("…"));
         QVERIFY(eventLoopAnswers());
 
         // The go-to panel: Return waits for its look at the item, and the

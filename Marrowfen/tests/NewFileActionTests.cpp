@@ -138,6 +138,7 @@ private slots:
             QVERIFY(f.fakes.finder.renamedItems.empty());
             if (gone) fs::removeItem(made);
             f.fakes.scheduler.advance(std::chrono::milliseconds(1));
+            f.drain();  // the look at the new item
             QCOMPARE(f.fakes.finder.renamedItems, gone ? std::vector<FileURL>{} : std::vector<FileURL>{made});
             QVERIFY(f.fakes.finder.postedKeys.empty());
         }
