@@ -67,6 +67,7 @@ private slots:
         f.fakes.scheduler.advance(std::chrono::milliseconds(1999));
         QVERIFY(f.fakes.finder.postedKeys.empty());
         f.fakes.scheduler.advance(std::chrono::milliseconds(1));
+        f.drain();  // the look at the new item
         QCOMPARE(f.fakes.finder.postedKeys, renameKey);
         fs::removeItem(folder.appending("Untitled 3.txt"));
         f.model.undo.modify([](MarrowfenKit::UndoLog& log) { log.popLast(); });
