@@ -113,7 +113,8 @@ void ModelRefreshThroughTable(benchmark::State& state) {
         QApplication::processEvents();
         variant ^= 1;
     }
-    if (window.view.fileList()->rows()->rowCount() != fileCount) state.SkipWithError("the table is not filled");
+    if (RenameFileListParts{*window.view.fileList()}.rows()->rowCount() != fileCount)
+        state.SkipWithError("the table is not filled");
     state.SetItemsProcessed(state.iterations() * fileCount);
 }
 

@@ -36,10 +36,10 @@ void storedResults(benchmark::State& state) {
     });
     long long redraws = 0;
     for (auto _ : state) {
-        const long long before = panel.view() != nullptr ? SizeViewParts{*panel.view()}.rowRedraws() : 0;
+        const long long before = panel.view() != nullptr ? Marrowfen::SizeViewParts{*panel.view()}.rowRedraws() : 0;
         panel.show(urls);
         while (panel.state().working()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        redraws += SizeViewParts{*panel.view()}.rowRedraws() - before;
+        redraws += Marrowfen::SizeViewParts{*panel.view()}.rowRedraws() - before;
     }
     state.counters["per_result"] = benchmark::Counter(
         static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
