@@ -18,26 +18,32 @@ constexpr std::size_t continuation = 5;
 
 }  // namespace
 
-BlockDeflater::BlockDeflater() : compressor_(libdeflate_alloc_compressor(level)), scratch_(32 * 1024) {
-    if (compressor_ == nullptr) throw std::bad_alloc();
+BlockDeflater::BlockDeflater()
+    : wholeFiles_(libdeflate_alloc_compressor(wholeFileLevel)),
+      blocks_(libdeflate_alloc_compressor(blockLevel)),
+      scratch_(32 * 1024) {
     std::memset(&inflater_, 0, sizeof inflater_);
-    if (inflateInit2(&inflater_, -15) != Z_OK) {
-        libdeflate_free_compressor(compressor_);
+    if (wholeFiles_ == nullptr || blocks_ == nullptr || inflateInit2(&inflater_, -15) != Z_OK) {
+        libdeflate_free_compressor(wholeFiles_);
+        libdeflate_free_compressor(blocks_);
         throw std::bad_alloc();
     }
 }
 
 BlockDeflater::~BlockDeflater() {
     inflateEnd(&inflater_);
-    libdeflate_free_compressor(compressor_);
+    libdeflate_free_compressor(wholeFiles_);
+    libdeflate_free_compressor(blocks_);
 }
 
-std::size_t BlockDeflater::deflate(const unsigned char* input, std::size_t length, StreamEnd end, unsigned char* out) {
+std::size_t BlockDeflater::deflate(const unsigned char* input, std::size_t length, Piece piece, StreamEnd end,
+                                   unsigned char* out) {
     // Room for less than the input (and the continuation): libdeflate gives
     // up with 0 when its stream does not fit.
     const std::size_t reserve = end == StreamEnd::continues ? continuation : 0;
     if (length <= reserve + 1) return 0;
-    const std::size_t deflated = libdeflate_deflate_compress(compressor_, input, length, out, length - 1 - reserve);
+    const std::size_t deflated = libdeflate_deflate_compress(piece == Piece::wholeFile ? wholeFiles_ : blocks_, input,
+                                                             length, out, length - 1 - reserve);
     if (deflated == 0 || end == StreamEnd::finishes) return deflated;
     return continuable(out, deflated);
 }

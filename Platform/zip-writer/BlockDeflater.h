@@ -2,14 +2,19 @@
 // Deflating one piece of a file into a raw deflate stream that the pieces
 // after it continue, one deflater per thread.
 //
-// A piece is deflated on its own with libdeflate (level 6, zip's default),
-// which writes a complete stream: its last block marked final, padded with
+// A piece is deflated on its own with libdeflate, which writes a complete
+// stream: its last block marked final, padded with
 // zero bits to a byte. A piece that the next one continues has that final
 // mark cleared and an empty stored block appended, so it ends on a byte
 // boundary without ending the stream; the pieces of a file joined in order
 // are then one valid raw deflate stream, and only its last piece ends it.
 // The final block is found by inflating the piece with zlib, which stops at
 // each block boundary (Z_BLOCK) and tells where the next block begins.
+//
+// A file small enough to be one piece is deflated at level 7, whose output
+// matches zip's default (zlib's level 6) in size at about its speed; the
+// blocks of a large file, deflated on every core at once, at level 6, which
+// is twice as fast and a few percent larger on repetitive text.
 //
 // A piece that does not shrink is written as stored deflate blocks instead
 // (five bytes of framing per 64 KiB), so a file whose other parts compress
@@ -26,6 +31,8 @@ namespace Platform::ZipWriter {
 
 // Whether a piece ends the file's stream or the next piece continues it.
 enum class StreamEnd { finishes, continues };
+// Whether a piece is a whole file or one block of a larger one.
+enum class Piece { wholeFile, blockOfFile };
 
 class BlockDeflater {
 public:
@@ -37,7 +44,7 @@ public:
     // Deflates `length` bytes at `input` into `out` (room for `length`
     // bytes) and returns the length of the deflated form, or 0 when it is
     // not smaller than `length`.
-    std::size_t deflate(const unsigned char* input, std::size_t length, StreamEnd end, unsigned char* out);
+    std::size_t deflate(const unsigned char* input, std::size_t length, Piece piece, StreamEnd end, unsigned char* out);
 
     // The length of `length` bytes as stored deflate blocks.
     static std::size_t storedLength(std::size_t length);
@@ -45,7 +52,8 @@ public:
     // (room for storedLength(length)); returns that length.
     static std::size_t store(const unsigned char* input, std::size_t length, StreamEnd end, unsigned char* out);
 
-    static constexpr int level = 6;
+    static constexpr int wholeFileLevel = 7;
+    static constexpr int blockLevel = 6;
 
 private:
     // Makes the complete stream of `length` bytes at `data` one that the next
@@ -53,7 +61,8 @@ private:
     // 0 should the stream not be what libdeflate writes.
     std::size_t continuable(unsigned char* data, std::size_t length);
 
-    libdeflate_compressor* compressor_;
+    libdeflate_compressor* wholeFiles_;
+    libdeflate_compressor* blocks_;
     z_stream inflater_;
     std::vector<unsigned char> scratch_;  // inflated bytes, thrown away
 };

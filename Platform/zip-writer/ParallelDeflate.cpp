@@ -263,7 +263,8 @@ void ParallelDeflate::State::compress(File& file, std::size_t index, BlockDeflat
     block.crc = static_cast<std::uint32_t>(libdeflate_crc32(0, raw.data(), length));
     if (length > 0 && !screen.cannotShrink(raw.data(), length)) {
         Buffer deflated = pool.take(length);
-        block.length = deflater.deflate(raw.data(), length, end, deflated.data());
+        const Piece piece = file.blockCount == 1 ? Piece::wholeFile : Piece::blockOfFile;
+        block.length = deflater.deflate(raw.data(), length, piece, end, deflated.data());
         if (block.length > 0) {
             pool.give(std::move(raw));
             block.data = std::move(deflated);
