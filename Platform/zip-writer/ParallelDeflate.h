@@ -17,7 +17,8 @@
 // added until there are as many as asked, so a small archive starts few.
 // The threads run ahead of the writer by at most a fixed amount of input,
 // so memory stays bounded however large the archive; the writer takes each
-// file's blocks in order and frees them as it goes.
+// file's blocks in order and frees them as it goes. Files are added and
+// taken on one thread, the writer's.
 //
 // A file is opened below the archived folder without following any
 // symbolic link, and must still be the regular file of the size the listing
