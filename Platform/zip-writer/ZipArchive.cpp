@@ -30,6 +30,7 @@
 #include <system_error>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace Platform::ZipWriter {
 
@@ -85,9 +86,9 @@ public:
     // Appends the central directory and the end records.
     void close() {
         const std::uint64_t offset = output_.position();
-        output_.append(central_);
+        for (const std::string& piece : central_) output_.append(piece);
         std::string end;
-        appendEnd(end, entries_, offset, central_.size());
+        appendEnd(end, entries_, offset, output_.position() - offset);
         output_.append(end);
         output_.flush();
     }
@@ -104,14 +105,19 @@ private:
     }
 
     void finish(const EntryRecord& record, LocalSizes sizes) {
-        appendCentralHeader(central_, record, sizes);
+        if (central_.empty() || central_.back().size() >= centralPiece)
+            central_.emplace_back().reserve(centralPiece * 2);
+        appendCentralHeader(central_.back(), record, sizes);
         ++entries_;
     }
 
     ArchiveOutput& output_;
     ParallelDeflate& deflate_;
     std::string header_;
-    std::string central_;
+    // The central directory in pieces of about `centralPiece` bytes: one
+    // string would be copied and faulted in again each time it grows.
+    static constexpr std::size_t centralPiece = 128 * 1024;
+    std::vector<std::string> central_;
     std::uint64_t entries_ = 0;
 };
 
