@@ -34,11 +34,9 @@ constexpr std::size_t wakeBatch = 8;
 constexpr std::size_t resumeAt = ParallelDeflate::window - ParallelDeflate::window / 4;
 static_assert(ParallelDeflate::window - resumeAt >= ParallelDeflate::blockSize);
 
-// What a file costs of the window at least, so that many small files do
-// not let the threads run arbitrarily far ahead: a few hundred of them in
-// flight keep every core busy, and their buffers are freed and reused while
-// warm instead of the threads' heaps growing into fresh pages.
-constexpr std::size_t smallestCharge = 32 * 1024;
+// What a file costs of the window at least, so that many empty files do
+// not let the threads run arbitrarily far ahead.
+constexpr std::size_t smallestCharge = 4096;
 
 [[noreturn]] void fail(int error, const std::string& what, const std::string& path) {
     throw std::system_error(error, std::generic_category(), what + " “" + path + "”");
