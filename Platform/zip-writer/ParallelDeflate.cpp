@@ -98,7 +98,7 @@ struct File {
           blockCount(
               std::max<std::size_t>(1, (input.size + ParallelDeflate::blockSize - 1) / ParallelDeflate::blockSize)),
           readsLeft(blockCount),
-          blocks(blockCount) {}
+          laterBlocks(blockCount - 1) {}
 
     std::size_t charge(std::size_t block) const {
         const std::uint64_t start = static_cast<std::uint64_t>(block) * ParallelDeflate::blockSize;
@@ -114,7 +114,10 @@ struct File {
     // Under the state's lock:
     Form form = Form::deflated;  // a file of one block that did not shrink is stored
     std::exception_ptr error;
-    std::vector<Block> blocks;
+    // Block `index`; the first is kept inline, as most files have one.
+    Block& block(std::size_t index) { return index == 0 ? firstBlock : laterBlocks[index - 1]; }
+    Block firstBlock;
+    std::vector<Block> laterBlocks;
     // The writer's own:
     std::size_t taken = 0;  // blocks handed to the writer
     std::uint32_t crc = 0;
@@ -214,7 +217,7 @@ void ParallelDeflate::State::publish(File& file, std::size_t index, Block block,
     {
         std::lock_guard lock(mutex);
         block.ready = true;
-        file.blocks[index] = std::move(block);
+        file.block(index) = std::move(block);
         if (form == Form::stored) file.form = Form::stored;
     }
     ready.notify_one();
@@ -341,7 +344,7 @@ std::string_view ParallelDeflate::next(std::size_t index) {
     for (;;) {
         if (file.taken > 0) {
             // The writer is done with the block it took last.
-            Block& done = file.blocks[file.taken - 1];
+            Block& done = file.block(file.taken - 1);
             if (done.ready) {
                 state.pool.give(std::move(done.data));
                 const std::size_t before = state.inFlight;
@@ -359,10 +362,10 @@ std::string_view ParallelDeflate::next(std::size_t index) {
         if (index > state.nextFile || (index == state.nextFile && file.taken >= state.nextBlock)) {
             state.work.notify_one();
         }
-        state.ready.wait(lock, [&] { return file.blocks[file.taken].ready || file.error || state.stopping; });
+        state.ready.wait(lock, [&] { return file.block(file.taken).ready || file.error || state.stopping; });
         if (file.error) std::rethrow_exception(file.error);
         if (state.stopping) throw std::system_error(ECANCELED, std::generic_category(), "The archive was abandoned");
-        Block& block = file.blocks[file.taken];
+        Block& block = file.block(file.taken);
         file.crc =
             file.taken == 0
                 ? block.crc
