@@ -92,13 +92,15 @@ struct Block {
     bool ready = false;
 };
 
+// One file; made empty in a chunk of files and started once added.
 struct File {
-    explicit File(DeflateInput in)
-        : input(std::move(in)),
-          blockCount(
-              std::max<std::size_t>(1, (input.size + ParallelDeflate::blockSize - 1) / ParallelDeflate::blockSize)),
-          readsLeft(blockCount),
-          laterBlocks(blockCount - 1) {}
+    void start(DeflateInput in) {
+        input = std::move(in);
+        blockCount =
+            std::max<std::size_t>(1, (input.size + ParallelDeflate::blockSize - 1) / ParallelDeflate::blockSize);
+        readsLeft = blockCount;
+        laterBlocks.resize(blockCount - 1);
+    }
 
     std::size_t charge(std::size_t block) const {
         const std::uint64_t start = static_cast<std::uint64_t>(block) * ParallelDeflate::blockSize;
@@ -107,10 +109,10 @@ struct File {
     }
 
     DeflateInput input;
-    std::size_t blockCount;
+    std::size_t blockCount = 1;
     std::once_flag opening;
     FileDescriptor fd;
-    std::atomic<std::size_t> readsLeft;
+    std::atomic<std::size_t> readsLeft = 1;
     // Under the state's lock:
     Form form = Form::deflated;  // a file of one block that did not shrink is stored
     std::exception_ptr error;
@@ -127,7 +129,12 @@ struct File {
 
 struct ParallelDeflate::State {
     int folderFd;
-    std::vector<std::unique_ptr<File>> files;
+    // The files in archive order, made in chunks so that adding one seldom
+    // allocates (a file never moves once made).
+    std::vector<File*> files;
+    std::vector<std::unique_ptr<File[]>> chunks;
+    static constexpr std::size_t chunkSize = 256;
+    std::size_t chunkUsed = chunkSize;  // files made in the last chunk
     std::mutex mutex;
     std::condition_variable work;   // threads waiting for a file or for room in the window
     std::condition_variable ready;  // the writer waiting for a block
@@ -170,7 +177,7 @@ void ParallelDeflate::State::run() {
                 }
                 work.wait(lock);
             }
-            file = files[nextFile].get();
+            file = files[nextFile];
             index = nextBlock;
             --unclaimed;
             if (++nextBlock == file->blockCount) {
@@ -286,7 +293,15 @@ ParallelDeflate::ParallelDeflate(int folderFd, std::size_t threads) : state_(std
 
 std::size_t ParallelDeflate::add(DeflateInput input) {
     State& state = *state_;
-    auto file = std::make_unique<File>(std::move(input));
+    // The file's place, in a new chunk when the last is full. Only the
+    // writer's thread makes them, and no other sees the file before it is
+    // in the list.
+    if (state.chunkUsed == State::chunkSize) {
+        state.chunks.emplace_back(new File[State::chunkSize]);
+        state.chunkUsed = 0;
+    }
+    File* file = &state.chunks.back()[state.chunkUsed++];
+    file->start(std::move(input));
     std::size_t index;
     std::size_t blocks;
     bool wake;
@@ -294,10 +309,10 @@ std::size_t ParallelDeflate::add(DeflateInput input) {
         std::lock_guard lock(state.mutex);
         blocks = state.blocks += file->blockCount;
         index = state.files.size();
-        state.files.push_back(std::move(file));
+        state.files.push_back(file);
         const File& first = *state.files[state.nextFile];
         const std::size_t charge = first.charge(state.nextBlock);
-        wake = (state.unclaimed += state.files.back()->blockCount) >= wakeBatch &&
+        wake = (state.unclaimed += file->blockCount) >= wakeBatch &&
                (state.inFlight == 0 || state.inFlight + charge <= window);
     }
     // Idle threads are woken for a few blocks at once, not for each small
