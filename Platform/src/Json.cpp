@@ -50,16 +50,17 @@ std::optional<Value> parse(std::string_view text) {
 
 std::vector<Value> flatObjects(std::string_view text) {
     std::vector<Value> found;
-    std::optional<size_t> open;
+    constexpr size_t none = std::string_view::npos;
+    size_t open = none;  // where the innermost object seen opens
     forEachBracket(text, [&](size_t i, char c) {
         if (c == '{') {
             open = i;
-        } else if (c == '}' && open) {
-            auto value = parse(text.substr(*open, i + 1 - *open));
+        } else if (c == '}' && open != none) {
+            auto value = parse(text.substr(open, i + 1 - open));
             if (value && value->is_object()) found.push_back(std::move(*value));
-            open.reset();
+            open = none;
         } else {
-            open.reset();  // an array: the object around it is not flat
+            open = none;  // an array: the object around it is not flat
         }
         return true;
     });
