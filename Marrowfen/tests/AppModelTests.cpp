@@ -302,16 +302,22 @@ private slots:
         QCOMPARE(f.fake.workspace.opened, (std::vector<std::string>{folder.urlString(), folder.urlString()}));
     }
 
+    // Changed off the UI thread; the model then holds the real status.
     void openAtLoginFailureBecomesANotice() {
         Fixture f;
         f.model->setOpenAtLogin(true);
+        QCOMPARE(f.fake.loginItems.status(), LoginItems::Status::notRegistered);
+        f.fake.executor.drain();
         QCOMPARE(f.fake.loginItems.status(), LoginItems::Status::enabled);
+        QVERIFY(f.model->openAtLogin.get());
         QVERIFY(!f.model->lastNotice.get());
         f.fake.loginItems.failure = "No autostart folder.";
         f.model->setOpenAtLogin(false);
+        f.fake.executor.drain();
         QCOMPARE(f.model->lastNotice.get(),
                  std::optional<std::string>("Couldn't change Open at Login: No autostart folder."));
         QCOMPARE(f.fake.loginItems.unregisterCalls, 1);
+        QVERIFY(f.model->openAtLogin.get());
     }
 
     // A permission this system lacks is nothing left to set up.

@@ -547,9 +547,11 @@ private slots:
         auto* login = child<QCheckBox>(*f.pane<SettingsView>(), "openAtLogin");
         QVERIFY(!login->isChecked());
         login->click();
+        f.fake.executor.drain();
         QVERIFY(FS::exists(config / "autostart/marrowfen.desktop"));
         QVERIFY(login->isChecked());
         login->click();
+        f.fake.executor.drain();
         QVERIFY(!FS::exists(config / "autostart/marrowfen.desktop"));
         QVERIFY(!login->isChecked());
     }
@@ -560,6 +562,7 @@ private slots:
         select(f, Pane::settings);
         auto* login = child<QCheckBox>(*f.pane<SettingsView>(), "openAtLogin");
         login->click();
+        f.fake.executor.drain();
         QCOMPARE(f.model->lastNotice.get().value_or(""),
                  std::string("Couldn't change Open at Login: the autostart folder is a file"));
         QVERIFY(!login->isChecked());

@@ -167,16 +167,40 @@ void AppModel::openTemplatesFolder() {
         [this, folder = *folder] { layers_.workspace.open(folder); });
 }
 
+namespace {
+
+// The login item's status after a change, and why the change failed.
+struct LoginItemChange {
+    bool enabled = false;
+    std::optional<std::string> error;
+};
+
+}  // namespace
+
 void AppModel::setOpenAtLogin(bool on) {
-    try {
-        if (on) {
-            layers_.loginItems.registerItem();
-        } else {
-            layers_.loginItems.unregisterItem();
-        }
-    } catch (const std::exception& error) {
-        notice(std::string("Couldn't change Open at Login: ") + error.what());
-    }
+    LoginItems& items = layers_.loginItems;
+    runThen(
+        reading_, context_.get(),
+        [&items, on] {
+            LoginItemChange change;
+            try {
+                if (on) {
+                    items.registerItem();
+                } else {
+                    items.unregisterItem();
+                }
+            } catch (const LoginItemError& error) {
+                change.error = error.what();
+            }
+            change.enabled = items.status() == LoginItems::Status::enabled;
+            return change;
+        },
+        [this](const LoginItemChange& change) {
+            // Told even when unchanged: a box the user ticked shows the
+            // refusal.
+            openAtLogin.modify([&](bool& enabled) { enabled = change.enabled; });
+            if (change.error) notice("Couldn't change Open at Login: " + *change.error);
+        });
 }
 
 bool AppModel::needsAccessibility() const {

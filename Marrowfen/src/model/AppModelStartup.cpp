@@ -26,6 +26,10 @@ void AppModel::start() {
     refreshPermissions();
     runThen(reading_, context_.get(), settingsWrites_.write(config.get(), SettingsWrites::What::menus),
             [](const SettingsWrites::Outcome&) {});
+    runThen(
+        reading_, context_.get(),
+        [&items = layers_.loginItems] { return items.status() == LoginItems::Status::enabled; },
+        [this](bool enabled) { openAtLogin.set(enabled); });
     startPermissionPolling();
     recoverInterruptedWork();
 }

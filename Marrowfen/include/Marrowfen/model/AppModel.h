@@ -96,6 +96,9 @@ public:
     // Add Finder Selection and the settings the rename of new files only
     // where it can.
     Observable<BridgeAvailability> bridge;
+    // Whether the application opens at login: the login item's status, read
+    // at start and after each change, off the UI thread.
+    Observable<bool> openAtLogin{false};
 
     // The serial queue for changes to the user's files, and whether it works.
     FileWork fileWork;
@@ -110,7 +113,8 @@ public:
     // --- Operations --------------------------------------------------------
     // The launch sequence: settings, the rename rule, permissions (a key tap
     // that follows `trusted` starts here), extension registration (off the
-    // UI thread, with the settings' writes), poll; then, first on the file-work queue, the
+    // UI thread, with the settings' writes), the login item's status (off the
+    // UI thread too), poll; then, first on the file-work queue, the
     // recovery of work a killed process left half done (Recovery.h), whose
     // outcome is held in the notice line until the user has seen it
     // (holdNotice) and written to standard error.
@@ -155,7 +159,8 @@ public:
     // Creates "<settings folder>/Templates" if needed (on the reading
     // executor) and opens it.
     void openTemplatesFolder();
-    // Registers or unregisters the login item; a failure becomes the notice
+    // Registers or unregisters the login item on the reading executor, then
+    // sets `openAtLogin` to its real status; a failure becomes the notice
     // "Couldn't change Open at Login: <description>".
     void setOpenAtLogin(bool on);
 
