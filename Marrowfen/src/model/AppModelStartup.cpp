@@ -24,6 +24,7 @@ void AppModel::start() {
     // Set only when it differs, so an unchanged rule schedules no preview.
     if (!(config.get().lastRule == rename.rule.get())) rename.rule.set(config.get().lastRule);
     refreshPermissions();
+    // The registry reports no failure: nothing comes back to tell.
     runThen(reading_, context_.get(), settingsWrites_.write(config.get(), SettingsWrites::What::menus),
             [](const SettingsWrites::Outcome&) {});
     runThen(

@@ -6,9 +6,10 @@
 // UI thread only.
 //
 // Timed work goes through the Scheduler layer: the save 0.4 s after the last
-// settings change (written off the UI thread, SettingsWrites.h), the notice cleared 8 s after the latest notice (a held
-// notice stays until it was seen), and the 2-second permission poll. The model keeps the handles of its timers, so
-// none of them runs after the model is gone.
+// settings change (written off the UI thread, SettingsWrites.h), the notice
+// cleared 8 s after the latest notice (a held notice stays until it was
+// seen), and the 2-second permission poll. The model keeps the handles of its
+// timers, so none of them runs after the model is gone.
 //
 // Permissions this system lacks (the layers say whether each one exists
 // here) keep their honest values (not trusted, automation unknown) and count
