@@ -22,13 +22,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <memory>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
+#include "MixedFolder.h"
 #include "TempDir.h"
 
 namespace {
@@ -37,34 +35,7 @@ struct Folder {
     TestSupport::TempDir dir;
     std::string path = dir.path() + "/big";
 
-    Folder() {
-        ::mkdir(path.c_str(), 0755);
-        for (int i = 0; i < 50000; ++i) {
-            std::string name;
-            switch (i % 10) {
-            case 0:
-                name = "Résumé " + std::to_string(i) + ".pdf";
-                break;
-            case 1:
-                name = "Report " + std::to_string(i) + ".docx";
-                break;
-            case 3:
-                name = "Folder " + std::to_string(i);
-                break;
-            default:
-                name = "IMG_" + std::to_string(10000 + i) + ".jpg";
-                break;
-            }
-            const std::string item = path + "/" + name;
-            if (i % 10 == 3) {
-                ::mkdir(item.c_str(), 0755);
-            } else {
-                int fd = ::open(item.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-                if (fd < 0) std::abort();
-                ::close(fd);
-            }
-        }
-    }
+    Folder() { fillMixedFolder(path, 50000); }
 };
 
 const Folder& folder() {

@@ -8,29 +8,10 @@ namespace {
 
 using Platform::Ascii::isAlpha;
 using Platform::Ascii::isDigit;
+using Platform::Ascii::isUrlSubDelim;
+using Platform::Ascii::isUrlUnreserved;
 constexpr bool isHex(char c) {
     return Platform::Ascii::isHexDigit(c);
-}
-bool isUnreserved(char c) {
-    return isAlpha(c) || isDigit(c) || c == '-' || c == '.' || c == '_' || c == '~';
-}
-bool isSubDelim(char c) {
-    switch (c) {
-    case '!':
-    case '$':
-    case '&':
-    case '\'':
-    case '(':
-    case ')':
-    case '*':
-    case '+':
-    case ',':
-    case ';':
-    case '=':
-        return true;
-    default:
-        return false;
-    }
 }
 
 // Whether every character of `text` is in the set that `allowed` accepts,
@@ -50,16 +31,16 @@ bool isEncoded(std::string_view text, Allowed allowed) {
 }
 
 bool isPathChar(char c) {
-    return isUnreserved(c) || isSubDelim(c) || c == ':' || c == '@' || c == '/';
+    return isUrlUnreserved(c) || isUrlSubDelim(c) || c == ':' || c == '@' || c == '/';
 }
 bool isQueryChar(char c) {
     return isPathChar(c) || c == '?';
 }
 bool isUserInfoChar(char c) {
-    return isUnreserved(c) || isSubDelim(c) || c == ':';
+    return isUrlUnreserved(c) || isUrlSubDelim(c) || c == ':';
 }
 bool isRegNameChar(char c) {
-    return isUnreserved(c) || isSubDelim(c);
+    return isUrlUnreserved(c) || isUrlSubDelim(c);
 }
 
 bool isValidHost(std::string_view host) {
@@ -68,7 +49,7 @@ bool isValidHost(std::string_view host) {
         // "v" future form of unreserved, sub-delimiters and ":".
         if (host.size() < 3 || host.back() != ']') return false;
         for (char c : host.substr(1, host.size() - 2)) {
-            if (!(isUnreserved(c) || isSubDelim(c) || c == ':')) return false;
+            if (!(isUrlUnreserved(c) || isUrlSubDelim(c) || c == ':')) return false;
         }
         return true;
     }

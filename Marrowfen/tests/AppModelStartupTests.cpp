@@ -129,6 +129,7 @@ private slots:
         launch.fakes.scheduler.advance(Duration(399));
         QCOMPARE(readBytes(launch.settingsFile()), bytes);
         launch.fakes.scheduler.advance(Duration(1));
+        launch.fakes.executor.drain();
 
         MarrowfenConfig expected;
         expected.cutPaste = false;
@@ -155,11 +156,13 @@ private slots:
         QVERIFY(!launch.model.rename.isRefreshPending());  // the preview ran at 0.12 s
 
         launch.fakes.scheduler.advance(Duration(280));
+        launch.fakes.executor.drain();
         QCOMPARE(readBytes(launch.settingsFile()), MarrowfenKit::ConfigFile::encode(stored));
         // No second save follows.
         writeBytes(launch.settingsFile(), "sentinel");
         QVERIFY(!launch.model.isSavePending());
         launch.fakes.scheduler.advance(Duration(5000));
+        launch.fakes.executor.drain();
         QCOMPARE(readBytes(launch.settingsFile()), std::string("sentinel"));
     }
 
@@ -173,8 +176,13 @@ private slots:
 
     void startReadsRegistersAndStartsTheTapOnlyWhenTrusted() {
         Launch launch;
+        launch.fakes.loginItems.registerItem();
         launch.model.start();
+        QCOMPARE(launch.fakes.extensionRegistry.registerCalls, 0);  // off the UI thread
+        QVERIFY(!launch.model.openAtLogin.get());
+        launch.fakes.executor.drain();
         QCOMPARE(launch.fakes.extensionRegistry.registerCalls, 1);
+        QVERIFY(launch.model.openAtLogin.get());
         QCOMPARE(launch.model.automation.get(), Permission::Automation::notAsked);
         QVERIFY(launch.keys.calls.empty());  // the tap is not tried without trust
         QVERIFY(!launch.model.tapRunning.get());
@@ -303,11 +311,13 @@ private slots:
         // Written back 0.4 s later as it was understood; the kept bytes stay,
         // and later saves have nothing more to say.
         launch.fakes.scheduler.advance(Duration(400));
+        launch.fakes.executor.drain();
         MarrowfenConfig understood;
         understood.cutPaste = false;
         QCOMPARE(readBytes(launch.settingsFile()), MarrowfenKit::ConfigFile::encode(understood));
         launch.fakes.scheduler.advance(AppModel::noticeDuration);
         launch.model.saveNow();
+        launch.fakes.executor.drain();
         QVERIFY(!launch.model.lastNotice.get());
         QCOMPARE(readBytes(kept), bytes);
     }

@@ -65,12 +65,15 @@ private slots:
         f.fake.scheduler.advance(399ms);  // 0.699 s: the first change's save never ran
         QVERIFY(!f.saved());
         f.fake.scheduler.advance(1ms);  // 0.7 s
+        QVERIFY(!f.saved());            // nothing is written on the UI thread
+        f.fake.executor.drain();
         QVERIFY(f.saved());
         const MarrowfenConfig stored = MarrowfenKit::ConfigFile::load(f.settings);
         QVERIFY(!stored.cutPaste);
         QVERIFY(!stored.goToShortcut);
         FS::removeItem(f.settings);
         f.fake.scheduler.advance(10s);
+        f.fake.executor.drain();
         QVERIFY(!f.saved());  // saved once only
     }
 
@@ -128,6 +131,7 @@ private slots:
         AppModel model(fake.layers(), settings, panels.services());
         model.config.set(changed(false));
         fake.scheduler.advance(400ms);
+        fake.executor.drain();
         QVERIFY(model.lastNotice.get().has_value());
         QVERIFY2(model.lastNotice.get()->starts_with("Couldn't save settings: "), model.lastNotice.get()->c_str());
         QVERIFY(model.lastNotice.get()->size() > std::string("Couldn't save settings: ").size());
@@ -136,10 +140,36 @@ private slots:
         FS::removeItem(blocker);
         model.config.modify([](MarrowfenConfig& c) { c.showCutHUD = false; });
         fake.scheduler.advance(400ms);
+        fake.executor.drain();
         QVERIFY(FS::exists(settings));
         const MarrowfenConfig stored = MarrowfenKit::ConfigFile::load(settings);
         QVERIFY(!stored.cutPaste);
         QVERIFY(!stored.showCutHUD);
+    }
+
+    // Saves run off the UI thread, the newest value wins whatever order the
+    // writes run in, and the save when quitting is written before it returns.
+    void savesAreWrittenOffTheUIThreadNewestFirst() {
+        Fixture f;
+        f.model->config.set(changed(false));
+        f.model->saveNow();
+        QVERIFY(!f.saved());
+        f.model->config.modify([](MarrowfenConfig& c) { c.goToShortcut = false; });
+        f.model->saveNow(SaveWait::untilWritten);
+        QVERIFY(!MarrowfenKit::ConfigFile::load(f.settings).goToShortcut);
+        QCOMPARE(f.fake.extensionRegistry.registerCalls, 1);
+        f.fake.executor.drain();  // the older save, late: it writes nothing
+        QVERIFY(!MarrowfenKit::ConfigFile::load(f.settings).goToShortcut);
+        QCOMPARE(f.fake.extensionRegistry.registerCalls, 1);
+
+        // Two writes asked for in turn and run the other way round.
+        SettingsWrites writes(f.dir / "other/config.json", f.fake.extensionRegistry);
+        auto older = writes.write(changed(false), SettingsWrites::What::settingsAndMenus);
+        auto newer = writes.write(changed(true), SettingsWrites::What::settingsAndMenus);
+        QVERIFY(!newer().error);
+        QVERIFY(!older().error);
+        QVERIFY(MarrowfenKit::ConfigFile::load(f.dir / "other/config.json").cutPaste);
+        QCOMPARE(f.fake.extensionRegistry.registerCalls, 2);
     }
 
     void withoutASettingsFileNothingIsWrittenOrOpened() {
@@ -149,8 +179,11 @@ private slots:
         model.config.set(changed(false));
         fake.scheduler.advance(1s);
         model.saveNow();
+        fake.executor.drain();
         QVERIFY(!model.lastNotice.get().has_value());
+        QCOMPARE(fake.extensionRegistry.registerCalls, 0);
         model.openTemplatesFolder();
+        fake.executor.drain();
         QVERIFY(fake.workspace.opened.empty());
         QVERIFY(!model.templatesFolder());
     }
@@ -261,21 +294,30 @@ private slots:
         Fixture f;
         f.model->openTemplatesFolder();
         const FileURL folder = f.dir / "Marrowfen/Templates";
+        QVERIFY(!FS::exists(folder));  // nothing is made on the UI thread
+        f.fake.executor.drain();
         QVERIFY(FS::isDirectory(folder));
         f.model->openTemplatesFolder();  // exists already: opened again, no error
+        f.fake.executor.drain();
         QCOMPARE(f.fake.workspace.opened, (std::vector<std::string>{folder.urlString(), folder.urlString()}));
     }
 
+    // Changed off the UI thread; the model then holds the real status.
     void openAtLoginFailureBecomesANotice() {
         Fixture f;
         f.model->setOpenAtLogin(true);
+        QCOMPARE(f.fake.loginItems.status(), LoginItems::Status::notRegistered);
+        f.fake.executor.drain();
         QCOMPARE(f.fake.loginItems.status(), LoginItems::Status::enabled);
+        QVERIFY(f.model->openAtLogin.get());
         QVERIFY(!f.model->lastNotice.get());
         f.fake.loginItems.failure = "No autostart folder.";
         f.model->setOpenAtLogin(false);
+        f.fake.executor.drain();
         QCOMPARE(f.model->lastNotice.get(),
                  std::optional<std::string>("Couldn't change Open at Login: No autostart folder."));
         QCOMPARE(f.fake.loginItems.unregisterCalls, 1);
+        QVERIFY(f.model->openAtLogin.get());
     }
 
     // A permission this system lacks is nothing left to set up.

@@ -2,6 +2,7 @@
 
 #include "AppTestSupport.h"
 #include "Marrowfen/doubles/FakePanelServices.h"
+#include "Marrowfen/doubles/ManualExecutor.h"
 #include "Marrowfen/model/AppModel.h"
 #include "Marrowfen/Desktop/Layers.h"
 #include "Marrowfen/Desktop/SystemLayers.h"
@@ -171,14 +172,17 @@ private slots:
             QCOMPARE(MarrowfenKit::ConfigFile::standardURL(), MarrowfenKit::ConfigFile::inConfigFolder(c.configFolder));
             SystemLayers system;
             FakePanelServices panels;
-            AppModel model(system.layers(), std::nullopt, panels.services());
+            ManualExecutor reading;
+            AppModel model(system.layers(), std::nullopt, panels.services(), &reading);
             model.setOpenAtLogin(true);
+            reading.drain();
             const auto entry = c.configFolder.appending("autostart/marrowfen.desktop");
             const std::string text = Platform::FileSystem::readFile(entry);
             const std::string self = QCoreApplication::applicationFilePath().toStdString();
             const std::string exec = "\nExec=" + XdgLoginItems::execValue(self);
             QVERIFY2(text.find(exec + "\n") != std::string::npos, c.what);
             model.setOpenAtLogin(false);
+            reading.drain();
             QVERIFY2(!Platform::FileSystem::exists(entry), c.what);
         }
     }

@@ -53,6 +53,7 @@ private slots:
         model.config.modify([](MarrowfenKit::MarrowfenConfig& c) { c.sendToFavorites = {"/srv/Projects"}; });
         QCOMPARE(fake.extensionRegistry.registerCalls, 0);
         fake.scheduler.advance(400ms);
+        fake.executor.drain();
         QCOMPARE(fake.extensionRegistry.registerCalls, 1);
     }
 };

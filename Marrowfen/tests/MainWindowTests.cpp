@@ -381,6 +381,7 @@ private slots:
         shoot(f, "setup-all-set");
         QVERIFY(f.pane<SetupView>()->findChild<QPushButton*>(QStringLiteral("doneButton")) == nullptr);
         f.fake.scheduler.advance(400ms);
+        f.fake.executor.drain();
         QVERIFY(MarrowfenKit::ConfigFile::load(f.settings).onboardingDone);
     }
 
@@ -474,6 +475,7 @@ private slots:
         f.fake.scheduler.advance(399ms);
         QVERIFY(!FS::exists(f.settings));
         f.fake.scheduler.advance(1ms);
+        f.fake.executor.drain();
         QVERIFY(FS::exists(f.settings));
         QCOMPARE(f.fake.extensionRegistry.registerCalls, 1);
         const auto saved = MarrowfenKit::ConfigFile::load(f.settings);
@@ -545,9 +547,11 @@ private slots:
         auto* login = child<QCheckBox>(*f.pane<SettingsView>(), "openAtLogin");
         QVERIFY(!login->isChecked());
         login->click();
+        f.fake.executor.drain();
         QVERIFY(FS::exists(config / "autostart/marrowfen.desktop"));
         QVERIFY(login->isChecked());
         login->click();
+        f.fake.executor.drain();
         QVERIFY(!FS::exists(config / "autostart/marrowfen.desktop"));
         QVERIFY(!login->isChecked());
     }
@@ -558,6 +562,7 @@ private slots:
         select(f, Pane::settings);
         auto* login = child<QCheckBox>(*f.pane<SettingsView>(), "openAtLogin");
         login->click();
+        f.fake.executor.drain();
         QCOMPARE(f.model->lastNotice.get().value_or(""),
                  std::string("Couldn't change Open at Login: the autostart folder is a file"));
         QVERIFY(!login->isChecked());
@@ -579,6 +584,7 @@ private slots:
         QCOMPARE(f.picker.lastMessage, std::string("Choose folders to show in the file manager's Send To menu."));
         QVERIFY(!FS::exists(f.settings));
         f.fake.scheduler.advance(400ms);
+        f.fake.executor.drain();
         const auto saved = MarrowfenKit::ConfigFile::load(f.settings);
         QCOMPARE(saved.sendToFavorites, std::vector<std::string>{projects.path()});
         const auto rows =

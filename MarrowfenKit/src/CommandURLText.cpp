@@ -90,6 +90,18 @@ std::optional<Platform::FileURL> commandPath(const std::string& value) {
     return Platform::FileURL(value).standardized();
 }
 
+std::optional<std::vector<Platform::FileURL>> itemPaths(const std::vector<Pair>& pairs, std::size_t limit) {
+    std::vector<Platform::FileURL> items;
+    for (const Pair& pair : pairs) {
+        if (pair.name != "item") continue;
+        if (!pair.value) return std::nullopt;
+        auto item = commandPath(*pair.value);
+        if (!item) return std::nullopt;
+        if (items.size() < limit) items.push_back(std::move(*item));
+    }
+    return items;
+}
+
 std::string urlStart(std::string_view host) {
     std::string out(FinderCommand::scheme);
     out += "://";

@@ -10,6 +10,7 @@
 
 #include "Platform/FileURL.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,6 +32,9 @@ std::optional<std::vector<Pair>> queryPairs(std::string_view text, std::string_v
 const Pair* firstNamed(const std::vector<Pair>& pairs, std::string_view name);
 // A path a URL may carry: absolute and free of NUL, standardized.
 std::optional<Platform::FileURL> commandPath(const std::string& value);
+// The paths of every pair named "item", in order, the first `limit` kept;
+// nullopt when one has no value or is not a path a URL may carry.
+std::optional<std::vector<Platform::FileURL>> itemPaths(const std::vector<Pair>& pairs, std::size_t limit);
 // The path as a URL carries it: as given, without trailing slashes (the root
 // folder stays "/").
 std::string pathText(const Platform::FileURL& url);

@@ -56,17 +56,11 @@ std::optional<Report> Report::fromURL(std::string_view url) {
     if (!pairs) return std::nullopt;
     const Pair* state = firstNamed(*pairs, stateName);
     if (!state || !state->value || (*state->value != cutState && *state->value != endedState)) return std::nullopt;
-    std::vector<FileURL> items;
-    for (const Pair& pair : *pairs) {
-        if (pair.name != "item") continue;
-        if (!pair.value) return std::nullopt;
-        auto item = commandPath(*pair.value);
-        if (!item) return std::nullopt;
-        if (items.size() < FinderCommand::maxItems) items.push_back(std::move(*item));
-    }
+    auto items = itemPaths(*pairs, FinderCommand::maxItems);
+    if (!items) return std::nullopt;
     // A cut names its items; an end names none.
-    if ((*state->value == cutState) == items.empty()) return std::nullopt;
-    return Report{std::move(items)};
+    if ((*state->value == cutState) == items->empty()) return std::nullopt;
+    return Report{std::move(*items)};
 }
 
 }  // namespace MarrowfenKit::FileManagerCut

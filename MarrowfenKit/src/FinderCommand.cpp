@@ -52,14 +52,8 @@ std::optional<FinderCommand> FinderCommand::fromURL(std::string_view url) {
         if (!target) return std::nullopt;
     }
 
-    std::vector<FileURL> items;
-    for (const Pair& pair : *pairs) {
-        if (pair.name != "item") continue;
-        if (!pair.value) return std::nullopt;
-        auto item = commandPath(*pair.value);
-        if (!item) return std::nullopt;
-        if (items.size() < maxItems) items.push_back(std::move(*item));
-    }
+    auto items = itemPaths(*pairs, maxItems);
+    if (!items) return std::nullopt;
 
     std::optional<std::string> option;
     if (const Pair* pair = firstNamed(*pairs, "option"); pair != nullptr) option = pair->value;
@@ -67,7 +61,7 @@ std::optional<FinderCommand> FinderCommand::fromURL(std::string_view url) {
     const Pair* altPair = firstNamed(*pairs, "alt");
     bool alternate = altPair != nullptr && altPair->value == "1";
 
-    return FinderCommand(*action, std::move(option), std::move(target), std::move(items), alternate);
+    return FinderCommand(*action, std::move(option), std::move(target), std::move(*items), alternate);
 }
 
 std::optional<Platform::FileURL> FinderCommand::folder() const {

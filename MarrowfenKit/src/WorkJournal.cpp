@@ -156,36 +156,6 @@ std::optional<JournalContents> decodeDocument(std::string_view text) {
     return contents;
 }
 
-// The objects in `text` that hold no other object or array, each parsed on
-// its own: what is left of entries in a journal that is cut short or
-// overwritten in part, of either form. Brackets in strings do not count.
-std::vector<Value> flatObjects(std::string_view text) {
-    std::vector<Value> found;
-    std::optional<std::size_t> open;
-    bool inString = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (inString) {
-            if (c == '\\') {
-                ++i;
-            } else if (c == '"') {
-                inString = false;
-            }
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '{') {
-            open = i;
-        } else if (c == '[' || c == ']') {
-            open.reset();
-        } else if (c == '}' && open) {
-            auto value = Platform::Json::parse(text.substr(*open, i + 1 - *open));
-            if (value && value->is_object()) found.push_back(std::move(*value));
-            open.reset();
-        }
-    }
-    return found;
-}
-
 enum class LineKind { header, count, entry, invalid };
 
 // The first line: whether the work was being put back, and how many items
@@ -408,7 +378,9 @@ JournalReading decodeJournal(std::string_view text) {
         } else {
             kinds.push_back(LineKind::invalid);
         }
-        for (const Value& object : flatObjects(lineText)) {
+        // What is left of entries on a line cut short or overwritten in
+        // part, of either form.
+        for (const Value& object : Platform::Json::flatObjects(lineText)) {
             if (takeLine(object, reading.contents, header, count) == LineKind::invalid) {
                 takeDocumentEntry(object, reading.contents);
             }

@@ -147,9 +147,9 @@ public:
         std::vector<Send> sends;
         const auto command = MarrowfenKit::FinderCommand::fromURL(url);
         if (command && command->action == MarrowfenKit::FinderAction::pasteHere && cuts_.latest()) {
-            sends.push_back({{cuts_.latest()->url(), false}, options});
+            sends.push_back(Send{Channel::Message{cuts_.latest()->url(), false}, options});
         }
-        sends.push_back({{url, activates}, options});
+        sends.push_back(Send{Channel::Message{url, activates}, options});
         queue_.post(std::move(sends));
     }
 

@@ -4,11 +4,11 @@ namespace Platform::Json {
 
 namespace {
 
-// Whether the arrays and objects of `text` nest deeper than `limit`;
-// brackets inside strings do not count. Runs before the parser, so that
-// a deep document is refused without building it.
-bool nestsDeeperThan(std::string_view text, int limit) {
-    int depth = 0;
+// Calls `visit(position, bracket)` for each bracket of `text` ('[', ']',
+// '{', '}') outside strings, in order, until it returns false. Looks at the
+// text only, without parsing it.
+template <class Visit>
+void forEachBracket(std::string_view text, Visit visit) {
     bool inString = false;
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
@@ -20,13 +20,23 @@ bool nestsDeeperThan(std::string_view text, int limit) {
             }
         } else if (c == '"') {
             inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > limit) return true;
-        } else if (c == ']' || c == '}') {
-            --depth;
+        } else if (c == '[' || c == ']' || c == '{' || c == '}') {
+            if (!visit(i, c)) return;
         }
     }
-    return false;
+}
+
+// Whether the arrays and objects of `text` nest deeper than `limit`. Runs
+// before the parser, so that a deep document is refused without building it.
+bool nestsDeeperThan(std::string_view text, int limit) {
+    int depth = 0;
+    bool deeper = false;
+    forEachBracket(text, [&](size_t, char c) {
+        depth += c == '[' || c == '{' ? 1 : -1;
+        deeper = depth > limit;
+        return !deeper;
+    });
+    return deeper;
 }
 
 }  // namespace
@@ -36,6 +46,25 @@ std::optional<Value> parse(std::string_view text) {
     Value value = Value::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
     if (value.is_discarded()) return std::nullopt;
     return value;
+}
+
+std::vector<Value> flatObjects(std::string_view text) {
+    std::vector<Value> found;
+    constexpr size_t none = std::string_view::npos;
+    size_t open = none;  // where the innermost object seen opens
+    forEachBracket(text, [&](size_t i, char c) {
+        if (c == '{') {
+            open = i;
+        } else if (c == '}' && open != none) {
+            auto value = parse(text.substr(open, i + 1 - open));
+            if (value && value->is_object()) found.push_back(std::move(*value));
+            open = none;
+        } else {
+            open = none;  // an array: the object around it is not flat
+        }
+        return true;
+    });
+    return found;
 }
 
 const Value* member(const Value& object, std::string_view key) {

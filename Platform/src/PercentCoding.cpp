@@ -1,34 +1,17 @@
 #include "Platform/PercentCoding.h"
 
+#include "Platform/Ascii.h"
+
 namespace Platform::PercentCoding {
 
 namespace {
 
-bool isUnreserved(unsigned char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-           c == '_' || c == '~';
-}
-
-bool staysAsIs(unsigned char c, EscapeSet set) {
-    if (isUnreserved(c) || c == '/') return true;
+bool staysAsIs(unsigned char byte, EscapeSet set) {
+    const char c = static_cast<char>(byte);
+    if (Ascii::isUrlUnreserved(c) || c == '/') return true;
     if (set == EscapeSet::path) return false;
-    switch (c) {
-    case '!':
-    case '$':
-    case '\'':
-    case '(':
-    case ')':
-    case '*':
-    case '+':
-    case ',':
-    case ';':
-    case ':':
-    case '@':
-    case '?':
-        return true;
-    default:
-        return false;
-    }
+    // In a query value "&" and "=" would split it; the rest may stand.
+    return (Ascii::isUrlSubDelim(c) && c != '&' && c != '=') || c == ':' || c == '@' || c == '?';
 }
 
 int hexValue(char c) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace Json = Platform::Json;
 
@@ -34,5 +35,26 @@ TEST(Json, NestingDeeperThanTheLimitIsRefused) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Json::parse(c.text).has_value(), c.parses);
+    }
+}
+
+// What is left of a damaged text: every whole object without an object or
+// array inside, wherever it stands.
+TEST(Json, FlatObjectsAreFoundInDamagedText) {
+    struct Case {
+        std::string name;
+        std::string text;
+        std::vector<std::string> found;  // each as dumped
+    } cases[] = {
+        {"objects among garbage", R"(xx{"a":1}\0\0{"b":"}"} {"c)", {R"({"a":1})", R"({"b":"}"})"}},
+        {"an object around an array or object is not flat", R"({"a":[1],"b":{"c":2}})", {R"({"c":2})"}},
+        {"a brace in a string opens nothing", R"("{" {"d":"{"})", {R"({"d":"{"})"}},
+        {"cut short", R"({"e":1,"f")", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> found;
+        for (const auto& value : Json::flatObjects(c.text)) found.push_back(value.dump());
+        EXPECT_EQ(found, c.found);
     }
 }

@@ -72,7 +72,7 @@ void AppDelegate::applicationWillTerminate() {
         model_.notice(text);
         std::fprintf(stderr, "marrowfen: %s\n", text.c_str());
     }
-    model_.saveNow();
+    model_.saveNow(SaveWait::untilWritten);
 }
 
 std::string AppDelegate::droppedWorkNotice(int dropped) {

@@ -2,8 +2,9 @@
 
 #include "Marrowfen/Desktop/Layers.h"
 #include "Marrowfen/model/PanelServices.h"
-#include "MarrowfenKit/ConfigFile.h"
 #include "Platform/FileSystem.h"
+
+#include <system_error>
 
 namespace Marrowfen {
 
@@ -24,8 +25,8 @@ AppModel::AppModel(Layers& layers, std::optional<Platform::FileURL> settingsFile
       panels_(panels),
       context_(std::make_unique<QObject>()),
       seenConfig_(config.get()),
+      settingsWrites_(file, layers.extensionRegistry),
       journals_(std::move(journals)) {
-    if (file) settingsFile_.emplace(*file);
     // The change step: every stored change that differs from the value it
     // replaced schedules the save; an equal value (stored silently, or an
     // in-place edit that changed nothing) saves nothing.
@@ -54,16 +55,19 @@ void AppModel::scheduleSave() {
     saveTask_ = layers_.scheduler.after(saveDelay, [this] { saveNow(); });
 }
 
-void AppModel::saveNow() {
-    if (!settingsFile_) return;
-    try {
-        if (auto kept = settingsFile_->save(config.get())) noticeKept(*kept);
-        // The file managers' menus that are written out (Dolphin's) show the
-        // Send To favourites of the settings just saved.
-        layers_.extensionRegistry.registerExtension(config.get());
-    } catch (const std::exception& error) {
-        notice(std::string("Couldn't save settings: ") + error.what());
-    }
+void AppModel::saveNow(SaveWait wait) {
+    if (!file) return;
+    // The file managers' menus that are written out (Dolphin's) show the
+    // Send To favourites of the settings just saved.
+    auto write = settingsWrites_.write(config.get(), SettingsWrites::What::settingsAndMenus);
+    if (wait == SaveWait::untilWritten) return reportSave(write());
+    runThen(reading_, context_.get(), std::move(write),
+            [this](const SettingsWrites::Outcome& outcome) { reportSave(outcome); });
+}
+
+void AppModel::reportSave(const SettingsWrites::Outcome& outcome) {
+    if (outcome.kept) noticeKept(*outcome.kept);
+    if (outcome.error) notice("Couldn't save settings: " + *outcome.error);
 }
 
 namespace {
@@ -151,24 +155,52 @@ std::optional<Platform::FileURL> AppModel::templatesFolder() const {
 void AppModel::openTemplatesFolder() {
     const auto folder = templatesFolder();
     if (!folder) return;
-    try {
-        Platform::FileSystem::createDirectories(*folder);
-    } catch (const std::exception&) {
-        // Opening is still asked for.
-    }
-    layers_.workspace.open(*folder);
+    runThen(
+        reading_, context_.get(),
+        [folder = *folder] {
+            try {
+                Platform::FileSystem::createDirectories(folder);
+            } catch (const std::system_error&) {
+                // Opening is still asked for.
+            }
+        },
+        [this, folder = *folder] { layers_.workspace.open(folder); });
 }
 
+namespace {
+
+// The login item's status after a change, and why the change failed.
+struct LoginItemChange {
+    bool enabled = false;
+    std::optional<std::string> error;
+};
+
+}  // namespace
+
 void AppModel::setOpenAtLogin(bool on) {
-    try {
-        if (on) {
-            layers_.loginItems.registerItem();
-        } else {
-            layers_.loginItems.unregisterItem();
-        }
-    } catch (const std::exception& error) {
-        notice(std::string("Couldn't change Open at Login: ") + error.what());
-    }
+    LoginItems& items = layers_.loginItems;
+    runThen(
+        reading_, context_.get(),
+        [&items, on] {
+            LoginItemChange change;
+            try {
+                if (on) {
+                    items.registerItem();
+                } else {
+                    items.unregisterItem();
+                }
+            } catch (const LoginItemError& error) {
+                change.error = error.what();
+            }
+            change.enabled = items.status() == LoginItems::Status::enabled;
+            return change;
+        },
+        [this](const LoginItemChange& change) {
+            // Told even when unchanged: a box the user ticked shows the
+            // refusal.
+            openAtLogin.modify([&](bool& enabled) { enabled = change.enabled; });
+            if (change.error) notice("Couldn't change Open at Login: " + *change.error);
+        });
 }
 
 bool AppModel::needsAccessibility() const {

@@ -24,22 +24,28 @@ void AppModel::start() {
     // Set only when it differs, so an unchanged rule schedules no preview.
     if (!(config.get().lastRule == rename.rule.get())) rename.rule.set(config.get().lastRule);
     refreshPermissions();
-    Permission::registerExtension(layers_, config.get());
+    // The registry reports no failure: nothing comes back to tell.
+    runThen(reading_, context_.get(), settingsWrites_.write(config.get(), SettingsWrites::What::menus),
+            [](const SettingsWrites::Outcome&) {});
+    runThen(
+        reading_, context_.get(),
+        [&items = layers_.loginItems] { return items.status() == LoginItems::Status::enabled; },
+        [this](bool enabled) { openAtLogin.set(enabled); });
     startPermissionPolling();
     recoverInterruptedWork();
 }
 
 void AppModel::loadSettings() {
-    if (!settingsFile_) return;
     // Settings that differ from the defaults notify and, through the change
     // step, are written back in this system's form 0.4 s later; a file that
     // reads as the defaults is stored silently and left as it is.
-    auto opened = settingsFile_->open();
-    config.set(std::move(opened.config));
-    if (opened.keptAs) noticeKept(*opened.keptAs);
-    if (opened.keepError) {
+    auto opened = settingsWrites_.open();
+    if (!opened) return;
+    config.set(std::move(opened->config));
+    if (opened->keptAs) noticeKept(*opened->keptAs);
+    if (opened->keepError) {
         addNotice("Halvane couldn't read all of its settings or keep a copy of them, so it won't save settings: " +
-                  *opened.keepError);
+                  *opened->keepError);
     }
 }
 

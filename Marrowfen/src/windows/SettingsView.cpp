@@ -185,13 +185,15 @@ SettingsView::SettingsView(AppModel& model, FolderPicker& picker, TerminalLookup
         edit([style](auto& c) { c.pathStyle = style; });
     });
     connect(openAtLogin_, &QCheckBox::clicked, this, [this](bool on) {
+        // The box shows the service's real status once it has answered,
+        // also after a refusal.
         model_.setOpenAtLogin(on);
-        refresh();  // the service's real status, also after a refusal
     });
 
     watch_ = model_.config.observe([this](const auto&) { refresh(); });
     bridgeWatch_ = model_.bridge.observe([this](const auto&) { refresh(); });
     keysWatch_ = model_.accessibilityAvailable.observe([this](const auto&) { refresh(); });
+    loginWatch_ = model_.openAtLogin.observe([this](const auto&) { refresh(); });
     refresh();
 }
 
@@ -239,7 +241,7 @@ void SettingsView::refresh() {
                                      : "Halvane lives in {tray}; quitting it turns Cut and Paste off. The Halvane "
                                        "menu in {fileManager} reopens it when needed."));
     pathStyle_->setCurrentIndex(pathStyle_->findData(static_cast<int>(config.pathStyle)));
-    openAtLogin_->setChecked(model_.layers().loginItems.status() == LoginItems::Status::enabled);
+    openAtLogin_->setChecked(model_.openAtLogin.get());
 }
 
 void SettingsView::showEvent(QShowEvent* event) {

@@ -22,6 +22,14 @@ constexpr bool isAlpha(char c) {
 constexpr bool isHexDigit(char c) {
     return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
+// The URL character classes of RFC 3986: "unreserved" (letters, digits and
+// "-._~") and "sub-delims" ("!$&'()*+,;=").
+constexpr bool isUrlUnreserved(char c) {
+    return isAlpha(c) || isDigit(c) || c == '-' || c == '.' || c == '_' || c == '~';
+}
+constexpr bool isUrlSubDelim(char c) {
+    return std::string_view("!$&'()*+,;=").find(c) != std::string_view::npos;
+}
 constexpr char lowered(char c) {
     return isUpper(c) ? static_cast<char>(c - 'A' + 'a') : c;
 }

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Platform::Json {
 
@@ -30,6 +31,10 @@ inline constexpr int maxDepth = 64;
 // Parses text; nullopt for anything that is not one complete JSON document
 // or that nests arrays and objects deeper than maxDepth.
 std::optional<Value> parse(std::string_view text);
+// The objects in `text` that hold no other object or array, each parsed on
+// its own, in order, wherever they stand: what can be read of a text that is
+// cut short or overwritten in part. Brackets in strings do not count.
+std::vector<Value> flatObjects(std::string_view text);
 
 // The member `key` of an object, or null when `object` is no object or lacks it.
 const Value* member(const Value& object, std::string_view key);

@@ -6,9 +6,10 @@
 // UI thread only.
 //
 // Timed work goes through the Scheduler layer: the save 0.4 s after the last
-// settings change, the notice cleared 8 s after the latest notice (a held
-// notice stays until it was seen), and the 2-second permission poll. The model keeps the handles of its timers, so
-// none of them runs after the model is gone.
+// settings change (written off the UI thread, SettingsWrites.h), the notice
+// cleared 8 s after the latest notice (a held notice stays until it was
+// seen), and the 2-second permission poll. The model keeps the handles of its
+// timers, so none of them runs after the model is gone.
 //
 // Permissions this system lacks (the layers say whether each one exists
 // here) keep their honest values (not trusted, automation unknown) and count
@@ -21,11 +22,11 @@
 #include "Marrowfen/model/Pane.h"
 #include "Marrowfen/model/Permission.h"
 #include "Marrowfen/model/RenameModel.h"
+#include "Marrowfen/model/SettingsWrites.h"
 #include "Marrowfen/model/UndoHistory.h"
 #include "Marrowfen/Desktop/Scheduler.h"
 #include "MarrowfenKit/CutPasteMachine.h"
 #include "MarrowfenKit/MarrowfenConfig.h"
-#include "MarrowfenKit/SettingsFile.h"
 #include "MarrowfenKit/UndoLog.h"
 #include "MarrowfenKit/WorkJournal.h"
 #include "Platform/FileURL.h"
@@ -43,6 +44,10 @@ struct PanelServices;
 
 // How the notice line is marked where it shows.
 enum class NoticeMark { success, none };
+
+// Whether a save returns at once, the settings written on the reading
+// executor, or once they are written (when quitting).
+enum class SaveWait { background, untilWritten };
 
 class AppModel {
 public:
@@ -92,6 +97,9 @@ public:
     // Add Finder Selection and the settings the rename of new files only
     // where it can.
     Observable<BridgeAvailability> bridge;
+    // Whether the application opens at login: the login item's status, read
+    // at start and after each change, off the UI thread.
+    Observable<bool> openAtLogin{false};
 
     // The serial queue for changes to the user's files, and whether it works.
     FileWork fileWork;
@@ -105,7 +113,9 @@ public:
 
     // --- Operations --------------------------------------------------------
     // The launch sequence: settings, the rename rule, permissions (a key tap
-    // that follows `trusted` starts here), extension registration, poll; then, first on the file-work queue, the
+    // that follows `trusted` starts here), extension registration (off the
+    // UI thread, with the settings' writes), the login item's status (off the
+    // UI thread too), poll; then, first on the file-work queue, the
     // recovery of work a killed process left half done (Recovery.h), whose
     // outcome is held in the notice line until the user has seen it
     // (holdNotice) and written to standard error.
@@ -122,10 +132,12 @@ public:
     void startPermissionPolling();
     // Restarts the 0.4 s save timer.
     void scheduleSave();
-    // Writes `config` to `file` now; a failure becomes the notice
-    // "Couldn't save settings: <description>". Nothing is written over a
-    // settings file that did not read cleanly until its bytes are kept.
-    void saveNow();
+    // Writes `config` to `file` now, and the file managers' menus that show
+    // the settings; a failure becomes the notice "Couldn't save settings:
+    // <description>". Nothing is written over a settings file that did not
+    // read cleanly until its bytes are kept. In the background the write
+    // runs on the reading executor and is told on the UI thread.
+    void saveNow(SaveWait wait = SaveWait::background);
     // Shows the notice and clears it 8 s later, unless a newer one came.
     void notice(const std::string& text);
     // Shows `text` after the notice that is showing, or alone when none is.
@@ -145,9 +157,11 @@ public:
     // <p2>") and tells the undo history's subscribers (UndoHistory::undone).
     // Nothing when the log is empty.
     void undoLast();
-    // Creates "<settings folder>/Templates" if needed and opens it.
+    // Creates "<settings folder>/Templates" if needed (on the reading
+    // executor) and opens it.
     void openTemplatesFolder();
-    // Registers or unregisters the login item; a failure becomes the notice
+    // Registers or unregisters the login item on the reading executor, then
+    // sets `openAtLogin` to its real status; a failure becomes the notice
     // "Couldn't change Open at Login: <description>".
     void setOpenAtLogin(bool on);
 
@@ -171,7 +185,8 @@ public:
     bool isPermissionPollRunning() const { return static_cast<bool>(permissionTask_); }
 
     Layers& layers() const { return layers_; }
-    // Runs the reads of the disk the windows wait for.
+    // Runs the reads of the disk the windows wait for, and the writes of
+    // the settings.
     Executor& reading() const { return reading_; }
     PanelServices& panels() { return panels_; }
     // Receives results of this model's background work while it lives.
@@ -181,14 +196,15 @@ private:
     void loadSettings();
     void recoverInterruptedWork();
     void noticeKept(const Platform::FileURL& kept);
+    void reportSave(const SettingsWrites::Outcome& outcome);
     void restartNoticeTimer();
 
     Layers& layers_;
     Executor& reading_;
     PanelServices& panels_;
     std::unique_ptr<QObject> context_;
-    MarrowfenKit::MarrowfenConfig seenConfig_;                // the value before the latest change
-    std::optional<MarrowfenKit::SettingsFile> settingsFile_;  // over `file`
+    MarrowfenKit::MarrowfenConfig seenConfig_;  // the value before the latest change
+    SettingsWrites settingsWrites_;             // over `file`
     MarrowfenKit::JournalFolder journals_;
     Subscription configWatch_;
     ScheduledTask saveTask_;

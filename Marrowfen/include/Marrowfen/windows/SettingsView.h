@@ -86,6 +86,7 @@ private:
     Subscription watch_;
     Subscription bridgeWatch_;
     Subscription keysWatch_;
+    Subscription loginWatch_;
 };
 
 }  // namespace Marrowfen
