@@ -20,8 +20,12 @@ TrayLabel trayLabel(const std::optional<MarrowfenKit::PendingCut>& cut, bool tru
 
 QIcon trayIcon(const TrayLabel& label) {
     // The application's own label shows the application's icon, a folder
-    // with a plus badge.
-    if (label.symbol == u"folder.badge.plus") return applicationIcon();
+    // with a plus badge: the one the program set for its windows (made once
+    // at start), else made here.
+    if (label.symbol == u"folder.badge.plus") {
+        const QIcon set = QApplication::windowIcon();
+        return set.isNull() ? applicationIcon() : set;
+    }
     QStyle::StandardPixmap fallback = QStyle::SP_DirIcon;
     if (label.symbol == u"exclamationmark.triangle") fallback = QStyle::SP_MessageBoxWarning;
     if (label.symbol == u"scissors") fallback = QStyle::SP_FileLinkIcon;
