@@ -2,7 +2,6 @@
 
 #include "Platform/Ascii.h"
 #include "Platform/PercentCoding.h"
-#include "Platform/Unicode.h"
 
 #include <cerrno>
 #include <climits>
@@ -19,11 +18,6 @@ std::string currentFolder() {
     if (::getcwd(buffer.data(), buffer.size()) == nullptr) return "/";
     buffer.resize(std::char_traits<char>::length(buffer.c_str()));
     return buffer;
-}
-
-bool isSameOrBelow(std::string_view inner, std::string_view outer) {
-    if (inner == outer || outer == "/") return true;
-    return inner.size() > outer.size() && inner.starts_with(outer) && inner[outer.size()] == '/';
 }
 
 }  // namespace
@@ -47,11 +41,6 @@ std::optional<FileURL> FileURL::fromURLString(std::string_view text) {
     std::optional<std::string> path = PercentCoding::decoded(text, PercentCoding::LoneEscape::reject);
     if (!path || path->find('\0') != std::string::npos) return std::nullopt;
     return FileURL(std::move(*path));
-}
-
-bool FileURL::isSameOrInside(const FileURL& folder) const {
-    if (isSameOrBelow(path_, folder.path_)) return true;
-    return isSameOrBelow(Unicode::nfd(path_), Unicode::nfd(folder.path_));
 }
 
 std::string FileURL::lastPathComponent() const {

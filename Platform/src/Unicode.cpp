@@ -536,16 +536,4 @@ bool isBlank(std::string_view text) {
     return true;
 }
 
-bool isValidUTF8(std::string_view text) {
-    int32_t i = 0;
-    const auto* s = reinterpret_cast<const uint8_t*>(text.data());
-    const auto length = static_cast<int32_t>(text.size());
-    while (i < length) {
-        UChar32 c;
-        U8_NEXT(s, i, length, c);
-        if (c < 0) return false;
-    }
-    return true;
-}
-
 }  // namespace Platform::Unicode

@@ -15,6 +15,7 @@ TEST(UTF8Decoding, WellFormedTextComesBackUnchanged) {
          {std::string(), std::string("plain"), std::string("caf\xC3\xA9 \xE2\x80\xA6 \xF0\x9F\x91\x8D"),
           std::string("nul\0inside", 10), std::string("\xF4\x8F\xBF\xBF")}) {
         EXPECT_EQ(U::decodeUTF8Replacing(text), text);
+        EXPECT_TRUE(U::isValidUTF8(text));
     }
 }
 
@@ -41,6 +42,7 @@ TEST(UTF8Decoding, IllFormedBytesBecomeOneReplacementEach) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(U::decodeUTF8Replacing(c.bytes), c.text) << c.bytes;
+        EXPECT_FALSE(U::isValidUTF8(c.bytes)) << c.bytes;
         EXPECT_TRUE(U::isValidUTF8(U::decodeUTF8Replacing(c.bytes)));
     }
 }

@@ -1,10 +1,13 @@
 #include "BlockDeflater.h"
 
+#include "DeflateBlocks.h"
+
 #include <libdeflate.h>
 
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <optional>
 
 namespace Platform::ZipWriter {
 
@@ -19,11 +22,8 @@ constexpr std::size_t continuation = 5;
 }  // namespace
 
 BlockDeflater::BlockDeflater()
-    : wholeFiles_(libdeflate_alloc_compressor(wholeFileLevel)),
-      blocks_(libdeflate_alloc_compressor(blockLevel)),
-      scratch_(32 * 1024) {
-    std::memset(&inflater_, 0, sizeof inflater_);
-    if (wholeFiles_ == nullptr || blocks_ == nullptr || inflateInit2(&inflater_, -15) != Z_OK) {
+    : wholeFiles_(libdeflate_alloc_compressor(wholeFileLevel)), blocks_(libdeflate_alloc_compressor(blockLevel)) {
+    if (wholeFiles_ == nullptr || blocks_ == nullptr) {
         libdeflate_free_compressor(wholeFiles_);
         libdeflate_free_compressor(blocks_);
         throw std::bad_alloc();
@@ -31,7 +31,6 @@ BlockDeflater::BlockDeflater()
 }
 
 BlockDeflater::~BlockDeflater() {
-    inflateEnd(&inflater_);
     libdeflate_free_compressor(wholeFiles_);
     libdeflate_free_compressor(blocks_);
 }
@@ -49,30 +48,12 @@ std::size_t BlockDeflater::deflate(const unsigned char* input, std::size_t lengt
 }
 
 std::size_t BlockDeflater::continuable(unsigned char* data, std::size_t length) {
-    if (inflateReset(&inflater_) != Z_OK) return 0;
-    inflater_.next_in = data;
-    inflater_.avail_in = static_cast<uInt>(length);
-    // Where the header of the block being inflated starts: its first bit is
-    // the final mark.
-    std::size_t headerByte = 0;
-    unsigned headerBit = 0;
-    unsigned unused = 0;
-    for (;;) {
-        inflater_.next_out = scratch_.data();
-        inflater_.avail_out = static_cast<uInt>(scratch_.size());
-        const int result = inflate(&inflater_, Z_BLOCK);
-        if (result != Z_OK) return 0;
-        if ((inflater_.data_type & 128) == 0) continue;
-        // At the end of a block (the low three bits of data_type are those
-        // left unused in the last byte taken; 64 says the block was final).
-        const std::size_t taken = length - inflater_.avail_in;
-        unused = static_cast<unsigned>(inflater_.data_type) & 7;
-        if (inflater_.data_type & 64) break;
-        // The next block's header starts after the bits taken so far.
-        headerByte = unused > 0 ? taken - 1 : taken;
-        headerBit = unused > 0 ? 8 - unused : 0;
-    }
-    if (inflater_.avail_in != 0 || headerByte >= length || ((data[headerByte] >> headerBit) & 1) == 0) return 0;
+    const std::optional<LastBlock> last = findLastBlock(data, length);
+    if (!last) return 0;
+    const std::size_t headerByte = last->headerBit / 8;
+    const unsigned headerBit = last->headerBit % 8;
+    const unsigned unused = last->unusedBits;
+    if (((data[headerByte] >> headerBit) & 1) == 0) return 0;
     data[headerByte] &= static_cast<unsigned char>(~(1u << headerBit));
     // The padding after the last block becomes the empty stored block's
     // header, which is all zero bits; when fewer than three are left, a

@@ -8,8 +8,8 @@
 // mark cleared and an empty stored block appended, so it ends on a byte
 // boundary without ending the stream; the pieces of a file joined in order
 // are then one valid raw deflate stream, and only its last piece ends it.
-// The final block is found by inflating the piece with zlib, which stops at
-// each block boundary (Z_BLOCK) and tells where the next block begins.
+// The final block is found by walking the piece's blocks (DeflateBlocks),
+// which decodes their symbols without inflating them.
 //
 // A file small enough to be one piece is deflated at level 7, whose output
 // matches zip's default (zlib's level 6) in size at about its speed; the
@@ -20,10 +20,7 @@
 // (five bytes of framing per 64 KiB), so a file whose other parts compress
 // is still deflated.
 
-#include <zlib.h>
-
 #include <cstddef>
-#include <vector>
 
 struct libdeflate_compressor;
 
@@ -63,8 +60,6 @@ private:
 
     libdeflate_compressor* wholeFiles_;
     libdeflate_compressor* blocks_;
-    z_stream inflater_;
-    std::vector<unsigned char> scratch_;  // inflated bytes, thrown away
 };
 
 }  // namespace Platform::ZipWriter

@@ -3,6 +3,7 @@
 #include "Platform/FileDescriptor.h"
 
 #include "BlockDeflater.h"
+#include "OpenBeneath.h"
 #include "ShrinkScreen.h"
 
 #include <libdeflate.h>
@@ -14,12 +15,10 @@
 #include <cstring>
 #include <exception>
 #include <fcntl.h>
-#include <linux/openat2.h>
 #include <mutex>
 #include <new>
 #include <atomic>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
@@ -28,38 +27,19 @@ namespace Platform::ZipWriter {
 
 namespace {
 
+// Added blocks not yet handed out that wake an idle thread.
+constexpr std::size_t wakeBatch = 8;
+// Where the window is taken to have room again for waiting threads: any
+// thread waiting for room saw less than a block's worth of it.
+constexpr std::size_t resumeAt = ParallelDeflate::window - ParallelDeflate::window / 4;
+static_assert(ParallelDeflate::window - resumeAt >= ParallelDeflate::blockSize);
+
 // What a file costs of the window at least, so that many empty files do
 // not let the threads run arbitrarily far ahead.
 constexpr std::size_t smallestCharge = 4096;
 
 [[noreturn]] void fail(int error, const std::string& what, const std::string& path) {
     throw std::system_error(error, std::generic_category(), what + " “" + path + "”");
-}
-
-// Opens `relativePath` below the folder open at `folderFd` without following
-// a symbolic link anywhere on the way: in one call where the kernel offers
-// it, else one component at a time.
-int openBeneath(int folderFd, const std::string& relativePath, int flags) {
-    struct open_how how {};
-    how.flags = static_cast<std::uint64_t>(flags);
-    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
-    long fd;
-    do {
-        fd = ::syscall(SYS_openat2, folderFd, relativePath.c_str(), &how, sizeof how);
-    } while (fd < 0 && errno == EINTR);
-    if (fd >= 0 || (errno != ENOSYS && errno != EPERM)) return static_cast<int>(fd);
-
-    FileDescriptor folder;
-    int at = folderFd;
-    std::size_t start = 0;
-    for (std::size_t slash; (slash = relativePath.find('/', start)) != std::string::npos; start = slash + 1) {
-        const std::string component = relativePath.substr(start, slash - start);
-        const int next = ::openat(at, component.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (next < 0) return -1;
-        folder.reset(next);
-        at = next;
-    }
-    return ::openat(at, relativePath.c_str() + start, flags);
 }
 
 // Bytes that are not zeroed when allocated: every byte is written before it
@@ -112,13 +92,15 @@ struct Block {
     bool ready = false;
 };
 
+// One file; made empty in a chunk of files and started once added.
 struct File {
-    explicit File(DeflateInput in)
-        : input(std::move(in)),
-          blockCount(
-              std::max<std::size_t>(1, (input.size + ParallelDeflate::blockSize - 1) / ParallelDeflate::blockSize)),
-          readsLeft(blockCount),
-          blocks(blockCount) {}
+    void start(DeflateInput in) {
+        input = std::move(in);
+        blockCount =
+            std::max<std::size_t>(1, (input.size + ParallelDeflate::blockSize - 1) / ParallelDeflate::blockSize);
+        readsLeft = blockCount;
+        laterBlocks.resize(blockCount - 1);
+    }
 
     std::size_t charge(std::size_t block) const {
         const std::uint64_t start = static_cast<std::uint64_t>(block) * ParallelDeflate::blockSize;
@@ -127,14 +109,17 @@ struct File {
     }
 
     DeflateInput input;
-    std::size_t blockCount;
+    std::size_t blockCount = 1;
     std::once_flag opening;
     FileDescriptor fd;
-    std::atomic<std::size_t> readsLeft;
+    std::atomic<std::size_t> readsLeft = 1;
     // Under the state's lock:
     Form form = Form::deflated;  // a file of one block that did not shrink is stored
     std::exception_ptr error;
-    std::vector<Block> blocks;
+    // Block `index`; the first is kept inline, as most files have one.
+    Block& block(std::size_t index) { return index == 0 ? firstBlock : laterBlocks[index - 1]; }
+    Block firstBlock;
+    std::vector<Block> laterBlocks;
     // The writer's own:
     std::size_t taken = 0;  // blocks handed to the writer
     std::uint32_t crc = 0;
@@ -144,14 +129,23 @@ struct File {
 
 struct ParallelDeflate::State {
     int folderFd;
-    std::vector<std::unique_ptr<File>> files;
+    // The files in archive order, made in chunks so that adding one seldom
+    // allocates (a file never moves once made).
+    std::vector<File*> files;
+    std::vector<std::unique_ptr<File[]>> chunks;
+    static constexpr std::size_t chunkSize = 256;
+    std::size_t chunkUsed = chunkSize;  // files made in the last chunk
     std::mutex mutex;
-    std::condition_variable work;   // threads waiting for room in the window
+    std::condition_variable work;   // threads waiting for a file or for room in the window
     std::condition_variable ready;  // the writer waiting for a block
     std::size_t nextFile = 0;       // the next block to hand to a thread
     std::size_t nextBlock = 0;
-    std::size_t inFlight = 0;  // input handed out and not yet written
+    std::size_t inFlight = 0;   // input handed out and not yet written
+    std::size_t unclaimed = 0;  // blocks added and not yet handed out
+    bool finished = false;      // no more files come
     bool stopping = false;
+    std::size_t blocks = 0;  // of all the files added
+    std::size_t maxThreads = 1;
     std::vector<std::thread> threads;
     BufferPool pool;
 
@@ -171,7 +165,11 @@ void ParallelDeflate::State::run() {
         {
             std::unique_lock lock(mutex);
             for (;;) {
-                if (stopping || nextFile == files.size()) return;
+                if (stopping || (finished && nextFile == files.size())) return;
+                if (nextFile == files.size()) {
+                    work.wait(lock);
+                    continue;
+                }
                 const std::size_t charge = files[nextFile]->charge(nextBlock);
                 if (inFlight == 0 || inFlight + charge <= window) {
                     inFlight += charge;
@@ -179,8 +177,9 @@ void ParallelDeflate::State::run() {
                 }
                 work.wait(lock);
             }
-            file = files[nextFile].get();
+            file = files[nextFile];
             index = nextBlock;
+            --unclaimed;
             if (++nextBlock == file->blockCount) {
                 ++nextFile;
                 nextBlock = 0;
@@ -225,7 +224,7 @@ void ParallelDeflate::State::publish(File& file, std::size_t index, Block block,
     {
         std::lock_guard lock(mutex);
         block.ready = true;
-        file.blocks[index] = std::move(block);
+        file.block(index) = std::move(block);
         if (form == Form::stored) file.form = Form::stored;
     }
     ready.notify_one();
@@ -287,21 +286,60 @@ void ParallelDeflate::State::compress(File& file, std::size_t index, BlockDeflat
     publish(file, index, std::move(block), Form::deflated);
 }
 
-ParallelDeflate::ParallelDeflate(int folderFd, std::vector<DeflateInput> files, std::size_t threads)
-    : state_(std::make_unique<State>()) {
+ParallelDeflate::ParallelDeflate(int folderFd, std::size_t threads) : state_(std::make_unique<State>()) {
     state_->folderFd = folderFd;
-    state_->files.reserve(files.size());
-    for (DeflateInput& input : files) state_->files.push_back(std::make_unique<File>(std::move(input)));
-    std::size_t blocks = 0;
-    for (const auto& file : state_->files) blocks += file->blockCount;
-    threads = std::max<std::size_t>(1, std::min(threads, blocks));
-    try {
-        for (std::size_t i = 0; i < threads; ++i)
-            state_->threads.emplace_back([state = state_.get()] { state->run(); });
-    } catch (const std::system_error&) {
-        // Fewer threads than asked: the work goes on with those that started.
-        if (state_->threads.empty() && !state_->files.empty()) throw;
+    state_->maxThreads = std::max<std::size_t>(1, threads);
+}
+
+std::size_t ParallelDeflate::add(DeflateInput input) {
+    State& state = *state_;
+    // The file's place, in a new chunk when the last is full. Only the
+    // writer's thread makes them, and no other sees the file before it is
+    // in the list.
+    if (state.chunkUsed == State::chunkSize) {
+        state.chunks.emplace_back(new File[State::chunkSize]);
+        state.chunkUsed = 0;
     }
+    File* file = &state.chunks.back()[state.chunkUsed++];
+    file->start(std::move(input));
+    std::size_t index;
+    std::size_t blocks;
+    bool wake;
+    {
+        std::lock_guard lock(state.mutex);
+        blocks = state.blocks += file->blockCount;
+        index = state.files.size();
+        state.files.push_back(file);
+        const File& first = *state.files[state.nextFile];
+        const std::size_t charge = first.charge(state.nextBlock);
+        wake = (state.unclaimed += file->blockCount) >= wakeBatch &&
+               (state.inFlight == 0 || state.inFlight + charge <= window);
+    }
+    // Idle threads are woken for a few blocks at once, not for each small
+    // file (waking one is a system call, and a woken thread wakes the next
+    // while work is left), and only when the window has room for the next
+    // block: threads waiting for room are woken as the writer frees it.
+    if (wake) state.work.notify_one();
+    // A thread for each block up to the number asked (only the writer's
+    // thread starts them).
+    while (state.threads.size() < std::min(state.maxThreads, blocks)) {
+        try {
+            state.threads.emplace_back([state = state_.get()] { state->run(); });
+        } catch (const std::system_error&) {
+            // Fewer threads than asked: the work goes on with those that started.
+            if (state.threads.empty()) throw;
+            state.maxThreads = state.threads.size();
+        }
+    }
+    return index;
+}
+
+void ParallelDeflate::finish() {
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->finished = true;
+    }
+    state_->work.notify_all();
 }
 
 ParallelDeflate::~ParallelDeflate() {
@@ -321,19 +359,28 @@ std::string_view ParallelDeflate::next(std::size_t index) {
     for (;;) {
         if (file.taken > 0) {
             // The writer is done with the block it took last.
-            Block& done = file.blocks[file.taken - 1];
+            Block& done = file.block(file.taken - 1);
             if (done.ready) {
                 state.pool.give(std::move(done.data));
+                const std::size_t before = state.inFlight;
                 state.inFlight -= file.charge(file.taken - 1);
                 done.ready = false;
-                state.work.notify_one();
+                // Threads wait for room only while the window is nearly
+                // full; they are woken once a quarter of it is free again,
+                // not for each block taken.
+                if (before > resumeAt && state.inFlight <= resumeAt) state.work.notify_one();
             }
         }
         if (file.taken == file.blockCount) return {};
-        state.ready.wait(lock, [&] { return file.blocks[file.taken].ready || file.error || state.stopping; });
+        // A block no thread has taken yet: idle threads may be waiting for
+        // more blocks to be added before they wake.
+        if (index > state.nextFile || (index == state.nextFile && file.taken >= state.nextBlock)) {
+            state.work.notify_one();
+        }
+        state.ready.wait(lock, [&] { return file.block(file.taken).ready || file.error || state.stopping; });
         if (file.error) std::rethrow_exception(file.error);
         if (state.stopping) throw std::system_error(ECANCELED, std::generic_category(), "The archive was abandoned");
-        Block& block = file.blocks[file.taken];
+        Block& block = file.block(file.taken);
         file.crc =
             file.taken == 0
                 ? block.crc
@@ -349,7 +396,18 @@ DeflateOutcome ParallelDeflate::outcome(std::size_t index) const {
     return {file.crc, file.form == Form::stored};
 }
 
+std::uint64_t ParallelDeflate::windowCost(std::uint64_t size) {
+    const std::uint64_t last = size == 0 ? 0 : (size - 1) % blockSize + 1;
+    return size - last + std::max<std::uint64_t>(smallestCharge, last);
+}
+
+std::uint64_t ParallelDeflate::largestData(std::uint64_t size) {
+    const std::uint64_t blocks = std::max<std::uint64_t>(1, (size + blockSize - 1) / blockSize);
+    return size + blocks * (BlockDeflater::storedLength(blockSize) - blockSize);
+}
+
 const DeflateInput& ParallelDeflate::input(std::size_t index) const {
+    std::lock_guard lock(state_->mutex);
     return state_->files[index]->input;
 }
 

@@ -12,9 +12,13 @@
 // whole. The CRC-32 of each block is taken on its thread and the writer
 // combines them.
 //
+// Files are added one by one while the source is still being listed, and
+// the threads take them as they come; a thread is started for each block
+// added until there are as many as asked, so a small archive starts few.
 // The threads run ahead of the writer by at most a fixed amount of input,
 // so memory stays bounded however large the archive; the writer takes each
-// file's blocks in order and frees them as it goes.
+// file's blocks in order and frees them as it goes. Files are added and
+// taken on one thread, the writer's.
 //
 // A file is opened below the archived folder without following any
 // symbolic link, and must still be the regular file of the size the listing
@@ -31,7 +35,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace Platform::ZipWriter {
 
@@ -52,13 +55,18 @@ struct DeflateOutcome {
 
 class ParallelDeflate {
 public:
-    // Starts `threads` threads on `files` (in archive order), opened below
-    // the folder open at `folderFd` (not owned; it must stay open).
-    ParallelDeflate(int folderFd, std::vector<DeflateInput> files, std::size_t threads);
+    // Compresses files opened below the folder open at `folderFd` (not
+    // owned; it must stay open) on up to `threads` threads.
+    ParallelDeflate(int folderFd, std::size_t threads);
     // Stops the threads (dropping what they made) and joins them.
     ~ParallelDeflate();
     ParallelDeflate(const ParallelDeflate&) = delete;
     ParallelDeflate& operator=(const ParallelDeflate&) = delete;
+
+    // Adds the next file in archive order; returns its index (0, 1, ...).
+    std::size_t add(DeflateInput file);
+    // Says that no more files come, so that the threads end when done.
+    void finish();
 
     // The next piece of the archive data of file `index`, in order: the
     // deflated stream or, for a stored file, its bytes; empty after the
@@ -67,8 +75,15 @@ public:
     std::string_view next(std::size_t index);
     // After the last piece of file `index`.
     DeflateOutcome outcome(std::size_t index) const;
-    // File `index` as it was given.
+    // File `index` as it was added.
     const DeflateInput& input(std::size_t index) const;
+
+    // What a file of `size` bytes costs of the window until the writer has
+    // taken all of its data.
+    static std::uint64_t windowCost(std::uint64_t size);
+    // The most archive data a file of `size` bytes can become: a block that
+    // does not shrink is framed as stored deflate blocks, a few bytes more.
+    static std::uint64_t largestData(std::uint64_t size);
 
     // Bytes of input the threads may read ahead of the writer: enough to keep
     // every core busy, few enough that the buffers are reused while warm.
