@@ -46,8 +46,4 @@ void registerExtension(ExtensionRegistry& registry, const MarrowfenKit::Marrowfe
     registry.registerExtension(settings);
 }
 
-void registerExtension(Layers& layers, const MarrowfenKit::MarrowfenConfig& settings) {
-    registerExtension(layers.extensionRegistry, settings);
-}
-
 }  // namespace Marrowfen::Permission

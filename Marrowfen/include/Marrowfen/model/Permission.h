@@ -48,10 +48,10 @@ Automation automation(Layers& layers);
 void requestAutomation(FinderBridge& bridge);
 void requestAutomation(Layers& layers);
 
-// Registers the file-manager extension (once per launch); menus written
-// out as files show `settings`.
+// Registers the file-manager extension (at start and after each settings
+// save, off the UI thread: SettingsWrites.h); menus written out as files
+// show `settings`.
 void registerExtension(ExtensionRegistry& registry, const MarrowfenKit::MarrowfenConfig& settings);
-void registerExtension(Layers& layers, const MarrowfenKit::MarrowfenConfig& settings);
 
 }  // namespace Permission
 }  // namespace Marrowfen
