@@ -311,6 +311,25 @@ private:
     std::size_t next_ = 0;
 };
 
+// When the item at a move's old place is a finished copy back of the moved
+// item (found at `atTo`, where the move put it): what of the moved item
+// removeCopied is to remove. Never for anything that is not provably such
+// a copy: the moved item itself, an item on the same volume (a move back
+// there is a rename, never a copy), one of another kind or size, or one
+// that differs anywhere in it.
+std::optional<FileSystem::CopiedItems> finishedCopyBack(const JournaledMove& move, const ItemTrace& atTo) {
+    auto atFrom = FileSystem::trace(move.from);
+    if (!atFrom || atFrom->identity == move.item.identity || atFrom->identity.device == atTo.identity.device ||
+        atFrom->type != move.item.type || !sameShape(move.item.type, move.item.size, *atFrom)) {
+        return std::nullopt;
+    }
+    try {
+        return FileSystem::copiedLike(move.to, move.from);
+    } catch (const std::system_error&) {
+        return std::nullopt;
+    }
+}
+
 Report::Batch recoverMovesBack(const JournalContents& contents, const std::string& token,
                                JournalReading::Completeness completeness) {
     Report::Batch batch;
@@ -332,6 +351,22 @@ Report::Batch recoverMovesBack(const JournalContents& contents, const std::strin
         auto atTo = FileSystem::trace(move.to);
         if (atTo && isSameItem(item.identity, item.type, item.size, *atTo)) {
             if (FileSystem::existsNoFollow(move.from)) {
+                // A kill between a copy back and the removal of what it
+                // copied leaves the item whole in both places: the one at
+                // its old place is the copy back when it is of the item's
+                // kind and size, on another volume, and the like of all of
+                // it; then what the removal would have removed goes.
+                if (auto copied = finishedCopyBack(move, *atTo)) {
+                    ++batch.undone;
+                    try {
+                        FileSystem::removeCopied(move.to, *copied);
+                    } catch (const std::system_error&) {
+                        batch.problems.push_back(quoted(move.from) +
+                                                 " was put back; what changed of it since stays in " +
+                                                 folderOf(move.to) + ".");
+                    }
+                    continue;
+                }
                 batch.problems.push_back(quoted(move.from) + " stays in " + folderOf(move.to) +
                                          ": something new is called " + quoted(move.from) + " in its old folder.");
                 continue;
