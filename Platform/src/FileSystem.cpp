@@ -651,23 +651,23 @@ bool removeCopiedEntry(int dir, const CopiedItems::Node& node, const std::string
 bool sameBytes(int a, int b, const std::string& path) {
     constexpr std::size_t chunk = 1 << 16;
     std::vector<char> first(chunk), second(chunk);
-    auto readSome = [&](int fd, char* into) {
+    auto readSome = [&](int fd, char* into, std::size_t most) {
         ssize_t n;
-        while ((n = ::read(fd, into, chunk)) < 0 && errno == EINTR) {}
+        while ((n = ::read(fd, into, most)) < 0 && errno == EINTR) {}
         if (n < 0) fail(errno, "Couldn't read", path);
         return static_cast<std::size_t>(n);
     };
     while (true) {
-        const std::size_t n = readSome(a, first.data());
+        const std::size_t n = readSome(a, first.data(), chunk);
         // Files of the same size: the second gives as much, unless it was
         // changed meanwhile (then they differ).
         std::size_t m = 0;
         while (m < n) {
-            const std::size_t more = readSome(b, second.data() + m);
+            const std::size_t more = readSome(b, second.data() + m, n - m);
             if (more == 0) return false;
             m += more;
         }
-        if (n == 0) return readSome(b, second.data()) == 0;
+        if (n == 0) return readSome(b, second.data(), chunk) == 0;
         if (std::memcmp(first.data(), second.data(), n) != 0) return false;
     }
 }
