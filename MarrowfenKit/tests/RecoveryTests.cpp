@@ -82,6 +82,24 @@ MarrowfenKit::JournaledRename journaled(const FileURL& from, const FileURL& stag
     return {from, staging, to, item->identity, item->type, item->size};
 }
 
+// Adds to the items of a paste into `destination`, in the folder of the
+// first, an item that cannot be moved there, so that the paste puts the
+// others back: its name is taken in the destination and its free variant
+// ("… 2") is too long a name. Returns its name.
+std::string addAnItemThatCannotMove(std::vector<FileURL>& items, const FileURL& destination) {
+    const std::string longName(254, 'n');
+    items.push_back(items.front().deletingLastPathComponent().appending(longName));
+    FileSystem::createFile(items.back(), "long");
+    FileSystem::createFile(destination.appending(longName), "already there");
+    return longName;
+}
+
+// A paste of `items` into `destination`, killed the `nth` time it reaches `step`.
+TestSupport::KilledAtStep pasteKilledAt(Step step, std::uint64_t nth, const std::vector<FileURL>& items,
+                                        const FileURL& destination, const JournalFolder& journals) {
+    return TestSupport::runKilledAt(step, nth, [&] { MarrowfenKit::FileMover::move(items, destination, journals); });
+}
+
 }  // namespace
 
 // A batch rename killed at any step: after the next start every item has
@@ -429,18 +447,11 @@ TEST(Recovery, AMoveKilledWhileItWasPutBackIsPutBackAtTheNextStart) {
             items.push_back(source.appending("item " + std::to_string(i)));
             FileSystem::createFile(items.back(), "bytes of " + std::to_string(i));
         }
-        // The last item cannot be moved: its name is taken in the
-        // destination and its free variant ("… 2") is too long a name.
-        const std::string longName(254, 'n');
-        items.push_back(source.appending(longName));
-        FileSystem::createFile(items.back(), "long");
         const FileURL destination = dir.folder("Destination");
-        dir.file("Destination/" + longName, "already there");
+        const std::string longName = addAnItemThatCannotMove(items, destination);
         const auto before = treeOf(source);
 
-        const auto killed = TestSupport::runKilledAt(
-            Step::movedBack, c.killedAfter, [&] { MarrowfenKit::FileMover::move(items, destination, journals); });
-        ASSERT_TRUE(killed.count);
+        ASSERT_TRUE(pasteKilledAt(Step::movedBack, c.killedAfter, items, destination, journals).count);
         // Split between the two folders, nothing lost.
         ASSERT_EQ(treeOf(source).size() + treeOf(destination).size() - 1, std::size_t(c.count));
         ASSERT_GT(treeOf(destination).size(), 1u);
@@ -502,19 +513,12 @@ TEST(Recovery, AMoveBackKilledBeforeTheRemovalLeavesNoSecondCopy) {
         for (const char* name : {"a.txt", "b.txt", "Folder/one", "Folder/sub/three"}) {
             FileSystem::createFile(source.appending(name), std::string("contents ") + name[0]);
         }
-        // The last item cannot be moved: its name is taken in the
-        // destination and its free variant ("… 2") is too long a name.
-        const std::string longName(254, 'n');
-        FileSystem::createFile(source.appending(longName), "long");
-        const std::vector<FileURL> items = {source.appending("Folder"), source.appending("a.txt"),
-                                            source.appending("b.txt"), source.appending(longName)};
+        std::vector<FileURL> items = {source.appending("Folder"), source.appending("a.txt"), source.appending("b.txt")};
         const FileURL destination = dir.folder("Destination");
-        dir.file("Destination/" + longName, "already there");
+        const std::string longName = addAnItemThatCannotMove(items, destination);
         const auto before = treeOf(source);
 
-        const auto killed = TestSupport::runKilledAt(
-            Step::removingCopied, c.removal, [&] { MarrowfenKit::FileMover::move(items, destination, journals); });
-        ASSERT_TRUE(killed.count);
+        ASSERT_TRUE(pasteKilledAt(Step::removingCopied, c.removal, items, destination, journals).count);
         const FileURL copyBack = source.appending(c.whole), moved = destination.appending(c.whole);
         ASSERT_EQ(contentsOf(copyBack), contentsOf(moved));
         if (c.change) c.change(copyBack);
