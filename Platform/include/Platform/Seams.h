@@ -32,9 +32,13 @@ enum class Step : std::uint8_t {
     // A moved item was put back while a move was being undone after a
     // failure; the count is the number put back so far.
     movedBack,
+    // An item copied across file systems is complete at its new place, just
+    // before what was copied is removed from where it was (removeCopied);
+    // the count is the number of such removals so far in the process.
+    removingCopied,
 };
 // One more than the last step: the number of steps.
-inline constexpr std::size_t stepCount = 5;
+inline constexpr std::size_t stepCount = 6;
 
 using Hook = void (*)(Step step, std::uint64_t count);
 
