@@ -181,6 +181,61 @@ private slots:
         QCOMPARE(f.model.lastNotice.get(), std::nullopt);
     }
 
+    // "Copied" only once the clipboard holds the text: the application writes
+    // it where it may, our extension in GNOME Files where GNOME Files has the
+    // focus instead, and a write that did not take is a refusal that says
+    // how to copy, without the success mark.
+    void copyPathSaysCopiedOnlyWhenTheClipboardHoldsTheText() {
+        const std::string refused =
+            "Couldn't copy: only the window in front may set the clipboard. Choose Copy as Path in the file manager's "
+            "menu instead.";
+        struct Case {
+            const char* name;
+            bool applicationMayWrite;
+            bool written;  // by the desktop (the application's write) or by the extension
+        };
+        for (const Case c :
+             {Case{"the application's write taken", true, true}, Case{"the application's write refused", true, false},
+              Case{"written by GNOME Files' extension", false, true}, Case{"nobody may write", false, false}}) {
+            ActionsFixture f;
+            auto file = f.dir.file("home/a b.txt");
+            f.fakes.pasteboard.writable = c.applicationMayWrite;
+            f.fakes.pasteboard.takesWrites = c.written;
+            f.fakes.fileManagers.clipboardWritten = c.written;
+            f.perform(FinderAction::copyPath, "posix", std::nullopt, {file});
+
+            QVERIFY2(f.notice() == (c.written ? "Copied: " + file.path() : refused), c.name);
+            QVERIFY2(f.model.noticeMark.get() == (c.written ? NoticeMark::success : NoticeMark::none), c.name);
+            const bool ownWrite = c.applicationMayWrite && c.written;
+            QVERIFY2(f.fakes.pasteboard.text() == (ownWrite ? std::optional(file.path()) : std::nullopt), c.name);
+            QVERIFY2(f.fakes.fileManagers.calls ==
+                         (c.applicationMayWrite
+                              ? std::vector<std::string>{}
+                              : std::vector<std::string>{"setClipboardText org.gnome.Nautilus " + file.path()}),
+                     c.name);
+        }
+    }
+
+    // The Cut is pending whatever the clipboard did, so Paste Cut Items Here
+    // moves it; the notice says whether the file manager's own Paste will.
+    void cutIsPendingWhateverTheClipboardDidAndSaysWhich() {
+        for (const bool written : {true, false}) {
+            ActionsFixture f;
+            auto a = f.dir.file("src/a.txt");
+            f.fakes.pasteboard.writable = false;
+            f.fakes.fileManagers.clipboardWritten = written;
+            f.perform(FinderAction::cut, std::nullopt, std::nullopt, {a});
+            QCOMPARE(f.fakes.fileManagers.calls,
+                     std::vector<std::string>{"setClipboardCut org.gnome.Nautilus " + a.path()});
+            QCOMPARE(f.notice(), written ? std::string("Cut “a.txt”.")
+                                         : std::string("Cut “a.txt”, but only the window in front may set the "
+                                                       "clipboard: move it with Paste Cut Items Here."));
+            QVERIFY(f.model.noticeMark.get() == (written ? NoticeMark::success : NoticeMark::none));
+            QVERIFY(f.keyTap.machine.pending());
+            QCOMPARE(f.keyTap.machine.pending()->items(), std::vector<FileURL>{a});
+        }
+    }
+
     void openTerminalFallsBackToTheSystemTerminalAndNamesTheConfiguredOne() {
         ActionsFixture f;
         auto folder = f.dir.folder("work");

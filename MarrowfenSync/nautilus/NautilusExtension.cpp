@@ -22,13 +22,18 @@
 // GTK loaded; without them (the module loaded elsewhere) there is no watch
 // and no rename.
 //
+// Where only the focused client may set the clipboard (Wayland), it puts the
+// application's copied text or cut on GNOME Files' clipboard when the
+// application asks (ClipboardWrites.h).
+//
 // The module runs inside the file manager's process: no exception leaves
 // these functions, it writes nothing to standard output, and its one piece of
 // state is the Extension below (FinderSync with its controller and
-// workspace, the view log and its bus registration, the cut watch), plus the
-// type GLib asks for. All of it is used on GNOME Files' main thread; sends
-// leave it on the sender's own thread.
+// workspace, the view log and its bus registration, the cut watch, the
+// clipboard writes), plus the type GLib asks for. All of it is used on GNOME
+// Files' main thread; sends leave it on the sender's own thread.
 
+#include "ClipboardWrites.h"
 #include "MarrowfenKit/FileManagerCut.h"
 #include "MarrowfenKit/FinderCommand.h"
 #include "MarrowfenKit/TemplateCatalog.h"
@@ -198,6 +203,9 @@ struct Gtk {
     using SerializeAsync = void (*)(GOutputStream*, const char* mimeType, const GValue*, int priority, GCancellable*,
                                     GAsyncReadyCallback, gpointer);
     using SerializeFinish = gboolean (*)(GAsyncResult*, GError**);
+    using WriteMimeType = void (*)(GObject* provider, const char* mimeType, GOutputStream*, int priority, GCancellable*,
+                                   GAsyncReadyCallback, gpointer);
+    using WriteMimeTypeFinish = gboolean (*)(GObject* provider, GAsyncResult*, GError**);
 
     GetDefaultDisplay defaultDisplay = nullptr;
     GetClipboard clipboard = nullptr;
@@ -215,6 +223,8 @@ struct Gtk {
     GetValue value = nullptr;
     SerializeAsync serializeAsync = nullptr;
     SerializeFinish serializeFinish = nullptr;
+    WriteMimeType writeMimeType = nullptr;
+    WriteMimeTypeFinish writeMimeTypeFinish = nullptr;
 
     // Everything the clipboard watch calls.
     bool canWatchClipboard() const {
@@ -241,6 +251,8 @@ struct Gtk {
         gtk.value = symbol<GetValue>("gdk_content_provider_get_value");
         gtk.serializeAsync = symbol<SerializeAsync>("gdk_content_serialize_async");
         gtk.serializeFinish = symbol<SerializeFinish>("gdk_content_serialize_finish");
+        gtk.writeMimeType = symbol<WriteMimeType>("gdk_content_provider_write_mime_type_async");
+        gtk.writeMimeTypeFinish = symbol<WriteMimeTypeFinish>("gdk_content_provider_write_mime_type_finish");
         return gtk;
     }
 
@@ -261,6 +273,9 @@ struct Extension {
     ChannelWorkspace workspace{sends, cuts};
     MarrowfenSync::FinderSync finderSync{controller, workspace, environment()};
     ViewReport::ViewLog views;
+    // GNOME Files' clipboard written for the application, served beside the
+    // view log.
+    MarrowfenSync::ClipboardWrites clipboardWrites;
     // The view log's object on GNOME Files' connection, once registered.
     GDBusConnection* bus = nullptr;
     guint registration = 0;
@@ -338,10 +353,12 @@ void registerViews() {
     if (id == 0) return;
     extension->bus = G_DBUS_CONNECTION(g_object_ref(bus));
     extension->registration = id;
+    extension->clipboardWrites.registerOn(bus);
 }
 
 void unregisterViews() {
     if (!extension || extension->registration == 0) return;
+    extension->clipboardWrites.unregister();
     g_dbus_connection_unregister_object(extension->bus, extension->registration);
     g_clear_object(&extension->bus);
     extension->registration = 0;
@@ -431,12 +448,8 @@ struct Serializing {
     GOutputStream* memory;
 };
 
-// GTK gives the serialization's result without a source object.
-void serialized(GObject*, GAsyncResult* result, gpointer data) {
-    auto* serializing = static_cast<Serializing*>(data);
-    GError* error = nullptr;
-    const bool done = extension && extension->gtk.serializeFinish(result, &error);
-    g_clear_error(&error);
+// Hands the serialized text on (nothing when it failed).
+void finishSerializing(Serializing* serializing, bool done) {
     try {
         auto* memory = G_MEMORY_OUTPUT_STREAM(serializing->memory);
         if (done) {
@@ -451,6 +464,33 @@ void serialized(GObject*, GAsyncResult* result, gpointer data) {
     }
     g_object_unref(serializing->memory);
     delete serializing;
+}
+
+// GTK gives the serialization's result without a source object.
+void serialized(GObject*, GAsyncResult* result, gpointer data) {
+    GError* error = nullptr;
+    const bool done = extension && extension->gtk.serializeFinish(result, &error);
+    g_clear_error(&error);
+    finishSerializing(static_cast<Serializing*>(data), done);
+}
+
+// The same for contents that carry GNOME Files' mark as bytes (a cut the
+// application had written, ClipboardWrites.h).
+void bytesWritten(GObject* provider, GAsyncResult* result, gpointer data) {
+    GError* error = nullptr;
+    const bool done = extension && extension->gtk.writeMimeTypeFinish(provider, result, &error);
+    g_clear_error(&error);
+    finishSerializing(static_cast<Serializing*>(data), done);
+}
+
+// Whether `provider` offers GNOME Files' mark as bytes of its own.
+bool offersMarkAsBytes(const Gtk& gtk, GObject* provider) {
+    if (!gtk.writeMimeType || !gtk.writeMimeTypeFinish) return false;
+    void* formats = gtk.refFormats(provider);
+    if (!formats) return false;
+    const bool offered = gtk.hasMimeType(formats, gnomeCopiedFilesType);
+    gtk.unrefFormats(formats);
+    return offered;
 }
 
 // The type of `provider`'s values that serializes to GNOME Files' mark;
@@ -473,6 +513,12 @@ GType markedType(const Gtk& gtk, GObject* provider) {
 void readOwnContents(std::uint64_t change, GObject* provider) {
     const Gtk& gtk = extension->gtk;
     const GType type = markedType(gtk, provider);
+    if (!type && offersMarkAsBytes(gtk, provider)) {
+        GOutputStream* memory = g_memory_output_stream_new_resizable();
+        gtk.writeMimeType(provider, gnomeCopiedFilesType, memory, G_PRIORITY_DEFAULT, nullptr, bytesWritten,
+                          new Serializing{change, memory});
+        return;
+    }
     GValue value = G_VALUE_INIT;
     GError* error = nullptr;
     if (type) g_value_init(&value, type);

@@ -67,4 +67,18 @@ void FakeFileManagerBus::dolphinShowItems(const std::string& busName, const std:
     if (context) done(showSucceeds);
 }
 
+void FakeFileManagerBus::setClipboardText(const std::string& busName, const std::string& text, QObject* context,
+                                          std::function<void(bool)> done) {
+    calls.push_back(words("setClipboardText " + busName, {text}));
+    if (context) done(clipboardWritten);
+}
+
+void FakeFileManagerBus::setClipboardCut(const std::string& busName, const std::vector<Platform::FileURL>& items,
+                                         QObject* context, std::function<void(bool)> done) {
+    std::vector<std::string> paths;
+    for (const auto& item : items) paths.push_back(item.path());
+    calls.push_back(words("setClipboardCut " + busName, paths));
+    if (context) done(clipboardWritten);
+}
+
 }  // namespace Marrowfen

@@ -1,6 +1,7 @@
 #include "Marrowfen/actions/Actions.h"
 
 #include "Marrowfen/model/AppModel.h"
+#include "Marrowfen/Desktop/ClipboardWrite.h"
 #include "Marrowfen/Desktop/Layers.h"
 #include "Marrowfen/Desktop/TerminalLauncher.h"
 #include "Marrowfen/actions/KeyTap.h"
@@ -159,8 +160,13 @@ int Actions::runAlert(Alert alert) {
 // --- Cut and Paste Here --------------------------------------------------------
 
 void Actions::cut(const std::vector<FileURL>& items) {
-    c_.keyTap.cut(items);
-    c_.model.notice(Texts::cutNotice(items));
+    c_.keyTap.cut(items, context(), [this, items](bool written) {
+        if (written) {
+            c_.model.notice(Texts::cutNotice(items));
+        } else {
+            refusal(Texts::cutRefusedNotice(items));
+        }
+    });
 }
 
 void Actions::pasteHere(const FileURL& folder, MarrowfenKit::CommandOrigin origin) {
@@ -211,8 +217,20 @@ void Actions::pasteHere(const FileURL& folder, MarrowfenKit::CommandOrigin origi
 void Actions::copyPaths(const std::vector<FileURL>& urls, MarrowfenKit::PathStyle style) {
     if (urls.empty()) return;
     const std::string text = MarrowfenKit::format(style, urls, c_.home.path());
-    c_.layers.pasteboard.writeText(text);
-    c_.model.notice(Texts::copyPathNotice(urls.size(), text));
+    // "Copied" only once the clipboard holds the text.
+    writeClipboardText(c_.layers.pasteboard, c_.layers.fileManagers, text, context(),
+                       [this, count = urls.size(), text](bool written) {
+                           if (written) {
+                               c_.model.notice(Texts::copyPathNotice(count, text));
+                           } else {
+                               refusal(Texts::copyRefusedNotice());
+                           }
+                       });
+}
+
+void Actions::refusal(const std::string& text) {
+    c_.model.notice(text);
+    c_.model.noticeMark.set(NoticeMark::none);
 }
 
 // --- Open Terminal Here ----------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "Marrowfen/actions/KeyTap.h"
 
 #include "Marrowfen/model/AppModel.h"
+#include "Marrowfen/Desktop/ClipboardWrite.h"
 #include "Marrowfen/Desktop/KeySource.h"
 #include "Marrowfen/Desktop/Layers.h"
 #include "Marrowfen/Desktop/KeyEvent.h"
@@ -116,9 +117,10 @@ void KeyTap::stop() {
     sync();
 }
 
-void KeyTap::cut(const std::vector<Platform::FileURL>& urls) {
+void KeyTap::cut(const std::vector<Platform::FileURL>& urls, QObject* context, std::function<void(bool)> written) {
     Pasteboard& pasteboard = d_->layers.pasteboard;
-    pasteboard.writeFileURLs(urls);
+    if (!written) written = [](bool) {};
+    writeClipboardCut(pasteboard, d_->layers.fileManagers, urls, context, std::move(written));
     machine.cutFromMenu(urls, pasteboard.changeCount());
     sync();
 }

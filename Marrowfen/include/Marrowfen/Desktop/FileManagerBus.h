@@ -15,7 +15,9 @@
 //     the window's object path), which makes that window go to a location;
 //   - Dolphin's instances (org.kde.dolphin-<pid>) and the interface of
 //     their window, /dolphin/Dolphin_1 org.kde.dolphin.MainWindow
-//     (isItemVisibleInAnyView, openFiles, activateWindow).
+//     (isItemVisibleInAnyView, openFiles, activateWindow);
+//   - our extension inside GNOME Files putting the application's text or cut
+//     on GNOME Files' clipboard (MarrowfenSync's FileManagerClipboard).
 // Locations travel as URI text, names percent-encoded, as the file managers
 // give them.
 //
@@ -25,6 +27,7 @@
 // the answer false or nothing.
 
 #include "MarrowfenSync/ViewReport.h"
+#include "Platform/FileURL.h"
 
 #include <QObject>
 
@@ -82,6 +85,16 @@ public:
     // front; true when it took the call.
     virtual void dolphinShowItems(const std::string& busName, const std::vector<std::string>& uris, QObject* context,
                                   std::function<void(bool)> done) = 0;
+    // Asks our extension inside the file manager at `busName` to put `text`
+    // (its bytes as they are) on that file manager's clipboard, which it may
+    // set while one of its windows has the focus; true once the clipboard
+    // holds exactly that. The file manager is never started for it.
+    virtual void setClipboardText(const std::string& busName, const std::string& text, QObject* context,
+                                  std::function<void(bool)> done) = 0;
+    // The same for a cut of these items, marked as the file managers mark
+    // their own.
+    virtual void setClipboardCut(const std::string& busName, const std::vector<Platform::FileURL>& items,
+                                 QObject* context, std::function<void(bool)> done) = 0;
 };
 
 // Qt's session-bus connection (or the bus at `busAddress`).
@@ -112,6 +125,10 @@ public:
                           std::function<void(bool)> done) override;
     void dolphinShowItems(const std::string& busName, const std::vector<std::string>& uris, QObject* context,
                           std::function<void(bool)> done) override;
+    void setClipboardText(const std::string& busName, const std::string& text, QObject* context,
+                          std::function<void(bool)> done) override;
+    void setClipboardCut(const std::string& busName, const std::vector<Platform::FileURL>& items, QObject* context,
+                         std::function<void(bool)> done) override;
 
 private:
     std::string busAddress_;

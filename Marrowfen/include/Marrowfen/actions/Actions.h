@@ -104,8 +104,10 @@ public:
     // whatever the outcome).
     void pasteHere(const Platform::FileURL& folder,
                    MarrowfenKit::CommandOrigin origin = MarrowfenKit::CommandOrigin::unknown);
-    // The paths in the style onto the pasteboard as text, and a notice;
-    // nothing at all for no URLs.
+    // The paths in the style onto the clipboard as text, through the client
+    // that may write it (ClipboardWrite.h), then a notice: "Copied…" once the
+    // clipboard holds the text, else a refusal that says how to copy
+    // instead. Nothing at all for no URLs.
     void copyPaths(const std::vector<Platform::FileURL>& urls, MarrowfenKit::PathStyle style);
     // Opens the folder in the configured terminal (or the system one).
     void openTerminal(const Platform::FileURL& folder);
@@ -183,6 +185,8 @@ private:
                             const std::vector<ItemIcon::Names>& icons, MarrowfenKit::CommandOrigin origin);
     void run(const ActionDispatch& dispatch, MarrowfenKit::CommandOrigin origin);
     void cut(const std::vector<Platform::FileURL>& items);
+    // A notice that reports a refusal, so it carries no success mark.
+    void refusal(const std::string& text);
     int runAlert(Alert alert);
     void runWaiting();
     // Runs the waiting commands from the event loop, after the operation

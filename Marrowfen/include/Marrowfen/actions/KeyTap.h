@@ -43,9 +43,12 @@
 #include "MarrowfenKit/CutPasteMachine.h"
 #include "Platform/FileURL.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+class QObject;
 
 namespace Marrowfen {
 
@@ -81,8 +84,13 @@ public:
     bool start();
     // Removes the tap, drops the pending cut, sync().
     void stop();
-    // The context menu's Cut: the URLs onto the pasteboard, then pending.
-    void cut(const std::vector<Platform::FileURL>& urls);
+    // The context menu's Cut: the URLs onto the clipboard, through the
+    // client that may write it (ClipboardWrite.h), and pending at once, so
+    // that Paste Cut Items Here moves them whatever the clipboard did.
+    // `written` says, on the UI thread while `context` lives, whether the
+    // clipboard took them.
+    void cut(const std::vector<Platform::FileURL>& urls, QObject* context = nullptr,
+             std::function<void(bool)> written = {});
     // Cancel Cut (the menu's item, the cut display's button): the machine
     // emptied, then sync().
     void cancelCut();

@@ -27,10 +27,16 @@ public:
                           std::function<void(bool)> done) override;
     void dolphinShowItems(const std::string& busName, const std::vector<std::string>& uris, QObject* context,
                           std::function<void(bool)> done) override;
+    // Answer clipboardWritten.
+    void setClipboardText(const std::string& busName, const std::string& text, QObject* context,
+                          std::function<void(bool)> done) override;
+    void setClipboardCut(const std::string& busName, const std::vector<Platform::FileURL>& items, QObject* context,
+                         std::function<void(bool)> done) override;
 
     bool available = true;
     bool renameStarts = true;
     bool showSucceeds = true;
+    bool clipboardWritten = true;
     std::optional<WindowLocations> locations;
     std::optional<std::vector<View>> views;
 
@@ -40,7 +46,8 @@ public:
     std::vector<std::vector<std::string>> shown;  // the URIs of each ShowFolders
     std::vector<std::string> asked;  // "windowLocations <bus>", "extensionViews <bus>", "startRename <bus> <uri>"
     // The other calls, each as its words: "showItems <bus or -> <uri>…",
-    // "openLocation <bus> <window> <uri>", "dolphinShowItems <bus> <uri>…".
+    // "openLocation <bus> <window> <uri>", "dolphinShowItems <bus> <uri>…",
+    // "setClipboardText <bus> <text>", "setClipboardCut <bus> <path>…".
     std::vector<std::string> calls;
 };
 
