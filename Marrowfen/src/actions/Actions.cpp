@@ -104,6 +104,12 @@ void Actions::dispatch(const MarrowfenKit::FinderCommand& command, MarrowfenKit:
                                    [folder](const FileURL&) { return folder; }),
                 origin);
             runWaitingLater();
+        },
+        [this](const JobFailure& failure) {
+            // The command is not run; the ones behind it are.
+            looking_ = false;
+            failure.report();
+            runWaitingLater();
         });
 }
 
@@ -533,6 +539,11 @@ void Actions::showTemplatesMenu(const FileURL& folder, MarrowfenKit::CommandOrig
         [this, folder, origin, templates = *templatesFolder](Listed listed) {
             looking_ = false;
             popUpTemplatesMenu(folder, templates, listed.templates, listed.icons, origin);
+            runWaitingLater();
+        },
+        [this](const JobFailure& failure) {
+            looking_ = false;
+            failure.report();
             runWaitingLater();
         });
 }
