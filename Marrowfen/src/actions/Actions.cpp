@@ -401,14 +401,19 @@ void Actions::sendTo(const SendTarget& target, const std::vector<FileURL>& items
 }
 
 void Actions::share(SharingService service, const std::vector<FileURL>& items, const std::string& reason) {
-    if (c_.sharing.canPerform(service, items)) {
-        c_.layers.activation.activate();
-        // A service that finds out later that it cannot take the items (no
-        // mail program set up) gets the same alert.
-        if (c_.sharing.perform(service, items, context(), [this, reason] { runAlert({"Can't share", reason, {}}); }))
-            return;
-    }
-    runAlert({"Can't share", reason, {}});
+    runThen(c_.model.reading(), context(), c_.sharing.check(service, items),
+            [this, items, reason](const std::optional<SharingOffer>& offer) {
+                if (offer) {
+                    c_.layers.activation.activate();
+                    // A service that finds out later that it cannot take the
+                    // items (no mail program set up) gets the same alert.
+                    if (c_.sharing.perform(*offer, items, context(), [this, reason] {
+                            runAlert({"Can't share", reason, {}});
+                        }))
+                        return;
+                }
+                runAlert({"Can't share", reason, {}});
+            });
 }
 
 void Actions::finishTransfer(bool move, const std::vector<Move>& moves, const std::vector<Move>& copies,
