@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <system_error>
 
 namespace Marrowfen {
 
@@ -532,7 +533,7 @@ void Actions::showTemplatesMenu(const FileURL& folder, MarrowfenKit::CommandOrig
         [templates = *templatesFolder] {
             try {
                 Platform::FileSystem::createDirectories(templates);
-            } catch (const std::exception&) {
+            } catch (const std::system_error&) {
                 // The menu then shows its empty state.
             }
             Listed listed{MarrowfenKit::TemplateCatalog::user(templates), {}};
