@@ -176,12 +176,12 @@ private slots:
 
     void startReadsRegistersAndStartsTheTapOnlyWhenTrusted() {
         Launch launch;
-        launch.fakes.loginItems.registerItem();
+        launch.fakes.loginItems->registerItem();
         launch.model.start();
-        QCOMPARE(launch.fakes.extensionRegistry.registerCalls, 0);  // off the UI thread
+        QCOMPARE(launch.fakes.extensionRegistry->registerCalls, 0);  // off the UI thread
         QVERIFY(!launch.model.openAtLogin.get());
         launch.fakes.executor.drain();
-        QCOMPARE(launch.fakes.extensionRegistry.registerCalls, 1);
+        QCOMPARE(launch.fakes.extensionRegistry->registerCalls, 1);
         QVERIFY(launch.model.openAtLogin.get());
         QCOMPARE(launch.model.automation.get(), Permission::Automation::notAsked);
         QVERIFY(launch.keys.calls.empty());  // the tap is not tried without trust

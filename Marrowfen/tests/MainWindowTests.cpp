@@ -55,7 +55,7 @@ namespace FS = Platform::FileSystem;
 namespace {
 
 struct Fixture {
-    explicit Fixture(LoginItems* loginItems = nullptr)
+    explicit Fixture(std::shared_ptr<LoginItems> loginItems = nullptr)
         : layers{fake.scheduler,
                  fake.executor,
                  fake.pasteboard,
@@ -63,7 +63,7 @@ struct Fixture {
                  fake.alerts,
                  fake.activation,
                  fake.windowOpener,
-                 loginItems != nullptr ? *loginItems : fake.loginItems,
+                 loginItems != nullptr ? std::move(loginItems) : fake.loginItems,
                  fake.trash,
                  fake.fileManagers,
                  fake.runningApps,
@@ -477,12 +477,12 @@ private slots:
         f.fake.scheduler.advance(1ms);
         f.fake.executor.drain();
         QVERIFY(FS::exists(f.settings));
-        QCOMPARE(f.fake.extensionRegistry.registerCalls, 1);
+        QCOMPARE(f.fake.extensionRegistry->registerCalls, 1);
         const auto saved = MarrowfenKit::ConfigFile::load(f.settings);
         QVERIFY(!saved.goToShortcut);
         QVERIFY(!saved.renameNewFiles);
         f.fake.scheduler.advance(5s);
-        QCOMPARE(f.fake.extensionRegistry.registerCalls, 1);
+        QCOMPARE(f.fake.extensionRegistry->registerCalls, 1);
     }
 
     // "Start renaming a new file right away" only where the rename key can
@@ -541,8 +541,7 @@ private slots:
     void openAtLoginWritesAndRemovesTheAutostartEntry() {
         TestSupport::TempDir config;
         TestSupport::ScopedEnv xdg("XDG_CONFIG_HOME", config.path());
-        XdgLoginItems items("/usr/bin/marrowfen");
-        Fixture f(&items);
+        Fixture f(std::make_shared<XdgLoginItems>("/usr/bin/marrowfen"));
         select(f, Pane::settings);
         auto* login = child<QCheckBox>(*f.pane<SettingsView>(), "openAtLogin");
         QVERIFY(!login->isChecked());
@@ -558,7 +557,7 @@ private slots:
 
     void refusedOpenAtLoginShowsTheNoticeAndTheRealState() {
         Fixture f;
-        f.fake.loginItems.failure = "the autostart folder is a file";
+        f.fake.loginItems->failure = "the autostart folder is a file";
         select(f, Pane::settings);
         auto* login = child<QCheckBox>(*f.pane<SettingsView>(), "openAtLogin");
         login->click();

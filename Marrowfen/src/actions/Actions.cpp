@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <system_error>
 
 namespace Marrowfen {
 
@@ -104,6 +105,12 @@ void Actions::dispatch(const MarrowfenKit::FinderCommand& command, MarrowfenKit:
             run(ActionDispatch::of(command, c_.model.config.get().pathStyle,
                                    [folder](const FileURL&) { return folder; }),
                 origin);
+            runWaitingLater();
+        },
+        [this](const JobFailure& failure) {
+            // The command is not run; the ones behind it are.
+            looking_ = false;
+            failure.report();
             runWaitingLater();
         });
 }
@@ -413,14 +420,19 @@ void Actions::sendTo(const SendTarget& target, const std::vector<FileURL>& items
 }
 
 void Actions::share(SharingService service, const std::vector<FileURL>& items, const std::string& reason) {
-    if (c_.sharing.canPerform(service, items)) {
-        c_.layers.activation.activate();
-        // A service that finds out later that it cannot take the items (no
-        // mail program set up) gets the same alert.
-        if (c_.sharing.perform(service, items, context(), [this, reason] { runAlert({"Can't share", reason, {}}); }))
-            return;
-    }
-    runAlert({"Can't share", reason, {}});
+    runThen(c_.model.reading(), context(), c_.sharing.check(service, items),
+            [this, items, reason](const std::optional<SharingOffer>& offer) {
+                if (offer) {
+                    c_.layers.activation.activate();
+                    // A service that finds out later that it cannot take the
+                    // items (no mail program set up) gets the same alert.
+                    if (c_.sharing.perform(*offer, items, context(), [this, reason] {
+                            runAlert({"Can't share", reason, {}});
+                        }))
+                        return;
+                }
+                runAlert({"Can't share", reason, {}});
+            });
 }
 
 void Actions::finishTransfer(bool move, const std::vector<Move>& moves, const std::vector<Move>& copies,
@@ -539,7 +551,7 @@ void Actions::showTemplatesMenu(const FileURL& folder, MarrowfenKit::CommandOrig
         [templates = *templatesFolder] {
             try {
                 Platform::FileSystem::createDirectories(templates);
-            } catch (const std::exception&) {
+            } catch (const std::system_error&) {
                 // The menu then shows its empty state.
             }
             Listed listed{MarrowfenKit::TemplateCatalog::user(templates), {}};
@@ -551,6 +563,11 @@ void Actions::showTemplatesMenu(const FileURL& folder, MarrowfenKit::CommandOrig
         [this, folder, origin, templates = *templatesFolder](Listed listed) {
             looking_ = false;
             popUpTemplatesMenu(folder, templates, listed.templates, listed.icons, origin);
+            runWaitingLater();
+        },
+        [this](const JobFailure& failure) {
+            looking_ = false;
+            failure.report();
             runWaitingLater();
         });
 }

@@ -72,7 +72,12 @@ void AppDelegate::applicationWillTerminate() {
         model_.notice(text);
         std::fprintf(stderr, "marrowfen: %s\n", text.c_str());
     }
-    model_.saveNow(SaveWait::untilWritten);
+    // From here the quit waits at most `quitWait` for work stuck in the
+    // kernel (a hung disk or mount): the settings' write for an earlier one
+    // still running, the reading executor for its jobs, until one moment.
+    const auto deadline = std::chrono::steady_clock::now() + quitWait;
+    model_.saveBefore(deadline);
+    if (hooks_.stopReading) hooks_.stopReading(deadline);
 }
 
 std::string AppDelegate::droppedWorkNotice(int dropped) {

@@ -4,6 +4,9 @@
 #include "Marrowfen/model/PanelServices.h"
 #include "Platform/FileSystem.h"
 
+#include <QPointer>
+
+#include <cstdio>
 #include <system_error>
 
 namespace Marrowfen {
@@ -27,6 +30,14 @@ AppModel::AppModel(Layers& layers, std::optional<Platform::FileURL> settingsFile
       seenConfig_(config.get()),
       settingsWrites_(file, layers.extensionRegistry),
       journals_(std::move(journals)) {
+    // A job that fails without telling it is told here while the model
+    // lives, on standard error after.
+    const auto report = [this, alive = QPointer<QObject>(context_.get())](const std::string& what) {
+        std::fprintf(stderr, "marrowfen: %s\n", what.c_str());
+        if (alive) notice(jobFailedNotice(what));
+    };
+    fileWork.reportFailuresTo(report);
+    reading_.reportFailuresTo(report);
     // The change step: every stored change that differs from the value it
     // replaced schedules the save; an equal value (stored silently, or an
     // in-place edit that changed nothing) saves nothing.
@@ -55,14 +66,23 @@ void AppModel::scheduleSave() {
     saveTask_ = layers_.scheduler.after(saveDelay, [this] { saveNow(); });
 }
 
-void AppModel::saveNow(SaveWait wait) {
+void AppModel::saveNow() {
     if (!file) return;
     // The file managers' menus that are written out (Dolphin's) show the
     // Send To favourites of the settings just saved.
-    auto write = settingsWrites_.write(config.get(), SettingsWrites::What::settingsAndMenus);
-    if (wait == SaveWait::untilWritten) return reportSave(write());
-    runThen(reading_, context_.get(), std::move(write),
+    runThen(reading_, context_.get(), settingsWrites_.write(config.get(), SettingsWrites::What::settingsAndMenus),
             [this](const SettingsWrites::Outcome& outcome) { reportSave(outcome); });
+}
+
+void AppModel::saveBefore(std::chrono::steady_clock::time_point deadline) {
+    if (!file) return;
+    const auto outcome = settingsWrites_.writeBefore(config.get(), SettingsWrites::What::settingsAndMenus, deadline);
+    reportSave(outcome);
+    if (outcome.error) std::fprintf(stderr, "marrowfen: Couldn't save settings: %s\n", outcome.error->c_str());
+}
+
+std::string AppModel::jobFailedNotice(const std::string& what) {
+    return "Something went wrong: " + what;
 }
 
 void AppModel::reportSave(const SettingsWrites::Outcome& outcome) {
@@ -178,21 +198,20 @@ struct LoginItemChange {
 }  // namespace
 
 void AppModel::setOpenAtLogin(bool on) {
-    LoginItems& items = layers_.loginItems;
     runThen(
         reading_, context_.get(),
-        [&items, on] {
+        [items = layers_.loginItems, on] {
             LoginItemChange change;
             try {
                 if (on) {
-                    items.registerItem();
+                    items->registerItem();
                 } else {
-                    items.unregisterItem();
+                    items->unregisterItem();
                 }
             } catch (const LoginItemError& error) {
                 change.error = error.what();
             }
-            change.enabled = items.status() == LoginItems::Status::enabled;
+            change.enabled = items->status() == LoginItems::Status::enabled;
             return change;
         },
         [this](const LoginItemChange& change) {

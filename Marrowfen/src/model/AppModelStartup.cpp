@@ -29,7 +29,7 @@ void AppModel::start() {
             [](const SettingsWrites::Outcome&) {});
     runThen(
         reading_, context_.get(),
-        [&items = layers_.loginItems] { return items.status() == LoginItems::Status::enabled; },
+        [items = layers_.loginItems] { return items->status() == LoginItems::Status::enabled; },
         [this](bool enabled) { openAtLogin.set(enabled); });
     startPermissionPolling();
     recoverInterruptedWork();

@@ -141,7 +141,9 @@ void GoToPanel::goTo(const FileURL& url, Found found) {
         layers_.workspace.reveal({url});
         return;
     }
-    layers_.finder.showInFinder(url, this, [this, folder = url](bool shown) {
+    // The look just made on the reading executor found the folder; the
+    // bridge goes by it.
+    layers_.finder.showInFinder(url, FolderLook::folder, this, [this, folder = url](bool shown) {
         if (shown) return;
         // The item may have changed since: only a folder is opened.
         runThen(

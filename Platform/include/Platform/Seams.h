@@ -51,8 +51,9 @@ void reach(Step step, std::uint64_t count);
 // Reads of the disk that hang on a hung network mount: a test holds one at
 // such a read to show that nothing waits for it but its own job. Called
 // with the path just before a stat of it (exists, isDirectory,
-// isRegularFile, itemStatus) and before a folder is opened to list or walk
-// (openFolder, walkTree).
+// isRegularFile, itemStatus, Process::isExecutable, so each step of a
+// $PATH scan) and before a folder is opened to list or walk (openFolder,
+// walkTree).
 using ReadHook = void (*)(const char* path);
 
 // Installs `hook` (nullptr removes it). For tests only.

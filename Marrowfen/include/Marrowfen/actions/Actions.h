@@ -121,7 +121,8 @@ public:
     // once the work is queued or handed over.
     void sendTo(const MarrowfenKit::SendTarget& target, const std::vector<Platform::FileURL>& items, bool alternate,
                 MarrowfenKit::CommandOrigin origin = MarrowfenKit::CommandOrigin::unknown);
-    // Hands the items to the service, or says why it cannot take them.
+    // Hands the items to the service, or says why it cannot take them; the
+    // service's check of the items runs on the reading executor first.
     void share(SharingService service, const std::vector<Platform::FileURL>& items, const std::string& reason);
     // The end of a Send To copy or move: records, then reports.
     void finishTransfer(bool move, const std::vector<MarrowfenKit::Move>& moves,

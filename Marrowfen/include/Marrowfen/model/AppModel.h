@@ -5,6 +5,10 @@
 // history, the notice line, the file-work queue and the batch-rename model.
 // UI thread only.
 //
+// A job on the file-work queue or the reading executor whose work fails
+// without telling its failure itself (Executor.h) is told in the notice
+// line and on standard error.
+//
 // Timed work goes through the Scheduler layer: the save 0.4 s after the last
 // settings change (written off the UI thread, SettingsWrites.h), the notice
 // cleared 8 s after the latest notice (a held notice stays until it was
@@ -33,6 +37,7 @@
 
 #include <QObject>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -44,10 +49,6 @@ struct PanelServices;
 
 // How the notice line is marked where it shows.
 enum class NoticeMark { success, none };
-
-// Whether a save returns at once, the settings written on the reading
-// executor, or once they are written (when quitting).
-enum class SaveWait { background, untilWritten };
 
 class AppModel {
 public:
@@ -135,9 +136,14 @@ public:
     // Writes `config` to `file` now, and the file managers' menus that show
     // the settings; a failure becomes the notice "Couldn't save settings:
     // <description>". Nothing is written over a settings file that did not
-    // read cleanly until its bytes are kept. In the background the write
-    // runs on the reading executor and is told on the UI thread.
-    void saveNow(SaveWait wait = SaveWait::background);
+    // read cleanly until its bytes are kept. The write runs on the reading
+    // executor and is told on the UI thread.
+    void saveNow();
+    // The same, written here on the UI thread before it returns (the quit),
+    // waiting for an earlier write still running no later than `deadline`;
+    // a failure is also written to standard error, as nobody may see the
+    // notice line any more.
+    void saveBefore(std::chrono::steady_clock::time_point deadline);
     // Shows the notice and clears it 8 s later, unless a newer one came.
     void notice(const std::string& text);
     // Shows `text` after the notice that is showing, or alone when none is.
@@ -191,6 +197,10 @@ public:
     PanelServices& panels() { return panels_; }
     // Receives results of this model's background work while it lives.
     QObject* context() const { return context_.get(); }
+
+    // The notice for a job on the model's executors that failed without
+    // telling its failure itself: "Something went wrong: <what>".
+    static std::string jobFailedNotice(const std::string& what);
 
 private:
     void loadSettings();
