@@ -52,8 +52,7 @@ private slots:
         settings.sendToFavorites = {favorite};
 
         // Dolphin's service menus, as the start and every save write them.
-        SystemExtensionRegistry registry;
-        SettingsWrites writes(std::nullopt, registry);
+        SettingsWrites writes(std::nullopt, std::make_shared<SystemExtensionRegistry>());
         writes.write(settings, SettingsWrites::What::menus)();
         const std::string sendTo = Platform::FileSystem::readFile(
             MarrowfenSync::ServiceMenus::standardFolder().appending("marrowfen-items-send-to.desktop"));
