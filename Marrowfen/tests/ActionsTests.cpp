@@ -108,6 +108,7 @@ private slots:
         f.actions.pasteHere(dest);
         f.drain();
         QCOMPARE(f.notice(), std::string("They're already in that folder."));
+        QCOMPARE(f.model.noticeKind.get(), NoticeKind::information);  // nothing done, nothing failed
         QVERIFY(f.undoTitles().empty());
         QVERIFY(f.fakes.workspace.revealed.empty());
         QCOMPARE(f.fakes.beep.count, 0);
@@ -118,6 +119,7 @@ private slots:
             f.notice(),
             std::string(
                 "Nothing is cut. Select files in the file manager and press Ctrl+X (or use Cut in this menu) first."));
+        QCOMPARE(f.model.noticeKind.get(), NoticeKind::failure);  // a refusal
         QCOMPARE(f.fakes.beep.count, 1);
     }
 
@@ -188,6 +190,7 @@ private slots:
 
         f.perform(FinderAction::openTerminal, std::nullopt, folder);
         QCOMPARE(f.notice(), std::string("Terminal isn't installed."));
+        QCOMPARE(f.model.noticeKind.get(), NoticeKind::failure);
         QVERIFY(f.terminals.opened.empty());
 
         f.terminals.installed[TerminalApp::terminal] = "/usr/bin/xterm";

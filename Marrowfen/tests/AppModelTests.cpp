@@ -94,9 +94,9 @@ private slots:
         AppModel& m = *f.model;
         int notified = 0;
         Subscription s = m.lastNotice.observe([&](const auto&) { ++notified; });
-        m.notice("one");
+        m.notice("one", NoticeKind::success);
         f.fake.scheduler.advance(5s);
-        m.notice("two");
+        m.notice("two", NoticeKind::success);
         QCOMPARE(m.lastNotice.get(), std::optional<std::string>("two"));
         f.fake.scheduler.advance(7999ms);  // 12.999 s
         QCOMPARE(m.lastNotice.get(), std::optional<std::string>("two"));
@@ -110,9 +110,9 @@ private slots:
         AppModel& m = *f.model;
         int notified = 0;
         Subscription s = m.lastNotice.observe([&](const auto&) { ++notified; });
-        m.notice("same");
+        m.notice("same", NoticeKind::success);
         f.fake.scheduler.advance(4s);
-        m.notice("same");
+        m.notice("same", NoticeKind::success);
         QCOMPARE(notified, 1);
         f.fake.scheduler.advance(7999ms);
         QVERIFY(m.lastNotice.get().has_value());
@@ -193,7 +193,7 @@ private slots:
     void modelGoneBeforeItsTimersIsNeverTouched() {
         Fixture f;
         f.model->config.set(changed(false));
-        f.model->notice("bye");
+        f.model->notice("bye", NoticeKind::success);
         f.model->rename.rule.modify([](MarrowfenKit::RenameRule& r) { r.find = "x"; });
         f.model->record("New File", FileChange::created({f.dir / "nothing"}));
         f.model->undoLast();  // queued on the file work
@@ -234,6 +234,7 @@ private slots:
         fake.executor.drain();
         QVERIFY(!model.fileWorkRunning.get());
         QCOMPARE(model.lastNotice.get(), std::optional<std::string>("Undid New Files."));
+        QCOMPARE(model.noticeKind.get(), NoticeKind::success);
         QVERIFY(!FS::exists(a));
         QVERIFY(!FS::exists(b));
         // In the Trash of the data folder, which did not exist before.
@@ -260,6 +261,7 @@ private slots:
         QCOMPARE(model.lastNotice.get(),
                  std::optional<std::string>("Undid Broken, mostly: “caf\xE9.txt”: Its name can't be handed to the "
                                             "Trash unchanged. “gone1” isn't there any more."));
+        QCOMPARE(model.noticeKind.get(), NoticeKind::failure);  // not all put back
         QVERIFY(FS::exists(latin1));
         QVERIFY(!FS::exists(c));
 

@@ -16,6 +16,7 @@
 #include "Marrowfen/model/AppModel.h"
 #include "Marrowfen/widgets/Card.h"
 #include "Marrowfen/widgets/ClampedLabel.h"
+#include "Marrowfen/widgets/Symbols.h"
 #include "Marrowfen/Desktop/FolderPicker.h"
 #include "Marrowfen/windows/AboutPanel.h"
 #include "Marrowfen/windows/HelpView.h"
@@ -220,7 +221,7 @@ private slots:
         Fixture f;
         f.view().show();
         QVERIFY(f.view().noticeBar()->isHidden());
-        f.model->notice("Couldn't save settings: <b>disk</b> full");
+        f.model->notice("Couldn't save settings: <b>disk</b> full", NoticeKind::failure);
         QVERIFY(!f.view().noticeBar()->isHidden());
         QCOMPARE(child<ClampedLabel>(f.view(), "noticeText")->text(),
                  QStringLiteral("Couldn't save settings: <b>disk</b> full"));
@@ -232,7 +233,8 @@ private slots:
 
     void aHeldNoticeShowsWithoutTheMarkUntilTheWindowWasSeen() {
         Fixture f;
-        f.model->holdNotice("Halvane was stopped in the middle of renaming 2 items; the rename was undone.");
+        f.model->holdNotice("Halvane was stopped in the middle of renaming 2 items; the rename was undone.",
+                            NoticeKind::information);
         f.fake.scheduler.advance(60s);
         f.view().show();
         QVERIFY(!f.view().noticeBar()->isHidden());
@@ -240,8 +242,27 @@ private slots:
         // Shown: it goes 8 s later, and the next notice has its mark.
         f.fake.scheduler.advance(8s);
         QVERIFY(f.view().noticeBar()->isHidden());
-        f.model->notice("Copied.");
+        f.model->notice("Copied.", NoticeKind::success);
         QVERIFY(!f.view().noticeMark()->isHidden());
+    }
+
+    // A failure or a refusal never carries the success's check.
+    void noticeMarkFollowsTheKindOfTheNotice_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("symbol");  // empty: no mark
+        QTest::newRow("success") << int(NoticeKind::success) << "checkmark.circle.fill";
+        QTest::newRow("refusal") << int(NoticeKind::failure) << "exclamationmark.triangle.fill";
+        QTest::newRow("information") << int(NoticeKind::information) << "";
+    }
+    void noticeMarkFollowsTheKindOfTheNotice() {
+        QFETCH(int, kind);
+        QFETCH(QString, symbol);
+        Fixture f;
+        f.view().show();
+        f.model->notice("Copied.", NoticeKind::success);  // the mark shown before
+        f.model->notice("Select something in the file manager first.", NoticeKind(kind));
+        QCOMPARE(f.view().noticeMark()->isHidden(), symbol.isEmpty());
+        if (!symbol.isEmpty()) QCOMPARE(f.view().noticeMark()->symbol(), symbol);
     }
 
     void longNoticeIsCutToTwoLines() {
@@ -249,7 +270,7 @@ private slots:
         select(f, Pane::help);
         std::string text;
         for (int i = 0; i < 12; ++i) text += "Undid Batch Rename of many files, mostly: a name was already taken. ";
-        f.model->notice(text);
+        f.model->notice(text, NoticeKind::failure);
         shoot(f, "main-window-long-notice");
         QCOMPARE(child<ClampedLabel>(f.view(), "noticeText")->lines().size(), 2);
     }

@@ -160,7 +160,7 @@ int Actions::runAlert(Alert alert) {
 
 void Actions::cut(const std::vector<FileURL>& items) {
     c_.keyTap.cut(items);
-    c_.model.notice(Texts::cutNotice(items));
+    c_.model.notice(Texts::cutNotice(items), NoticeKind::success);
 }
 
 void Actions::pasteHere(const FileURL& folder, MarrowfenKit::CommandOrigin origin) {
@@ -168,7 +168,7 @@ void Actions::pasteHere(const FileURL& folder, MarrowfenKit::CommandOrigin origi
     auto pending = c_.keyTap.machine.takeForMove();
     c_.keyTap.sync();
     if (!pending) {
-        c_.model.notice(Texts::nothingCutNotice());
+        c_.model.notice(Texts::nothingCutNotice(), NoticeKind::failure);
         c_.layers.beep.beep();
         return;
     }
@@ -194,7 +194,7 @@ void Actions::pasteHere(const FileURL& folder, MarrowfenKit::CommandOrigin origi
                 return;
             }
             if (outcome.moves.empty()) {
-                c_.model.notice(Texts::alreadyThereNotice);
+                c_.model.notice(Texts::alreadyThereNotice, NoticeKind::information);
                 return;
             }
             const std::size_t n = outcome.moves.size();
@@ -202,7 +202,7 @@ void Actions::pasteHere(const FileURL& folder, MarrowfenKit::CommandOrigin origi
             auto moved = destinations(outcome.moves);
             c_.model.record(Texts::pasteTitle(n), FileChange::moved(std::move(outcome.moves)));
             reveals_.reveal(moved, origin);
-            c_.model.notice(Texts::pasteNotice(n, kept));
+            c_.model.notice(Texts::pasteNotice(n, kept), NoticeKind::success);
         });
 }
 
@@ -212,7 +212,7 @@ void Actions::copyPaths(const std::vector<FileURL>& urls, MarrowfenKit::PathStyl
     if (urls.empty()) return;
     const std::string text = MarrowfenKit::format(style, urls, c_.home.path());
     c_.layers.pasteboard.writeText(text);
-    c_.model.notice(Texts::copyPathNotice(urls.size(), text));
+    c_.model.notice(Texts::copyPathNotice(urls.size(), text), NoticeKind::success);
 }
 
 // --- Open Terminal Here ----------------------------------------------------------
@@ -222,14 +222,15 @@ void Actions::openTerminal(const FileURL& folder) {
     auto app = c_.terminals.location(terminal);
     if (!app) app = c_.terminals.location(MarrowfenKit::TerminalApp::terminal);
     if (!app) {
-        c_.model.notice("Terminal isn't installed.");
+        c_.model.notice("Terminal isn't installed.", NoticeKind::failure);
         return;
     }
     // The configured terminal's title, also when the system one stood in.
     try {
         c_.terminals.open(*app, folder);
     } catch (const TerminalError& error) {
-        c_.model.notice("Couldn't open " + std::string(MarrowfenKit::title(terminal)) + ": " + error.what());
+        c_.model.notice("Couldn't open " + std::string(MarrowfenKit::title(terminal)) + ": " + error.what(),
+                        NoticeKind::failure);
     }
 }
 
@@ -307,7 +308,7 @@ void Actions::unblock(const std::vector<FileURL>& items) {
                     }
                     const std::size_t r = removal.records.size();
                     c_.model.record(Texts::unblockTitle(r), FileChange::unquarantined(std::move(removal.records)));
-                    c_.model.notice(Texts::unblockNotice(r, sample));
+                    c_.model.notice(Texts::unblockNotice(r, sample), NoticeKind::success);
                 });
         });
 }
@@ -333,7 +334,7 @@ void Actions::sendTo(const SendTarget& target, const std::vector<FileURL>& items
     switch (target.targetCase()) {
     case SendTarget::Case::zip: {
         const FileURL folder = items.front().deletingLastPathComponent();
-        c_.model.notice(Texts::compressingNotice(label));
+        c_.model.notice(Texts::compressingNotice(label), NoticeKind::information);
         runThen(
             c_.model.fileWork, context(),
             [items, folder, journals = c_.model.journals()]() -> ZipOutcome {
@@ -365,7 +366,7 @@ void Actions::sendTo(const SendTarget& target, const std::vector<FileURL>& items
     if (!dest) return;
     const bool move = MarrowfenKit::SendTo::moves(c_.model.config.get().sendToMoves, alternate);
     const std::string destName = dest->lastPathComponent();
-    c_.model.notice(Texts::transferProgress(move, label, destName));
+    c_.model.notice(Texts::transferProgress(move, label, destName), NoticeKind::information);
 
     struct Transfer {
         std::vector<Move> moves;
@@ -417,7 +418,7 @@ void Actions::finishTransfer(bool move, const std::vector<Move>& moves, const st
     if (report.alertMessage) {
         runAlert({*report.alertMessage, report.alertInformative.value_or(""), {}});
     } else if (report.notice) {
-        c_.model.notice(*report.notice);
+        c_.model.notice(*report.notice, report.noticeKind);
     }
 }
 
@@ -429,7 +430,7 @@ void Actions::finishZip(const ZipOutcome& outcome, const std::vector<FileURL>& i
     }
     const FileURL& archive = std::get<FileURL>(outcome);
     c_.model.record(Texts::compressTitle(items.size()), FileChange::created({archive}));
-    c_.model.notice(Texts::madeNotice(archive));
+    c_.model.notice(Texts::madeNotice(archive), NoticeKind::success);
     reveals_.reveal({archive}, origin);
 }
 
@@ -463,7 +464,7 @@ void Actions::newFile(const std::string& templateId, const FileURL& folder, Marr
         },
         [this, origin](Creation creation) {
             if (!creation.found) {
-                c_.model.notice("That template isn't there any more.");
+                c_.model.notice("That template isn't there any more.", NoticeKind::failure);
                 return;
             }
             if (creation.error) {
@@ -608,9 +609,10 @@ void Actions::sizeOfFinderSelection() {
             }
             // The hint names Setup's card only where that card is shown.
             c_.model.notice(MarrowfenKit::DesktopWords::desktopText(
-                c_.model.automationAvailable.get()
-                    ? "Select something in {fileManager} first (Halvane may need {fileManagerNoun} control in Setup)."
-                    : "Select something in {fileManager} first."));
+                                c_.model.automationAvailable.get() ? "Select something in {fileManager} first (Halvane "
+                                                                     "may need {fileManagerNoun} control in Setup)."
+                                                                   : "Select something in {fileManager} first."),
+                            NoticeKind::failure);
         });
     });
 }

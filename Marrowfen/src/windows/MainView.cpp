@@ -147,7 +147,7 @@ MainView::MainView(AppModel& model, MainViewServices services, QWidget* parent)
     watches_.push_back(model_.extensionAvailable.observe(badges));
     watches_.push_back(model_.undo.observe(badges));
     watches_.push_back(model_.lastNotice.observe([this](const auto&) { refreshNotice(); }));
-    watches_.push_back(model_.noticeMark.observe([this](const auto&) { refreshNotice(); }));
+    watches_.push_back(model_.noticeKind.observe([this](const auto&) { refreshNotice(); }));
     showPane(model_.pane.get());
     refreshBadges();
     refreshNotice();
@@ -222,7 +222,23 @@ void MainView::refreshNotice() {
     noticeText_->setText(notice ? displayText(*notice, displayCharactersPerLine * 2) : QString());
     noticeBar_->setAccessibleName(noticeText_->text());
     noticeBar_->setVisible(notice.has_value());
-    noticeMark_->setVisible(model_.noticeMark.get() == NoticeMark::success);
+    // A success has the green check, a failure or refusal the orange
+    // warning; plain information has no mark.
+    switch (model_.noticeKind.get()) {
+    case NoticeKind::success:
+        noticeMark_->setSymbol(QStringLiteral("checkmark.circle.fill"));
+        noticeMark_->setColour(Style::colour(Style::Colour::green));
+        noticeMark_->setVisible(true);
+        break;
+    case NoticeKind::failure:
+        noticeMark_->setSymbol(QStringLiteral("exclamationmark.triangle.fill"));
+        noticeMark_->setColour(Style::colour(Style::Colour::orange));
+        noticeMark_->setVisible(true);
+        break;
+    case NoticeKind::information:
+        noticeMark_->setVisible(false);
+        break;
+    }
 }
 
 void MainView::onAppear() {

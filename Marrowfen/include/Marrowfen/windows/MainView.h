@@ -32,6 +32,7 @@ namespace Marrowfen {
 
 class AppModel;
 class ClampedLabel;
+class SymbolImage;
 class FolderPicker;
 
 // What the panes reach beyond the model and its layers.
@@ -65,7 +66,9 @@ public:
     QWidget* paneView() const { return paneView_; }
     QListWidget* sidebar() const { return sidebar_; }
     QWidget* noticeBar() const { return noticeBar_; }
-    QWidget* noticeMark() const { return noticeMark_; }
+    // The notice's mark: the success check or the failure's warning,
+    // hidden for plain information.
+    SymbolImage* noticeMark() const { return noticeMark_; }
     QScrollArea* scrollArea() const { return scroll_; }
 
     static constexpr int sidebarMinimumWidth = 170;
@@ -88,7 +91,7 @@ private:
     QScrollArea* scroll_;
     QWidget* paneView_ = nullptr;
     QWidget* noticeBar_;
-    QWidget* noticeMark_;  // the success mark, hidden on a notice without one
+    SymbolImage* noticeMark_;
     ClampedLabel* noticeText_;
     std::vector<Subscription> watches_;
 };
