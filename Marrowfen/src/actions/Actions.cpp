@@ -19,6 +19,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
 
 namespace Marrowfen {
@@ -226,11 +227,18 @@ void Actions::openTerminal(const FileURL& folder) {
         return;
     }
     // The configured terminal's title, also when the system one stood in.
+    // A terminal that did not start, or ended at once (no display, a broken
+    // installation), is told in an alert: the user waits for its window.
+    const std::string failed = "Couldn't open " + std::string(MarrowfenKit::title(terminal));
+    const auto started = c_.layers.scheduler.now();
     try {
-        c_.terminals.open(*app, folder);
+        c_.terminals.open(*app, folder, context(), [this, failed, location = *app, started](int exitStatus) {
+            const auto ranFor =
+                std::chrono::duration_cast<std::chrono::milliseconds>(c_.layers.scheduler.now() - started);
+            if (auto why = startFailure(location, exitStatus, ranFor)) runAlert({failed, *why, {}});
+        });
     } catch (const TerminalError& error) {
-        c_.model.notice("Couldn't open " + std::string(MarrowfenKit::title(terminal)) + ": " + error.what(),
-                        NoticeKind::failure);
+        runAlert({failed, error.what(), {}});
     }
 }
 

@@ -107,7 +107,10 @@ public:
     // The paths in the style onto the pasteboard as text, and a notice;
     // nothing at all for no URLs.
     void copyPaths(const std::vector<Platform::FileURL>& urls, MarrowfenKit::PathStyle style);
-    // Opens the folder in the configured terminal (or the system one).
+    // Opens the folder in the configured terminal (or the system one); a
+    // terminal that does not start, or ends right after it started with a
+    // failure (terminalStartWindow), gets the alert "Couldn't open <title>"
+    // with the reason.
     void openTerminal(const Platform::FileURL& folder);
     // Asks, then removes the download mark from the items and everything
     // inside them.
