@@ -34,6 +34,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -265,14 +266,47 @@ private slots:
         if (!symbol.isEmpty()) QCOMPARE(f.view().noticeMark()->symbol(), symbol);
     }
 
-    void longNoticeIsCutToTwoLines() {
+    // A notice longer than its two lines is read whole: in its tooltip, and
+    // opened in the bar, where it stays until closed, also once it has gone.
+    void longNoticeIsCutToTwoLinesAndCanBeReadWhole() {
         Fixture f;
         select(f, Pane::help);
-        std::string text;
-        for (int i = 0; i < 12; ++i) text += "Undid Batch Rename of many files, mostly: a name was already taken. ";
+        f.view().show();
+        std::string text =
+            "Halvane was stopped in the middle of renaming 9 items; the rename was not completely "
+            "undone; still hidden:";
+        for (int i = 1; i <= 9; ++i) {
+            text += " “<b>" + std::to_string(i) + "</b>.txt” is still hidden as “.marrowfen-0A1B2C3D-" +
+                    std::to_string(i) + "” in “/home/me/Documents/Reports”.";
+        }
         f.model->notice(text, NoticeKind::failure);
+        f.settle();
         shoot(f, "main-window-long-notice");
         QCOMPARE(child<ClampedLabel>(f.view(), "noticeText")->lines().size(), 2);
+        QVERIFY(!f.view().noticeShowAll()->isHidden());
+        // The tooltip holds the end too, every name shown as typed.
+        const QString tip = f.view().noticeBar()->toolTip();
+        QVERIFY(tip.contains(QStringLiteral("&lt;b&gt;9&lt;/b&gt;.txt")));
+        QVERIFY(!tip.contains(QStringLiteral("<b>")));
+
+        QTest::mouseClick(f.view().noticeShowAll(), Qt::LeftButton);
+        f.settle();
+        shoot(f, "main-window-long-notice-open");
+        QCOMPARE(f.view().noticeWhole()->toPlainText(), QString::fromStdString(text));
+        QVERIFY(f.view().noticeWhole()->isVisible());
+        QCOMPARE(f.view().noticeShowAll()->text(), QStringLiteral("Show Less"));
+        f.fake.scheduler.advance(AppModel::noticeDuration);
+        QVERIFY(!f.model->lastNotice.get());
+        QVERIFY(f.view().noticeWhole()->isVisible());  // still being read
+
+        QTest::mouseClick(f.view().noticeShowAll(), Qt::LeftButton);
+        QVERIFY(f.view().noticeBar()->isHidden());
+
+        // A notice that fits its lines offers nothing more.
+        f.model->notice("Copied.", NoticeKind::success);
+        f.settle();
+        QVERIFY(f.view().noticeShowAll()->isHidden());
+        QVERIFY(f.view().noticeWhole()->isHidden());
     }
 
     void paneKeepsNineHundredInAWideColumn() {
