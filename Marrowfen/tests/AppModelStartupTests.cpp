@@ -342,17 +342,23 @@ private slots:
         QVERIFY(!Platform::FileSystem::existsNoFollow(staging));
         const std::string told = "Halvane was stopped in the middle of renaming 1 item; the rename was finished.";
         QCOMPARE(launch.model.lastNotice.get(), std::optional(told));
-        QCOMPARE(launch.model.noticeMark.get(), NoticeMark::none);
+        QCOMPARE(launch.model.noticeKind.get(), NoticeKind::information);
 
         // Started into the tray with no window: the outcome stays, and a
         // newer notice shows after it and goes alone.
         launch.fakes.scheduler.advance(Duration(60000));
         QCOMPARE(launch.model.lastNotice.get(), std::optional(told));
-        launch.model.notice("Copied.");
+        launch.model.notice("Copied.", NoticeKind::success);
         QCOMPARE(launch.model.lastNotice.get(), std::optional(told + " Copied."));
-        QCOMPARE(launch.model.noticeMark.get(), NoticeMark::none);
+        QCOMPARE(launch.model.noticeKind.get(), NoticeKind::information);
         launch.fakes.scheduler.advance(AppModel::noticeDuration);
         QCOMPARE(launch.model.lastNotice.get(), std::optional(told));
+        // A failure beside it marks the line as one; when it goes, the held
+        // notice's own kind is back.
+        launch.model.notice("Couldn't save settings: full.", NoticeKind::failure);
+        QCOMPARE(launch.model.noticeKind.get(), NoticeKind::failure);
+        launch.fakes.scheduler.advance(AppModel::noticeDuration);
+        QCOMPARE(launch.model.noticeKind.get(), NoticeKind::information);
 
         // Seen (the tray menu or the main window opened): gone 8 s later.
         launch.model.noticeSeen();
@@ -360,7 +366,7 @@ private slots:
         QCOMPARE(launch.model.lastNotice.get(), std::optional(told));
         launch.fakes.scheduler.advance(Duration(1));
         QVERIFY(!launch.model.lastNotice.get());
-        QCOMPARE(launch.model.noticeMark.get(), NoticeMark::success);
+        QCOMPARE(launch.model.noticeKind.get(), NoticeKind::success);
 
         // The next start has nothing to tell.
         AppModel again{launch.fakes.layers(), launch.settingsFile(), launch.panels.services(), nullptr,

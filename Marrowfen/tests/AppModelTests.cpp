@@ -97,9 +97,9 @@ private slots:
         AppModel& m = *f.model;
         int notified = 0;
         Subscription s = m.lastNotice.observe([&](const auto&) { ++notified; });
-        m.notice("one");
+        m.notice("one", NoticeKind::success);
         f.fake.scheduler.advance(5s);
-        m.notice("two");
+        m.notice("two", NoticeKind::success);
         QCOMPARE(m.lastNotice.get(), std::optional<std::string>("two"));
         f.fake.scheduler.advance(7999ms);  // 12.999 s
         QCOMPARE(m.lastNotice.get(), std::optional<std::string>("two"));
@@ -113,9 +113,9 @@ private slots:
         AppModel& m = *f.model;
         int notified = 0;
         Subscription s = m.lastNotice.observe([&](const auto&) { ++notified; });
-        m.notice("same");
+        m.notice("same", NoticeKind::success);
         f.fake.scheduler.advance(4s);
-        m.notice("same");
+        m.notice("same", NoticeKind::success);
         QCOMPARE(notified, 1);
         f.fake.scheduler.advance(7999ms);
         QVERIFY(m.lastNotice.get().has_value());
@@ -233,7 +233,7 @@ private slots:
     void modelGoneBeforeItsTimersIsNeverTouched() {
         Fixture f;
         f.model->config.set(changed(false));
-        f.model->notice("bye");
+        f.model->notice("bye", NoticeKind::success);
         f.model->rename.rule.modify([](MarrowfenKit::RenameRule& r) { r.find = "x"; });
         f.model->record("New File", FileChange::created({f.dir / "nothing"}));
         f.model->undoLast();  // queued on the file work
@@ -274,6 +274,7 @@ private slots:
         fake.executor.drain();
         QVERIFY(!model.fileWorkRunning.get());
         QCOMPARE(model.lastNotice.get(), std::optional<std::string>("Undid New Files."));
+        QCOMPARE(model.noticeKind.get(), NoticeKind::success);
         QVERIFY(!FS::exists(a));
         QVERIFY(!FS::exists(b));
         // In the Trash of the data folder, which did not exist before.
@@ -300,6 +301,7 @@ private slots:
         QCOMPARE(model.lastNotice.get(),
                  std::optional<std::string>("Undid Broken, mostly: “caf\xE9.txt”: Its name can't be handed to the "
                                             "Trash unchanged. “gone1” isn't there any more."));
+        QCOMPARE(model.noticeKind.get(), NoticeKind::failure);  // not all put back
         QVERIFY(FS::exists(latin1));
         QVERIFY(!FS::exists(c));
 

@@ -74,7 +74,7 @@ private slots:
         QCOMPARE(name->text(), QStringLiteral("Photos"));
 
         // The tray menu.
-        model.notice("Copied 1 item to " + stick.lastPathComponent() + ".");
+        model.notice("Copied 1 item to " + stick.lastPathComponent() + ".", NoticeKind::success);
         MenuContent tray(model, {});
         QVERIFY(!tray.items().isEmpty());
     }

@@ -163,6 +163,7 @@ TransferReport transferReport(bool move, std::size_t n, std::size_t keptBoth, co
     }
     if (n == 0) {
         report.notice = "They're already in " + destName + ".";
+        report.noticeKind = NoticeKind::information;
         return report;
     }
     std::string kept = keptBoth > 0 ? " (" + count(keptBoth) + " kept both with a new name)" : "";

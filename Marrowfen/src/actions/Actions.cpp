@@ -20,6 +20,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
 #include <system_error>
 
@@ -169,9 +170,9 @@ int Actions::runAlert(Alert alert) {
 void Actions::cut(const std::vector<FileURL>& items) {
     c_.keyTap.cut(items, context(), [this, items](bool written) {
         if (written) {
-            c_.model.notice(Texts::cutNotice(items));
+            c_.model.notice(Texts::cutNotice(items), NoticeKind::success);
         } else {
-            refusal(Texts::cutRefusedNotice(items));
+            c_.model.notice(Texts::cutRefusedNotice(items), NoticeKind::failure);
         }
     });
 }
@@ -181,7 +182,7 @@ void Actions::pasteHere(const FileURL& folder, MarrowfenKit::CommandOrigin origi
     auto pending = c_.keyTap.machine.takeForMove();
     c_.keyTap.sync();
     if (!pending) {
-        c_.model.notice(Texts::nothingCutNotice());
+        c_.model.notice(Texts::nothingCutNotice(), NoticeKind::failure);
         c_.layers.beep.beep();
         return;
     }
@@ -207,7 +208,7 @@ void Actions::pasteHere(const FileURL& folder, MarrowfenKit::CommandOrigin origi
                 return;
             }
             if (outcome.moves.empty()) {
-                c_.model.notice(Texts::alreadyThereNotice);
+                c_.model.notice(Texts::alreadyThereNotice, NoticeKind::information);
                 return;
             }
             const std::size_t n = outcome.moves.size();
@@ -215,7 +216,7 @@ void Actions::pasteHere(const FileURL& folder, MarrowfenKit::CommandOrigin origi
             auto moved = destinations(outcome.moves);
             c_.model.record(Texts::pasteTitle(n), FileChange::moved(std::move(outcome.moves)));
             reveals_.reveal(moved, origin);
-            c_.model.notice(Texts::pasteNotice(n, kept));
+            c_.model.notice(Texts::pasteNotice(n, kept), NoticeKind::success);
         });
 }
 
@@ -228,16 +229,11 @@ void Actions::copyPaths(const std::vector<FileURL>& urls, MarrowfenKit::PathStyl
     writeClipboardText(c_.layers.pasteboard, c_.layers.fileManagers, text, context(),
                        [this, count = urls.size(), text](bool written) {
                            if (written) {
-                               c_.model.notice(Texts::copyPathNotice(count, text));
+                               c_.model.notice(Texts::copyPathNotice(count, text), NoticeKind::success);
                            } else {
-                               refusal(Texts::copyRefusedNotice());
+                               c_.model.notice(Texts::copyRefusedNotice(), NoticeKind::failure);
                            }
                        });
-}
-
-void Actions::refusal(const std::string& text) {
-    c_.model.notice(text);
-    c_.model.noticeMark.set(NoticeMark::none);
 }
 
 // --- Open Terminal Here ----------------------------------------------------------
@@ -247,14 +243,22 @@ void Actions::openTerminal(const FileURL& folder) {
     auto app = c_.terminals.location(terminal);
     if (!app) app = c_.terminals.location(MarrowfenKit::TerminalApp::terminal);
     if (!app) {
-        c_.model.notice("Terminal isn't installed.");
+        c_.model.notice("Terminal isn't installed.", NoticeKind::failure);
         return;
     }
     // The configured terminal's title, also when the system one stood in.
+    // A terminal that did not start, or ended at once (no display, a broken
+    // installation), is told in an alert: the user waits for its window.
+    const std::string failed = "Couldn't open " + std::string(MarrowfenKit::title(terminal));
+    const auto started = c_.layers.scheduler.now();
     try {
-        c_.terminals.open(*app, folder);
+        c_.terminals.open(*app, folder, context(), [this, failed, location = *app, started](int exitStatus) {
+            const auto ranFor =
+                std::chrono::duration_cast<std::chrono::milliseconds>(c_.layers.scheduler.now() - started);
+            if (auto why = startFailure(location, exitStatus, ranFor)) runAlert({failed, *why, {}});
+        });
     } catch (const TerminalError& error) {
-        c_.model.notice("Couldn't open " + std::string(MarrowfenKit::title(terminal)) + ": " + error.what());
+        runAlert({failed, error.what(), {}});
     }
 }
 
@@ -332,7 +336,7 @@ void Actions::unblock(const std::vector<FileURL>& items) {
                     }
                     const std::size_t r = removal.records.size();
                     c_.model.record(Texts::unblockTitle(r), FileChange::unquarantined(std::move(removal.records)));
-                    c_.model.notice(Texts::unblockNotice(r, sample));
+                    c_.model.notice(Texts::unblockNotice(r, sample), NoticeKind::success);
                 });
         });
 }
@@ -358,7 +362,7 @@ void Actions::sendTo(const SendTarget& target, const std::vector<FileURL>& items
     switch (target.targetCase()) {
     case SendTarget::Case::zip: {
         const FileURL folder = items.front().deletingLastPathComponent();
-        c_.model.notice(Texts::compressingNotice(label));
+        c_.model.notice(Texts::compressingNotice(label), NoticeKind::information);
         runThen(
             c_.model.fileWork, context(),
             [items, folder, journals = c_.model.journals()]() -> ZipOutcome {
@@ -390,7 +394,7 @@ void Actions::sendTo(const SendTarget& target, const std::vector<FileURL>& items
     if (!dest) return;
     const bool move = MarrowfenKit::SendTo::moves(c_.model.config.get().sendToMoves, alternate);
     const std::string destName = dest->lastPathComponent();
-    c_.model.notice(Texts::transferProgress(move, label, destName));
+    c_.model.notice(Texts::transferProgress(move, label, destName), NoticeKind::information);
 
     struct Transfer {
         std::vector<Move> moves;
@@ -447,7 +451,7 @@ void Actions::finishTransfer(bool move, const std::vector<Move>& moves, const st
     if (report.alertMessage) {
         runAlert({*report.alertMessage, report.alertInformative.value_or(""), {}});
     } else if (report.notice) {
-        c_.model.notice(*report.notice);
+        c_.model.notice(*report.notice, report.noticeKind);
     }
 }
 
@@ -459,7 +463,7 @@ void Actions::finishZip(const ZipOutcome& outcome, const std::vector<FileURL>& i
     }
     const FileURL& archive = std::get<FileURL>(outcome);
     c_.model.record(Texts::compressTitle(items.size()), FileChange::created({archive}));
-    c_.model.notice(Texts::madeNotice(archive));
+    c_.model.notice(Texts::madeNotice(archive), NoticeKind::success);
     reveals_.reveal({archive}, origin);
 }
 
@@ -493,7 +497,7 @@ void Actions::newFile(const std::string& templateId, const FileURL& folder, Marr
         },
         [this, origin](Creation creation) {
             if (!creation.found) {
-                c_.model.notice("That template isn't there any more.");
+                c_.model.notice("That template isn't there any more.", NoticeKind::failure);
                 return;
             }
             if (creation.error) {
@@ -643,9 +647,10 @@ void Actions::sizeOfFinderSelection() {
             }
             // The hint names Setup's card only where that card is shown.
             c_.model.notice(MarrowfenKit::DesktopWords::desktopText(
-                c_.model.automationAvailable.get()
-                    ? "Select something in {fileManager} first (Halvane may need {fileManagerNoun} control in Setup)."
-                    : "Select something in {fileManager} first."));
+                                c_.model.automationAvailable.get() ? "Select something in {fileManager} first (Halvane "
+                                                                     "may need {fileManagerNoun} control in Setup)."
+                                                                   : "Select something in {fileManager} first."),
+                            NoticeKind::failure);
         });
     });
 }

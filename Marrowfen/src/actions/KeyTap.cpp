@@ -217,7 +217,8 @@ bool KeyTap::handle(const KeyEvent& event) {
         return true;
     }
     case TapDecision::moveHere:
-        if (d_->layers.finder.postKey(finderMoveItemHereKeystroke, finderPID)) d_->model.notice(movedNotice());
+        if (d_->layers.finder.postKey(finderMoveItemHereKeystroke, finderPID))
+            d_->model.notice(movedNotice(), NoticeKind::success);
         return true;
     case TapDecision::openGoTo:
         // From a task, so the tap returns at once.

@@ -69,7 +69,7 @@ void AppDelegate::applicationWillTerminate() {
     // notice and the log say how many were dropped.
     if (const int dropped = model_.fileWork.shutDown(); dropped > 0) {
         const std::string text = droppedWorkNotice(dropped);
-        model_.notice(text);
+        model_.notice(text, NoticeKind::failure);
         std::fprintf(stderr, "marrowfen: %s\n", text.c_str());
     }
     // From here the quit waits at most `quitWait` for work stuck in the

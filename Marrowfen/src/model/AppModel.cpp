@@ -34,7 +34,7 @@ AppModel::AppModel(Layers& layers, std::optional<Platform::FileURL> settingsFile
     // lives, on standard error after.
     const auto report = [this, alive = QPointer<QObject>(context_.get())](const std::string& what) {
         std::fprintf(stderr, "marrowfen: %s\n", what.c_str());
-        if (alive) notice(jobFailedNotice(what));
+        if (alive) notice(jobFailedNotice(what), NoticeKind::failure);
     };
     fileWork.reportFailuresTo(report);
     reading_.reportFailuresTo(report);
@@ -87,7 +87,7 @@ std::string AppModel::jobFailedNotice(const std::string& what) {
 
 void AppModel::reportSave(const SettingsWrites::Outcome& outcome) {
     if (outcome.kept) noticeKept(*outcome.kept);
-    if (outcome.error) notice("Couldn't save settings: " + *outcome.error);
+    if (outcome.error) notice("Couldn't save settings: " + *outcome.error, NoticeKind::failure);
 }
 
 namespace {
@@ -100,30 +100,34 @@ std::string joined(const std::string& first, const std::string& second) {
 
 }  // namespace
 
-void AppModel::notice(const std::string& text) {
+void AppModel::notice(const std::string& text, NoticeKind kind) {
     // Held notices stay in front of it until they were seen.
     lastNotice.set(joined(held_, text));
-    noticeMark.set(held_.empty() ? NoticeMark::success : NoticeMark::none);
+    noticeKind.set(held_.empty() ? kind : gravest(heldKind_, kind));
     restartNoticeTimer();
 }
 
-void AppModel::addNotice(const std::string& text) {
+void AppModel::addNotice(const std::string& text, NoticeKind kind) {
     const auto& showing = lastNotice.get();
-    if (!showing) return notice(text);
+    if (!showing) return notice(text, kind);
     lastNotice.set(*showing + " " + text);
+    noticeKind.set(gravest(noticeKind.get(), kind));
     restartNoticeTimer();
 }
 
-void AppModel::holdNotice(const std::string& text) {
+void AppModel::holdNotice(const std::string& text, NoticeKind kind) {
+    heldKind_ = held_.empty() ? kind : gravest(heldKind_, kind);
     held_ = joined(held_, text);
     const auto& showing = lastNotice.get();
+    const NoticeKind shownKind = showing ? gravest(noticeKind.get(), kind) : heldKind_;
     lastNotice.set(showing ? *showing + " " + text : held_);
-    noticeMark.set(NoticeMark::none);
+    noticeKind.set(shownKind);
 }
 
 void AppModel::noticeSeen() {
     if (held_.empty()) return;
     held_.clear();
+    heldKind_ = NoticeKind::success;
     restartNoticeTimer();
 }
 
@@ -131,7 +135,7 @@ void AppModel::restartNoticeTimer() {
     // A newer notice cancels the older one's timer; what is held stays.
     noticeTask_ = layers_.scheduler.after(noticeDuration, [this] {
         lastNotice.set(held_.empty() ? std::nullopt : std::optional(held_));
-        if (held_.empty()) noticeMark.set(NoticeMark::success);
+        noticeKind.set(held_.empty() ? NoticeKind::success : heldKind_);
     });
 }
 
@@ -162,7 +166,8 @@ void AppModel::undoLast() {
                 text += problems[0];
                 if (problems.size() > 1) text += " " + problems[1];
             }
-            notice(text);
+            // Anything not put back is no success.
+            notice(text, problems.empty() ? NoticeKind::success : NoticeKind::failure);
             undo.undone();
         });
 }
@@ -218,7 +223,7 @@ void AppModel::setOpenAtLogin(bool on) {
             // Told even when unchanged: a box the user ticked shows the
             // refusal.
             openAtLogin.modify([&](bool& enabled) { enabled = change.enabled; });
-            if (change.error) notice("Couldn't change Open at Login: " + *change.error);
+            if (change.error) notice("Couldn't change Open at Login: " + *change.error, NoticeKind::failure);
         });
 }
 

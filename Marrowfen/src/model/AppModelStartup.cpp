@@ -45,13 +45,15 @@ void AppModel::loadSettings() {
     if (opened->keptAs) noticeKept(*opened->keptAs);
     if (opened->keepError) {
         addNotice("Halvane couldn't read all of its settings or keep a copy of them, so it won't save settings: " +
-                  *opened->keepError);
+                      *opened->keepError,
+                  NoticeKind::failure);
     }
 }
 
 void AppModel::noticeKept(const Platform::FileURL& kept) {
     addNotice("Halvane couldn't read all of its settings, so it kept the file as “" + kept.lastPathComponent() +
-              "” and uses the defaults for what it couldn't read.");
+                  "” and uses the defaults for what it couldn't read.",
+              NoticeKind::failure);
 }
 
 void AppModel::recoverInterruptedWork() {
@@ -76,7 +78,7 @@ void AppModel::recoverInterruptedWork() {
         },
         [this](std::vector<std::string> notices) {
             // Held until the user has seen them.
-            for (const auto& text : notices) holdNotice(text);
+            for (const auto& text : notices) holdNotice(text, NoticeKind::information);
         });
 }
 
@@ -93,7 +95,7 @@ void AppModel::startPermissionPolling() {
         refreshPermissions();
         // Trust turning on has started the key tap that follows it.
         if (trusted.get() && !wasTrusted) {
-            notice(MarrowfenKit::DesktopWords::desktopText(accessibilityOnNotice));
+            notice(MarrowfenKit::DesktopWords::desktopText(accessibilityOnNotice), NoticeKind::success);
         }
         // A permission this system lacks is nothing to wait for.
         if (permissionsSettled()) permissionTask_ = ScheduledTask();

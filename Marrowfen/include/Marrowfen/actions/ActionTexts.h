@@ -3,6 +3,7 @@
 // from plain values. Counts are plain decimal digits; names are last path
 // components in curly quotes.
 
+#include "Marrowfen/model/NoticeKind.h"
 #include "MarrowfenKit/Move.h"
 #include "MarrowfenKit/Quarantine.h"
 #include "Platform/FileURL.h"
@@ -78,6 +79,7 @@ std::string transferTitle(bool move, std::size_t count, const std::string& destN
 // How a finished copy or move is reported: a notice, or an alert.
 struct TransferReport {
     std::optional<std::string> notice;
+    NoticeKind noticeKind = NoticeKind::success;
     std::optional<std::string> alertMessage;
     std::optional<std::string> alertInformative;
 

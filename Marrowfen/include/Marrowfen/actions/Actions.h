@@ -109,7 +109,10 @@ public:
     // clipboard holds the text, else a refusal that says how to copy
     // instead. Nothing at all for no URLs.
     void copyPaths(const std::vector<Platform::FileURL>& urls, MarrowfenKit::PathStyle style);
-    // Opens the folder in the configured terminal (or the system one).
+    // Opens the folder in the configured terminal (or the system one); a
+    // terminal that does not start, or ends right after it started with a
+    // failure (terminalStartWindow), gets the alert "Couldn't open <title>"
+    // with the reason.
     void openTerminal(const Platform::FileURL& folder);
     // Asks, then removes the download mark from the items and everything
     // inside them.
@@ -186,8 +189,6 @@ private:
                             const std::vector<ItemIcon::Names>& icons, MarrowfenKit::CommandOrigin origin);
     void run(const ActionDispatch& dispatch, MarrowfenKit::CommandOrigin origin);
     void cut(const std::vector<Platform::FileURL>& items);
-    // A notice that reports a refusal, so it carries no success mark.
-    void refusal(const std::string& text);
     int runAlert(Alert alert);
     void runWaiting();
     // Runs the waiting commands from the event loop, after the operation

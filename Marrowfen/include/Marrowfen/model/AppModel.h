@@ -23,6 +23,7 @@
 #include "Marrowfen/work/FileWork.h"
 #include "Marrowfen/Desktop/FinderBridge.h"
 #include "Marrowfen/base/Observable.h"
+#include "Marrowfen/model/NoticeKind.h"
 #include "Marrowfen/model/Pane.h"
 #include "Marrowfen/model/Permission.h"
 #include "Marrowfen/model/RenameModel.h"
@@ -46,9 +47,6 @@ namespace Marrowfen {
 
 struct Layers;
 struct PanelServices;
-
-// How the notice line is marked where it shows.
-enum class NoticeMark { success, none };
 
 class AppModel {
 public:
@@ -86,9 +84,9 @@ public:
     Observable<std::optional<MarrowfenKit::PendingCut>> cut;  // mirror of the key tap's pending cut
     UndoHistory undo;                                         // every change notifies
     Observable<std::optional<std::string>> lastNotice;
-    // Whether the notice carries the success mark: every notice does but
-    // one that holds a held notice (holdNotice).
-    Observable<NoticeMark> noticeMark{NoticeMark::success};
+    // What the notice line reports, which decides its mark: the kind its
+    // notice was posted with, or the gravest of the notices it joins.
+    Observable<NoticeKind> noticeKind{NoticeKind::success};
     // Whether this system has each permission at all (read with the rest).
     Observable<bool> accessibilityAvailable{false};
     Observable<bool> extensionAvailable{false};
@@ -144,15 +142,17 @@ public:
     // a failure is also written to standard error, as nobody may see the
     // notice line any more.
     void saveBefore(std::chrono::steady_clock::time_point deadline);
-    // Shows the notice and clears it 8 s later, unless a newer one came.
-    void notice(const std::string& text);
+    // Shows the notice, of the kind it is, and clears it 8 s later, unless
+    // a newer one came.
+    void notice(const std::string& text, NoticeKind kind);
     // Shows `text` after the notice that is showing, or alone when none is.
-    void addNotice(const std::string& text);
-    // Shows `text` after the notice that is showing, without the success
-    // mark, and keeps it until noticeSeen(): what the recovery of killed
-    // work did, which may be told while nobody looks (an application
-    // started into the tray at login). Newer notices show after it.
-    void holdNotice(const std::string& text);
+    void addNotice(const std::string& text, NoticeKind kind);
+    // Shows `text` after the notice that is showing and keeps it until
+    // noticeSeen(): what the recovery of killed work did, which may be told
+    // while nobody looks (an application started into the tray at login).
+    // Newer notices show after it, and the line keeps the gravest kind of
+    // what it shows.
+    void holdNotice(const std::string& text, NoticeKind kind);
     // The tray menu or the main window was opened: held notices clear 8 s
     // later (or with the next notice) like any other.
     void noticeSeen();
@@ -221,6 +221,7 @@ private:
     ScheduledTask permissionTask_;
     ScheduledTask noticeTask_;
     std::string held_;  // the held notices not seen yet
+    NoticeKind heldKind_ = NoticeKind::success;
 };
 
 }  // namespace Marrowfen
