@@ -16,6 +16,8 @@ public:
                         std::function<void(std::optional<std::vector<View>>)> done) override;
     void startRename(const std::string& busName, const std::string& itemURI, QObject* context,
                      std::function<void(bool)> done) override;
+    void endCut(const std::string& busName, const std::vector<std::string>& itemURIs, QObject* context,
+                std::function<void(bool)> done) override;
     void showItems(const std::string& busName, const std::vector<std::string>& uris, QObject* context,
                    std::function<void(bool)> done) override;
     // A window `locations` lists goes there at once (unless showSucceeds is
@@ -30,6 +32,7 @@ public:
 
     bool available = true;
     bool renameStarts = true;
+    bool cutEnds = true;
     bool showSucceeds = true;
     std::optional<WindowLocations> locations;
     std::optional<std::vector<View>> views;
@@ -40,7 +43,8 @@ public:
     std::vector<std::vector<std::string>> shown;  // the URIs of each ShowFolders
     std::vector<std::string> asked;  // "windowLocations <bus>", "extensionViews <bus>", "startRename <bus> <uri>"
     // The other calls, each as its words: "showItems <bus or -> <uri>…",
-    // "openLocation <bus> <window> <uri>", "dolphinShowItems <bus> <uri>…".
+    // "openLocation <bus> <window> <uri>", "dolphinShowItems <bus> <uri>…",
+    // "endCut <bus> <uri>…".
     std::vector<std::string> calls;
 };
 
