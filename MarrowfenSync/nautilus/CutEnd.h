@@ -6,9 +6,8 @@
 // Files' cut instead (Paste Cut Items Here), it asks the extension to do the
 // same (ViewReport's EndCut): the clipboard is emptied only while GNOME Files
 // itself still holds it with its cut of exactly those items, so a newer cut
-// or copy, or another program's contents, stay. Emptying it also ends the
-// cut for every program that would be handed the old contents later (on
-// Wayland, a client is handed the clipboard when it gets the focus).
+// or copy, or another program's contents, stay. GNOME Files' own Paste then
+// no longer offers to move items that are gone.
 //
 // Runs on GNOME Files' main thread; the answer comes later on that thread.
 // Nothing here throws beyond memory exhaustion.
