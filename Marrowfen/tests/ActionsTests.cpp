@@ -84,10 +84,14 @@ private slots:
     }
 
     // Ctrl+X in the file manager, then Paste Cut Items Here in another folder.
-    void pasteHereMovesTheFileManagersCut() {
+    // The cut ends there: GNOME Files is asked to empty it, and when the
+    // clipboard still hands it over (as to a window of ours that gets the
+    // focus), a second paste finds nothing cut rather than a vanished item.
+    void pasteHereMovesTheFileManagersCutOnce() {
         ActionsFixture f;
         auto a = f.dir.file("src/a.txt", "a");
         auto dest = f.dir.folder("dest");
+        auto again = f.dir.folder("again");
         f.fakes.pasteboard.outsideCut({a});
         QVERIFY(f.model.cut.get());
         f.perform(FinderAction::pasteHere, std::nullopt, dest);
@@ -96,6 +100,18 @@ private slots:
         QVERIFY(!fs::exists(a));
         QCOMPARE(f.undoTitles(), std::vector<std::string>{"Move 1 Item"});
         QVERIFY(!f.model.cut.get());
+        QCOMPARE(f.fakes.fileManagers.calls, std::vector<std::string>{"endCut org.gnome.Nautilus " + a.urlString()});
+
+        f.fakes.pasteboard.outsideCut({a});
+        QVERIFY(!f.model.cut.get());
+        f.perform(FinderAction::pasteHere, std::nullopt, again);
+        QCOMPARE(f.drain(), 0);
+        QCOMPARE(
+            f.notice(),
+            std::string(
+                "Nothing is cut. Select files in the file manager and press Ctrl+X (or use Cut in this menu) first."));
+        QCOMPARE(f.fakes.beep.count, 1);
+        QVERIFY(f.fakes.alerts.shown.empty());
     }
 
     void pasteHereOfItemsAlreadyThereThenOfNothing() {

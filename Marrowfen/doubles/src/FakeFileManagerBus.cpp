@@ -43,6 +43,12 @@ void FakeFileManagerBus::showItems(const std::string& busName, const std::vector
     if (context) done(showSucceeds);
 }
 
+void FakeFileManagerBus::endCut(const std::string& busName, const std::vector<std::string>& itemURIs, QObject* context,
+                                std::function<void(bool)> done) {
+    calls.push_back(words("endCut " + busName, itemURIs));
+    if (context) done(cutEnds);
+}
+
 void FakeFileManagerBus::openLocation(const std::string& busName, const std::string& windowPath, const std::string& uri,
                                       QObject* context, std::function<void(bool)> done) {
     calls.push_back(words("openLocation", {busName, windowPath, uri}));

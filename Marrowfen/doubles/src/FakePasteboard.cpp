@@ -13,6 +13,7 @@ void FakePasteboard::writeText(const std::string& text) {
     text_ = text;
     urls_.clear();
     cutMarked_ = false;
+    ownWrites.modify([](auto& n) { ++n; });
 }
 
 void FakePasteboard::writeFileURLs(const std::vector<Platform::FileURL>& urls) {
@@ -22,6 +23,7 @@ void FakePasteboard::writeFileURLs(const std::vector<Platform::FileURL>& urls) {
     text_.reset();
     urls_ = urls;
     cutMarked_ = true;  // as the system form marks them
+    ownWrites.modify([](auto& n) { ++n; });
 }
 
 void FakePasteboard::confirmWrite(QObject* context, std::function<void(bool)> done) {

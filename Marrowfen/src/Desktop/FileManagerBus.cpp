@@ -266,4 +266,20 @@ void SessionFileManagerBus::startRename(const std::string& busName, const std::s
         });
 }
 
+void SessionFileManagerBus::endCut(const std::string& busName, const std::vector<std::string>& itemURIs,
+                                   QObject* context, std::function<void(bool)> done) {
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QString::fromStdString(busName), QString::fromUtf8(ViewReport::objectPath),
+        QString::fromUtf8(ViewReport::interfaceName), QString::fromUtf8(ViewReport::endCutMethod));
+    QStringList uris;
+    for (const auto& uri : itemURIs) uris << QString::fromStdString(uri);
+    call << uris;
+    // A file manager that does not run holds no cut.
+    call.setAutoStartService(false);
+    ask(connectionFor(busAddress_), call, queryTimeoutMs, context,
+        [done = std::move(done)](std::optional<QDBusMessage> reply) {
+            done(reply && reply->arguments().size() == 1 && reply->arguments().front().toBool());
+        });
+}
+
 }  // namespace Marrowfen

@@ -80,6 +80,7 @@ struct SystemPasteboard::Watch {
         clipboard->setMimeData(data, QClipboard::Clipboard);  // takes ownership
         written = clipboard->mimeData(QClipboard::Clipboard);
         writing = false;
+        pasteboard->ownWrites.modify([](auto& n) { ++n; });
         if (!wayland) {
             answer = holdsOurs() ? Answer::taken : Answer::refused;
             return;

@@ -179,8 +179,7 @@ void Actions::cut(const std::vector<FileURL>& items) {
 
 void Actions::pasteHere(const FileURL& folder, MarrowfenKit::CommandOrigin origin) {
     // The cut is used up before anything moves, whatever the outcome.
-    auto pending = c_.keyTap.machine.takeForMove();
-    c_.keyTap.sync();
+    auto pending = c_.keyTap.takeForPaste();
     if (!pending) {
         c_.model.notice(Texts::nothingCutNotice(), NoticeKind::failure);
         c_.layers.beep.beep();

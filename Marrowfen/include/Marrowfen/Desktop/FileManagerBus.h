@@ -8,7 +8,8 @@
 //     (window object path → the locations of its tabs);
 //   - the views our extension saw inside GNOME Files (MarrowfenSync's
 //     ViewReport: each folder with its selected items, most recent first),
-//     and GNOME Files' own rename of an item, started by our extension;
+//     GNOME Files' own rename of an item, started by our extension, and the
+//     end of GNOME Files' cut, whose clipboard our extension empties;
 //   - org.freedesktop.FileManager1.ShowItems (the items selected in their
 //     folder's window);
 //   - a GNOME Files window's own action "open-location" (org.gtk.Actions on
@@ -65,6 +66,12 @@ public:
     // file manager's own rename of the item at `itemURI`; true when it did.
     virtual void startRename(const std::string& busName, const std::string& itemURI, QObject* context,
                              std::function<void(bool)> done) = 0;
+    // Asks our extension inside the file manager at `busName` to empty its
+    // clipboard while it holds the file manager's own cut of exactly these
+    // items (URIs, in order); true when it did. A file manager that does not
+    // run is not started for it.
+    virtual void endCut(const std::string& busName, const std::vector<std::string>& itemURIs, QObject* context,
+                        std::function<void(bool)> done) = 0;
     // ShowItems with these URIs, sent to the connection `busName` (empty:
     // whoever owns org.freedesktop.FileManager1); true when it took the call.
     virtual void showItems(const std::string& busName, const std::vector<std::string>& uris, QObject* context,
@@ -116,6 +123,8 @@ public:
                         std::function<void(std::optional<std::vector<View>>)> done) override;
     void startRename(const std::string& busName, const std::string& itemURI, QObject* context,
                      std::function<void(bool)> done) override;
+    void endCut(const std::string& busName, const std::vector<std::string>& itemURIs, QObject* context,
+                std::function<void(bool)> done) override;
     void showItems(const std::string& busName, const std::vector<std::string>& uris, QObject* context,
                    std::function<void(bool)> done) override;
     void openLocation(const std::string& busName, const std::string& windowPath, const std::string& uri,

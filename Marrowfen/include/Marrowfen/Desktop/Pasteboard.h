@@ -9,7 +9,7 @@
 // anyone else; a pending cut compares it to see whether the pasteboard
 // changed since. `outsideChanges` tells its observers of every change made
 // by anyone else, so a cut the file manager marks on the clipboard is seen
-// as it happens.
+// as it happens, and `ownWrites` of every write made through this object.
 //
 // A write returns before the desktop has answered it: on Wayland only the
 // client with the keyboard focus may set the clipboard (mutter cancels the
@@ -69,6 +69,9 @@ public:
     // Counts the changes made by anyone else; each one notifies, on the UI
     // thread, once the change is known.
     Observable<std::uint64_t> outsideChanges{0};
+    // Counts the writes made through this object; each one notifies once
+    // the new contents are in place.
+    Observable<std::uint64_t> ownWrites{0};
 };
 
 // "text/uri-list" bytes for these URLs (CRLF after each line), and back.

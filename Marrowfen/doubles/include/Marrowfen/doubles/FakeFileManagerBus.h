@@ -16,6 +16,8 @@ public:
                         std::function<void(std::optional<std::vector<View>>)> done) override;
     void startRename(const std::string& busName, const std::string& itemURI, QObject* context,
                      std::function<void(bool)> done) override;
+    void endCut(const std::string& busName, const std::vector<std::string>& itemURIs, QObject* context,
+                std::function<void(bool)> done) override;
     void showItems(const std::string& busName, const std::vector<std::string>& uris, QObject* context,
                    std::function<void(bool)> done) override;
     // A window `locations` lists goes there at once (unless showSucceeds is
@@ -35,6 +37,7 @@ public:
 
     bool available = true;
     bool renameStarts = true;
+    bool cutEnds = true;
     bool showSucceeds = true;
     bool clipboardWritten = true;
     std::optional<WindowLocations> locations;
@@ -47,7 +50,8 @@ public:
     std::vector<std::string> asked;  // "windowLocations <bus>", "extensionViews <bus>", "startRename <bus> <uri>"
     // The other calls, each as its words: "showItems <bus or -> <uri>…",
     // "openLocation <bus> <window> <uri>", "dolphinShowItems <bus> <uri>…",
-    // "setClipboardText <bus> <text>", "setClipboardCut <bus> <path>…".
+    // "setClipboardText <bus> <text>", "setClipboardCut <bus> <path>…",
+    // "endCut <bus> <uri>…".
     std::vector<std::string> calls;
 };
 
