@@ -322,6 +322,26 @@ private slots:
         QCOMPARE(readBytes(kept), bytes);
     }
 
+    void recoveryThatLeavesSomethingIsHeldAsAFailure() {
+        Launch launch;
+        // The item of a killed batch rename is under none of its names any
+        // more: recovery cannot put it anywhere, and says so.
+        const auto from = launch.home.file("Docs/draft.txt", "draft");
+        const auto staging = launch.home / "Docs/.marrowfen-0A1B2C3D-0";
+        {
+            MarrowfenKit::WorkJournal job(launch.model.journals());
+            job.beginRenames({{from, staging, launch.home / "Docs/final.txt", *Platform::FileSystem::identity(from)}});
+            Platform::FileSystem::removeItem(from);
+            job.keep();
+        }
+        launch.model.start();
+        launch.fakes.executor.drain();
+        const std::string told = launch.model.lastNotice.get().value_or("");
+        QVERIFY2(told.find("Halvane was stopped in the middle of renaming 1 item") == 0, told.c_str());
+        QVERIFY2(told.find("the rename was") == std::string::npos, told.c_str());
+        QCOMPARE(launch.model.noticeKind.get(), NoticeKind::failure);
+    }
+
     void workAKilledProcessLeftIsRecoveredFirstAndHeldUntilSeen() {
         Launch launch;
         // A batch rename cut off with its item under the temporary name: the

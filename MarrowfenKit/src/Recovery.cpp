@@ -25,6 +25,9 @@ using Platform::FileURL;
 namespace {
 
 constexpr std::string_view noticeExtension = ".notice";
+// The name of a notice of an outcome that left every item in place ends in
+// this (and so in noticeExtension too).
+constexpr std::string_view allInPlaceNoticeExtension = ".in-place.notice";
 constexpr std::string_view keptExtension = ".unreadable";
 // A journal is a few hundred bytes per item of a batch of at most a few
 // thousand.
@@ -454,10 +457,10 @@ bool sameBytes(const FileURL& url, const std::string& bytes) {
 // ---- notices ----
 
 // A line on standard error, and with a folder a notice in it.
-void leaveNotice(const std::optional<FileURL>& folder, const std::string& text) {
+void leaveNotice(const std::optional<FileURL>& folder, const Notice& notice) {
     // A line in the log too: the notice may be shown by another process,
     // or not at all when none runs.
-    std::fprintf(stderr, "marrowfen: %s\n", text.c_str());
+    std::fprintf(stderr, "marrowfen: %s\n", notice.text.c_str());
     if (!folder) return;
     try {
         FileSystem::createDirectories(*folder, 0700);
@@ -468,10 +471,12 @@ void leaveNotice(const std::optional<FileURL>& folder, const std::string& text) 
     char stamp[32];
     std::snprintf(stamp, sizeof stamp, "%020lld",
                   static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
-    const FileURL url = folder->appending(std::string(stamp) + "-" + Platform::newUUIDString().substr(0, 8) +
-                                          std::string(noticeExtension));
+    const std::string_view extension =
+        notice.tells == Notice::Tells::allInPlace ? allInPlaceNoticeExtension : noticeExtension;
+    const FileURL url =
+        folder->appending(std::string(stamp) + "-" + Platform::newUUIDString().substr(0, 8) + std::string(extension));
     try {
-        FileSystem::writeFileAtomically(url, text, 0600);
+        FileSystem::writeFileAtomically(url, notice.text, 0600);
     } catch (const std::system_error&) {}
 }
 
@@ -571,13 +576,13 @@ bool recoverJournal(Claimed& journal, const JournalContents& contents, JournalRe
         };
         Report::Batch batch = recoverRenames(contents, markRollingBack);
         if (!batch.left.empty()) done = false;
-        leaveNotice(folder, noticeText(batch));
+        leaveNotice(folder, notice(batch));
         report.renames.push_back(std::move(batch));
     }
     if (!contents.movesBack.empty()) {
         Report::Batch batch = recoverMovesBack(contents, journal.token, completeness);
         if (!batch.left.empty()) done = false;
-        leaveNotice(folder, noticeText(batch));
+        leaveNotice(folder, notice(batch));
         report.movesBack.push_back(std::move(batch));
     }
     return done;
@@ -596,7 +601,7 @@ void recoverAt(const FileURL& url, const std::optional<FileURL>& folder, Report&
         } catch (const std::system_error& error) {
             setAside.keepError = error.what();
         }
-        leaveNotice(folder, noticeText(setAside));
+        leaveNotice(folder, notice(setAside));
         report.setAside.push_back(std::move(setAside));
     };
     // A folder, a FIFO, a link or a device where a journal belongs is
@@ -649,7 +654,7 @@ void recoverAt(const FileURL& url, const std::optional<FileURL>& folder, Report&
         journal.mayRewrite = kept;
         const bool done = recoverJournal(journal, contents, reading.completeness, folder, report);
         if (kept && done && !contents.empty()) journal.file.remove();
-        leaveNotice(folder, noticeText(setAside));
+        leaveNotice(folder, notice(setAside));
         report.setAside.push_back(std::move(setAside));
         return;
     }
@@ -715,12 +720,21 @@ std::string noticeText(const Report::SetAside& setAside) {
     return text;
 }
 
-std::vector<std::string> noticeTexts(const Report& report) {
-    std::vector<std::string> texts;
-    for (const auto& batch : report.renames) texts.push_back(noticeText(batch));
-    for (const auto& batch : report.movesBack) texts.push_back(noticeText(batch));
-    for (const auto& setAside : report.setAside) texts.push_back(noticeText(setAside));
-    return texts;
+Notice notice(const Report::Batch& batch) {
+    return {noticeText(batch),
+            batch.end == Report::End::partly ? Notice::Tells::somethingLeft : Notice::Tells::allInPlace};
+}
+
+Notice notice(const Report::SetAside& setAside) {
+    return {noticeText(setAside), Notice::Tells::somethingLeft};
+}
+
+std::vector<Notice> notices(const Report& report) {
+    std::vector<Notice> told;
+    for (const auto& batch : report.renames) told.push_back(notice(batch));
+    for (const auto& batch : report.movesBack) told.push_back(notice(batch));
+    for (const auto& setAside : report.setAside) told.push_back(notice(setAside));
+    return told;
 }
 
 Report run(const JournalFolder& journals, Notices notices) {
@@ -736,8 +750,8 @@ Report run(const JournalFolder& journals, Notices notices) {
     return report;
 }
 
-std::vector<std::string> takeNotices(const JournalFolder& journals) {
-    std::vector<std::string> notices;
+std::vector<Notice> takeNotices(const JournalFolder& journals) {
+    std::vector<Notice> notices;
     if (!journals.folder()) return notices;
     std::vector<FileURL> folders = journals.formerFolders();
     folders.insert(folders.begin(), *journals.folder());
@@ -745,7 +759,9 @@ std::vector<std::string> takeNotices(const JournalFolder& journals) {
         for (const auto& name : namesIn(folder, noticeExtension)) {
             const FileURL url = folder.appending(name);
             try {
-                notices.push_back(FileSystem::readFile(url, maxNoticeBytes));
+                notices.push_back({FileSystem::readFile(url, maxNoticeBytes), endsWith(name, allInPlaceNoticeExtension)
+                                                                                  ? Notice::Tells::allInPlace
+                                                                                  : Notice::Tells::somethingLeft});
                 FileSystem::removeItem(url);
             } catch (const std::system_error&) {}
         }

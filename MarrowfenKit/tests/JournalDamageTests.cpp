@@ -189,7 +189,7 @@ TEST(JournalDamage, RecoversEveryReadableEntryAndTellsWhereTheRestIs) {
         // The user is told: where the journal went and which names to look for.
         const auto notices = Recovery::takeNotices(journals);
         ASSERT_FALSE(notices.empty());
-        const std::string& told = notices.back();
+        const std::string& told = notices.back().text;
         EXPECT_NE(told.find("“" + setAside.keptAs->lastPathComponent() + "”"), std::string::npos) << told;
         EXPECT_NE(told.find("“.marrowfen-" + token + "-”"), std::string::npos) << told;
         EXPECT_EQ(told, Recovery::noticeText(setAside));
@@ -263,8 +263,11 @@ TEST(JournalDamage, TheNoticeCountsTheWholeBatchAndNamesWhatIsStillHidden) {
 
         const auto notices = Recovery::takeNotices(journals);
         ASSERT_EQ(notices.size(), 2u);  // the batch, then the journal kept aside
-        const std::string& told = notices[0];
+        const std::string& told = notices[0].text;
         EXPECT_EQ(told, Recovery::noticeText(batch));
+        // Something is left, and the journal could not be read whole.
+        EXPECT_EQ(notices[0].tells, Recovery::Notice::Tells::somethingLeft);
+        EXPECT_EQ(notices[1].tells, Recovery::Notice::Tells::somethingLeft);
         EXPECT_NE(told.find(c.counted), std::string::npos) << told;
         EXPECT_EQ(told.find("undone"), std::string::npos) << told;
         EXPECT_EQ(told.find("the rename was"), std::string::npos) << told;

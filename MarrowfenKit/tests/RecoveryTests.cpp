@@ -175,8 +175,9 @@ TEST(Recovery, ABatchRenameKilledAtAnyStepIsWholeOrUndone) {
 
         const auto notices = Recovery::takeNotices(journals);
         ASSERT_EQ(notices.size(), 1u);
-        EXPECT_EQ(notices[0], Recovery::noticeText(report.renames[0]));
-        EXPECT_NE(notices[0].find(whole ? "the rename was finished." : "the rename was undone."), std::string::npos);
+        EXPECT_EQ(notices[0].text, Recovery::noticeText(report.renames[0]));
+        EXPECT_NE(notices[0].text.find(whole ? "the rename was finished." : "the rename was undone."),
+                  std::string::npos);
         EXPECT_TRUE(Recovery::takeNotices(journals).empty());
     }
 }
@@ -468,8 +469,8 @@ TEST(Recovery, AMoveKilledWhileItWasPutBackIsPutBackAtTheNextStart) {
         EXPECT_EQ(journalsIn(dir / "Journals"), std::vector<std::string>());
         const auto notices = Recovery::takeNotices(journals);
         ASSERT_EQ(notices.size(), 1u);
-        EXPECT_EQ(notices[0], "Halvane was stopped while putting back " + std::to_string(c.count - 1) +
-                                  " moved items; they were all put back.");
+        EXPECT_EQ(notices[0].text, "Halvane was stopped while putting back " + std::to_string(c.count - 1) +
+                                       " moved items; they were all put back.");
         FileSystem::removeItem(source);
     }
 }
@@ -540,16 +541,16 @@ TEST(Recovery, AMoveBackKilledBeforeTheRemovalLeavesNoSecondCopy) {
             EXPECT_EQ(batch.undone, 3u);
             EXPECT_EQ(treeOf(source), before);
             EXPECT_EQ(TestSupport::sortedNames(destination), std::vector<std::string>{longName});
-            EXPECT_EQ(notices[0], "Halvane was stopped while putting back 3 moved items; they were all put back.");
+            EXPECT_EQ(notices[0].text, "Halvane was stopped while putting back 3 moved items; they were all put back.");
         } else {
             // Nothing that is not provably the copy back goes: both stay.
             EXPECT_EQ(batch.end, Recovery::Report::End::partly);
             EXPECT_EQ(contentsOf(copyBack), copyBackContents);
             EXPECT_EQ(contentsOf(moved), movedContents);
-            EXPECT_NE(notices[0].find("“" + c.whole + "” stays in “" + destination.path() +
-                                      "”: something new is called “" + c.whole + "” in its old folder."),
+            EXPECT_NE(notices[0].text.find("“" + c.whole + "” stays in “" + destination.path() +
+                                           "”: something new is called “" + c.whole + "” in its old folder."),
                       std::string::npos)
-                << notices[0];
+                << notices[0].text;
         }
         FileSystem::removeItem(source);
     }
@@ -589,9 +590,10 @@ TEST(Recovery, AnItemLeftHiddenKeepsTheJournalAndIsNamed) {
         EXPECT_EQ(journalsIn(dir / "Journals").size(), 1u);
         const auto notices = Recovery::takeNotices(journals);
         ASSERT_EQ(notices.size(), 1u);
-        EXPECT_EQ(notices[0].find("the rename was"), std::string::npos) << notices[0];
-        EXPECT_NE(notices[0].find("“a” is still hidden as “.marrowfen-ABCD1234-0” in “" + (dir / "f").path() + "”."),
-                  std::string::npos)
-            << notices[0];
+        EXPECT_EQ(notices[0].text.find("the rename was"), std::string::npos) << notices[0].text;
+        EXPECT_NE(
+            notices[0].text.find("“a” is still hidden as “.marrowfen-ABCD1234-0” in “" + (dir / "f").path() + "”."),
+            std::string::npos)
+            << notices[0].text;
     }
 }

@@ -68,17 +68,23 @@ void AppModel::recoverInterruptedWork() {
             // wrote it to standard error. Those the file-manager host left
             // are taken after it, and go to this standard error too, for a
             // session that shows neither the tray nor a window.
-            std::vector<std::string> notices =
-                Recovery::noticeTexts(Recovery::run(folder, Recovery::Notices::returned));
-            for (auto& text : Recovery::takeNotices(folder)) {
-                std::fprintf(stderr, "marrowfen: %s\n", text.c_str());
-                notices.push_back(std::move(text));
+            std::vector<Recovery::Notice> notices =
+                Recovery::notices(Recovery::run(folder, Recovery::Notices::returned));
+            for (auto& notice : Recovery::takeNotices(folder)) {
+                std::fprintf(stderr, "marrowfen: %s\n", notice.text.c_str());
+                notices.push_back(std::move(notice));
             }
             return notices;
         },
-        [this](std::vector<std::string> notices) {
-            // Held until the user has seen them.
-            for (const auto& text : notices) holdNotice(text, NoticeKind::information);
+        [this](std::vector<MarrowfenKit::Recovery::Notice> notices) {
+            // Held until the user has seen them. An interrupted work put
+            // right is no success of the user's; one with something left is
+            // a failure.
+            using Tells = MarrowfenKit::Recovery::Notice::Tells;
+            for (const auto& notice : notices) {
+                holdNotice(notice.text,
+                           notice.tells == Tells::allInPlace ? NoticeKind::information : NoticeKind::failure);
+            }
         });
 }
 

@@ -130,13 +130,26 @@ Report run(const JournalFolder& folder, Notices notices = Notices::left);
 // could not be read the hidden names found and where.
 std::string noticeText(const Report::Batch& batch);
 std::string noticeText(const Report::SetAside& setAside);
-// The texts of every outcome in `report`: its rename batches, then its
+
+// One outcome told: its text, and whether every item of the work is under
+// a real name of its own (finished or undone) or something is left (items
+// not put back or not found, a record that could not be read whole).
+struct Notice {
+    enum class Tells { allInPlace, somethingLeft };
+    std::string text;
+    Tells tells = Tells::somethingLeft;
+    bool operator==(const Notice&) const = default;
+};
+Notice notice(const Report::Batch& batch);
+Notice notice(const Report::SetAside& setAside);
+// The notices of every outcome in `report`: its rename batches, then its
 // moves put back, then its journals kept aside.
-std::vector<std::string> noticeTexts(const Report& report);
+std::vector<Notice> notices(const Report& report);
 
 // The notices left in `folder` and its former folders (by another
 // process), oldest first in each; each is removed as it is taken, so each
-// is shown once.
-std::vector<std::string> takeNotices(const JournalFolder& folder);
+// is shown once. A notice left by an earlier version, which did not record
+// what it tells, counts as telling of something left.
+std::vector<Notice> takeNotices(const JournalFolder& folder);
 
 }  // namespace MarrowfenKit::Recovery
