@@ -6,6 +6,7 @@
 #include <dlfcn.h>
 #include <glib-object.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -127,6 +128,12 @@ std::optional<std::vector<Format>> formatsOf(const gchar* method, GVariant* para
     return std::nullopt;
 }
 
+// How long GNOME Files' main thread may wait for the application's command
+// socket to take the connection that names its process. The application
+// accepts on a thread of its own, so it answers at once while it runs; one
+// that does not is refused rather than left to hold GNOME Files' windows.
+constexpr std::chrono::milliseconds applicationAnswerLimit(20);
+
 // A call waiting for the bus to say which process made it.
 struct Pending {
     GDBusMethodInvocation* invocation;
@@ -148,7 +155,7 @@ void callerKnown(GObject* bus, GAsyncResult* result, gpointer data) {
             caller = static_cast<int>(pid);
             g_variant_unref(reply);
         }
-        const auto application = Platform::CommandChannel::listenerProcess();
+        const auto application = Platform::CommandChannel::listenerProcess(std::nullopt, applicationAnswerLimit);
         if (!caller || !application || *caller != *application) {
             g_dbus_method_invocation_return_dbus_error(pending->invocation, "org.freedesktop.DBus.Error.AccessDenied",
                                                        "Only the running application may write the clipboard");

@@ -9,16 +9,17 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <string_view>
 #include <utility>
 
 namespace Marrowfen {
 
 namespace {
-constexpr const char* uriListType = "text/uri-list";
 constexpr const char* utf8TextType = "text/plain;charset=utf-8";
-// The desktop file managers' marks of a cut: their own paste then moves.
-constexpr const char* gnomeCopiedFilesType = "x-special/gnome-copied-files";
-constexpr const char* kdeCutSelectionType = "application/x-kde-cutselection";
+
+QString mimeType(std::string_view type) {
+    return QString::fromLatin1(type.data(), qsizetype(type.size()));
+}
 }  // namespace
 
 std::string uriListFromFileURLs(const std::vector<Platform::FileURL>& urls) {
@@ -193,19 +194,22 @@ void SystemPasteboard::writeFileURLs(const std::vector<Platform::FileURL>& urls)
 std::vector<Platform::FileURL> SystemPasteboard::markedCut() const {
     const QMimeData* data = watch_->clipboard->mimeData(QClipboard::Clipboard);
     if (!data) return {};
-    auto bytesOf = [data](const char* type) -> std::optional<std::string> {
-        if (!data->hasFormat(QString::fromLatin1(type))) return std::nullopt;
-        const QByteArray bytes = data->data(QString::fromLatin1(type));
+    auto bytesOf = [data](std::string_view type) -> std::optional<std::string> {
+        if (!data->hasFormat(mimeType(type))) return std::nullopt;
+        const QByteArray bytes = data->data(mimeType(type));
         return std::string(bytes.constData(), std::size_t(bytes.size()));
     };
-    return fileManagerCut(bytesOf(gnomeCopiedFilesType), bytesOf(kdeCutSelectionType), bytesOf(uriListType))
+    namespace Cut = MarrowfenKit::FileManagerCut;
+    return fileManagerCut(bytesOf(Cut::gnomeCopiedFilesType), bytesOf(Cut::kdeCutSelectionType),
+                          bytesOf(Cut::uriListType))
         .value_or(std::vector<Platform::FileURL>{});
 }
 
 std::vector<Platform::FileURL> SystemPasteboard::fileURLs() const {
     const QMimeData* data = watch_->clipboard->mimeData(QClipboard::Clipboard);
-    if (!data || !data->hasFormat(uriListType)) return {};
-    const QByteArray bytes = data->data(uriListType);
+    const QString uriList = mimeType(MarrowfenKit::FileManagerCut::uriListType);
+    if (!data || !data->hasFormat(uriList)) return {};
+    const QByteArray bytes = data->data(uriList);
     return fileURLsFromUriList(std::string(bytes.constData(), std::size_t(bytes.size())));
 }
 
