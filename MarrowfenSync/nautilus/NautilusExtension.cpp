@@ -41,6 +41,7 @@
 #include "Platform/CommandChannel.h"
 #include "Platform/FileSystem.h"
 #include "Platform/InstallLayout.h"
+#include "WindowOrder.h"
 
 #include <dlfcn.h>
 #include <gio/gio.h>
@@ -305,6 +306,10 @@ void handleViewsCall(GDBusConnection*, const gchar*, const gchar*, const gchar*,
     try {
         if (extension && ViewReport::viewsMethod == method) {
             g_dbus_method_invocation_return_value(invocation, viewsReply());
+            return;
+        }
+        if (extension && ViewReport::windowsMethod == method) {
+            g_dbus_method_invocation_return_value(invocation, MarrowfenNautilus::windowsReply());
             return;
         }
         if (extension && ViewReport::startRenameMethod == method &&
