@@ -80,8 +80,9 @@ void GoToPanel::place() {
     panel_->move(screens_.frame().topLeftToQt(Placement::goToPanelTopLeft(screen, window)));
 }
 
-void GoToPanel::show(std::optional<FileURL> base) {
+void GoToPanel::show(std::optional<FileURL> base, MarrowfenKit::CommandOrigin origin) {
     const std::uint64_t thisShow = ++showCount_;
+    origin_ = origin;
     state_.reset(base);
     if (!panel_) build();
     place();
@@ -138,19 +139,19 @@ void GoToPanel::goTo(const FileURL& url, Found found) {
     if (panel_) panel_->hide();
     if (!plainFolder) {
         // Files are shown selected in their folder, never opened.
-        layers_.workspace.reveal({url});
+        layers_.workspace.reveal({url}, origin_);
         return;
     }
-    layers_.finder.showInFinder(url, this, [this, folder = url](bool shown) {
+    layers_.finder.showInFinder(url, origin_, this, [this, folder = url, origin = origin_](bool shown) {
         if (shown) return;
         // The item may have changed since: only a folder is opened.
         runThen(
             reading_, this, [folder] { return look(folder); },
-            [this, folder](Found now) {
+            [this, folder, origin](Found now) {
                 if (now.folder) {
                     layers_.workspace.open(folder);
                 } else if (now.exists) {
-                    layers_.workspace.reveal({folder});
+                    layers_.workspace.reveal({folder}, origin);
                 }
             });
     });

@@ -8,14 +8,16 @@
 //     (window object path → the locations of its tabs);
 //   - the views our extension saw inside GNOME Files (MarrowfenSync's
 //     ViewReport: each folder with its selected items, most recent first),
-//     and GNOME Files' own rename of an item, started by our extension;
+//     GNOME Files' windows in the order the user last focused them, and
+//     GNOME Files' own rename of an item, started by our extension;
 //   - org.freedesktop.FileManager1.ShowItems (the items selected in their
 //     folder's window);
 //   - a GNOME Files window's own action "open-location" (org.gtk.Actions on
 //     the window's object path), which makes that window go to a location;
 //   - Dolphin's instances (org.kde.dolphin-<pid>) and the interface of
 //     their window, /dolphin/Dolphin_1 org.kde.dolphin.MainWindow
-//     (isItemVisibleInAnyView, openFiles, activateWindow).
+//     (isItemVisibleInAnyView, isUrlOpen, openFiles, openDirectories,
+//     activateWindow).
 // Locations travel as URI text, names percent-encoded, as the file managers
 // give them.
 //
@@ -32,9 +34,13 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Marrowfen {
+
+// GNOME Files' well-known name on the session bus.
+inline constexpr std::string_view gnomeFilesBusName = "org.gnome.Nautilus";
 
 class FileManagerBus {
 public:
@@ -58,6 +64,11 @@ public:
     // most recent first.
     virtual void extensionViews(const std::string& busName, QObject* context,
                                 std::function<void(std::optional<std::vector<View>>)> done) = 0;
+    // The object paths of the windows of the file manager at `busName`, most
+    // recently focused first, as our extension inside it sees them (the keys
+    // of WindowLocations).
+    virtual void extensionWindows(const std::string& busName, QObject* context,
+                                  std::function<void(std::optional<std::vector<std::string>>)> done) = 0;
     // Asks our extension inside the file manager at `busName` to start the
     // file manager's own rename of the item at `itemURI`; true when it did.
     virtual void startRename(const std::string& busName, const std::string& itemURI, QObject* context,
@@ -82,6 +93,15 @@ public:
     // front; true when it took the call.
     virtual void dolphinShowItems(const std::string& busName, const std::vector<std::string>& uris, QObject* context,
                                   std::function<void(bool)> done) = 0;
+    // Whether a view of the Dolphin at `busName` shows the folder at `uri`;
+    // false also when it does not answer.
+    virtual void dolphinShowsFolder(const std::string& busName, const std::string& uri, QObject* context,
+                                    std::function<void(bool)> done) = 0;
+    // The Dolphin at `busName` shows the folder (the view that shows it
+    // becomes the active one, else a new tab opens on it) and brings its
+    // window to the front; true when it took the call.
+    virtual void dolphinShowFolder(const std::string& busName, const std::string& uri, QObject* context,
+                                   std::function<void(bool)> done) = 0;
 };
 
 // Qt's session-bus connection (or the bus at `busAddress`).
@@ -101,6 +121,8 @@ public:
                          std::function<void(std::optional<WindowLocations>)> done) override;
     void extensionViews(const std::string& busName, QObject* context,
                         std::function<void(std::optional<std::vector<View>>)> done) override;
+    void extensionWindows(const std::string& busName, QObject* context,
+                          std::function<void(std::optional<std::vector<std::string>>)> done) override;
     void startRename(const std::string& busName, const std::string& itemURI, QObject* context,
                      std::function<void(bool)> done) override;
     void showItems(const std::string& busName, const std::vector<std::string>& uris, QObject* context,
@@ -112,6 +134,10 @@ public:
                           std::function<void(bool)> done) override;
     void dolphinShowItems(const std::string& busName, const std::vector<std::string>& uris, QObject* context,
                           std::function<void(bool)> done) override;
+    void dolphinShowsFolder(const std::string& busName, const std::string& uri, QObject* context,
+                            std::function<void(bool)> done) override;
+    void dolphinShowFolder(const std::string& busName, const std::string& uri, QObject* context,
+                           std::function<void(bool)> done) override;
 
 private:
     std::string busAddress_;
