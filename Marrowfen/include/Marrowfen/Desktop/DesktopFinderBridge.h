@@ -90,8 +90,8 @@ public:
     BridgeAvailability availability() const override;
     void frontFinderFolder(QObject* context, Completion<std::optional<Platform::FileURL>> done) override;
     void finderSelection(QObject* context, Completion<std::vector<Platform::FileURL>> done) override;
-    void showInFinder(const Platform::FileURL& folder, MarrowfenKit::CommandOrigin origin, QObject* context,
-                      Completion<bool> done) override;
+    void showInFinder(const Platform::FileURL& folder, FolderLook look, MarrowfenKit::CommandOrigin origin,
+                      QObject* context, Completion<bool> done) override;
     using FinderBridge::showInFinder;
     void startRenaming(const Platform::FileURL& item, QObject* context, Completion<bool> done) override;
     std::optional<RunningApp> finderApp() const override;

@@ -104,6 +104,11 @@ struct BridgeAvailability {
     friend bool operator==(const BridgeAvailability&, const BridgeAvailability&) = default;
 };
 
+// What the caller's look at a folder's path found, made off the UI thread
+// just before it asks for the folder to be shown: the bridge goes by it and
+// does not look again.
+enum class FolderLook { folder, notFolder };
+
 class FinderBridge {
 public:
     template <class T>
@@ -117,12 +122,13 @@ public:
 
     virtual void frontFinderFolder(QObject* context, Completion<std::optional<Platform::FileURL>> done) = 0;
     virtual void finderSelection(QObject* context, Completion<std::vector<Platform::FileURL>> done) = 0;
-    // true when the file manager took the folder. A go started from
+    // true when the file manager took the folder; false without asking it
+    // for a path the caller found no folder at (`look`). A go started from
     // Dolphin's menus (`origin`) is shown in Dolphin.
-    virtual void showInFinder(const Platform::FileURL& folder, MarrowfenKit::CommandOrigin origin, QObject* context,
-                              Completion<bool> done) = 0;
-    void showInFinder(const Platform::FileURL& folder, QObject* context, Completion<bool> done) {
-        showInFinder(folder, MarrowfenKit::CommandOrigin::unknown, context, std::move(done));
+    virtual void showInFinder(const Platform::FileURL& folder, FolderLook look, MarrowfenKit::CommandOrigin origin,
+                              QObject* context, Completion<bool> done) = 0;
+    void showInFinder(const Platform::FileURL& folder, FolderLook look, QObject* context, Completion<bool> done) {
+        showInFinder(folder, look, MarrowfenKit::CommandOrigin::unknown, context, std::move(done));
     }
     // Starts the file manager's own rename of `item`, only while the view
     // the user worked in last selected exactly that item; true when a rename

@@ -18,6 +18,8 @@ public:
                           std::function<void(std::optional<std::vector<std::string>>)> done) override;
     void startRename(const std::string& busName, const std::string& itemURI, QObject* context,
                      std::function<void(bool)> done) override;
+    void endCut(const std::string& busName, const std::vector<std::string>& itemURIs, QObject* context,
+                std::function<void(bool)> done) override;
     void showItems(const std::string& busName, const std::vector<std::string>& uris, QObject* context,
                    std::function<void(bool)> done) override;
     // A window `locations` lists goes there at once (unless showSucceeds is
@@ -33,10 +35,17 @@ public:
                             std::function<void(bool)> done) override;
     void dolphinShowFolder(const std::string& busName, const std::string& uri, QObject* context,
                            std::function<void(bool)> done) override;
+    // Answer clipboardWritten.
+    void setClipboardText(const std::string& busName, const std::string& text, QObject* context,
+                          std::function<void(bool)> done) override;
+    void setClipboardCut(const std::string& busName, const std::vector<Platform::FileURL>& items, QObject* context,
+                         std::function<void(bool)> done) override;
 
     bool available = true;
     bool renameStarts = true;
+    bool cutEnds = true;
     bool showSucceeds = true;
+    bool clipboardWritten = true;
     std::optional<WindowLocations> locations;
     std::optional<std::vector<View>> views;
     std::optional<std::vector<std::string>> windowsByFocus;  // what our extension names, most recently focused first
@@ -50,7 +59,8 @@ public:
     std::vector<std::string> asked;
     // The other calls, each as its words: "showItems <bus or -> <uri>…",
     // "openLocation <bus> <window> <uri>", "dolphinShowItems <bus> <uri>…",
-    // "dolphinShowFolder <bus> <uri>".
+    // "dolphinShowFolder <bus> <uri>", "setClipboardText <bus> <text>", "setClipboardCut <bus> <path>…",
+    // "endCut <bus> <uri>…".
     std::vector<std::string> calls;
 };
 
