@@ -147,18 +147,18 @@ void GoToPanel::goTo(const FileURL& url, Found found) {
     // bridge goes by it.
     layers_.finder.showInFinder(url, FolderLook::folder, origin_, this,
                                 [this, folder = url, origin = origin_](bool shown) {
-        if (shown) return;
-        // The item may have changed since: only a folder is opened.
-        runThen(
-            reading_, this, [folder] { return look(folder); },
-            [this, folder, origin](Found now) {
-                if (now.folder) {
-                    layers_.workspace.open(folder);
-                } else if (now.exists) {
-                    layers_.workspace.reveal({folder}, origin);
-                }
-            });
-    });
+                                    if (shown) return;
+                                    // The item may have changed since: only a folder is opened.
+                                    runThen(
+                                        reading_, this, [folder] { return look(folder); },
+                                        [this, folder, origin](Found now) {
+                                            if (now.folder) {
+                                                layers_.workspace.open(folder);
+                                            } else if (now.exists) {
+                                                layers_.workspace.reveal({folder}, origin);
+                                            }
+                                        });
+                                });
 }
 
 void GoToPanel::close() {

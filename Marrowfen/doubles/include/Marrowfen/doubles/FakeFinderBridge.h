@@ -31,8 +31,8 @@ public:
         calls.emplace_back("finderSelection");
         answer(context, [done = std::move(done), items = selection] { done(items); });
     }
-    void showInFinder(const Platform::FileURL& folder, FolderLook, MarrowfenKit::CommandOrigin origin,
-                      QObject* context, Completion<bool> done) override {
+    void showInFinder(const Platform::FileURL& folder, FolderLook, MarrowfenKit::CommandOrigin origin, QObject* context,
+                      Completion<bool> done) override {
         calls.emplace_back("showInFinder");
         shownFolders.push_back(folder);
         shownOrigins.push_back(origin);
