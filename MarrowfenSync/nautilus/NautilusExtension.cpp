@@ -349,7 +349,8 @@ void handleViewsCall(GDBusConnection*, const gchar*, const gchar*, const gchar*,
             std::vector<std::string> items(uris, uris + g_strv_length(const_cast<gchar**>(uris)));
             g_free(uris);
             // Answered once the clipboard's text was read.
-            MarrowfenNautilus::endCut(ownClipboard(), items, [invocation](bool ended) {
+            MarrowfenNautilus::endCut(ownClipboard(), items, [invocation, items](bool ended) {
+                if (ended && extension) extension->cuts.movedAway(MarrowfenNautilus::cutItems(items));
                 g_dbus_method_invocation_return_value(invocation, g_variant_new("(b)", ended ? TRUE : FALSE));
             });
             return;
@@ -394,9 +395,9 @@ void unregisterViews() {
 // Hands the clipboard's text (nothing when it could not be read whole) to
 // the cut watch and sends the report it asks for, without starting the
 // application: a cut nobody listens to is told again ahead of a paste.
-void clipboardRead(std::uint64_t change, std::optional<std::string_view> text) {
+void clipboardRead(std::uint64_t change, std::optional<std::string_view> text, MarrowfenSync::ClipboardHolder holder) {
     if (!extension || change != extension->clipboardChange) return;
-    if (auto report = extension->cuts.changed(text)) {
+    if (auto report = extension->cuts.changed(text, holder)) {
         extension->sends.post({Send{{report->url(), false}, {}}});
     }
 }
@@ -426,7 +427,7 @@ void chunkRead(GObject*, GAsyncResult* result, gpointer data) {
             read->text.append(chunk, size);
             done = false;
         }
-        if (done) clipboardRead(read->change, text);
+        if (done) clipboardRead(read->change, text, MarrowfenSync::ClipboardHolder::another);
     } catch (...) {
         // Boundary of a GIO callback (C): the read ends here, and the cut is
         // not reported to the application.
@@ -455,7 +456,7 @@ void clipboardStreamOpened(GObject* clipboard, GAsyncResult* result, gpointer da
     g_clear_error(&error);
     if (!stream) {
         try {
-            clipboardRead(change, std::nullopt);
+            clipboardRead(change, std::nullopt, MarrowfenSync::ClipboardHolder::another);
         } catch (...) {
             // Boundary of a GTK callback (C): the change is not reported.
         }
@@ -584,7 +585,9 @@ void clipboardChanged(GObject* clipboard, gpointer) {
         if (!extension || !extension->gtk.canWatchClipboard()) return;
         const std::uint64_t change = ++extension->clipboardChange;
         if (GObject* provider = extension->gtk.content(clipboard)) {
-            readOwnContents(provider, [change](std::optional<std::string_view> text) { clipboardRead(change, text); });
+            readOwnContents(provider, [change](std::optional<std::string_view> text) {
+                clipboardRead(change, text, MarrowfenSync::ClipboardHolder::fileManager);
+            });
             return;
         }
         static const char* types[] = {gnomeCopiedFilesType, nullptr};
