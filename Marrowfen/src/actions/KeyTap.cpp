@@ -74,8 +74,9 @@ public:
     // Another program changed the pasteboard: a cut the file manager marked
     // there becomes the pending cut, as a Copy the tap waited for does; any
     // other change ends a pending cut at once. A used-up cut shown again is
-    // no change, and the news that our own write left the clipboard does not
-    // end the reported cut that replaced it.
+    // no change, also after an empty clipboard, and the news that our own
+    // write left the clipboard does not end the reported cut that replaced
+    // it.
     void pasteboardChangedElsewhere(KeyTap& tap);
 
     // After the posted Copy: looks at the pasteboard every 50 ms until its
@@ -128,7 +129,10 @@ void KeyTap::Private::pasteboardChangedElsewhere(KeyTap& tap) {
         return;
     }
     if (!items.empty() && usedUp && items == usedUp->items) return;
-    usedUp.reset();
+    // An empty clipboard holds nothing newer: Qt on Wayland shows one while
+    // the application lacks the keyboard, and the compositor's copy of the
+    // used-up cut comes back with the keyboard.
+    if (!items.empty() || layers.pasteboard.text() || !layers.pasteboard.fileURLs().empty()) usedUp.reset();
     if (!items.empty()) {
         tap.machine.copied(std::move(items), count);
     } else if (!tap.machine.pasteboardChanged(count)) {
