@@ -29,6 +29,11 @@ constexpr int copyLookLimit = 20;
 // The pasteboard watch while a cut is pending.
 constexpr Duration watchInterval{500};
 
+// Whether the pasteboard holds neither text nor file URLs.
+bool holdsNothing(const Pasteboard& pasteboard) {
+    return !pasteboard.text() && pasteboard.fileURLs().empty();
+}
+
 }  // namespace
 
 class KeyTap::Private {
@@ -132,7 +137,7 @@ void KeyTap::Private::pasteboardChangedElsewhere(KeyTap& tap) {
     // An empty clipboard holds nothing newer: Qt on Wayland shows one while
     // the application lacks the keyboard, and the compositor's copy of the
     // used-up cut comes back with the keyboard.
-    if (!items.empty() || layers.pasteboard.text() || !layers.pasteboard.fileURLs().empty()) usedUp.reset();
+    if (!items.empty() || !holdsNothing(layers.pasteboard)) usedUp.reset();
     if (!items.empty()) {
         tap.machine.copied(std::move(items), count);
     } else if (!tap.machine.pasteboardChanged(count)) {
