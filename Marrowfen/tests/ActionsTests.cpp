@@ -385,6 +385,12 @@ private slots:
         f.perform(FinderAction::goTo, std::nullopt, target, {item});
         QCOMPARE(f.panels.sizePanel.shown, (std::vector<std::vector<FileURL>>{{}, {target}}));
         QCOMPARE(f.panels.goTo.shown, (std::vector<std::optional<FileURL>>{std::nullopt, target}));
+        // Go to Path from Dolphin's menus goes in Dolphin.
+        f.actions.perform(MarrowfenKit::FinderCommand(FinderAction::goTo, std::nullopt, target, {}),
+                          MarrowfenKit::CommandOrigin::dolphin);
+        using MarrowfenKit::CommandOrigin;
+        QCOMPARE(f.panels.goTo.shownOrigins,
+                 (std::vector{CommandOrigin::unknown, CommandOrigin::unknown, CommandOrigin::dolphin}));
     }
 
     void commandsWaitWhileAnAlertIsOpen() {

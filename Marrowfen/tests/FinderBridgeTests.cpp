@@ -362,6 +362,137 @@ private slots:
         QCOMPARE(answers, std::vector<bool>(6, true));
     }
 
+    // Where no window list tells (Wayland), the window the user worked in:
+    // the one showing the latest view, else the most recently focused.
+    void workedInWindowFollowsTheLatestViewThenTheFocus_data() {
+        QTest::addColumn<QStringList>("byFocus");
+        QTest::addColumn<QStringList>("viewFolders");
+        QTest::addColumn<QString>("expected");
+        const QString w1 = QString::fromStdString(window1), w2 = QString::fromStdString(window2);
+        // window 1 shows /a and /b (tabs), window 2 shows /c.
+        QTest::newRow("latest view's window, though focused earlier")
+            << QStringList{w2, w1} << QStringList{"file:///b", "file:///c"} << w1;
+        QTest::newRow("a view no window shows is passed over")
+            << QStringList{w1, w2} << QStringList{"file:///gone", "file:///c"} << w2;
+        QTest::newRow("no view: the most recently focused") << QStringList{w2, w1} << QStringList{} << w2;
+        QTest::newRow("a window GNOME Files does not list is no choice")
+            << QStringList{"/org/gnome/Nautilus/window/9", w1} << QStringList{"file:///gone"} << w1;
+        QTest::newRow("no listed window")
+            << QStringList{"/org/gnome/Nautilus/window/9"} << QStringList{"file:///c"} << QString();
+        QTest::newRow("no window") << QStringList{} << QStringList{"file:///c"} << QString();
+    }
+    void workedInWindowFollowsTheLatestViewThenTheFocus() {
+        QFETCH(QStringList, byFocus);
+        QFETCH(QStringList, viewFolders);
+        QFETCH(QString, expected);
+        const FileManagerBus::WindowLocations locations{{window1, {"file:///a", "file:///b"}},
+                                                        {window2, {"file:///c"}}};
+        std::vector<std::string> windows;
+        for (const QString& window : byFocus) windows.push_back(window.toStdString());
+        std::vector<FileManagerBus::View> views;
+        for (const QString& folder : viewFolders) views.push_back({folder.toStdString(), {}});
+        const auto window = workedInWindow(windows, locations, views);
+        QCOMPARE(window.value_or(""), expected.toStdString());
+        // Two windows on the latest view's folder: the more recently focused.
+        const FileManagerBus::WindowLocations both{{window1, {"file:///a"}}, {window2, {"file:///a"}}};
+        QCOMPARE(workedInWindow({window2, window1}, both, {{"file:///a", {}}}), std::optional(window2));
+    }
+
+    // Without a window list GNOME Files' window the user worked in goes to
+    // the folder (no new window); GNOME Files without our extension, or
+    // with no window open, gets ShowFolders / ShowItems as before.
+    void waylandShowsInTheWindowWorkedIn() {
+        FakeLayers fake;
+        fake.runningApps.windows = std::nullopt;
+        auto& bus = fake.fileManagers;
+        bus.locations = FileManagerBus::WindowLocations{{window1, {"file:///work"}}, {window2, {"file:///x"}}};
+        bus.views = std::vector<FileManagerBus::View>{{"file:///work", {"file:///work/a"}}};
+        bus.windowsByFocus = std::vector<std::string>{window2, window1};
+        FileManagerShow show(fake.runningApps, bus);
+        QObject context;
+        std::vector<bool> answers;
+        auto run = [&](auto&& call) {
+            bus.calls.clear();
+            bus.shown.clear();
+            call();
+            return bus.calls;
+        };
+        auto folder = [&] {
+            show.showFolder(FileURL("/else/"), MarrowfenKit::CommandOrigin::unknown, &context,
+                            [&](bool ok) { answers.push_back(ok); });
+        };
+        auto items = [&] {
+            show.showItems({FileURL("/else/n 1.txt")}, MarrowfenKit::CommandOrigin::unknown, &context,
+                           [&](bool ok) { answers.push_back(ok); });
+        };
+        const std::string nautilus = "org.gnome.Nautilus ";
+        QCOMPARE(run(folder), (std::vector<std::string>{"openLocation " + nautilus + window1 + " file:///else"}));
+        QVERIFY(bus.shown.empty());
+        bus.locations = FileManagerBus::WindowLocations{{window1, {"file:///work"}}, {window2, {"file:///x"}}};
+        QCOMPARE(run(items), (std::vector<std::string>{"openLocation " + nautilus + window1 + " file:///else",
+                                                       "showItems " + nautilus + "file:///else/n%201.txt"}));
+        QCOMPARE(bus.asked.front(), std::string("extensionWindows org.gnome.Nautilus"));
+
+        for (const auto& order :
+             {std::optional<std::vector<std::string>>{}, std::optional(std::vector<std::string>{})}) {
+            bus.windowsByFocus = order;
+            QCOMPARE(run(folder), std::vector<std::string>{});
+            QCOMPARE(bus.shown, (std::vector<std::vector<std::string>>{{"file:///else"}}));
+            QCOMPARE(run(items), (std::vector<std::string>{"showItems - file:///else/n%201.txt"}));
+        }
+        QCOMPARE(answers, std::vector<bool>(6, true));
+    }
+
+    // A go from Dolphin's menus shows the folder in the Dolphin that shows
+    // it (that view becomes the active one), else in the first; the
+    // locations go as Dolphin writes them, or it would open a second tab.
+    void dolphinShowsAFolderInTheViewThatShowsIt() {
+        FakeLayers fake;
+        auto& bus = fake.fileManagers;
+        bus.dolphins = {"org.kde.dolphin-10", "org.kde.dolphin-20"};
+        bus.dolphinsShowing = {"org.kde.dolphin-20"};
+        FileManagerShow show(fake.runningApps, bus);
+        QObject context;
+        std::vector<bool> answers;
+        const FileURL folder("/w/a (1),#/");
+        const std::string dolphinForm = "file:///w/a%20(1),%23";
+        QCOMPARE(dolphinURI(folder), dolphinForm);
+        auto run = [&] {
+            bus.calls.clear();
+            show.showFolder(folder, MarrowfenKit::CommandOrigin::dolphin, &context,
+                            [&](bool ok) { answers.push_back(ok); });
+            return bus.calls;
+        };
+        QCOMPARE(run(), (std::vector<std::string>{"dolphinShowFolder org.kde.dolphin-20 " + dolphinForm}));
+        QCOMPARE(bus.asked.back(), "dolphinShowsFolder org.kde.dolphin-20 " + dolphinForm);
+        bus.dolphinsShowing.clear();
+        QCOMPARE(run(), (std::vector<std::string>{"dolphinShowFolder org.kde.dolphin-10 " + dolphinForm}));
+        // Items from Dolphin go in the same form.
+        bus.calls.clear();
+        show.showItems({folder.appending("b;c.txt")}, MarrowfenKit::CommandOrigin::dolphin, &context,
+                       [&](bool ok) { answers.push_back(ok); });
+        QCOMPARE(bus.calls,
+                 (std::vector<std::string>{"dolphinShowItems org.kde.dolphin-10 " + dolphinForm + "/b;c.txt"}));
+        // Dolphin gone: GNOME Files' front window.
+        bus.dolphins.clear();
+        bus.locations = FileManagerBus::WindowLocations{{window1, {"file:///other"}}};
+        fake.runningApps.windows = std::vector<WindowInfo>{fileManagerWindow(gnomeFilesIdentifier, busName, window1)};
+        QCOMPARE(run(),
+                 (std::vector<std::string>{"openLocation :1.7 " + window1 + " " + folder.standardized().urlString()}));
+        QCOMPARE(answers, std::vector<bool>(4, true));
+    }
+
+    // GNOME Files leaves delimiters unescaped where our URLs escape them: a
+    // window showing the folder is found all the same.
+    void locationsCompareAsPaths() {
+        QVERIFY(sameLocation("file:///w/a%20(1)", "file:///w/a%20%281%29"));
+        QVERIFY(sameLocation("file:///w/a/", "file:///w/a"));
+        QVERIFY(!sameLocation("file:///w/a", "file:///w/b"));
+        QVERIFY(sameLocation("trash:///", "trash:///"));
+        QVERIFY(!sameLocation("trash:///a", "file:///a"));
+        QVERIFY(showsFolder({{window1, {"file:///x", "file:///w/a%20(1)"}}}, FileURL("/w/a (1)").urlString()));
+    }
+
     void windowFrames_data() {
         QTest::addColumn<QList<WindowInfo>>("windows");
         QTest::addColumn<bool>("hasScreen");

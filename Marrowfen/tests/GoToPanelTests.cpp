@@ -164,6 +164,25 @@ private slots:
         QCOMPARE(f.fakes.workspace.revealed, (std::vector<std::vector<FileURL>>{{f.home / "notes.txt"}}));
         QCOMPARE(f.fakes.workspace.opened.size(), size_t(4));
         QCOMPARE(f.fakes.finder.shownFolders.size(), size_t(4));
+
+        // Shown from Dolphin's menus: both go to Dolphin; the next showing
+        // from elsewhere does not.
+        using MarrowfenKit::CommandOrigin;
+        f.fakes.finder.showSucceeds = true;
+        for (const char* text : {"~/Documents", "~/notes.txt"}) {
+            f.panel.show(f.home.url(), CommandOrigin::dolphin);
+            f.state().setText(text);
+            f.panel.go();
+            f.drain();
+        }
+        f.panel.show(f.home.url());
+        f.state().setText("~/Music");
+        f.panel.go();
+        f.drain();
+        const auto unknown = CommandOrigin::unknown;
+        QCOMPARE(f.fakes.finder.shownOrigins,
+                 (std::vector{unknown, unknown, unknown, unknown, CommandOrigin::dolphin, unknown}));
+        QCOMPARE(f.fakes.workspace.revealedFrom, (std::vector{CommandOrigin::unknown, CommandOrigin::dolphin}));
     }
 
     // Go's look at the item counts only for the text and the showing it was

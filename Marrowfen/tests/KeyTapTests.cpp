@@ -721,6 +721,7 @@ private slots:
         for (const bool reported : {false, true}) {
             const char* origin = reported ? "reported" : "seen";
             QTest::addRow("%s, then nothing", origin) << reported << "nothing" << false << false;
+            QTest::addRow("%s, then an empty clipboard", origin) << reported << "empty" << false << false;
             QTest::addRow("%s, then text copied elsewhere", origin) << reported << "text" << true << true;
             QTest::addRow("%s, then our own copy", origin) << reported << "own copy" << true << true;
             QTest::addRow("%s, then its end reported", origin) << reported << "ended" << false << true;
@@ -745,6 +746,7 @@ private slots:
         QCOMPARE(rig.fakes.fileManagers.calls,
                  Log{"endCut org.gnome.Nautilus " + rig.first.urlString() + " " + rig.second.urlString()});
 
+        if (between == "empty") rig.fakes.pasteboard.outsideChange();
         if (between == "text") rig.fakes.pasteboard.outsideChange("text");
         if (between == "own copy") rig.fakes.pasteboard.writeText(rig.first.path());
         if (between == "ended") rig.tap.fileManagerCut({});

@@ -5,16 +5,18 @@
 
 namespace MarrowfenNautilus {
 
-void endCut(const OwnClipboard& clipboard, const std::vector<std::string>& itemURIs, std::function<void(bool)> done) {
+std::vector<Platform::FileURL> cutItems(const std::vector<std::string>& itemURIs) {
     std::vector<Platform::FileURL> items;
     for (const std::string& uri : itemURIs) {
         auto item = Platform::FileURL::fromURLString(uri);
-        if (!item) {
-            done(false);
-            return;
-        }
+        if (!item) return {};
         items.push_back(std::move(*item));
     }
+    return items;
+}
+
+void endCut(const OwnClipboard& clipboard, const std::vector<std::string>& itemURIs, std::function<void(bool)> done) {
+    std::vector<Platform::FileURL> items = cutItems(itemURIs);
     GObject* contents = clipboard.contents();
     if (!contents || items.empty()) {
         done(false);

@@ -12,6 +12,8 @@
 // Runs on GNOME Files' main thread; the answer comes later on that thread.
 // Nothing here throws beyond memory exhaustion.
 
+#include "Platform/FileURL.h"
+
 #include <gio/gio.h>
 
 #include <functional>
@@ -41,5 +43,8 @@ struct OwnClipboard {
 // (URIs, in order) and still does once their text was read; `done` says
 // whether it did.
 void endCut(const OwnClipboard& clipboard, const std::vector<std::string>& itemURIs, std::function<void(bool)> done);
+
+// The items of those URIs (none when one is no file URL).
+std::vector<Platform::FileURL> cutItems(const std::vector<std::string>& itemURIs);
 
 }  // namespace MarrowfenNautilus

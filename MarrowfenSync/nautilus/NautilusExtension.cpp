@@ -48,6 +48,7 @@
 #include "Platform/CommandChannel.h"
 #include "Platform/FileSystem.h"
 #include "Platform/InstallLayout.h"
+#include "WindowOrder.h"
 
 #include <dlfcn.h>
 #include <gio/gio.h>
@@ -330,6 +331,10 @@ void handleViewsCall(GDBusConnection*, const gchar*, const gchar*, const gchar*,
             g_dbus_method_invocation_return_value(invocation, viewsReply());
             return;
         }
+        if (extension && ViewReport::windowsMethod == method) {
+            g_dbus_method_invocation_return_value(invocation, MarrowfenNautilus::windowsReply());
+            return;
+        }
         if (extension && ViewReport::startRenameMethod == method &&
             g_variant_is_of_type(parameters, G_VARIANT_TYPE("(s)"))) {
             const gchar* item = nullptr;
@@ -344,7 +349,8 @@ void handleViewsCall(GDBusConnection*, const gchar*, const gchar*, const gchar*,
             std::vector<std::string> items(uris, uris + g_strv_length(const_cast<gchar**>(uris)));
             g_free(uris);
             // Answered once the clipboard's text was read.
-            MarrowfenNautilus::endCut(ownClipboard(), items, [invocation](bool ended) {
+            MarrowfenNautilus::endCut(ownClipboard(), items, [invocation, items](bool ended) {
+                if (ended && extension) extension->cuts.movedAway(MarrowfenNautilus::cutItems(items));
                 g_dbus_method_invocation_return_value(invocation, g_variant_new("(b)", ended ? TRUE : FALSE));
             });
             return;
@@ -389,9 +395,9 @@ void unregisterViews() {
 // Hands the clipboard's text (nothing when it could not be read whole) to
 // the cut watch and sends the report it asks for, without starting the
 // application: a cut nobody listens to is told again ahead of a paste.
-void clipboardRead(std::uint64_t change, std::optional<std::string_view> text) {
+void clipboardRead(std::uint64_t change, std::optional<std::string_view> text, MarrowfenSync::ClipboardHolder holder) {
     if (!extension || change != extension->clipboardChange) return;
-    if (auto report = extension->cuts.changed(text)) {
+    if (auto report = extension->cuts.changed(text, holder)) {
         extension->sends.post({Send{{report->url(), false}, {}}});
     }
 }
@@ -421,7 +427,7 @@ void chunkRead(GObject*, GAsyncResult* result, gpointer data) {
             read->text.append(chunk, size);
             done = false;
         }
-        if (done) clipboardRead(read->change, text);
+        if (done) clipboardRead(read->change, text, MarrowfenSync::ClipboardHolder::another);
     } catch (...) {
         // Boundary of a GIO callback (C): the read ends here, and the cut is
         // not reported to the application.
@@ -450,7 +456,7 @@ void clipboardStreamOpened(GObject* clipboard, GAsyncResult* result, gpointer da
     g_clear_error(&error);
     if (!stream) {
         try {
-            clipboardRead(change, std::nullopt);
+            clipboardRead(change, std::nullopt, MarrowfenSync::ClipboardHolder::another);
         } catch (...) {
             // Boundary of a GTK callback (C): the change is not reported.
         }
@@ -579,7 +585,9 @@ void clipboardChanged(GObject* clipboard, gpointer) {
         if (!extension || !extension->gtk.canWatchClipboard()) return;
         const std::uint64_t change = ++extension->clipboardChange;
         if (GObject* provider = extension->gtk.content(clipboard)) {
-            readOwnContents(provider, [change](std::optional<std::string_view> text) { clipboardRead(change, text); });
+            readOwnContents(provider, [change](std::optional<std::string_view> text) {
+                clipboardRead(change, text, MarrowfenSync::ClipboardHolder::fileManager);
+            });
             return;
         }
         static const char* types[] = {gnomeCopiedFilesType, nullptr};

@@ -4,13 +4,16 @@ namespace MarrowfenSync {
 
 using MarrowfenKit::FileManagerCut::Report;
 
-std::optional<Report> CutWatch::changed(std::optional<std::string_view> gnomeCopiedFiles) {
+std::optional<Report> CutWatch::changed(std::optional<std::string_view> gnomeCopiedFiles, ClipboardHolder holder) {
     std::optional<Report> now;
     if (gnomeCopiedFiles && gnomeCopiedFiles->size() <= maxTextBytes) {
         auto items = MarrowfenKit::FileManagerCut::itemsOfGnomeCopiedFiles(*gnomeCopiedFiles);
         if (items && !items->empty()) now = Report::cut(std::move(*items));
     }
     if (now) {
+        // The compositor's copy of the cut whose items were moved.
+        if (holder == ClipboardHolder::another && movedAway_ && now->items == *movedAway_) return std::nullopt;
+        movedAway_.reset();
         if (now == latest_) return std::nullopt;
         latest_ = now;
         return now;

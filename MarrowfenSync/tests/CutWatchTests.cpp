@@ -54,3 +54,27 @@ TEST(CutWatch, IsCutOfExactlyTheseItems) {
     }
     EXPECT_FALSE(MarrowfenSync::isCutOf("cut", {}));
 }
+
+// After the application moved the items of GNOME Files' cut and the extension
+// emptied it, the compositor hands GNOME Files its copy of that cut when a
+// window of GNOME Files gets the focus: no cut, until GNOME Files cuts again
+// or the clipboard held another cut.
+TEST(CutWatch, ACutMovedAwayIsNoCutWhenAnotherProgramOffersIt) {
+    using MarrowfenSync::ClipboardHolder;
+    const std::vector<FileURL> items{FileURL("/h/a"), FileURL("/h/b c")};
+    const std::string text = "cut\nfile:///h/a\nfile:///h/b%20c";
+    for (ClipboardHolder holder : {ClipboardHolder::fileManager, ClipboardHolder::another}) {
+        CutWatch watch;
+        ASSERT_EQ(watch.changed(text), Report::cut(items));
+        ASSERT_EQ(watch.changed(std::nullopt), Report::ended());
+        watch.movedAway(items);
+        EXPECT_EQ(watch.changed(text, ClipboardHolder::another), std::nullopt);
+        EXPECT_EQ(watch.latest(), std::nullopt);
+        // A newer cut ends the memory: GNOME Files' own cut of the same
+        // items, or another cut in between.
+        if (holder == ClipboardHolder::another) {
+            EXPECT_EQ(watch.changed("cut\nfile:///h/d", holder), Report::cut({FileURL("/h/d")}));
+        }
+        EXPECT_EQ(watch.changed(text, holder), Report::cut(items)) << int(holder);
+    }
+}

@@ -10,6 +10,9 @@ bool staysAsIs(unsigned char byte, EscapeSet set) {
     const char c = static_cast<char>(byte);
     if (Ascii::isUrlUnreserved(c) || c == '/') return true;
     if (set == EscapeSet::path) return false;
+    if (set == EscapeSet::pathWithDelimiters) {
+        return Ascii::isUrlSubDelim(c) || c == ':' || c == '@' || c == '[' || c == ']';
+    }
     // In a query value "&" and "=" would split it; the rest may stand.
     return (Ascii::isUrlSubDelim(c) && c != '&' && c != '=') || c == ':' || c == '@' || c == '?';
 }

@@ -9,7 +9,9 @@ TEST(PercentCoding, EachEscapeSetKeepsOnlyItsBytes) {
     EXPECT_EQ(pc::encoded(bytes, pc::EscapeSet::path),
               "a-Z.9_~/%21%24%27%28%29%2A%2B%2C%3B%3A%40%3F%26%3D%23%25%20%C3%A9");
     EXPECT_EQ(pc::encoded(bytes, pc::EscapeSet::queryItem), "a-Z.9_~/!$'()*+,;:@?%26%3D%23%25%20%C3%A9");
-    for (auto set : {pc::EscapeSet::path, pc::EscapeSet::queryItem}) {
+    EXPECT_EQ(pc::encoded(bytes + "[]", pc::EscapeSet::pathWithDelimiters),
+              "a-Z.9_~/!$'()*+,;:@%3F&=%23%25%20%C3%A9[]");
+    for (auto set : {pc::EscapeSet::path, pc::EscapeSet::queryItem, pc::EscapeSet::pathWithDelimiters}) {
         EXPECT_EQ(pc::decoded(pc::encoded(bytes, set), pc::LoneEscape::reject), bytes);
     }
 }

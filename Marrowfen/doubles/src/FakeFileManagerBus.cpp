@@ -22,6 +22,12 @@ void FakeFileManagerBus::extensionViews(const std::string& busName, QObject* con
     if (context) done(views);
 }
 
+void FakeFileManagerBus::extensionWindows(const std::string& busName, QObject* context,
+                                          std::function<void(std::optional<std::vector<std::string>>)> done) {
+    asked.push_back("extensionWindows " + busName);
+    if (context) done(windowsByFocus);
+}
+
 void FakeFileManagerBus::startRename(const std::string& busName, const std::string& itemURI, QObject* context,
                                      std::function<void(bool)> done) {
     asked.push_back("startRename " + busName + " " + itemURI);
@@ -61,8 +67,9 @@ void FakeFileManagerBus::dolphinInstances(QObject* context, std::function<void(s
     if (context) done(dolphins);
 }
 
-void FakeFileManagerBus::dolphinShowsItem(const std::string& busName, const std::string&, QObject* context,
+void FakeFileManagerBus::dolphinShowsItem(const std::string& busName, const std::string& uri, QObject* context,
                                           std::function<void(bool)> done) {
+    asked.push_back("dolphinShowsItem " + busName + " " + uri);
     const bool showing = std::find(dolphinsShowing.begin(), dolphinsShowing.end(), busName) != dolphinsShowing.end();
     if (context) done(showing);
 }
@@ -70,6 +77,19 @@ void FakeFileManagerBus::dolphinShowsItem(const std::string& busName, const std:
 void FakeFileManagerBus::dolphinShowItems(const std::string& busName, const std::vector<std::string>& uris,
                                           QObject* context, std::function<void(bool)> done) {
     calls.push_back(words("dolphinShowItems " + busName, uris));
+    if (context) done(showSucceeds);
+}
+
+void FakeFileManagerBus::dolphinShowsFolder(const std::string& busName, const std::string& uri, QObject* context,
+                                            std::function<void(bool)> done) {
+    asked.push_back("dolphinShowsFolder " + busName + " " + uri);
+    const bool showing = std::find(dolphinsShowing.begin(), dolphinsShowing.end(), busName) != dolphinsShowing.end();
+    if (context) done(showing);
+}
+
+void FakeFileManagerBus::dolphinShowFolder(const std::string& busName, const std::string& uri, QObject* context,
+                                           std::function<void(bool)> done) {
+    calls.push_back(words("dolphinShowFolder " + busName, {uri}));
     if (context) done(showSucceeds);
 }
 

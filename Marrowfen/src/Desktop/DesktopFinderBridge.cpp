@@ -174,15 +174,15 @@ void DesktopFinderBridge::finderSelection(QObject* context, Completion<std::vect
     });
 }
 
-void DesktopFinderBridge::showInFinder(const Platform::FileURL& folder, FolderLook look, QObject* context,
-                                       Completion<bool> done) {
+void DesktopFinderBridge::showInFinder(const Platform::FileURL& folder, FolderLook look,
+                                       MarrowfenKit::CommandOrigin origin, QObject* context, Completion<bool> done) {
     // A folder that is not there is not shown (the file manager would show
     // an error of its own).
     if (look != FolderLook::folder) {
         if (context) done(false);
         return;
     }
-    show_.showFolder(folder, context, std::move(done));
+    show_.showFolder(folder, origin, context, std::move(done));
 }
 
 void DesktopFinderBridge::startRenaming(const Platform::FileURL& item, QObject* context, Completion<bool> done) {

@@ -82,6 +82,31 @@ std::optional<FileManagerBus::WindowLocations> locationsOf(const QDBusMessage& r
     return locations;
 }
 
+std::optional<std::vector<std::string>> windowsOf(const QDBusMessage& reply) {
+    if (reply.arguments().size() != 1 || reply.signature() != QString::fromUtf8(ViewReport::windowsSignature)) {
+        return std::nullopt;
+    }
+    return stringsOf(reply.arguments().front().toStringList());
+}
+
+// Sends `call` to a Dolphin window, then brings that window to the front,
+// as Dolphin does for a second start; true when Dolphin took the call.
+void callThenRaise(QDBusConnection bus, const QDBusMessage& call, QObject* context, std::function<void(bool)> done) {
+    const QString service = call.service();
+    ask(bus, call, SessionFileManagerBus::showTimeoutMs, context,
+        [bus, service, context, done = std::move(done)](std::optional<QDBusMessage> reply) mutable {
+            if (!reply) {
+                done(false);
+                return;
+            }
+            QDBusMessage raise = QDBusMessage::createMethodCall(service, dolphinWindowPath, dolphinWindowInterface,
+                                                                QStringLiteral("activateWindow"));
+            raise << QString();
+            ask(bus, raise, SessionFileManagerBus::queryTimeoutMs, context,
+                [done = std::move(done)](std::optional<QDBusMessage>) { done(true); });
+        });
+}
+
 std::optional<std::vector<FileManagerBus::View>> viewsOf(const QDBusMessage& reply) {
     if (reply.arguments().size() != 1 || !reply.arguments().front().canConvert<QDBusArgument>()) return std::nullopt;
     const auto argument = reply.arguments().front().value<QDBusArgument>();
@@ -177,24 +202,31 @@ void SessionFileManagerBus::dolphinShowItems(const std::string& busName, const s
                                              QObject* context, std::function<void(bool)> done) {
     QStringList list;
     for (const auto& uri : uris) list << QString::fromStdString(uri);
-    const QString service = QString::fromStdString(busName);
-    QDBusMessage open =
-        QDBusMessage::createMethodCall(service, dolphinWindowPath, dolphinWindowInterface, QStringLiteral("openFiles"));
+    QDBusMessage open = QDBusMessage::createMethodCall(QString::fromStdString(busName), dolphinWindowPath,
+                                                       dolphinWindowInterface, QStringLiteral("openFiles"));
     open << list << false;
-    QDBusConnection bus = connectionFor(busAddress_);
-    ask(bus, open, showTimeoutMs, context,
-        [bus, service, context, done = std::move(done)](std::optional<QDBusMessage> reply) mutable {
-            if (!reply) {
-                done(false);
-                return;
-            }
-            // Then to the front, as Dolphin does for a second start.
-            QDBusMessage raise = QDBusMessage::createMethodCall(service, dolphinWindowPath, dolphinWindowInterface,
-                                                                QStringLiteral("activateWindow"));
-            raise << QString();
-            ask(bus, raise, queryTimeoutMs, context,
-                [done = std::move(done)](std::optional<QDBusMessage>) { done(true); });
+    callThenRaise(connectionFor(busAddress_), open, context, std::move(done));
+}
+
+void SessionFileManagerBus::dolphinShowsFolder(const std::string& busName, const std::string& uri, QObject* context,
+                                               std::function<void(bool)> done) {
+    QDBusMessage call = QDBusMessage::createMethodCall(QString::fromStdString(busName), dolphinWindowPath,
+                                                       dolphinWindowInterface, QStringLiteral("isUrlOpen"));
+    call << QString::fromStdString(uri);
+    ask(connectionFor(busAddress_), call, queryTimeoutMs, context,
+        [done = std::move(done)](std::optional<QDBusMessage> reply) {
+            done(reply && reply->arguments().size() == 1 && reply->arguments().front().toBool());
         });
+}
+
+void SessionFileManagerBus::dolphinShowFolder(const std::string& busName, const std::string& uri, QObject* context,
+                                              std::function<void(bool)> done) {
+    // Dolphin makes the view that shows a folder it is asked to open the
+    // active one instead of opening it again.
+    QDBusMessage open = QDBusMessage::createMethodCall(QString::fromStdString(busName), dolphinWindowPath,
+                                                       dolphinWindowInterface, QStringLiteral("openDirectories"));
+    open << QStringList{QString::fromStdString(uri)} << false;
+    callThenRaise(connectionFor(busAddress_), open, context, std::move(done));
 }
 
 void SessionFileManagerBus::windowLocations(const std::string& busName, QObject* context,
@@ -215,6 +247,17 @@ void SessionFileManagerBus::extensionViews(const std::string& busName, QObject* 
         QString::fromUtf8(ViewReport::interfaceName), QString::fromUtf8(ViewReport::viewsMethod));
     ask(connectionFor(busAddress_), call, queryTimeoutMs, context,
         [done = std::move(done)](std::optional<QDBusMessage> reply) { done(reply ? viewsOf(*reply) : std::nullopt); });
+}
+
+void SessionFileManagerBus::extensionWindows(const std::string& busName, QObject* context,
+                                             std::function<void(std::optional<std::vector<std::string>>)> done) {
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QString::fromStdString(busName), QString::fromUtf8(ViewReport::objectPath),
+        QString::fromUtf8(ViewReport::interfaceName), QString::fromUtf8(ViewReport::windowsMethod));
+    ask(connectionFor(busAddress_), call, queryTimeoutMs, context,
+        [done = std::move(done)](std::optional<QDBusMessage> reply) {
+            done(reply ? windowsOf(*reply) : std::nullopt);
+        });
 }
 
 namespace {

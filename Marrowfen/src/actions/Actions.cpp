@@ -153,7 +153,7 @@ void Actions::run(const ActionDispatch& d, MarrowfenKit::CommandOrigin origin) {
     case Operation::showRenameWindow:
         return showRenameWindow(d.urls);
     case Operation::goTo:
-        return c_.panels.goTo.show(d.folder);
+        return c_.panels.goTo.show(d.folder, origin);
     case Operation::sendTo:
         return sendTo(*d.sendTarget, d.urls, d.alternate, origin);
     }

@@ -29,6 +29,11 @@ constexpr int copyLookLimit = 20;
 // The pasteboard watch while a cut is pending.
 constexpr Duration watchInterval{500};
 
+// Whether the pasteboard holds neither text nor file URLs.
+bool holdsNothing(const Pasteboard& pasteboard) {
+    return !pasteboard.text() && pasteboard.fileURLs().empty();
+}
+
 }  // namespace
 
 class KeyTap::Private {
@@ -74,8 +79,9 @@ public:
     // Another program changed the pasteboard: a cut the file manager marked
     // there becomes the pending cut, as a Copy the tap waited for does; any
     // other change ends a pending cut at once. A used-up cut shown again is
-    // no change, and the news that our own write left the clipboard does not
-    // end the reported cut that replaced it.
+    // no change, also after an empty clipboard, and the news that our own
+    // write left the clipboard does not end the reported cut that replaced
+    // it.
     void pasteboardChangedElsewhere(KeyTap& tap);
 
     // After the posted Copy: looks at the pasteboard every 50 ms until its
@@ -128,7 +134,10 @@ void KeyTap::Private::pasteboardChangedElsewhere(KeyTap& tap) {
         return;
     }
     if (!items.empty() && usedUp && items == usedUp->items) return;
-    usedUp.reset();
+    // An empty clipboard holds nothing newer: Qt on Wayland shows one while
+    // the application lacks the keyboard, and the compositor's copy of the
+    // used-up cut comes back with the keyboard.
+    if (!items.empty() || !holdsNothing(layers.pasteboard)) usedUp.reset();
     if (!items.empty()) {
         tap.machine.copied(std::move(items), count);
     } else if (!tap.machine.pasteboardChanged(count)) {

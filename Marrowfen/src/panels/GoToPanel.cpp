@@ -80,8 +80,9 @@ void GoToPanel::place() {
     panel_->move(screens_.frame().topLeftToQt(Placement::goToPanelTopLeft(screen, window)));
 }
 
-void GoToPanel::show(std::optional<FileURL> base) {
+void GoToPanel::show(std::optional<FileURL> base, MarrowfenKit::CommandOrigin origin) {
     const std::uint64_t thisShow = ++showCount_;
+    origin_ = origin;
     state_.reset(base);
     if (!panel_) build();
     panel_->setBlending(screens_.blendsWindows() ? WindowBlending::blended : WindowBlending::opaque);
@@ -139,24 +140,25 @@ void GoToPanel::goTo(const FileURL& url, Found found) {
     if (panel_) panel_->hide();
     if (!plainFolder) {
         // Files are shown selected in their folder, never opened.
-        layers_.workspace.reveal({url});
+        layers_.workspace.reveal({url}, origin_);
         return;
     }
     // The look just made on the reading executor found the folder; the
     // bridge goes by it.
-    layers_.finder.showInFinder(url, FolderLook::folder, this, [this, folder = url](bool shown) {
-        if (shown) return;
-        // The item may have changed since: only a folder is opened.
-        runThen(
-            reading_, this, [folder] { return look(folder); },
-            [this, folder](Found now) {
-                if (now.folder) {
-                    layers_.workspace.open(folder);
-                } else if (now.exists) {
-                    layers_.workspace.reveal({folder});
-                }
-            });
-    });
+    layers_.finder.showInFinder(url, FolderLook::folder, origin_, this,
+                                [this, folder = url, origin = origin_](bool shown) {
+                                    if (shown) return;
+                                    // The item may have changed since: only a folder is opened.
+                                    runThen(
+                                        reading_, this, [folder] { return look(folder); },
+                                        [this, folder, origin](Found now) {
+                                            if (now.folder) {
+                                                layers_.workspace.open(folder);
+                                            } else if (now.exists) {
+                                                layers_.workspace.reveal({folder}, origin);
+                                            }
+                                        });
+                                });
 }
 
 void GoToPanel::close() {

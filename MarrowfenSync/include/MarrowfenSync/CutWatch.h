@@ -9,6 +9,11 @@
 //   - anything else (a copy, other contents, an empty clipboard, a text too
 //     long to read whole) after a reported cut: the end of the cut, once;
 //   - otherwise nothing.
+// A cut whose items the application moved, and which the extension then
+// emptied from GNOME Files' clipboard (movedAway), is no cut when another
+// program offers it again: a compositor keeps a copy of a clipboard whose
+// owner emptied it and hands that copy to the next window with the focus.
+// GNOME Files' own new cut of the same items is a cut.
 // `latest()` is the cut reported last and not ended, which the extension
 // sends again ahead of a Paste Cut Items Here chosen in its menu, so the
 // paste never depends on the application having seen the clipboard.
@@ -28,6 +33,10 @@
 
 namespace MarrowfenSync {
 
+// Who put the contents on GNOME Files' clipboard: GNOME Files itself, or
+// another program (the compositor included).
+enum class ClipboardHolder { fileManager, another };
+
 class CutWatch {
 public:
     // The most of GNOME Files' clipboard text that is read; a longer text is
@@ -37,12 +46,17 @@ public:
     // The clipboard changed; `gnomeCopiedFiles` is its
     // "x-special/gnome-copied-files" text (nothing when it offers none or it
     // could not be read). The report to send, if any.
-    std::optional<MarrowfenKit::FileManagerCut::Report> changed(std::optional<std::string_view> gnomeCopiedFiles);
+    std::optional<MarrowfenKit::FileManagerCut::Report> changed(std::optional<std::string_view> gnomeCopiedFiles,
+                                                                ClipboardHolder holder = ClipboardHolder::fileManager);
+    // GNOME Files' cut of `items` was emptied from its clipboard once the
+    // application moved them.
+    void movedAway(std::vector<Platform::FileURL> items) { movedAway_ = std::move(items); }
 
     const std::optional<MarrowfenKit::FileManagerCut::Report>& latest() const { return latest_; }
 
 private:
     std::optional<MarrowfenKit::FileManagerCut::Report> latest_;
+    std::optional<std::vector<Platform::FileURL>> movedAway_;
 };
 
 // Whether GNOME Files' "x-special/gnome-copied-files" text is its cut of

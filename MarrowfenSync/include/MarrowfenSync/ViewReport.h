@@ -27,6 +27,9 @@ namespace MarrowfenSync::ViewReport {
 // StartRename(s item) starts GNOME Files' own rename (its window action
 // "view.rename") of the item, when it is exactly what the latest view
 // selected, in GNOME Files' active window, and says whether it did;
+// Windows() returns as: the object paths under which GTK exports GNOME
+// Files' windows (the keys of OpenWindowsWithLocations), most recently
+// focused first, the order GtkApplication keeps them in;
 // EndCut(as items) empties GNOME Files' clipboard, as GNOME Files does after
 // it pasted its own cut, when that clipboard holds GNOME Files' cut of
 // exactly these items (URIs, in order), and says whether it did.
@@ -35,6 +38,8 @@ inline constexpr std::string_view interfaceName = "org.halvane.FileManagerViews1
 inline constexpr std::string_view viewsMethod = "Views";
 inline constexpr std::string_view viewsSignature = "a(sas)";
 inline constexpr std::string_view startRenameMethod = "StartRename";
+inline constexpr std::string_view windowsMethod = "Windows";
+inline constexpr std::string_view windowsSignature = "as";
 inline constexpr std::string_view endCutMethod = "EndCut";
 // The interface as D-Bus introspection data.
 inline constexpr std::string_view introspection =
@@ -42,6 +47,7 @@ inline constexpr std::string_view introspection =
     "<method name='Views'><arg type='a(sas)' name='views' direction='out'/></method>"
     "<method name='StartRename'><arg type='s' name='item' direction='in'/>"
     "<arg type='b' name='started' direction='out'/></method>"
+    "<method name='Windows'><arg type='as' name='windows' direction='out'/></method>"
     "<method name='EndCut'><arg type='as' name='items' direction='in'/>"
     "<arg type='b' name='ended' direction='out'/></method>"
     "</interface></node>";

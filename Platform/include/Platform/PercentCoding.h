@@ -19,6 +19,11 @@ enum class EscapeSet {
     // A URL query item's name or value: the unreserved characters and
     // "!$'()*+,;:@/?" ("&", "=", "#" and "%" are escaped).
     queryItem,
+    // A file URL's path as Qt and KDE programs write and compare it
+    // (QUrl::fromLocalFile): the path set and the delimiters
+    // "!$&'()*+,;=:@[]" ("?", "#", "%" and the rest are escaped). QUrl takes an
+    // escaped delimiter for another location than the bare one.
+    pathWithDelimiters,
 };
 
 // What a "%" not followed by two hexadecimal digits means.

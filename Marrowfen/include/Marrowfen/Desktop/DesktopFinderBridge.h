@@ -81,7 +81,7 @@ public:
     static constexpr std::chrono::milliseconds focusTimeout{150};
 
     // GNOME Files' name on the session bus, asked in a Wayland session.
-    static constexpr std::string_view gnomeFilesBusName = "org.gnome.Nautilus";
+    static constexpr std::string_view gnomeFilesBusName = Marrowfen::gnomeFilesBusName;
 
     // `installed` is asked each time availability() is.
     DesktopFinderBridge(RunningApps& apps, FileManagerBus& bus, FocusInspector& focus, KeyPoster& keys,
@@ -90,8 +90,9 @@ public:
     BridgeAvailability availability() const override;
     void frontFinderFolder(QObject* context, Completion<std::optional<Platform::FileURL>> done) override;
     void finderSelection(QObject* context, Completion<std::vector<Platform::FileURL>> done) override;
-    void showInFinder(const Platform::FileURL& folder, FolderLook look, QObject* context,
-                      Completion<bool> done) override;
+    void showInFinder(const Platform::FileURL& folder, FolderLook look, MarrowfenKit::CommandOrigin origin,
+                      QObject* context, Completion<bool> done) override;
+    using FinderBridge::showInFinder;
     void startRenaming(const Platform::FileURL& item, QObject* context, Completion<bool> done) override;
     std::optional<RunningApp> finderApp() const override;
     bool isFinderFrontmost() const override;

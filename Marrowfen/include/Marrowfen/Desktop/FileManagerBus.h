@@ -8,6 +8,7 @@
 //     (window object path → the locations of its tabs);
 //   - the views our extension saw inside GNOME Files (MarrowfenSync's
 //     ViewReport: each folder with its selected items, most recent first),
+//     GNOME Files' windows in the order the user last focused them,
 //     GNOME Files' own rename of an item, started by our extension, and the
 //     end of GNOME Files' cut, whose clipboard our extension empties;
 //   - org.freedesktop.FileManager1.ShowItems (the items selected in their
@@ -16,7 +17,8 @@
 //     the window's object path), which makes that window go to a location;
 //   - Dolphin's instances (org.kde.dolphin-<pid>) and the interface of
 //     their window, /dolphin/Dolphin_1 org.kde.dolphin.MainWindow
-//     (isItemVisibleInAnyView, openFiles, activateWindow);
+//     (isItemVisibleInAnyView, isUrlOpen, openFiles, openDirectories,
+//     activateWindow);
 //   - our extension inside GNOME Files putting the application's text or cut
 //     on GNOME Files' clipboard (MarrowfenSync's FileManagerClipboard).
 // Locations travel as URI text, names percent-encoded, as the file managers
@@ -36,9 +38,13 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Marrowfen {
+
+// GNOME Files' well-known name on the session bus.
+inline constexpr std::string_view gnomeFilesBusName = "org.gnome.Nautilus";
 
 class FileManagerBus {
 public:
@@ -62,6 +68,11 @@ public:
     // most recent first.
     virtual void extensionViews(const std::string& busName, QObject* context,
                                 std::function<void(std::optional<std::vector<View>>)> done) = 0;
+    // The object paths of the windows of the file manager at `busName`, most
+    // recently focused first, as our extension inside it sees them (the keys
+    // of WindowLocations).
+    virtual void extensionWindows(const std::string& busName, QObject* context,
+                                  std::function<void(std::optional<std::vector<std::string>>)> done) = 0;
     // Asks our extension inside the file manager at `busName` to start the
     // file manager's own rename of the item at `itemURI`; true when it did.
     virtual void startRename(const std::string& busName, const std::string& itemURI, QObject* context,
@@ -92,6 +103,15 @@ public:
     // front; true when it took the call.
     virtual void dolphinShowItems(const std::string& busName, const std::vector<std::string>& uris, QObject* context,
                                   std::function<void(bool)> done) = 0;
+    // Whether a view of the Dolphin at `busName` shows the folder at `uri`;
+    // false also when it does not answer.
+    virtual void dolphinShowsFolder(const std::string& busName, const std::string& uri, QObject* context,
+                                    std::function<void(bool)> done) = 0;
+    // The Dolphin at `busName` shows the folder (the view that shows it
+    // becomes the active one, else a new tab opens on it) and brings its
+    // window to the front; true when it took the call.
+    virtual void dolphinShowFolder(const std::string& busName, const std::string& uri, QObject* context,
+                                   std::function<void(bool)> done) = 0;
     // Asks our extension inside the file manager at `busName` to put `text`
     // (its bytes as they are) on that file manager's clipboard, which it may
     // set while one of its windows has the focus; true once the clipboard
@@ -121,6 +141,8 @@ public:
                          std::function<void(std::optional<WindowLocations>)> done) override;
     void extensionViews(const std::string& busName, QObject* context,
                         std::function<void(std::optional<std::vector<View>>)> done) override;
+    void extensionWindows(const std::string& busName, QObject* context,
+                          std::function<void(std::optional<std::vector<std::string>>)> done) override;
     void startRename(const std::string& busName, const std::string& itemURI, QObject* context,
                      std::function<void(bool)> done) override;
     void endCut(const std::string& busName, const std::vector<std::string>& itemURIs, QObject* context,
@@ -134,6 +156,10 @@ public:
                           std::function<void(bool)> done) override;
     void dolphinShowItems(const std::string& busName, const std::vector<std::string>& uris, QObject* context,
                           std::function<void(bool)> done) override;
+    void dolphinShowsFolder(const std::string& busName, const std::string& uri, QObject* context,
+                            std::function<void(bool)> done) override;
+    void dolphinShowFolder(const std::string& busName, const std::string& uri, QObject* context,
+                           std::function<void(bool)> done) override;
     void setClipboardText(const std::string& busName, const std::string& text, QObject* context,
                           std::function<void(bool)> done) override;
     void setClipboardCut(const std::string& busName, const std::vector<Platform::FileURL>& items, QObject* context,

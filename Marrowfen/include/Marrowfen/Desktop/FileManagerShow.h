@@ -3,16 +3,20 @@
 // file manager the user already has, and a new window only where there is
 // none:
 //   - a command that came from Dolphin is shown in Dolphin: the instance
-//     whose views show the items' folder, else the first one running, shows
-//     them selected (the tab that shows the folder, else a new tab) and comes
-//     to the front;
-//   - otherwise GNOME Files: the window that already shows the folder, else
-//     the front GNOME Files window (from the X11 window list) goes to the
-//     folder through its own action, and once it shows it (within
-//     `locationWait`), GNOME Files selects the items in that window;
+//     whose views show the folder, else the first one running, shows the
+//     folder (the view that shows it, else a new tab) or the items selected
+//     in it, and comes to the front;
+//   - otherwise GNOME Files: for items, the window that already shows their
+//     folder; else the GNOME Files window the user is in goes to the folder
+//     through its own action, and once it shows it (within `locationWait`),
+//     GNOME Files selects the items in that window. The window the user is
+//     in is the front one of the X11 window list; where the window system
+//     lists no windows (Wayland), the one our extension inside GNOME Files
+//     names (workedInWindow);
 //   - where neither can be reached (no Dolphin running, no GNOME Files
-//     window known, as on Wayland), org.freedesktop.FileManager1 shows them,
-//     in a new window unless one shows the folder already.
+//     window, GNOME Files without our extension on Wayland),
+//     org.freedesktop.FileManager1 shows them, in a new window unless one
+//     shows the folder already.
 // GNOME Files selects one item this way (the last of the list); Dolphin
 // selects them all.
 //
@@ -29,6 +33,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace Marrowfen {
@@ -36,8 +41,23 @@ namespace Marrowfen {
 // The front GNOME Files window that says where it is on the bus: the first
 // such of the list (front to back); nothing without one.
 std::optional<WindowInfo> frontGnomeFilesWindow(const std::vector<WindowInfo>& windows);
+// The GNOME Files window the user worked in last, where no window list can
+// tell: among `windowsByFocus` (object paths, most recently focused first)
+// those `locations` lists, the first that shows the folder of the latest of
+// `views` (most recent first) that one of them shows; with no such view, the
+// most recently focused. Nothing without a listed window.
+std::optional<std::string> workedInWindow(const std::vector<std::string>& windowsByFocus,
+                                          const FileManagerBus::WindowLocations& locations,
+                                          const std::vector<FileManagerBus::View>& views);
+// Whether two location URIs name the same place: as local paths when both
+// are file URLs (file managers escape different characters), else as text.
+bool sameLocation(const std::string& a, const std::string& b);
 // Whether any window of `locations` shows the folder at `folderURI`.
 bool showsFolder(const FileManagerBus::WindowLocations& locations, const std::string& folderURI);
+// A location as Dolphin compares it: the file URL's text with the
+// delimiters a path may hold unescaped, as Qt writes them (a folder named
+// "a (1)" escaped as "a%20%281%29" is no view's folder to Dolphin).
+std::string dolphinURI(const Platform::FileURL& url);
 
 class FileManagerShow {
 public:
@@ -48,30 +68,37 @@ public:
 
     FileManagerShow(RunningApps& apps, FileManagerBus& bus) : apps_(apps), bus_(bus) {}
 
-    // The folder in the front GNOME Files window, else through
-    // ShowFolders; true when a file manager took it.
-    void showFolder(const Platform::FileURL& folder, QObject* context, std::function<void(bool)> done);
+    // The folder in the file manager's window the user is in (for a
+    // command from Dolphin, in Dolphin), else through ShowFolders; true when
+    // a file manager took it.
+    void showFolder(const Platform::FileURL& folder, MarrowfenKit::CommandOrigin origin, QObject* context,
+                    std::function<void(bool)> done);
     // The items (all in one folder) selected in their folder's window.
     void showItems(const std::vector<Platform::FileURL>& items, MarrowfenKit::CommandOrigin origin, QObject* context,
                    std::function<void(bool)> done);
 
 private:
-    void showInGnomeFiles(const std::string& folder, const std::vector<std::string>& items, QObject* context,
-                          std::function<void(bool)> done);
-    void showInDolphin(const std::string& folder, const std::vector<std::string>& items, QObject* context,
-                       std::function<void(bool)> done);
-    // Asks the instances from `index` on whether they show the items'
-    // folder; the first that does shows them, else the first instance.
-    void findDolphin(std::vector<std::string> instances, std::size_t index, const std::vector<std::string>& items,
-                     QObject* context, std::function<void(bool)> done);
-    // The Dolphin instance shows the items; where it does not take them,
-    // org.freedesktop.FileManager1 does.
-    void showInInstance(const std::string& instance, const std::vector<std::string>& items, QObject* context,
-                        std::function<void(bool)> done);
-    // Asks until the window at `windowPath` shows `folder` or the wait is
-    // over; then `done`, either way.
-    void awaitLocation(const std::string& busName, const std::string& windowPath, const std::string& folder,
-                       int triesLeft, QObject* context, std::function<void()> done);
+    // A GNOME Files window on the bus.
+    struct Window {
+        std::string busName;
+        std::string objectPath;
+    };
+    // Asks one Dolphin instance a yes-or-no question.
+    using DolphinQuestion = std::function<void(const std::string& instance, std::function<void(bool)> answer)>;
+
+    // The GNOME Files window the user is in (nothing without one).
+    void findWindow(QObject* context, std::function<void(std::optional<Window>)> done);
+    void showFolderInGnomeFiles(const std::string& folder, QObject* context, std::function<void(bool)> done);
+    void showItemsInGnomeFiles(const std::string& folder, const std::vector<std::string>& items, QObject* context,
+                               std::function<void(bool)> done);
+    // The Dolphin to show in: the first instance from `index` on for which
+    // `shows` is true, else the first instance; nothing when none runs.
+    void pickDolphin(std::vector<std::string> instances, std::size_t index, DolphinQuestion shows, QObject* context,
+                     std::function<void(std::optional<std::string>)> done);
+    // Asks until the window shows `folder` or the wait is over; then
+    // `done`, either way.
+    void awaitLocation(const Window& window, const std::string& folder, int triesLeft, QObject* context,
+                       std::function<void()> done);
 
     RunningApps& apps_;
     FileManagerBus& bus_;

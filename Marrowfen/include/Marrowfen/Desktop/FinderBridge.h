@@ -16,13 +16,16 @@
 //   - a folder is shown in the front GNOME Files window (its own
 //     "open-location" action), else through
 //     org.freedesktop.FileManager1.ShowFolders, which GNOME Files and
-//     Dolphin implement;
+//     Dolphin implement; a go from Dolphin's menus in Dolphin
+//     (FileManagerShow.h);
 //   - keys are typed with XTest into the focused window while it is the
 //     file manager's (the rename key, F2, after New File).
 // In a Wayland session, where no program sees another's windows, the file
 // manager's front window is the GNOME Files view the user worked in last:
 // the most recent view in our extension's log whose folder GNOME Files still
-// shows, with its selection; and a rename after New File is GNOME Files' own
+// shows, with its selection; a folder is shown in the GNOME Files window
+// that shows that view (our extension names GNOME Files' windows, most
+// recently focused first); and a rename after New File is GNOME Files' own
 // rename action, started through our extension (no keys are typed).
 // availability() says which of these can answer on the running desktop; the
 // menus offer only what can. Dolphin's windows publish no folder or
@@ -41,6 +44,7 @@
 
 #include "Marrowfen/Desktop/KeyEvent.h"
 #include "Marrowfen/Desktop/RunningApps.h"
+#include "MarrowfenKit/CommandOrigin.h"
 #include "Platform/FileURL.h"
 
 #include <QObject>
@@ -119,9 +123,13 @@ public:
     virtual void frontFinderFolder(QObject* context, Completion<std::optional<Platform::FileURL>> done) = 0;
     virtual void finderSelection(QObject* context, Completion<std::vector<Platform::FileURL>> done) = 0;
     // true when the file manager took the folder; false without asking it
-    // for a path the caller found no folder at (`look`).
-    virtual void showInFinder(const Platform::FileURL& folder, FolderLook look, QObject* context,
-                              Completion<bool> done) = 0;
+    // for a path the caller found no folder at (`look`). A go started from
+    // Dolphin's menus (`origin`) is shown in Dolphin.
+    virtual void showInFinder(const Platform::FileURL& folder, FolderLook look, MarrowfenKit::CommandOrigin origin,
+                              QObject* context, Completion<bool> done) = 0;
+    void showInFinder(const Platform::FileURL& folder, FolderLook look, QObject* context, Completion<bool> done) {
+        showInFinder(folder, look, MarrowfenKit::CommandOrigin::unknown, context, std::move(done));
+    }
     // Starts the file manager's own rename of `item`, only while the view
     // the user worked in last selected exactly that item; true when a rename
     // started. Where availability().renameAction is false: false.

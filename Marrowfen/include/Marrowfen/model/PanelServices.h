@@ -4,6 +4,7 @@
 // the recording fakes of Marrowfen/doubles/FakePanelServices.h stand in for
 // them in tests. All UI thread.
 
+#include "MarrowfenKit/CommandOrigin.h"
 #include "MarrowfenKit/CutPasteMachine.h"
 #include "Platform/FileURL.h"
 
@@ -17,8 +18,10 @@ public:
     virtual ~GoToPanelService() = default;
     // Resets the panel to `base` and shows it, key, over the file manager's
     // front window. No base: the file manager's front folder is asked for
-    // (the home folder when there is none).
-    virtual void show(std::optional<Platform::FileURL> base) = 0;
+    // (the home folder when there is none). Its go shows the item in the
+    // file manager the panel was asked from (`origin`: Dolphin's menus).
+    virtual void show(std::optional<Platform::FileURL> base, MarrowfenKit::CommandOrigin origin) = 0;
+    void show(std::optional<Platform::FileURL> base) { show(std::move(base), MarrowfenKit::CommandOrigin::unknown); }
 };
 
 class CutHUDService {

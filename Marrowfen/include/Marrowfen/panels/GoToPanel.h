@@ -5,12 +5,13 @@
 // show() fills the state from the given folder (or asks the file manager
 // for its front folder, the home folder without one), places the panel
 // over the file manager's front window, activates the application and gives
-// the panel the keyboard. go() takes the typed item to the file manager:
-// a file is revealed, a folder shown; a missing item sets the error line
-// and beeps. The item is looked at on the reading executor, so a hung mount
-// never stops the panel: until the answer comes the panel stays as it is,
-// and an answer that comes after the text changed or the panel closed is
-// dropped. close() hides the panel and hands activation to the
+// the panel the keyboard. go() takes the typed item to the file manager
+// (the one the panel was asked from: Dolphin for a Go to Path chosen in
+// Dolphin's menus): a file is revealed, a folder shown; a missing item sets
+// the error line and beeps. The item is looked at on the reading executor,
+// so a hung mount never stops the panel: until the answer comes the panel
+// stays as it is, and an answer that comes after the text changed or the
+// panel closed is dropped. close() hides the panel and hands activation to the
 // application behind it; it runs on Escape and when the panel loses the
 // keyboard. One showing ends once: hiding the panel takes the keyboard away
 // from it at once, and that loss, or a second Escape, closes nothing more,
@@ -71,7 +72,8 @@ public:
     GoToPanel(Layers& layers, const Screens& screens, std::string home, Executor& reading);
     ~GoToPanel() override;
 
-    void show(std::optional<Platform::FileURL> base) override;
+    void show(std::optional<Platform::FileURL> base, MarrowfenKit::CommandOrigin origin) override;
+    using GoToPanelService::show;
     void go();
     void close();
 
@@ -103,6 +105,8 @@ private:
     std::unique_ptr<KeyPanel> panel_;
     GoToView* view_ = nullptr;
     std::uint64_t showCount_ = 0;
+    // The file manager this showing was asked from, where Go shows the item.
+    MarrowfenKit::CommandOrigin origin_ = MarrowfenKit::CommandOrigin::unknown;
     bool open_ = false;  // shown and not yet closed or gone
     Cancellable going_;  // the look at the item of the last Go
 };

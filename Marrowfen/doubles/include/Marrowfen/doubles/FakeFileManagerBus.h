@@ -14,6 +14,8 @@ public:
                          std::function<void(std::optional<WindowLocations>)> done) override;
     void extensionViews(const std::string& busName, QObject* context,
                         std::function<void(std::optional<std::vector<View>>)> done) override;
+    void extensionWindows(const std::string& busName, QObject* context,
+                          std::function<void(std::optional<std::vector<std::string>>)> done) override;
     void startRename(const std::string& busName, const std::string& itemURI, QObject* context,
                      std::function<void(bool)> done) override;
     void endCut(const std::string& busName, const std::vector<std::string>& itemURIs, QObject* context,
@@ -29,6 +31,10 @@ public:
                           std::function<void(bool)> done) override;
     void dolphinShowItems(const std::string& busName, const std::vector<std::string>& uris, QObject* context,
                           std::function<void(bool)> done) override;
+    void dolphinShowsFolder(const std::string& busName, const std::string& uri, QObject* context,
+                            std::function<void(bool)> done) override;
+    void dolphinShowFolder(const std::string& busName, const std::string& uri, QObject* context,
+                           std::function<void(bool)> done) override;
     // Answer clipboardWritten.
     void setClipboardText(const std::string& busName, const std::string& text, QObject* context,
                           std::function<void(bool)> done) override;
@@ -42,15 +48,18 @@ public:
     bool clipboardWritten = true;
     std::optional<WindowLocations> locations;
     std::optional<std::vector<View>> views;
+    std::optional<std::vector<std::string>> windowsByFocus;  // what our extension names, most recently focused first
 
     std::vector<std::string> dolphins;         // the running Dolphin instances' bus names
-    std::vector<std::string> dolphinsShowing;  // those whose views show the asked item's folder
+    std::vector<std::string> dolphinsShowing;  // those whose views show the asked folder or item's folder
 
     std::vector<std::vector<std::string>> shown;  // the URIs of each ShowFolders
-    std::vector<std::string> asked;  // "windowLocations <bus>", "extensionViews <bus>", "startRename <bus> <uri>"
+    // "windowLocations <bus>", "extensionViews <bus>", "extensionWindows <bus>", "startRename <bus> <uri>",
+    // "dolphinShowsFolder <bus> <uri>", "dolphinShowsItem <bus> <uri>".
+    std::vector<std::string> asked;
     // The other calls, each as its words: "showItems <bus or -> <uri>…",
     // "openLocation <bus> <window> <uri>", "dolphinShowItems <bus> <uri>…",
-    // "setClipboardText <bus> <text>", "setClipboardCut <bus> <path>…",
+    // "dolphinShowFolder <bus> <uri>", "setClipboardText <bus> <text>", "setClipboardCut <bus> <path>…",
     // "endCut <bus> <uri>…".
     std::vector<std::string> calls;
 };

@@ -31,9 +31,11 @@ public:
         calls.emplace_back("finderSelection");
         answer(context, [done = std::move(done), items = selection] { done(items); });
     }
-    void showInFinder(const Platform::FileURL& folder, FolderLook, QObject* context, Completion<bool> done) override {
+    void showInFinder(const Platform::FileURL& folder, FolderLook, MarrowfenKit::CommandOrigin origin, QObject* context,
+                      Completion<bool> done) override {
         calls.emplace_back("showInFinder");
         shownFolders.push_back(folder);
+        shownOrigins.push_back(origin);
         answer(context, [done = std::move(done), ok = showSucceeds] { done(ok); });
     }
     void startRenaming(const Platform::FileURL& item, QObject* context, Completion<bool> done) override {
@@ -50,6 +52,7 @@ public:
         return logged("postKey", postSucceeds);
     }
     using FinderBridge::postKey;
+    using FinderBridge::showInFinder;
 
     // Runs the answers held back by `deferAnswers`, in order; returns how many.
     int releaseAnswers();
@@ -72,6 +75,7 @@ public:
     // "isFinderEditingText", "postKey", "startRenaming").
     mutable std::vector<std::string> calls;
     std::vector<Platform::FileURL> shownFolders;
+    std::vector<MarrowfenKit::CommandOrigin> shownOrigins;  // the origin of each shown folder
     std::vector<PostedKey> postedKeys;
     std::vector<Platform::FileURL> renamedItems;
 

@@ -8,8 +8,13 @@ namespace Marrowfen {
 
 class FakeGoToPanel final : public GoToPanelService {
 public:
-    void show(std::optional<Platform::FileURL> base) override { shown.push_back(std::move(base)); }
+    void show(std::optional<Platform::FileURL> base, MarrowfenKit::CommandOrigin origin) override {
+        shown.push_back(std::move(base));
+        shownOrigins.push_back(origin);
+    }
+    using GoToPanelService::show;
     std::vector<std::optional<Platform::FileURL>> shown;
+    std::vector<MarrowfenKit::CommandOrigin> shownOrigins;  // the origin of each show
 };
 
 class FakeCutHUD final : public CutHUDService {
