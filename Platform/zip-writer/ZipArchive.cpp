@@ -74,7 +74,7 @@ public:
             output_.append(piece);
             record.compressedSize += piece.size();
         }
-        const DeflateOutcome outcome = deflate_.outcome(file);
+        const DeflateOutcome outcome = deflate_.finishFile(file);
         record.method = outcome.stored ? Method::stored : Method::deflated;
         record.crc = outcome.crc;
         header_.clear();
