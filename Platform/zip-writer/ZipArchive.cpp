@@ -3,15 +3,18 @@
 // out the archive (ZipLayout) as the data comes, entry after entry.
 //
 // The writer keeps up to a window's worth of listed files ahead of the one
-// it writes, so the threads compress ahead of it. Each file's local header
-// is written before its data with what is known then and written again
-// over itself once the data is all there: its method (deflated, or stored
-// when the file did not shrink), CRC-32 and sizes, so every local header
-// holds the real values and no entry needs a data descriptor.
+// it writes, so the threads compress ahead of it, and of each entry it has
+// written only what the central directory needs (CentralDirectory). Each
+// file's local header is written before its data with what is known then
+// and written again over itself once the data is all there: its method
+// (deflated, or stored when the file did not shrink), CRC-32 and sizes, so
+// every local header holds the real values and no entry needs a data
+// descriptor.
 
 #include "Platform/ZipWriter.h"
 
 #include "ArchiveOutput.h"
+#include "CentralDirectory.h"
 #include "ParallelDeflate.h"
 #include "ParallelListing.h"
 #include "Platform/FileDescriptor.h"
@@ -86,9 +89,17 @@ public:
     // Appends the central directory and the end records.
     void close() {
         const std::uint64_t offset = output_.position();
-        for (const std::string& piece : central_) output_.append(piece);
+        std::string headers;
+        central_.forEach([&](const EntryRecord& record, LocalSizes sizes) {
+            appendCentralHeader(headers, record, sizes);
+            if (headers.size() >= centralPiece) {
+                output_.append(headers);
+                headers.clear();
+            }
+        });
+        output_.append(headers);
         std::string end;
-        appendEnd(end, entries_, offset, output_.position() - offset);
+        appendEnd(end, central_.entries(), offset, output_.position() - offset);
         output_.append(end);
         output_.flush();
     }
@@ -100,25 +111,19 @@ private:
         EntryRecord record;
         record.name = entry.name;
         record.localOffset = output_.position();
-        record.st = &entry.st;
+        const struct stat& st = entry.st;
+        record.attributes = entryAttributes(st.st_mode, st.st_uid, st.st_gid, st.st_mtim.tv_sec, st.st_atim.tv_sec);
         return record;
     }
 
-    void finish(const EntryRecord& record, LocalSizes sizes) {
-        if (central_.empty() || central_.back().size() >= centralPiece)
-            central_.emplace_back().reserve(centralPiece * 2);
-        appendCentralHeader(central_.back(), record, sizes);
-        ++entries_;
-    }
+    void finish(const EntryRecord& record, LocalSizes sizes) { central_.add(record, sizes); }
 
     ArchiveOutput& output_;
     ParallelDeflate& deflate_;
     std::string header_;
-    // The central directory in pieces of about `centralPiece` bytes: one
-    // string would be copied and faulted in again each time it grows.
-    static constexpr std::size_t centralPiece = 128 * 1024;
-    std::vector<std::string> central_;
-    std::uint64_t entries_ = 0;
+    CentralDirectory central_;
+    // The central headers go to the output in pieces of about this size.
+    static constexpr std::size_t centralPiece = 64 * 1024;
 };
 
 // One listed entry waiting to be written, with its number among the files.
