@@ -69,12 +69,10 @@ TEST(ZipCentralDirectory, EveryFieldComesBackAcrossPiecesOfRecordsAndNames) {
         record.size = (std::uint64_t{1} << (i % 40)) + i;
         record.compressedSize = record.size / 3 + i;
         record.localOffset = std::uint64_t{0x1234567} * i;
-        record.attributes = {static_cast<std::uint32_t>(0100644 + i % 8),
-                             static_cast<std::uint32_t>(1000 + i),
-                             static_cast<std::uint32_t>(0xFFFFFFF0u + i % 16),
-                             static_cast<std::uint32_t>(1700000000u + i),
-                             static_cast<std::uint32_t>(0xFFFFFFFFu - i),
-                             static_cast<std::uint32_t>(0x5A8B6C3Du ^ i)};
+        record.attributes = {
+            static_cast<std::uint32_t>(0100644 + i % 8),      static_cast<std::uint32_t>(1000 + i),
+            static_cast<std::uint32_t>(0xFFFFFFF0u + i % 16), static_cast<std::uint32_t>(1700000000u + i),
+            static_cast<std::uint32_t>(0xFFFFFFFFu - i),      static_cast<std::uint32_t>(0x5A8B6C3Du ^ i)};
         added.push_back(record);
         sizes.push_back(i % 3 == 0 ? LocalSizes::zip64 : LocalSizes::classic);
         directory.add(record, sizes.back());

@@ -108,11 +108,11 @@ private:
     // The record of `entry` at the end of the archive (`path` for messages).
     EntryRecord recordFor(const ListedEntry& entry, const std::string& path) {
         if (entry.name.size() > 0xFFFF) fail(ENAMETOOLONG, "Couldn't add", path);
+        const ItemStatus& status = entry.status;
         EntryRecord record;
         record.name = entry.name;
         record.localOffset = output_.position();
-        const struct stat& st = entry.st;
-        record.attributes = entryAttributes(st.st_mode, st.st_uid, st.st_gid, st.st_mtim.tv_sec, st.st_atim.tv_sec);
+        record.attributes = entryAttributes(status.mode, status.uid, status.gid, status.modified, status.accessed);
         return record;
     }
 
@@ -132,6 +132,10 @@ struct Pending {
     std::size_t file = 0;
 };
 
+// The most entries listed ahead of the one being written: twice the small
+// files a window holds (each costs it 4 KiB at least).
+constexpr std::size_t pendingEntries = 2 * ParallelDeflate::window / 4096;
+
 // Writes the entries of `listing` to the archive open at `fd`, compressing
 // the files below `folderFd` on `threads` threads.
 void writeEntries(int fd, const std::string& archivePath, int folderFd, ParallelListing& listing, std::size_t threads) {
@@ -140,14 +144,16 @@ void writeEntries(int fd, const std::string& archivePath, int folderFd, Parallel
     EntryWriter writer(output, deflate);
 
     // The files listed ahead of the writer, by what they cost of the
-    // compressor's window: a window's worth keeps every thread busy.
+    // compressor's window: a window's worth keeps every thread busy. Folders
+    // and links between them wait their turn, up to a number of entries, so
+    // that a tree of folders alone is not held either.
     std::deque<Pending> pending;
     std::uint64_t ahead = 0;
     auto writeFirst = [&] {
         Pending& first = pending.front();
         if (first.entry.kind == ListedEntry::Kind::file) {
             writer.addFile(first.entry, first.file);
-            ahead -= ParallelDeflate::windowCost(static_cast<std::uint64_t>(first.entry.st.st_size));
+            ahead -= ParallelDeflate::windowCost(first.entry.status.size);
         } else {
             writer.addItem(first.entry);
         }
@@ -156,12 +162,12 @@ void writeEntries(int fd, const std::string& archivePath, int folderFd, Parallel
     while (std::optional<ListedEntry> entry = listing.next()) {
         Pending& added = pending.emplace_back(Pending{std::move(*entry)});
         if (added.entry.kind == ListedEntry::Kind::file) {
-            const auto size = static_cast<std::uint64_t>(added.entry.st.st_size);
-            added.file = deflate.add({std::move(added.entry.relativePath), std::move(added.entry.path), size,
-                                      added.entry.st.st_dev, added.entry.st.st_ino});
-            ahead += ParallelDeflate::windowCost(size);
+            const ItemStatus& status = added.entry.status;
+            added.file = deflate.add({std::move(added.entry.relativePath), std::move(added.entry.path), status.size,
+                                      status.device, status.inode});
+            ahead += ParallelDeflate::windowCost(status.size);
         }
-        while (ahead > ParallelDeflate::window) writeFirst();
+        while (ahead > ParallelDeflate::window || pending.size() > pendingEntries) writeFirst();
     }
     deflate.finish();
     while (!pending.empty()) writeFirst();
