@@ -102,7 +102,7 @@ struct ParallelListing::State {
 
     std::mutex mutex;
     std::condition_variable work;        // threads waiting for a folder to list
-    std::condition_variable listed;      // the reader waiting for a folder
+    std::condition_variable listed;      // the reader waiting for a folder, or for the threads to settle
     std::list<Folder*> waiting;          // folders to list, the next first
     std::size_t busy = 0;                // folders being listed
     std::atomic<std::size_t> ahead = 0;  // entries listed and not handed out
