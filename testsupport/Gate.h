@@ -50,6 +50,10 @@ public:
         std::lock_guard guard(lock_);
         return arrived_;
     }
+    int passed() const {
+        std::lock_guard guard(lock_);
+        return passed_;
+    }
     bool isOpen() const {
         std::lock_guard guard(lock_);
         return open_;

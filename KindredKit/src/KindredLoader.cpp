@@ -152,10 +152,10 @@ std::optional<KindredLoader::Meta> KindredLoader::readMeta() const {
 void KindredLoader::writeMeta(const Meta& meta) const {
     try {
         Platform::FileSystem::createDirectories(cacheDirectory);
-    } catch (const std::exception&) {}
+    } catch (const std::system_error&) {}
     try {
         Platform::FileSystem::writeFileAtomically(cacheDirectory.appending(metaFileName), encodeMeta(meta));
-    } catch (const std::exception&) {}
+    } catch (const std::system_error&) {}
 }
 
 bool KindredLoader::isDue() const {
@@ -247,12 +247,12 @@ std::optional<KindredFeed> KindredLoader::refreshIfDue() const {
 
         try {
             Platform::FileSystem::createDirectories(cacheDirectory);
-        } catch (const std::exception&) {
+        } catch (const std::system_error&) {
             return feed;
         }
         try {
             Platform::FileSystem::writeFileAtomically(cacheDirectory.appending(feedFileName), response.body);
-        } catch (const std::exception&) {
+        } catch (const std::system_error&) {
             return feed;  // the old cache file and its validators stay
         }
         meta.etag = headerValue(response, "ETag");

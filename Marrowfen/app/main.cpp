@@ -70,7 +70,11 @@ int main(int argc, char** argv) {
     displayGuard.reset();
 
     const AppIdentity identity = AppIdentity::current();
-    QApplication::setApplicationName(QStringLiteral("marrowfen"));
+    // Qt names the tray item (its StatusNotifierItem title, which the
+    // desktop shows in its list of tray items) and the X11 window class
+    // after the application; the window instance stays the program's name,
+    // which leads the desktop to the desktop entry.
+    QApplication::setApplicationName(identity.appName());
     QApplication::setApplicationDisplayName(identity.appName());
     QApplication::setApplicationVersion(identity.appVersion());
     // The desktop entry the desktop shows the windows under, and its icon.

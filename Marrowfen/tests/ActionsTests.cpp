@@ -84,10 +84,14 @@ private slots:
     }
 
     // Ctrl+X in the file manager, then Paste Cut Items Here in another folder.
-    void pasteHereMovesTheFileManagersCut() {
+    // The cut ends there: GNOME Files is asked to empty it, and when the
+    // clipboard still hands it over (as to a window of ours that gets the
+    // focus), a second paste finds nothing cut rather than a vanished item.
+    void pasteHereMovesTheFileManagersCutOnce() {
         ActionsFixture f;
         auto a = f.dir.file("src/a.txt", "a");
         auto dest = f.dir.folder("dest");
+        auto again = f.dir.folder("again");
         f.fakes.pasteboard.outsideCut({a});
         QVERIFY(f.model.cut.get());
         f.perform(FinderAction::pasteHere, std::nullopt, dest);
@@ -96,6 +100,18 @@ private slots:
         QVERIFY(!fs::exists(a));
         QCOMPARE(f.undoTitles(), std::vector<std::string>{"Move 1 Item"});
         QVERIFY(!f.model.cut.get());
+        QCOMPARE(f.fakes.fileManagers.calls, std::vector<std::string>{"endCut org.gnome.Nautilus " + a.urlString()});
+
+        f.fakes.pasteboard.outsideCut({a});
+        QVERIFY(!f.model.cut.get());
+        f.perform(FinderAction::pasteHere, std::nullopt, again);
+        QCOMPARE(f.drain(), 0);
+        QCOMPARE(
+            f.notice(),
+            std::string(
+                "Nothing is cut. Select files in the file manager and press Ctrl+X (or use Cut in this menu) first."));
+        QCOMPARE(f.fakes.beep.count, 1);
+        QVERIFY(f.fakes.alerts.shown.empty());
     }
 
     void pasteHereOfItemsAlreadyThereThenOfNothing() {
@@ -108,6 +124,7 @@ private slots:
         f.actions.pasteHere(dest);
         f.drain();
         QCOMPARE(f.notice(), std::string("They're already in that folder."));
+        QCOMPARE(f.model.noticeKind.get(), NoticeKind::information);  // nothing done, nothing failed
         QVERIFY(f.undoTitles().empty());
         QVERIFY(f.fakes.workspace.revealed.empty());
         QCOMPARE(f.fakes.beep.count, 0);
@@ -118,6 +135,7 @@ private slots:
             f.notice(),
             std::string(
                 "Nothing is cut. Select files in the file manager and press Ctrl+X (or use Cut in this menu) first."));
+        QCOMPARE(f.model.noticeKind.get(), NoticeKind::failure);  // a refusal
         QCOMPARE(f.fakes.beep.count, 1);
     }
 
@@ -181,6 +199,61 @@ private slots:
         QCOMPARE(f.model.lastNotice.get(), std::nullopt);
     }
 
+    // "Copied" only once the clipboard holds the text: the application writes
+    // it where it may, our extension in GNOME Files where GNOME Files has the
+    // focus instead, and a write that did not take is a refusal that says
+    // how to copy, without the success mark.
+    void copyPathSaysCopiedOnlyWhenTheClipboardHoldsTheText() {
+        const std::string refused =
+            "Couldn't copy: only the window in front may set the clipboard. Choose Copy as Path in the file manager's "
+            "menu instead.";
+        struct Case {
+            const char* name;
+            bool applicationMayWrite;
+            bool written;  // by the desktop (the application's write) or by the extension
+        };
+        for (const Case c :
+             {Case{"the application's write taken", true, true}, Case{"the application's write refused", true, false},
+              Case{"written by GNOME Files' extension", false, true}, Case{"nobody may write", false, false}}) {
+            ActionsFixture f;
+            auto file = f.dir.file("home/a b.txt");
+            f.fakes.pasteboard.writable = c.applicationMayWrite;
+            f.fakes.pasteboard.takesWrites = c.written;
+            f.fakes.fileManagers.clipboardWritten = c.written;
+            f.perform(FinderAction::copyPath, "posix", std::nullopt, {file});
+
+            QVERIFY2(f.notice() == (c.written ? "Copied: " + file.path() : refused), c.name);
+            QVERIFY2(f.model.noticeKind.get() == (c.written ? NoticeKind::success : NoticeKind::failure), c.name);
+            const bool ownWrite = c.applicationMayWrite && c.written;
+            QVERIFY2(f.fakes.pasteboard.text() == (ownWrite ? std::optional(file.path()) : std::nullopt), c.name);
+            QVERIFY2(f.fakes.fileManagers.calls ==
+                         (c.applicationMayWrite
+                              ? std::vector<std::string>{}
+                              : std::vector<std::string>{"setClipboardText org.gnome.Nautilus " + file.path()}),
+                     c.name);
+        }
+    }
+
+    // The Cut is pending whatever the clipboard did, so Paste Cut Items Here
+    // moves it; the notice says whether the file manager's own Paste will.
+    void cutIsPendingWhateverTheClipboardDidAndSaysWhich() {
+        for (const bool written : {true, false}) {
+            ActionsFixture f;
+            auto a = f.dir.file("src/a.txt");
+            f.fakes.pasteboard.writable = false;
+            f.fakes.fileManagers.clipboardWritten = written;
+            f.perform(FinderAction::cut, std::nullopt, std::nullopt, {a});
+            QCOMPARE(f.fakes.fileManagers.calls,
+                     std::vector<std::string>{"setClipboardCut org.gnome.Nautilus " + a.path()});
+            QCOMPARE(f.notice(), written ? std::string("Cut “a.txt”.")
+                                         : std::string("Cut “a.txt”, but only the window in front may set the "
+                                                       "clipboard: move it with Paste Cut Items Here."));
+            QVERIFY(f.model.noticeKind.get() == (written ? NoticeKind::success : NoticeKind::failure));
+            QVERIFY(f.keyTap.machine.pending());
+            QCOMPARE(f.keyTap.machine.pending()->items(), std::vector<FileURL>{a});
+        }
+    }
+
     void openTerminalFallsBackToTheSystemTerminalAndNamesTheConfiguredOne() {
         ActionsFixture f;
         auto folder = f.dir.folder("work");
@@ -188,6 +261,7 @@ private slots:
 
         f.perform(FinderAction::openTerminal, std::nullopt, folder);
         QCOMPARE(f.notice(), std::string("Terminal isn't installed."));
+        QCOMPARE(f.model.noticeKind.get(), NoticeKind::failure);
         QVERIFY(f.terminals.opened.empty());
 
         f.terminals.installed[TerminalApp::terminal] = "/usr/bin/xterm";
@@ -198,22 +272,57 @@ private slots:
         QCOMPARE(f.terminals.opened.size(), std::size_t(1));
         QCOMPARE(f.terminals.opened[0].first, std::string("/usr/bin/xterm"));
         QCOMPARE(f.terminals.opened[0].second, folder);
-        QCOMPARE(f.notice(), std::string("Couldn't open Warp: No such file or directory"));
+        QCOMPARE(f.fakes.alerts.shown.back(), (Alert{"Couldn't open Warp", "No such file or directory", {}}));
 
         // A stored choice with no program on this desktop is named as the
         // terminal that stands in for it.
         f.model.config.modify([](auto& config) { config.terminal = TerminalApp::iTerm; });
         f.perform(FinderAction::openTerminal, std::nullopt, folder);
         QCOMPARE(f.terminals.opened.back().first, std::string("/usr/bin/xterm"));
-        QCOMPARE(f.notice(), std::string("Couldn't open Terminal: No such file or directory"));
+        QCOMPARE(f.fakes.alerts.shown.back().message, std::string("Couldn't open Terminal"));
         f.model.config.modify([](auto& config) { config.terminal = TerminalApp::warp; });
 
         f.terminals.installed[TerminalApp::warp] = "/opt/warp-terminal";
         f.terminals.failure.reset();
         f.model.lastNotice.set(std::nullopt);
+        const std::size_t alerts = f.fakes.alerts.shown.size();
         f.perform(FinderAction::openTerminal, std::nullopt, folder);
         QCOMPARE(f.terminals.opened.back().first, std::string("/opt/warp-terminal"));
+        f.terminals.endLast(0);
         QCOMPARE(f.model.lastNotice.get(), std::nullopt);  // success shows nothing
+        QCOMPARE(f.fakes.alerts.shown.size(), alerts);
+    }
+
+    // A terminal that ends at once with a failure did not start (no
+    // display, a broken installation); one that hands its window on and
+    // ends with 0, or ends later, did. Time is the manual clock's.
+    void terminalThatEndsAtOnceGetsAnAlert_data() {
+        QTest::addColumn<int>("exitStatus");
+        QTest::addColumn<int>("afterMs");
+        QTest::addColumn<QString>("reason");  // empty: no alert
+        QTest::newRow("fails at once") << 1 << 0 << "“warp-terminal” quit right after it started (exit status 1).";
+        QTest::newRow("killed at once") << -1 << 300 << "“warp-terminal” was stopped right after it started.";
+        QTest::newRow("fails at the window's end") << 127 << int(terminalStartWindow.count())
+                                                   << "“warp-terminal” quit right after it started (exit status 127).";
+        QTest::newRow("hands its window on") << 0 << 0 << "";
+        QTest::newRow("closed by the user later") << 1 << int(terminalStartWindow.count()) + 1 << "";
+    }
+    void terminalThatEndsAtOnceGetsAnAlert() {
+        QFETCH(int, exitStatus);
+        QFETCH(int, afterMs);
+        QFETCH(QString, reason);
+        ActionsFixture f;
+        f.model.config.modify([](auto& config) { config.terminal = TerminalApp::warp; });
+        f.terminals.installed[TerminalApp::warp] = "/opt/warp/warp-terminal";
+        f.perform(FinderAction::openTerminal, std::nullopt, f.dir.folder("work"));
+        QCOMPARE(f.terminals.endings.size(), std::size_t(1));
+        f.fakes.scheduler.advance(Duration(afterMs));
+        f.terminals.endLast(exitStatus);
+        if (reason.isEmpty()) {
+            QVERIFY(f.fakes.alerts.shown.empty());
+        } else {
+            QCOMPARE(f.fakes.alerts.shown, (std::vector<Alert>{{"Couldn't open Warp", reason.toStdString(), {}}}));
+        }
     }
 
     void openTerminalStartsTheProgramInTheFolder() {
@@ -232,6 +341,18 @@ private slots:
         f.model.config.modify([](auto& config) { config.terminal = TerminalApp::ghostty; });
         f.perform(FinderAction::openTerminal, std::nullopt, folder);
         QVERIFY(stubs.waitForRuns("konsole", 2));
+    }
+
+    // The real launch of a terminal program that cannot show a window: it
+    // ends at once with a failure, and the user is told.
+    void terminalProgramThatQuitsAtOnceIsReported() {
+        TestSupport::StubPrograms stubs;
+        ActionsFixture f(ActionsFixture::Settings::file, ActionsFixture::Launchers::system);
+        stubs.add("xterm", 1);
+        f.perform(FinderAction::openTerminal, std::nullopt, f.dir.folder("work"));
+        QTRY_COMPARE_WITH_TIMEOUT(f.fakes.alerts.shown.size(), std::size_t(1), 5000);
+        QCOMPARE(f.fakes.alerts.shown[0],
+                 (Alert{"Couldn't open Terminal", "“xterm” quit right after it started (exit status 1).", {}}));
     }
 
     void renameWindowGetsTheItemsInNameOrder() {

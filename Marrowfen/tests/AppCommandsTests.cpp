@@ -217,7 +217,8 @@ private slots:
     // A held notice is seen when the tray menu opens, and goes 8 s later.
     void openingTheTrayMenuSeesTheHeldNotice() {
         ShellFixture shell;
-        shell.model.holdNotice("Halvane was stopped in the middle of renaming 1 item; the rename was undone.");
+        shell.model.holdNotice("Halvane was stopped in the middle of renaming 1 item; the rename was undone.",
+                               NoticeKind::information);
         shell.fakes.scheduler.advance(Marrowfen::Duration(60000));
         QVERIFY(shell.model.lastNotice.get());
         emit shell.app->trayMenu().aboutToShow();

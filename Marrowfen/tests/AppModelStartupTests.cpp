@@ -176,12 +176,12 @@ private slots:
 
     void startReadsRegistersAndStartsTheTapOnlyWhenTrusted() {
         Launch launch;
-        launch.fakes.loginItems.registerItem();
+        launch.fakes.loginItems->registerItem();
         launch.model.start();
-        QCOMPARE(launch.fakes.extensionRegistry.registerCalls, 0);  // off the UI thread
+        QCOMPARE(launch.fakes.extensionRegistry->registerCalls, 0);  // off the UI thread
         QVERIFY(!launch.model.openAtLogin.get());
         launch.fakes.executor.drain();
-        QCOMPARE(launch.fakes.extensionRegistry.registerCalls, 1);
+        QCOMPARE(launch.fakes.extensionRegistry->registerCalls, 1);
         QVERIFY(launch.model.openAtLogin.get());
         QCOMPARE(launch.model.automation.get(), Permission::Automation::notAsked);
         QVERIFY(launch.keys.calls.empty());  // the tap is not tried without trust
@@ -322,6 +322,26 @@ private slots:
         QCOMPARE(readBytes(kept), bytes);
     }
 
+    void recoveryThatLeavesSomethingIsHeldAsAFailure() {
+        Launch launch;
+        // The item of a killed batch rename is under none of its names any
+        // more: recovery cannot put it anywhere, and says so.
+        const auto from = launch.home.file("Docs/draft.txt", "draft");
+        const auto staging = launch.home / "Docs/.marrowfen-0A1B2C3D-0";
+        {
+            MarrowfenKit::WorkJournal job(launch.model.journals());
+            job.beginRenames({{from, staging, launch.home / "Docs/final.txt", *Platform::FileSystem::identity(from)}});
+            Platform::FileSystem::removeItem(from);
+            job.keep();
+        }
+        launch.model.start();
+        launch.fakes.executor.drain();
+        const std::string told = launch.model.lastNotice.get().value_or("");
+        QVERIFY2(told.find("Halvane was stopped in the middle of renaming 1 item") == 0, told.c_str());
+        QVERIFY2(told.find("the rename was") == std::string::npos, told.c_str());
+        QCOMPARE(launch.model.noticeKind.get(), NoticeKind::failure);
+    }
+
     void workAKilledProcessLeftIsRecoveredFirstAndHeldUntilSeen() {
         Launch launch;
         // A batch rename cut off with its item under the temporary name: the
@@ -342,17 +362,23 @@ private slots:
         QVERIFY(!Platform::FileSystem::existsNoFollow(staging));
         const std::string told = "Halvane was stopped in the middle of renaming 1 item; the rename was finished.";
         QCOMPARE(launch.model.lastNotice.get(), std::optional(told));
-        QCOMPARE(launch.model.noticeMark.get(), NoticeMark::none);
+        QCOMPARE(launch.model.noticeKind.get(), NoticeKind::information);
 
         // Started into the tray with no window: the outcome stays, and a
         // newer notice shows after it and goes alone.
         launch.fakes.scheduler.advance(Duration(60000));
         QCOMPARE(launch.model.lastNotice.get(), std::optional(told));
-        launch.model.notice("Copied.");
+        launch.model.notice("Copied.", NoticeKind::success);
         QCOMPARE(launch.model.lastNotice.get(), std::optional(told + " Copied."));
-        QCOMPARE(launch.model.noticeMark.get(), NoticeMark::none);
+        QCOMPARE(launch.model.noticeKind.get(), NoticeKind::information);
         launch.fakes.scheduler.advance(AppModel::noticeDuration);
         QCOMPARE(launch.model.lastNotice.get(), std::optional(told));
+        // A failure beside it marks the line as one; when it goes, the held
+        // notice's own kind is back.
+        launch.model.notice("Couldn't save settings: full.", NoticeKind::failure);
+        QCOMPARE(launch.model.noticeKind.get(), NoticeKind::failure);
+        launch.fakes.scheduler.advance(AppModel::noticeDuration);
+        QCOMPARE(launch.model.noticeKind.get(), NoticeKind::information);
 
         // Seen (the tray menu or the main window opened): gone 8 s later.
         launch.model.noticeSeen();
@@ -360,7 +386,7 @@ private slots:
         QCOMPARE(launch.model.lastNotice.get(), std::optional(told));
         launch.fakes.scheduler.advance(Duration(1));
         QVERIFY(!launch.model.lastNotice.get());
-        QCOMPARE(launch.model.noticeMark.get(), NoticeMark::success);
+        QCOMPARE(launch.model.noticeKind.get(), NoticeKind::success);
 
         // The next start has nothing to tell.
         AppModel again{launch.fakes.layers(), launch.settingsFile(), launch.panels.services(), nullptr,

@@ -1,4 +1,5 @@
 #include "AppTestSupport.h"
+#include "Gate.h"
 #include "TempDir.h"
 #include "TestRegistry.h"
 
@@ -12,6 +13,8 @@
 #include <QtTest>
 
 #include <memory>
+#include <stdexcept>
+#include <vector>
 
 using namespace Marrowfen;
 using namespace std::chrono_literals;
@@ -94,9 +97,9 @@ private slots:
         AppModel& m = *f.model;
         int notified = 0;
         Subscription s = m.lastNotice.observe([&](const auto&) { ++notified; });
-        m.notice("one");
+        m.notice("one", NoticeKind::success);
         f.fake.scheduler.advance(5s);
-        m.notice("two");
+        m.notice("two", NoticeKind::success);
         QCOMPARE(m.lastNotice.get(), std::optional<std::string>("two"));
         f.fake.scheduler.advance(7999ms);  // 12.999 s
         QCOMPARE(m.lastNotice.get(), std::optional<std::string>("two"));
@@ -110,9 +113,9 @@ private slots:
         AppModel& m = *f.model;
         int notified = 0;
         Subscription s = m.lastNotice.observe([&](const auto&) { ++notified; });
-        m.notice("same");
+        m.notice("same", NoticeKind::success);
         f.fake.scheduler.advance(4s);
-        m.notice("same");
+        m.notice("same", NoticeKind::success);
         QCOMPARE(notified, 1);
         f.fake.scheduler.advance(7999ms);
         QVERIFY(m.lastNotice.get().has_value());
@@ -155,12 +158,12 @@ private slots:
         f.model->saveNow();
         QVERIFY(!f.saved());
         f.model->config.modify([](MarrowfenConfig& c) { c.goToShortcut = false; });
-        f.model->saveNow(SaveWait::untilWritten);
+        f.model->saveBefore(std::chrono::steady_clock::now() + 10s);
         QVERIFY(!MarrowfenKit::ConfigFile::load(f.settings).goToShortcut);
-        QCOMPARE(f.fake.extensionRegistry.registerCalls, 1);
+        QCOMPARE(f.fake.extensionRegistry->registerCalls, 1);
         f.fake.executor.drain();  // the older save, late: it writes nothing
         QVERIFY(!MarrowfenKit::ConfigFile::load(f.settings).goToShortcut);
-        QCOMPARE(f.fake.extensionRegistry.registerCalls, 1);
+        QCOMPARE(f.fake.extensionRegistry->registerCalls, 1);
 
         // Two writes asked for in turn and run the other way round.
         SettingsWrites writes(f.dir / "other/config.json", f.fake.extensionRegistry);
@@ -169,7 +172,44 @@ private slots:
         QVERIFY(!newer().error);
         QVERIFY(!older().error);
         QVERIFY(MarrowfenKit::ConfigFile::load(f.dir / "other/config.json").cutPaste);
-        QCOMPARE(f.fake.extensionRegistry.registerCalls, 2);
+        QCOMPARE(f.fake.extensionRegistry->registerCalls, 2);
+    }
+
+    // The write at quit waits for an earlier write stuck on a hung disk only
+    // until its deadline: then it writes nothing and says why.
+    void theQuitsWriteGivesUpOnAStuckWriteAtItsDeadline() {
+        TestSupport::Gate gate;
+        TestSupport::TempDir dir;
+        FakeLayers fake;
+        FakePanelServices panels;
+        ThreadExecutor reading;
+        AppModel model(fake.layers(), dir / "Marrowfen/config.json", panels.services(), &reading);
+        fake.extensionRegistry->registering = [&gate] { gate.pass(); };
+        model.config.set(changed(false));
+        model.saveNow();
+        QVERIFY(gate.waitForArrivals(1));  // written, and stuck on while it holds the writes
+        model.config.modify([](MarrowfenConfig& c) { c.goToShortcut = false; });
+        model.saveBefore(std::chrono::steady_clock::now() + 50ms);
+        QCOMPARE(gate.passed(), 0);  // it did not wait for the stuck write
+        QCOMPARE(model.lastNotice.get(),
+                 std::optional<std::string>("Couldn't save settings: an earlier save hasn't finished"));
+        gate.open();
+        reading.waitForIdle();
+        QVERIFY(MarrowfenKit::ConfigFile::load(dir / "Marrowfen/config.json").goToShortcut);
+    }
+
+    // A job on the model's executors whose work throws without telling the
+    // failure itself is told in the notice line.
+    void aJobsUntoldFailureIsANotice() {
+        Fixture f;
+        for (Executor* executor : std::vector<Executor*>{&f.model->reading(), &f.model->fileWork}) {
+            f.model->lastNotice.set(std::nullopt);
+            runThen(
+                *executor, f.model->context(), []() -> int { throw std::runtime_error("the disk went away"); },
+                [](int) {});
+            f.fake.executor.drain();
+            QCOMPARE(f.model->lastNotice.get(), std::optional<std::string>("Something went wrong: the disk went away"));
+        }
     }
 
     void withoutASettingsFileNothingIsWrittenOrOpened() {
@@ -181,7 +221,7 @@ private slots:
         model.saveNow();
         fake.executor.drain();
         QVERIFY(!model.lastNotice.get().has_value());
-        QCOMPARE(fake.extensionRegistry.registerCalls, 0);
+        QCOMPARE(fake.extensionRegistry->registerCalls, 0);
         model.openTemplatesFolder();
         fake.executor.drain();
         QVERIFY(fake.workspace.opened.empty());
@@ -193,7 +233,7 @@ private slots:
     void modelGoneBeforeItsTimersIsNeverTouched() {
         Fixture f;
         f.model->config.set(changed(false));
-        f.model->notice("bye");
+        f.model->notice("bye", NoticeKind::success);
         f.model->rename.rule.modify([](MarrowfenKit::RenameRule& r) { r.find = "x"; });
         f.model->record("New File", FileChange::created({f.dir / "nothing"}));
         f.model->undoLast();  // queued on the file work
@@ -234,6 +274,7 @@ private slots:
         fake.executor.drain();
         QVERIFY(!model.fileWorkRunning.get());
         QCOMPARE(model.lastNotice.get(), std::optional<std::string>("Undid New Files."));
+        QCOMPARE(model.noticeKind.get(), NoticeKind::success);
         QVERIFY(!FS::exists(a));
         QVERIFY(!FS::exists(b));
         // In the Trash of the data folder, which did not exist before.
@@ -260,6 +301,7 @@ private slots:
         QCOMPARE(model.lastNotice.get(),
                  std::optional<std::string>("Undid Broken, mostly: “caf\xE9.txt”: Its name can't be handed to the "
                                             "Trash unchanged. “gone1” isn't there any more."));
+        QCOMPARE(model.noticeKind.get(), NoticeKind::failure);  // not all put back
         QVERIFY(FS::exists(latin1));
         QVERIFY(!FS::exists(c));
 
@@ -306,17 +348,17 @@ private slots:
     void openAtLoginFailureBecomesANotice() {
         Fixture f;
         f.model->setOpenAtLogin(true);
-        QCOMPARE(f.fake.loginItems.status(), LoginItems::Status::notRegistered);
+        QCOMPARE(f.fake.loginItems->status(), LoginItems::Status::notRegistered);
         f.fake.executor.drain();
-        QCOMPARE(f.fake.loginItems.status(), LoginItems::Status::enabled);
+        QCOMPARE(f.fake.loginItems->status(), LoginItems::Status::enabled);
         QVERIFY(f.model->openAtLogin.get());
         QVERIFY(!f.model->lastNotice.get());
-        f.fake.loginItems.failure = "No autostart folder.";
+        f.fake.loginItems->failure = "No autostart folder.";
         f.model->setOpenAtLogin(false);
         f.fake.executor.drain();
         QCOMPARE(f.model->lastNotice.get(),
                  std::optional<std::string>("Couldn't change Open at Login: No autostart folder."));
-        QCOMPARE(f.fake.loginItems.unregisterCalls, 1);
+        QCOMPARE(f.fake.loginItems->unregisterCalls, 1);
         QVERIFY(f.model->openAtLogin.get());
     }
 

@@ -87,6 +87,37 @@ private slots:
         QVERIFY(f.fakes.activation.calls.empty());
     }
 
+    // On screens that blend no windows (X11 without a compositing manager)
+    // transparent pixels show black: the panel is cut to its rounded shape
+    // and every pixel left is opaque. Once windows are blended again, the
+    // next showing is translucent with smooth corners.
+    void withoutBlendingThePanelIsOpaqueAndCutToItsShape() {
+        Fixture f;
+        f.screens.blending = false;
+        f.hud.update(cutOf(1), true);
+        FloatingPanel* panel = f.hud.panel();
+        const QRegion shape = panel->mask();
+        const QRect box = panel->rect();
+        QVERIFY(!shape.contains(box.topLeft()));
+        QVERIFY(!shape.contains(box.bottomRight()));
+        QVERIFY(shape.contains(QPoint(0, box.center().y())));
+        QVERIFY(shape.contains(box.center()));
+        const QImage picture = panel->grab().toImage();
+        int transparent = 0;
+        for (const QRect& rect : shape) {
+            for (int y = rect.top(); y <= rect.bottom(); ++y) {
+                for (int x = rect.left(); x <= rect.right(); ++x) transparent += picture.pixelColor(x, y).alpha() < 255;
+            }
+        }
+        QCOMPARE(transparent, 0);
+        QVERIFY(!TestSupport::saveScreenshot(*panel, QStringLiteral("cut-opaque-form")).isEmpty());
+
+        f.screens.blending = true;
+        f.hud.update(cutOf(1), true);
+        QVERIFY(panel->mask().isEmpty());
+        QCOMPARE(panel->grab().toImage().pixelColor(0, 0).alpha(), 0);  // a see-through corner
+    }
+
     void followsThePointerOnEveryUpdate() {
         Fixture f;
         f.hud.update(cutOf(1), true);

@@ -231,7 +231,7 @@ private slots:
 
         // The main window and each pane, with a notice and an undo entry.
         shell.model.record("New File", MarrowfenKit::FileChange::created({shell.home / "Work/report.txt"}));
-        shell.model.notice("Copied 2 paths.");
+        shell.model.notice("Copied 2 paths.", NoticeKind::success);
         shell.app->openWindow("main");
         SceneWindow* main = shell.app->window("main");
         QVERIFY(main != nullptr);

@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -120,6 +121,39 @@ private slots:
         QTRY_VERIFY(answered);
         QTRY_COMPARE(executor.runningJobs(), 1);
         gate.open();
+    }
+
+    // Work that throws ends nothing but its own job, on every executor: the
+    // failure goes to the job's `failed` step, else where the executor tells
+    // failures, never to `done`; and the next job still runs (on the
+    // file-work queue too, which would otherwise wait for it forever).
+    void aJobThatThrowsIsReportedAndTheNextOneRuns() {
+        ThreadExecutor threads;
+        FileWork serial(threads);
+        ManualExecutor manual;
+        QObject receiver;
+        for (Executor* executor : std::vector<Executor*>{&threads, &serial, &manual}) {
+            std::vector<std::string> reported;
+            executor->reportFailuresTo([&](const std::string& what) { reported.push_back(what); });
+            int done = 0;
+            runThen(
+                *executor, &receiver,
+                []() -> int { throw std::system_error(EIO, std::generic_category(), "Couldn't read “/m”"); },
+                [&](int) { ++done; });
+            std::string failedWith;
+            runThen(
+                *executor, &receiver, [] { throw 42; }, [&] { ++done; },
+                [&](const JobFailure& failure) { failedWith = failure.what(); });
+            int next = 0;
+            runThen(
+                *executor, &receiver, [] { return 7; }, [&](int value) { next = value; });
+            manual.drain();
+            QTRY_COMPARE(next, 7);
+            QTRY_COMPARE(reported, std::vector<std::string>{"Couldn't read “/m”: Input/output error"});
+            QTRY_COMPARE(failedWith, std::string("an unknown error"));
+            QCOMPARE(done, 0);
+        }
+        QVERIFY(!serial.running.get());
     }
 
     void manualExecutorRunsOnDrainInOrder() {

@@ -51,10 +51,10 @@ private slots:
         FakePanelServices panels;
         AppModel model(fake.layers(), dir / "Marrowfen/config.json", panels.services());
         model.config.modify([](MarrowfenKit::MarrowfenConfig& c) { c.sendToFavorites = {"/srv/Projects"}; });
-        QCOMPARE(fake.extensionRegistry.registerCalls, 0);
+        QCOMPARE(fake.extensionRegistry->registerCalls, 0);
         fake.scheduler.advance(400ms);
         fake.executor.drain();
-        QCOMPARE(fake.extensionRegistry.registerCalls, 1);
+        QCOMPARE(fake.extensionRegistry->registerCalls, 1);
     }
 };
 

@@ -283,32 +283,36 @@ private slots:
         bool called = false;
         rig.bridge.frontFinderFolder(nullptr, [&](auto) { called = true; });
         rig.bridge.finderSelection(nullptr, [&](auto) { called = true; });
-        rig.bridge.showInFinder(FileURL("/"), nullptr, [&](bool) { called = true; });
+        rig.bridge.showInFinder(FileURL("/"), FolderLook::folder, nullptr, [&](bool) { called = true; });
         QVERIFY(!called);
     }
 
-    void showFolderAsksTheFileManagerForAnExistingFolder() {
+    // The bridge goes by the caller's look at the path (made off the UI
+    // thread), and asks the file manager only for a folder.
+    void showFolderAsksTheFileManagerForAFolderFound() {
         TestSupport::TempDir dir;
         Rig rig;
         const FileURL folder = dir.folder("a folder");
         const std::string uri = folder.urlString();
         std::vector<bool> answers;
         // The front GNOME Files window goes there: no new window.
-        rig.bridge.showInFinder(folder, &rig.context, [&](bool ok) { answers.push_back(ok); });
+        rig.bridge.showInFinder(folder, FolderLook::folder, &rig.context, [&](bool ok) { answers.push_back(ok); });
         QCOMPARE(rig.fake.fileManagers.calls, (std::vector<std::string>{"openLocation :1.7 " + window1 + " " + uri}));
         QCOMPARE((*rig.fake.fileManagers.locations)[window1], (std::vector<std::string>{uri}));
         QVERIFY(rig.fake.fileManagers.shown.empty());
         // A window that does not take it: ShowFolders, which fails too.
         rig.fake.fileManagers.showSucceeds = false;
-        rig.bridge.showInFinder(folder, &rig.context, [&](bool ok) { answers.push_back(ok); });
-        rig.bridge.showInFinder(dir / "missing", &rig.context, [&](bool ok) { answers.push_back(ok); });
-        rig.bridge.showInFinder(dir.file("plain"), &rig.context, [&](bool ok) { answers.push_back(ok); });
+        rig.bridge.showInFinder(folder, FolderLook::folder, &rig.context, [&](bool ok) { answers.push_back(ok); });
+        rig.bridge.showInFinder(dir / "missing", FolderLook::notFolder, &rig.context,
+                                [&](bool ok) { answers.push_back(ok); });
+        rig.bridge.showInFinder(dir.file("plain"), FolderLook::notFolder, &rig.context,
+                                [&](bool ok) { answers.push_back(ok); });
         QCOMPARE(answers, (std::vector<bool>{true, false, false, false}));
         QCOMPARE(rig.fake.fileManagers.shown, (std::vector<std::vector<std::string>>{{uri}}));
         // Without a GNOME Files window (Wayland, Dolphin alone): ShowFolders.
         rig.fake.fileManagers.showSucceeds = true;
         rig.fake.runningApps.windows = std::nullopt;
-        rig.bridge.showInFinder(folder, &rig.context, [&](bool ok) { answers.push_back(ok); });
+        rig.bridge.showInFinder(folder, FolderLook::folder, &rig.context, [&](bool ok) { answers.push_back(ok); });
         QCOMPARE(answers.back(), true);
         QCOMPARE(rig.fake.fileManagers.shown, (std::vector<std::vector<std::string>>{{uri}, {uri}}));
         QCOMPARE(rig.fake.fileManagers.calls.size(), std::size_t(2));

@@ -79,6 +79,15 @@ private slots:
         QVERIFY(flags.testFlag(Qt::Tool) && flags.testFlag(Qt::FramelessWindowHint) &&
                 flags.testFlag(Qt::WindowStaysOnTopHint));
         QVERIFY(f.panel.panel()->testAttribute(Qt::WA_TranslucentBackground));
+        QVERIFY(f.panel.panel()->mask().isEmpty());
+
+        // Where the screens blend no windows, the next showing is opaque and
+        // cut to the view's rounded shape.
+        f.screens.blending = false;
+        f.panel.show(f.home.url());
+        QCOMPARE(f.panel.panel()->blending(), WindowBlending::opaque);
+        QVERIFY(!f.panel.panel()->mask().contains(QPoint(0, 0)));
+        QVERIFY(f.panel.panel()->mask().contains(f.panel.panel()->rect().center()));
     }
 
     void aLateAnswerNeverReplacesWhatCameAfter() {

@@ -2,8 +2,10 @@
 #include "TestRegistry.h"
 
 #include "ActionsFixture.h"
+#include "StubPrograms.h"
 
 #include "Marrowfen/Desktop/CommandReceiver.h"
+#include "Marrowfen/Desktop/DesktopFinderBridge.h"
 #include "Marrowfen/Desktop/Executor.h"
 #include "Marrowfen/doubles/FakeFolderPicker.h"
 #include "Marrowfen/doubles/FakeScreens.h"
@@ -88,6 +90,15 @@ private:
     bool open_ = false;
     std::atomic<int> readsOnUIThread_{0};
 };
+
+// The layers with `finder` in place of the fake bridge.
+Layers withFinder(const Layers& l, FinderBridge& finder) {
+    return Layers{l.scheduler,       l.executor,          l.pasteboard,   l.workspace,
+                  l.alerts,          l.activation,        l.windowOpener, l.loginItems,
+                  l.trash,           l.fileManagers,      l.runningApps,  l.accessibility,
+                  l.extensionStatus, l.automationConsent, l.focus,        l.keyPoster,
+                  l.commands,        l.extensionRegistry, l.beep,         finder};
+}
 
 // Whether the UI thread's event loop still runs: a timer started now fires.
 // (The waits for a held read run the event loop too: a command from the
@@ -186,6 +197,39 @@ private slots:
         QCOMPARE(f.terminals.opened[0].second, terminalFolder);
         QTRY_COMPARE(f.fakes.pasteboard.text(), std::optional(elsewhere.path()));
         QCOMPARE(f.actions.waitingCount(), 0);
+        QCOMPARE(mount.readsOnUIThread(), 0);
+    }
+
+    // Send To Mail and the go-to panel's showing of a folder leave the disk
+    // to other threads too: the Mail check (a scan of $PATH for xdg-email,
+    // a look at every item) runs on the reading executor, and the
+    // file-manager bridge goes by the panel's own look at the folder.
+    void mailAndShowingAFolderLookOffTheUIThread() {
+        TestSupport::StubPrograms stubs;
+        stubs.add("xdg-email");
+        const FileURL file = stubs.dir().file("a.txt", "a");
+        const FileURL folder = stubs.dir().folder("folder");
+        HungMount mount(stubs.dir().path());  // $PATH's one folder is on it too
+
+        ThreadExecutor reading(8);
+        TestSupport::ActionsFixture f(TestSupport::ActionsFixture::Settings::file,
+                                      TestSupport::ActionsFixture::Launchers::system, nullptr, &reading);
+        f.perform(FinderAction::sendTo, "mail", std::nullopt, {file});
+        QTRY_VERIFY(mount.holds(stubs.bin().appending("xdg-email").path()));
+        QVERIFY(eventLoopAnswers());
+        mount.open();
+        QVERIFY(stubs.waitForRuns("xdg-email", 1));
+        QVERIFY(f.fakes.alerts.shown.empty());
+
+        DesktopFinderBridge bridge(f.fakes.runningApps, f.fakes.fileManagers, f.fakes.focus, f.fakes.keyPoster, {});
+        Layers bridged = withFinder(f.layers, bridge);
+        FakeScreens screens;
+        screens.list = {{{0, 0, 1440, 900}, {0, 0, 1440, 875}}};
+        GoToPanel goTo(bridged, screens, f.home.path(), reading);
+        goTo.show(f.home);
+        goTo.state().setText(folder.path());
+        QTest::keyClick(goTo.view()->field(), Qt::Key_Return);
+        QTRY_COMPARE(f.fakes.fileManagers.shown, std::vector<std::vector<std::string>>{{folder.urlString()}});
         QCOMPARE(mount.readsOnUIThread(), 0);
     }
 };

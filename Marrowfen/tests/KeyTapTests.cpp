@@ -78,8 +78,8 @@ public:
     LoggingPasteboard(Pasteboard& inner, Log& log)
         : inner_(inner),
           log_(log),
-          forward_(inner.outsideChanges.observe([this](const auto&) { outsideChanges.modify([](auto& n) { ++n; }); })) {
-    }
+          forward_(inner.outsideChanges.observe([this](const auto&) { outsideChanges.modify([](auto& n) { ++n; }); })),
+          forwardWrites_(inner.ownWrites.observe([this](const auto&) { ownWrites.modify([](auto& n) { ++n; }); })) {}
     std::int64_t changeCount() const override {
         log_.emplace_back("changeCount");
         return inner_.changeCount();
@@ -109,6 +109,7 @@ private:
     Pasteboard& inner_;
     Log& log_;
     Subscription forward_;
+    Subscription forwardWrites_;
 };
 
 constexpr pid_t finderPID = 501;
@@ -704,6 +705,114 @@ private slots:
         const std::size_t updates = rig.panels.cutHUD.updates.size();
         rig.tap.fileManagerCut({});  // nothing pending: nothing to end
         QCOMPARE(rig.panels.cutHUD.updates.size(), updates);
+    }
+
+    // Paste Here uses a file manager's cut up, and asks GNOME Files to empty
+    // it. Shown again (the clipboard handed anew to a window of ours that
+    // gets the focus) or reported again, it is no cut, until the clipboard
+    // is seen holding something else or we write it. The report that GNOME
+    // Files' cut ended leaves the clipboard's copy used up (a compositor may
+    // keep one), but a report of the same items after it is a new cut.
+    void usedUpCutIsNoCutUntilTheClipboardHoldsSomethingElse_data() {
+        QTest::addColumn<bool>("reported");  // else seen on the clipboard
+        QTest::addColumn<QString>("between");
+        QTest::addColumn<bool>("cutWhenShown");
+        QTest::addColumn<bool>("cutWhenReported");
+        for (const bool reported : {false, true}) {
+            const char* origin = reported ? "reported" : "seen";
+            QTest::addRow("%s, then nothing", origin) << reported << "nothing" << false << false;
+            QTest::addRow("%s, then text copied elsewhere", origin) << reported << "text" << true << true;
+            QTest::addRow("%s, then our own copy", origin) << reported << "own copy" << true << true;
+            QTest::addRow("%s, then its end reported", origin) << reported << "ended" << false << true;
+        }
+    }
+    void usedUpCutIsNoCutUntilTheClipboardHoldsSomethingElse() {
+        QFETCH(bool, reported);
+        QFETCH(QString, between);
+        QFETCH(bool, cutWhenShown);
+        QFETCH(bool, cutWhenReported);
+        Rig rig;
+        const std::vector<FileURL> items{rig.first, rig.second};
+        if (reported) {
+            rig.tap.fileManagerCut(items);
+        } else {
+            rig.fakes.pasteboard.outsideCut(items);
+        }
+        const auto taken = rig.tap.takeForPaste();
+        QVERIFY(taken && taken->items() == items);
+        QVERIFY(!rig.model.cut.get());
+        QVERIFY(!rig.lastHUD().cut);
+        QCOMPARE(rig.fakes.fileManagers.calls,
+                 Log{"endCut org.gnome.Nautilus " + rig.first.urlString() + " " + rig.second.urlString()});
+
+        if (between == "text") rig.fakes.pasteboard.outsideChange("text");
+        if (between == "own copy") rig.fakes.pasteboard.writeText(rig.first.path());
+        if (between == "ended") rig.tap.fileManagerCut({});
+        rig.fakes.pasteboard.outsideCut(items);
+        QCOMPARE(rig.tap.machine.pending().has_value(), cutWhenShown);
+        QCOMPARE(rig.lastHUD().cut.has_value(), cutWhenShown);
+        rig.tap.fileManagerCut(items);
+        QCOMPARE(rig.tap.machine.pending().has_value(), cutWhenShown || cutWhenReported);
+        QCOMPARE(rig.model.cut.get().has_value(), cutWhenShown || cutWhenReported);
+    }
+
+    // Our own Cut is ours: Paste Here asks no file manager, and a file
+    // manager's later cut of the same items is a cut. Nothing to take asks
+    // nothing either.
+    void ownCutTakenIsNoFileManagersCut() {
+        Rig rig;
+        QVERIFY(!rig.tap.takeForPaste());
+        rig.pendingCut();
+        QVERIFY(rig.tap.takeForPaste());
+        QVERIFY(rig.fakes.fileManagers.calls.empty());
+        rig.fakes.pasteboard.outsideCut({rig.first, rig.second});
+        QVERIFY(rig.tap.machine.pending());
+    }
+
+    // Our copy is on the clipboard when GNOME Files cuts: the extension's
+    // report of the cut may come before the news that our copy left the
+    // clipboard (which cannot be read from here without the focus), and that
+    // news must not end the newer cut. It ends only what it replaced.
+    void reportedCutOutlivesTheNewsThatOurCopyLeft_data() {
+        QTest::addColumn<bool>("ownCopy");
+        QTest::addColumn<bool>("newsFirst");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("our copy, the report, then the news") << true << false << true;
+        QTest::newRow("our copy, the news, then the report") << true << true << true;
+        QTest::newRow("another program's copy: a later change ends the cut") << false << false << false;
+    }
+    void reportedCutOutlivesTheNewsThatOurCopyLeft() {
+        QFETCH(bool, ownCopy);
+        QFETCH(bool, newsFirst);
+        QFETCH(bool, kept);
+        Rig rig;
+        const std::vector<FileURL> items{rig.first, rig.second};
+        if (ownCopy) {
+            rig.fakes.pasteboard.writeText(rig.first.path());
+        } else {
+            rig.fakes.pasteboard.outsideChange("copied elsewhere");
+        }
+        if (newsFirst) rig.fakes.pasteboard.outsideChange();
+        rig.tap.fileManagerCut(items);
+        if (!newsFirst) rig.fakes.pasteboard.outsideChange();
+        rig.fakes.scheduler.advance(Duration(1000));  // the watch
+        QCOMPARE(rig.tap.machine.pending().has_value(), kept);
+        QCOMPARE(rig.lastHUD().cut.has_value(), kept);
+        if (!kept) return;
+        QCOMPARE(rig.tap.machine.pending()->changeCount(), rig.fakes.pasteboard.changeCount());
+        rig.fakes.pasteboard.outsideChange("copied later");
+        QVERIFY(!rig.tap.machine.pending());
+    }
+
+    // The mirror: our Cut replaced a reported cut on the clipboard, and the
+    // report of that cut's end comes after; our cut stays.
+    void endOfAnOlderReportedCutLeavesOurCut() {
+        Rig rig;
+        rig.tap.fileManagerCut({rig.first});
+        rig.tap.cut({rig.second});
+        rig.tap.fileManagerCut({});
+        QVERIFY(rig.tap.machine.pending());
+        QCOMPARE(rig.tap.machine.pending()->items(), std::vector<FileURL>{rig.second});
     }
 
     // On the real clipboard: the tap's own Cut is recorded once (its write is

@@ -16,6 +16,7 @@
 #include "Marrowfen/model/AppModel.h"
 #include "Marrowfen/widgets/Card.h"
 #include "Marrowfen/widgets/ClampedLabel.h"
+#include "Marrowfen/widgets/Symbols.h"
 #include "Marrowfen/Desktop/FolderPicker.h"
 #include "Marrowfen/windows/AboutPanel.h"
 #include "Marrowfen/windows/HelpView.h"
@@ -33,6 +34,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -55,7 +57,7 @@ namespace FS = Platform::FileSystem;
 namespace {
 
 struct Fixture {
-    explicit Fixture(LoginItems* loginItems = nullptr)
+    explicit Fixture(std::shared_ptr<LoginItems> loginItems = nullptr)
         : layers{fake.scheduler,
                  fake.executor,
                  fake.pasteboard,
@@ -63,7 +65,7 @@ struct Fixture {
                  fake.alerts,
                  fake.activation,
                  fake.windowOpener,
-                 loginItems != nullptr ? *loginItems : fake.loginItems,
+                 loginItems != nullptr ? std::move(loginItems) : fake.loginItems,
                  fake.trash,
                  fake.fileManagers,
                  fake.runningApps,
@@ -220,7 +222,7 @@ private slots:
         Fixture f;
         f.view().show();
         QVERIFY(f.view().noticeBar()->isHidden());
-        f.model->notice("Couldn't save settings: <b>disk</b> full");
+        f.model->notice("Couldn't save settings: <b>disk</b> full", NoticeKind::failure);
         QVERIFY(!f.view().noticeBar()->isHidden());
         QCOMPARE(child<ClampedLabel>(f.view(), "noticeText")->text(),
                  QStringLiteral("Couldn't save settings: <b>disk</b> full"));
@@ -232,7 +234,8 @@ private slots:
 
     void aHeldNoticeShowsWithoutTheMarkUntilTheWindowWasSeen() {
         Fixture f;
-        f.model->holdNotice("Halvane was stopped in the middle of renaming 2 items; the rename was undone.");
+        f.model->holdNotice("Halvane was stopped in the middle of renaming 2 items; the rename was undone.",
+                            NoticeKind::information);
         f.fake.scheduler.advance(60s);
         f.view().show();
         QVERIFY(!f.view().noticeBar()->isHidden());
@@ -240,18 +243,70 @@ private slots:
         // Shown: it goes 8 s later, and the next notice has its mark.
         f.fake.scheduler.advance(8s);
         QVERIFY(f.view().noticeBar()->isHidden());
-        f.model->notice("Copied.");
+        f.model->notice("Copied.", NoticeKind::success);
         QVERIFY(!f.view().noticeMark()->isHidden());
     }
 
-    void longNoticeIsCutToTwoLines() {
+    // A failure or a refusal never carries the success's check.
+    void noticeMarkFollowsTheKindOfTheNotice_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("symbol");  // empty: no mark
+        QTest::newRow("success") << int(NoticeKind::success) << "checkmark.circle.fill";
+        QTest::newRow("refusal") << int(NoticeKind::failure) << "exclamationmark.triangle.fill";
+        QTest::newRow("information") << int(NoticeKind::information) << "";
+    }
+    void noticeMarkFollowsTheKindOfTheNotice() {
+        QFETCH(int, kind);
+        QFETCH(QString, symbol);
+        Fixture f;
+        f.view().show();
+        f.model->notice("Copied.", NoticeKind::success);  // the mark shown before
+        f.model->notice("Select something in the file manager first.", NoticeKind(kind));
+        QCOMPARE(f.view().noticeMark()->isHidden(), symbol.isEmpty());
+        if (!symbol.isEmpty()) QCOMPARE(f.view().noticeMark()->symbol(), symbol);
+    }
+
+    // A notice longer than its two lines is read whole: in its tooltip, and
+    // opened in the bar, where it stays until closed, also once it has gone.
+    void longNoticeIsCutToTwoLinesAndCanBeReadWhole() {
         Fixture f;
         select(f, Pane::help);
-        std::string text;
-        for (int i = 0; i < 12; ++i) text += "Undid Batch Rename of many files, mostly: a name was already taken. ";
-        f.model->notice(text);
+        f.view().show();
+        std::string text =
+            "Halvane was stopped in the middle of renaming 9 items; the rename was not completely "
+            "undone; still hidden:";
+        for (int i = 1; i <= 9; ++i) {
+            text += " “<b>" + std::to_string(i) + "</b>.txt” is still hidden as “.marrowfen-0A1B2C3D-" +
+                    std::to_string(i) + "” in “/home/me/Documents/Reports”.";
+        }
+        f.model->notice(text, NoticeKind::failure);
+        f.settle();
         shoot(f, "main-window-long-notice");
         QCOMPARE(child<ClampedLabel>(f.view(), "noticeText")->lines().size(), 2);
+        QVERIFY(!f.view().noticeShowAll()->isHidden());
+        // The tooltip holds the end too, every name shown as typed.
+        const QString tip = f.view().noticeBar()->toolTip();
+        QVERIFY(tip.contains(QStringLiteral("&lt;b&gt;9&lt;/b&gt;.txt")));
+        QVERIFY(!tip.contains(QStringLiteral("<b>")));
+
+        QTest::mouseClick(f.view().noticeShowAll(), Qt::LeftButton);
+        f.settle();
+        shoot(f, "main-window-long-notice-open");
+        QCOMPARE(f.view().noticeWhole()->toPlainText(), QString::fromStdString(text));
+        QVERIFY(f.view().noticeWhole()->isVisible());
+        QCOMPARE(f.view().noticeShowAll()->text(), QStringLiteral("Show Less"));
+        f.fake.scheduler.advance(AppModel::noticeDuration);
+        QVERIFY(!f.model->lastNotice.get());
+        QVERIFY(f.view().noticeWhole()->isVisible());  // still being read
+
+        QTest::mouseClick(f.view().noticeShowAll(), Qt::LeftButton);
+        QVERIFY(f.view().noticeBar()->isHidden());
+
+        // A notice that fits its lines offers nothing more.
+        f.model->notice("Copied.", NoticeKind::success);
+        f.settle();
+        QVERIFY(f.view().noticeShowAll()->isHidden());
+        QVERIFY(f.view().noticeWhole()->isHidden());
     }
 
     void paneKeepsNineHundredInAWideColumn() {
@@ -477,12 +532,12 @@ private slots:
         f.fake.scheduler.advance(1ms);
         f.fake.executor.drain();
         QVERIFY(FS::exists(f.settings));
-        QCOMPARE(f.fake.extensionRegistry.registerCalls, 1);
+        QCOMPARE(f.fake.extensionRegistry->registerCalls, 1);
         const auto saved = MarrowfenKit::ConfigFile::load(f.settings);
         QVERIFY(!saved.goToShortcut);
         QVERIFY(!saved.renameNewFiles);
         f.fake.scheduler.advance(5s);
-        QCOMPARE(f.fake.extensionRegistry.registerCalls, 1);
+        QCOMPARE(f.fake.extensionRegistry->registerCalls, 1);
     }
 
     // "Start renaming a new file right away" only where the rename key can
@@ -541,8 +596,7 @@ private slots:
     void openAtLoginWritesAndRemovesTheAutostartEntry() {
         TestSupport::TempDir config;
         TestSupport::ScopedEnv xdg("XDG_CONFIG_HOME", config.path());
-        XdgLoginItems items("/usr/bin/marrowfen");
-        Fixture f(&items);
+        Fixture f(std::make_shared<XdgLoginItems>("/usr/bin/marrowfen"));
         select(f, Pane::settings);
         auto* login = child<QCheckBox>(*f.pane<SettingsView>(), "openAtLogin");
         QVERIFY(!login->isChecked());
@@ -558,7 +612,7 @@ private slots:
 
     void refusedOpenAtLoginShowsTheNoticeAndTheRealState() {
         Fixture f;
-        f.fake.loginItems.failure = "the autostart folder is a file";
+        f.fake.loginItems->failure = "the autostart folder is a file";
         select(f, Pane::settings);
         auto* login = child<QCheckBox>(*f.pane<SettingsView>(), "openAtLogin");
         login->click();

@@ -156,7 +156,7 @@ private slots:
         f.model.accessibilityAvailable.set(available);
         f.model.trusted.set(trusted);
         if (cut) f.model.cut.set(cutOf("/tmp/a.txt"));
-        if (!notice.isEmpty()) f.model.notice(notice.toStdString());
+        if (!notice.isEmpty()) f.model.notice(notice.toStdString(), NoticeKind::success);
         if (undo) f.model.record("New File", someChange());
 
         QStringList modelLines = describe(f.content.items());
@@ -174,7 +174,7 @@ private slots:
         QMenu menu;
         bindMenu(menu, f.model, f.recorder.commands());
         QCOMPARE(describe(menu).front(), QStringLiteral("Go to Path…||on"));
-        f.model.notice("Moved 2 items.");
+        f.model.notice("Moved 2 items.", NoticeKind::success);
         QCOMPARE(describe(menu).front(), QStringLiteral("Moved 2 items.||off"));
         f.fakes.scheduler.advance(AppModel::noticeDuration);
         QCOMPARE(describe(menu).front(), QStringLiteral("Go to Path…||on"));
@@ -200,7 +200,7 @@ private slots:
         Fixture f;
         QMenu menu;
         bindMenu(menu, f.model, f.recorder.commands());
-        f.model.notice("Moved 2 items.");
+        f.model.notice("Moved 2 items.", NoticeKind::success);
         menu.popup(QPoint(40, 40));
         QVERIFY(QTest::qWaitForWindowExposed(&menu));
         QPointer<QAction> size = actionTitled(menu, "Size of File Manager Selection");
@@ -227,7 +227,7 @@ private slots:
         QVERIFY(menu.isVisible());
 
         // A notice arriving while it is open comes in at the top.
-        f.model.notice("Copied 1 path.");
+        f.model.notice("Copied 1 path.", NoticeKind::success);
         QCOMPARE(describe(menu).mid(0, 2), (QStringList{"Copied 1 path.||off", "-"}));
         QCOMPARE(menu.actions().mid(2), before.mid(2));
         QCOMPARE(menu.activeAction(), actionTitled(menu, "Copy Path of File Manager Selection"));

@@ -59,6 +59,22 @@ private slots:
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("/tmp/café"));
     }
 
+    // A write is taken while the clipboard gives it back: not before one,
+    // and not once another program has replaced it.
+    void aWriteIsTakenWhileTheClipboardGivesItBack() {
+        SystemPasteboard pasteboard;
+        QVERIFY(pasteboard.mayWrite());  // only Wayland asks for the focus
+        QObject context;
+        std::vector<bool> answers;
+        auto confirm = [&] { pasteboard.confirmWrite(&context, [&](bool taken) { answers.push_back(taken); }); };
+        confirm();
+        pasteboard.writeText("ours");
+        confirm();
+        QGuiApplication::clipboard()->setText(QStringLiteral("someone else's"));
+        confirm();
+        QCOMPARE(answers, (std::vector<bool>{false, true, false}));
+    }
+
     void uriListsFromOtherProgramsAreRead() {
         const std::string list = "# a comment\r\nfile:///a%20b\r\nhttps://example.org/x\nfile:///c\n\nnot a url";
         QCOMPARE(fileURLsFromUriList(list), (std::vector<FileURL>{FileURL("/a b"), FileURL("/c")}));

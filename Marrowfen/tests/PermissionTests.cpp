@@ -62,8 +62,8 @@ private slots:
 
     void registrationGoesToTheRegistry() {
         FakeLayers fake;
-        Permission::registerExtension(fake.extensionRegistry, {});
-        QCOMPARE(fake.extensionRegistry.registerCalls, 1);
+        Permission::registerExtension(*fake.extensionRegistry, {});
+        QCOMPARE(fake.extensionRegistry->registerCalls, 1);
         // The system registry writes Dolphin's service menus (into a test
         // folder here) and reports no failure.
         QTemporaryDir data;

@@ -225,6 +225,8 @@ private slots:
 
         f.model.lastNotice.set(std::nullopt);
         f.perform(FinderAction::sendTo, "mail", std::nullopt, {file});
+        QVERIFY(stubs.runs("xdg-email").empty());  // checked on the reading executor first
+        QCOMPARE(f.drain(), 1);
         QVERIFY(stubs.waitForRuns("xdg-email", 1));
         auto run = stubs.runs("xdg-email").front();
         QCOMPARE(std::vector<std::string>(run.begin() + 1, run.end()),
@@ -234,6 +236,7 @@ private slots:
         QCOMPARE(f.fakes.activation.calls.back(), FakeAppActivation::Call::activate);
 
         f.perform(FinderAction::sendTo, "mail", std::nullopt, {file, folder});
+        f.drain();
         QCOMPARE(f.fakes.alerts.shown.size(), std::size_t(1));
         QCOMPARE(f.fakes.alerts.shown[0].message, std::string("Can't share"));
         QCOMPARE(f.fakes.alerts.shown[0].informativeText,
@@ -243,6 +246,7 @@ private slots:
         // notice of anything done.
         stubs.add("xdg-email", 3);
         f.perform(FinderAction::sendTo, "mail", std::nullopt, {file});
+        f.drain();
         QVERIFY(QTest::qWaitFor([&] { return f.fakes.alerts.shown.size() == 2; }, 5000));
         QCOMPARE(f.fakes.alerts.shown[1].message, std::string("Can't share"));
         QCOMPARE(f.fakes.alerts.shown[1].informativeText,
@@ -250,6 +254,7 @@ private slots:
         QCOMPARE(f.model.lastNotice.get(), std::nullopt);
 
         f.perform(FinderAction::sendTo, "airdrop", std::nullopt, {file});
+        f.drain();
         QCOMPARE(f.fakes.alerts.shown.back().informativeText,
                  std::string("Sending to nearby devices isn't available on this computer."));
         QCOMPARE(stubs.runs("xdg-email").size(), std::size_t(2));

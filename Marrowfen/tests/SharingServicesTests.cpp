@@ -16,11 +16,12 @@ private slots:
         auto a = stubs.dir().file("it's $(touch x).txt", "a");
         auto b = stubs.dir().file("-b.txt", "b");
         DesktopSharingServices services;
-        QVERIFY(!services.canPerform(SharingService::composeEmail, {a, b}));  // no xdg-email yet
+        QVERIFY(!services.check(SharingService::composeEmail, {a, b})());  // no xdg-email yet
 
-        stubs.add("xdg-email");
-        QVERIFY(services.canPerform(SharingService::composeEmail, {a, b}));
-        QVERIFY(services.perform(SharingService::composeEmail, {a, b}, nullptr, {}));
+        const std::string program = stubs.add("xdg-email");
+        const auto offer = services.check(SharingService::composeEmail, {a, b})();
+        QCOMPARE(offer, std::optional(SharingOffer{SharingService::composeEmail, program}));
+        QVERIFY(services.perform(*offer, {a, b}, nullptr, {}));
         QVERIFY(stubs.waitForRuns("xdg-email", 1));
         auto run = stubs.runs("xdg-email").front();
         run.erase(run.begin());  // the working directory
@@ -35,8 +36,8 @@ private slots:
         QObject context;
         int refusals = 0;
         // xdg-email ends with 3 when it finds no way to open a message.
-        stubs.add("xdg-email", 3);
-        QVERIFY(services.perform(SharingService::composeEmail, {file}, &context, [&] { ++refusals; }));
+        const auto offer = SharingOffer{SharingService::composeEmail, stubs.add("xdg-email", 3)};
+        QVERIFY(services.perform(offer, {file}, &context, [&] { ++refusals; }));
         QVERIFY(QTest::qWaitFor([&] { return refusals == 1; }, 5000));
     }
 
@@ -46,9 +47,9 @@ private slots:
         auto file = stubs.dir().file("a.txt");
         auto folder = stubs.dir().folder("folder");
         DesktopSharingServices services;
-        QVERIFY(!services.canPerform(SharingService::composeEmail, {file, folder}));
-        QVERIFY(!services.canPerform(SharingService::composeEmail, {stubs.dir() / "gone.txt"}));
-        QVERIFY(!services.canPerform(SharingService::composeEmail, {}));
+        QVERIFY(!services.check(SharingService::composeEmail, {file, folder})());
+        QVERIFY(!services.check(SharingService::composeEmail, {stubs.dir() / "gone.txt"})());
+        QVERIFY(!services.check(SharingService::composeEmail, {})());
     }
 
     void nearbyTransferIsNeverAvailable() {
@@ -56,8 +57,8 @@ private slots:
         stubs.add("xdg-email");
         auto file = stubs.dir().file("a.txt");
         DesktopSharingServices services;
-        QVERIFY(!services.canPerform(SharingService::sendViaAirDrop, {file}));
-        QVERIFY(!services.perform(SharingService::sendViaAirDrop, {file}, nullptr, {}));
+        QVERIFY(!services.check(SharingService::sendViaAirDrop, {file})());
+        QVERIFY(!services.perform({SharingService::sendViaAirDrop, stubs.add("xdg-email")}, {file}, nullptr, {}));
     }
 };
 

@@ -60,6 +60,7 @@ struct ShellFixture {
                     performed.push_back(command);
                 },
                 {},
+                {},
             },
             Marrowfen::SceneFactories::standard({}, {folderPicker, openPanel}),
             [this] { log.push_back("check for updates"); }, [this] { exited = true; });

@@ -3,6 +3,7 @@
 #include "Marrowfen/application/LaunchArguments.h"
 #include "Marrowfen/doubles/FakeAppActivation.h"
 #include "Marrowfen/windows/WindowPlacement.h"
+#include "Gate.h"
 #include "ShellFixture.h"
 
 #include <QDialog>
@@ -10,6 +11,9 @@
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QtTest>
+
+#include <chrono>
+#include <memory>
 
 using namespace Marrowfen;
 using MarrowfenTests::ShellFixture;
@@ -84,6 +88,7 @@ private slots:
                      [&](const MarrowfenKit::FinderCommand&, MarrowfenKit::CommandOrigin) {
                          seen.push_back(shell.model.config.get().pathStyle);
                      },
+                     {},
                      {}},
             SceneFactories::standard({}, {shell.folderPicker, shell.openPanel}), nullptr, nullptr);
         shell.fakes.commands.deliver({copyPathURL("/a"), false});
@@ -279,7 +284,8 @@ private slots:
         bool writtenBeforeStop = true;
         shell.app = std::make_unique<MarrowfenApp>(
             shell.model, shell.fakes.layers(), shell.fakes.commands,
-            AppHooks{{}, {}, [&] { writtenBeforeStop = Platform::FileSystem::exists(shell.settingsFile()); }, {}, {}},
+            AppHooks{
+                {}, {}, [&] { writtenBeforeStop = Platform::FileSystem::exists(shell.settingsFile()); }, {}, {}, {}},
             SceneFactories::standard({}, {shell.folderPicker, shell.openPanel}), nullptr, [&] { shell.exited = true; });
         shell.app->quit();
         QVERIFY(!writtenBeforeStop);
@@ -307,6 +313,46 @@ private slots:
         QCOMPARE(AppDelegate::droppedWorkNotice(1),
                  std::string("Quit with 1 file job still waiting; it was not done."));
         QCOMPARE(ran, 0);
+    }
+
+    // Quit while a save is stuck on a hung disk, holding the settings'
+    // writes: the quit's own write and the reading executor wait for it
+    // until one deadline, not for its end. The write left behind holds what
+    // it uses, so it goes on safely once everything else is gone (under the
+    // address sanitizer a touch of a destroyed layer is a reported error).
+    void quitLeavesAStuckWriteBehindHoldingWhatItUses() {
+        TestSupport::Gate gate;
+        TestSupport::TempDir home;
+        auto fakes = std::make_unique<FakeLayers>();
+        const std::weak_ptr<FakeExtensionRegistry> registry = fakes->extensionRegistry;
+        fakes->extensionRegistry->registering = [&gate] { gate.pass(); };
+        auto reading = std::make_unique<ThreadExecutor>(8, AppDelegate::quitWait);
+        FakePanelServices panels;
+        auto model = std::make_unique<AppModel>(fakes->layers(), MarrowfenKit::ConfigFile::standardURL(home.url()),
+                                                panels.services(), reading.get());
+        FakeFolderPicker folderPicker;
+        FakeOpenPanel openPanel;
+        AppHooks hooks;
+        hooks.stopReading = [&reading](std::chrono::steady_clock::time_point deadline) { reading->stopBy(deadline); };
+        auto app =
+            std::make_unique<MarrowfenApp>(*model, fakes->layers(), fakes->commands, std::move(hooks),
+                                           SceneFactories::standard({}, {folderPicker, openPanel}), nullptr, [] {});
+        model->config.modify([](auto& config) { config.onboardingDone = true; });
+        model->saveNow();
+        QVERIFY(gate.waitForArrivals(1));
+        model->config.modify([](auto& config) { config.cutPaste = false; });
+
+        app->quit();
+        QCOMPARE(gate.passed(), 0);  // returned while the write was still stuck
+        QCOMPARE(model->lastNotice.get(),
+                 std::optional<std::string>("Couldn't save settings: an earlier save hasn't finished"));
+        app.reset();
+        model.reset();
+        reading.reset();
+        fakes.reset();
+        QVERIFY(!registry.expired());  // the stuck write holds it
+        gate.open();
+        QTRY_VERIFY(registry.expired());  // it went on, then let go
     }
 
     void launchArguments() {

@@ -73,7 +73,7 @@ private slots:
         auto folder = stubs.dir().folder("it's $(touch x)");
         PathTerminalLauncher launcher;
 
-        launcher.open(program, folder);
+        launcher.open(program, folder, nullptr, {});
         QVERIFY(stubs.waitForRuns("gnome-terminal", 1));
         QCOMPARE(stubs.runs("gnome-terminal").front(), std::vector<std::string>{folder.path()});
         QVERIFY(!Platform::FileSystem::exists(folder.appending("x")));
@@ -85,7 +85,8 @@ private slots:
         auto program = stubs.add("xterm");
         PathTerminalLauncher launcher;
         const auto reason = [&](const std::string& location, const Platform::FileURL& folder) {
-            const auto error = TestSupport::thrownBy<TerminalError>([&] { launcher.open(location, folder); });
+            const auto error =
+                TestSupport::thrownBy<TerminalError>([&] { launcher.open(location, folder, nullptr, {}); });
             return error ? std::string(error->what()) : std::string("started");
         };
         QCOMPARE(reason(program, stubs.dir() / "gone"), std::string("No such file or directory"));

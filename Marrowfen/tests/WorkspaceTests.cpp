@@ -92,7 +92,12 @@ private slots:
         QVERIFY(workspace.open(folder));
         QVERIFY(workspace.open(std::string("https://example.org/?a=b&c")));
         QVERIFY(!workspace.open(std::string("--help")));
-        QTRY_COMPARE(stub.opened(), "file:///tmp/with%20space/caf%E9\nhttps://example.org/?a=b&c\n");
+        // Each opener runs on its own, so the two may end in either order.
+        QTRY_COMPARE(QString::fromStdString(stub.opened()).count(QLatin1Char('\n')), 2);
+        QStringList opened = QString::fromStdString(stub.opened()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        opened.sort();
+        QCOMPARE(opened, QStringList({QStringLiteral("file:///tmp/with%20space/caf%E9"),
+                                      QStringLiteral("https://example.org/?a=b&c")}));
     }
 
     void openWithoutAnOpenerFails() {

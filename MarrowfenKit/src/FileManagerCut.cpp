@@ -39,6 +39,28 @@ std::optional<std::vector<FileURL>> itemsOfGnomeCopiedFiles(std::string_view tex
     return fileURLsOfUriList(text.substr(end + 1));
 }
 
+std::string uriListOf(const std::vector<FileURL>& items) {
+    std::string list;
+    for (const auto& item : items) {
+        list += item.urlString();
+        list += "\r\n";
+    }
+    return list;
+}
+
+std::vector<ClipboardFormat> cutMarks(const std::vector<FileURL>& items) {
+    std::string gnome = "cut";
+    for (const auto& item : items) {
+        gnome += '\n';
+        gnome += item.urlString();
+    }
+    return {
+        {std::string(gnomeCopiedFilesType), std::move(gnome)},
+        {std::string(uriListType), uriListOf(items)},
+        {std::string(kdeCutSelectionType), "1"},
+    };
+}
+
 Report Report::cut(std::vector<FileURL> items) {
     if (items.size() > FinderCommand::maxItems) items.resize(FinderCommand::maxItems);
     return Report{std::move(items)};

@@ -85,7 +85,7 @@ void journalMovesBack(WorkJournal& journal, const std::vector<Move>& done) {
     }
     try {
         journal.beginMovesBack(std::move(moves));
-    } catch (const std::exception&) {
+    } catch (const std::system_error&) {
         // Putting the items back matters more than recording it.
     }
 }
@@ -119,7 +119,7 @@ std::vector<Move> move(const std::vector<FileURL>& items, const FileURL& folder,
                 try {
                     fs::moveItem(it->to, it->from, run);
                     Platform::Seams::reach(Platform::Seams::Step::movedBack, putBack++);
-                } catch (const std::exception&) {
+                } catch (const std::system_error&) {
                     // Put back as much as possible; the first error is the one reported.
                 }
             }

@@ -25,6 +25,9 @@ using Platform::FileURL;
 namespace {
 
 constexpr std::string_view noticeExtension = ".notice";
+// The name of a notice of an outcome that left every item in place ends in
+// this (and so in noticeExtension too).
+constexpr std::string_view allInPlaceNoticeExtension = ".in-place.notice";
 constexpr std::string_view keptExtension = ".unreadable";
 // A journal is a few hundred bytes per item of a batch of at most a few
 // thousand.
@@ -111,13 +114,56 @@ Place placeOf(const JournaledRename& item) {
     return Place::gone;
 }
 
-// The item's place in its batch, from its staging name.
-std::uint64_t indexOf(const JournaledRename& item) {
-    const std::string name = item.staging.lastPathComponent();
+// An item's place in its batch, from its staging name.
+std::uint64_t indexOf(const std::string& stagingName) {
     std::uint64_t index = 0;
-    const std::size_t digits = name.rfind('-') + 1;
-    std::from_chars(name.data() + digits, name.data() + name.size(), index);
+    const std::size_t digits = stagingName.rfind('-') + 1;
+    std::from_chars(stagingName.data() + digits, stagingName.data() + stagingName.size(), index);
     return index;
+}
+
+std::uint64_t indexOf(const JournaledRename& item) {
+    return indexOf(item.staging.lastPathComponent());
+}
+
+// The beginning of a batch's hidden names, ".marrowfen-<token>-", from an
+// entry's staging name.
+std::string hiddenPrefixOf(const JournaledRename& item) {
+    const std::string name = item.staging.lastPathComponent();
+    return name.substr(0, name.rfind('-') + 1);
+}
+
+// The folders the batch's readable entries name, in order.
+std::vector<FileURL> foldersOf(const std::vector<JournaledRename>& items) {
+    std::set<FileURL> folders;
+    for (const auto& item : items) folders.insert(item.staging.deletingLastPathComponent());
+    return {folders.begin(), folders.end()};
+}
+
+// The hidden items of a batch (names of `prefix` and an index) still in
+// `folders`, but not among its readable entries: what a kill left hidden
+// of the items whose entries a damaged journal lost.
+std::vector<FileURL> hiddenUnrecorded(const std::vector<FileURL>& folders, const std::vector<JournaledRename>& items,
+                                      const std::string& prefix) {
+    std::set<FileURL> known;
+    for (const auto& item : items) known.insert(item.staging);
+    std::vector<FileURL> hidden;
+    for (const auto& folder : folders) {
+        try {
+            for (const auto& entry : Platform::listFolder(folder.path())) {
+                const FileURL url = folder.appending(entry.name);
+                if (entry.name.starts_with(prefix) && isRenameStagingName(entry.name) && !known.count(url)) {
+                    hidden.push_back(url);
+                }
+            }
+        } catch (const std::system_error&) {}
+    }
+    // In the batch's order, as the user would count them.
+    std::sort(hidden.begin(), hidden.end(), [](const FileURL& a, const FileURL& b) {
+        const auto index = [](const FileURL& url) { return indexOf(url.lastPathComponent()); };
+        return std::pair(a.deletingLastPathComponent(), index(a)) < std::pair(b.deletingLastPathComponent(), index(b));
+    });
+    return hidden;
 }
 
 // Whether the batch is to be undone rather than finished. An item still
@@ -183,8 +229,11 @@ std::vector<std::string> undo(const std::vector<JournaledRename>& items, std::ve
     return problems;
 }
 
+// Finished or undone only when that is known of every item of the work.
 Report::End endOf(const Report::Batch& batch) {
-    if (!batch.left.empty() || (batch.finished > 0 && batch.undone > 0)) return Report::End::partly;
+    if (!batch.left.empty() || batch.unrecorded > 0 || !batch.countKnown || (batch.finished > 0 && batch.undone > 0)) {
+        return Report::End::partly;
+    }
     return batch.finished == batch.items ? Report::End::finished : Report::End::undone;
 }
 
@@ -197,7 +246,6 @@ Report::Batch recoverRenames(const JournalContents& contents, const std::functio
     for (const auto& item : items) places.push_back(placeOf(item));
 
     Report::Batch batch;
-    batch.items = items.size();
     std::vector<bool> elsewhere(items.size(), false);
     bool back = mustUndo(contents, places);
     if (!back && !finish(items, places)) back = true;
@@ -231,6 +279,20 @@ Report::Batch recoverRenames(const JournalContents& contents, const std::functio
             break;
         }
     }
+    // The batch's size is its journal's (first line); entries a damaged
+    // journal lost count as items too, never as done. Without that line the
+    // highest index known gives as many as are known.
+    batch.hiddenPrefix = hiddenPrefixOf(items.front());
+    batch.searched = foldersOf(items);
+    batch.hidden = hiddenUnrecorded(batch.searched, items, batch.hiddenPrefix);
+    std::uint64_t size = std::max<std::uint64_t>(contents.batchSize.value_or(0), items.size());
+    if (!contents.batchSize) {
+        batch.countKnown = false;
+        for (const auto& item : items) size = std::max(size, indexOf(item) + 1);
+        for (const auto& url : batch.hidden) size = std::max(size, indexOf(url.lastPathComponent()) + 1);
+    }
+    batch.items = size;
+    batch.unrecorded = size - items.size();
     batch.end = endOf(batch);
     return batch;
 }
@@ -252,10 +314,33 @@ private:
     std::size_t next_ = 0;
 };
 
-Report::Batch recoverMovesBack(const JournalContents& contents, const std::string& token) {
+// When the item at a move's old place is a finished copy back of the moved
+// item (found at `atTo`, where the move put it): what of the moved item
+// removeCopied is to remove. Never for anything that is not provably such
+// a copy: the moved item itself, an item on the same volume (a move back
+// there is a rename, never a copy), one of another kind or size, or one
+// that differs anywhere in it.
+std::optional<FileSystem::CopiedItems> finishedCopyBack(const JournaledMove& move, const ItemTrace& atTo) {
+    auto atFrom = FileSystem::trace(move.from);
+    if (!atFrom || atFrom->identity == move.item.identity || atFrom->identity.device == atTo.identity.device ||
+        atFrom->type != move.item.type || !sameShape(move.item.type, move.item.size, *atFrom)) {
+        return std::nullopt;
+    }
+    try {
+        return FileSystem::copiedLike(move.to, move.from);
+    } catch (const std::system_error&) {
+        return std::nullopt;
+    }
+}
+
+Report::Batch recoverMovesBack(const JournalContents& contents, const std::string& token,
+                               JournalReading::Completeness completeness) {
     Report::Batch batch;
     batch.work = Report::Batch::Work::moveBack;
     batch.items = contents.movesBack.size();
+    // A journal of moves does not say how many it holds: a damaged one may
+    // have lost some.
+    batch.countKnown = completeness == JournalReading::Completeness::whole;
     // The mover journals the old folders under this prefix before it puts
     // anything back (WorkJournal::beginMovesBack).
     const std::string prefix = ".marrowfen-copy-" + token + "-";
@@ -269,6 +354,22 @@ Report::Batch recoverMovesBack(const JournalContents& contents, const std::strin
         auto atTo = FileSystem::trace(move.to);
         if (atTo && isSameItem(item.identity, item.type, item.size, *atTo)) {
             if (FileSystem::existsNoFollow(move.from)) {
+                // A kill between a copy back and the removal of what it
+                // copied leaves the item whole in both places: the one at
+                // its old place is the copy back when it is of the item's
+                // kind and size, on another volume, and the like of all of
+                // it; then what the removal would have removed goes.
+                if (auto copied = finishedCopyBack(move, *atTo)) {
+                    ++batch.undone;
+                    try {
+                        FileSystem::removeCopied(move.to, *copied);
+                    } catch (const std::system_error&) {
+                        batch.problems.push_back(quoted(move.from) +
+                                                 " was put back; what changed of it since stays in " +
+                                                 folderOf(move.to) + ".");
+                    }
+                    continue;
+                }
                 batch.problems.push_back(quoted(move.from) + " stays in " + folderOf(move.to) +
                                          ": something new is called " + quoted(move.from) + " in its old folder.");
                 continue;
@@ -290,7 +391,8 @@ Report::Batch recoverMovesBack(const JournalContents& contents, const std::strin
         }
         batch.left.push_back({move.from, Report::Left::Why::notFound, move.to});
     }
-    batch.end = batch.left.empty() && batch.problems.empty() ? Report::End::undone : Report::End::partly;
+    batch.end =
+        batch.left.empty() && batch.problems.empty() && batch.countKnown ? Report::End::undone : Report::End::partly;
     return batch;
 }
 
@@ -352,36 +454,13 @@ bool sameBytes(const FileURL& url, const std::string& bytes) {
     }
 }
 
-// The hidden items of a damaged journal's batch renames that are still in
-// the folders its readable entries name, but not among those entries.
-std::vector<FileURL> hiddenLeft(const JournalContents& contents, const std::string& prefix) {
-    std::set<FileURL> folders, known;
-    for (const auto& item : contents.renames) {
-        folders.insert(item.staging.deletingLastPathComponent());
-        known.insert(item.staging);
-    }
-    std::vector<FileURL> hidden;
-    for (const auto& folder : folders) {
-        try {
-            for (const auto& entry : Platform::listFolder(folder.path())) {
-                const FileURL url = folder.appending(entry.name);
-                if (entry.name.starts_with(prefix) && isRenameStagingName(entry.name) && !known.count(url)) {
-                    hidden.push_back(url);
-                }
-            }
-        } catch (const std::system_error&) {}
-    }
-    std::sort(hidden.begin(), hidden.end());
-    return hidden;
-}
-
 // ---- notices ----
 
 // A line on standard error, and with a folder a notice in it.
-void leaveNotice(const std::optional<FileURL>& folder, const std::string& text) {
+void leaveNotice(const std::optional<FileURL>& folder, const Notice& notice) {
     // A line in the log too: the notice may be shown by another process,
     // or not at all when none runs.
-    std::fprintf(stderr, "marrowfen: %s\n", text.c_str());
+    std::fprintf(stderr, "marrowfen: %s\n", notice.text.c_str());
     if (!folder) return;
     try {
         FileSystem::createDirectories(*folder, 0700);
@@ -392,10 +471,12 @@ void leaveNotice(const std::optional<FileURL>& folder, const std::string& text) 
     char stamp[32];
     std::snprintf(stamp, sizeof stamp, "%020lld",
                   static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
-    const FileURL url = folder->appending(std::string(stamp) + "-" + Platform::newUUIDString().substr(0, 8) +
-                                          std::string(noticeExtension));
+    const std::string_view extension =
+        notice.tells == Notice::Tells::allInPlace ? allInPlaceNoticeExtension : noticeExtension;
+    const FileURL url =
+        folder->appending(std::string(stamp) + "-" + Platform::newUUIDString().substr(0, 8) + std::string(extension));
     try {
-        FileSystem::writeFileAtomically(url, text, 0600);
+        FileSystem::writeFileAtomically(url, notice.text, 0600);
     } catch (const std::system_error&) {}
 }
 
@@ -422,6 +503,49 @@ std::string listed(const std::vector<T>& items, Text text) {
     return out;
 }
 
+// The folders `folders` as a notice names them: "“/a”", "“/a” or “/b”".
+std::string folderList(const std::vector<FileURL>& folders, const char* joint) {
+    std::string text;
+    for (const auto& folder : folders) text += (text.empty() ? "" : joint) + quoted(folder.path());
+    return text;
+}
+
+// What is known of the items whose entries a damaged journal lost: how
+// many, and for a batch rename the hidden names found and where; empty
+// when none were lost.
+std::string unrecordedText(const Report::Batch& batch) {
+    if (batch.countKnown && batch.unrecorded == 0) return {};
+    if (batch.work == Report::Batch::Work::moveBack) {
+        return " Part of its record couldn't be read, so more items may not have been put back.";
+    }
+    std::string text = batch.countKnown
+                           ? " Its record of " + std::to_string(batch.unrecorded) + " of them couldn't be read"
+                           : " Part of its record couldn't be read";
+    const std::size_t n = batch.hidden.size();
+    if (n == 0) return text + "; none of its items is still hidden in " + folderList(batch.searched, " or ") + ".";
+    // How many of them are hidden, "1 of those is", "all 3 are", "2 items are".
+    if (batch.countKnown && n == batch.unrecorded) {
+        text += n == 1 ? "; it is" : "; all " + std::to_string(n) + " are";
+    } else if (batch.countKnown) {
+        text += "; " + std::to_string(n) + " of those " + (n == 1 ? "is" : "are");
+    } else {
+        text += "; " + count(n, "item is", "items are");
+    }
+    text += " still hidden";
+    std::set<FileURL> folders;
+    for (const auto& url : batch.hidden) folders.insert(url.deletingLastPathComponent());
+    const bool oneFolder = folders.size() == 1;
+    if (oneFolder) text += " in " + folderOf(batch.hidden.front());
+    if (n == 1) return text + " as " + quoted(batch.hidden.front()) + ".";
+    text += " under names that begin with " + quoted(batch.hiddenPrefix) + ":";
+    for (std::size_t i = 0; i < n && i < namesShown; ++i) {
+        text += (i == 0 ? " " : ", ") + quoted(batch.hidden[i]);
+        if (!oneFolder) text += " in " + folderOf(batch.hidden[i]);
+    }
+    if (n > namesShown) text += " and " + std::to_string(n - namesShown) + " more";
+    return text + ".";
+}
+
 // A journal this start holds, and its job's token.
 struct Claimed {
     Platform::LockedFile file;
@@ -433,8 +557,8 @@ struct Claimed {
 
 // Recovers the work of one journal; returns whether the journal can go
 // (nothing of its work is left).
-bool recoverJournal(Claimed& journal, const JournalContents& contents, const std::optional<FileURL>& folder,
-                    Report& report) {
+bool recoverJournal(Claimed& journal, const JournalContents& contents, JournalReading::Completeness completeness,
+                    const std::optional<FileURL>& folder, Report& report) {
     bool done = true;
     // Leftovers first: a copy back that a kill cut off leaves one under the
     // name the copy back takes again.
@@ -452,13 +576,13 @@ bool recoverJournal(Claimed& journal, const JournalContents& contents, const std
         };
         Report::Batch batch = recoverRenames(contents, markRollingBack);
         if (!batch.left.empty()) done = false;
-        leaveNotice(folder, noticeText(batch));
+        leaveNotice(folder, notice(batch));
         report.renames.push_back(std::move(batch));
     }
     if (!contents.movesBack.empty()) {
-        Report::Batch batch = recoverMovesBack(contents, journal.token);
+        Report::Batch batch = recoverMovesBack(contents, journal.token, completeness);
         if (!batch.left.empty()) done = false;
-        leaveNotice(folder, noticeText(batch));
+        leaveNotice(folder, notice(batch));
         report.movesBack.push_back(std::move(batch));
     }
     return done;
@@ -469,7 +593,7 @@ bool recoverJournal(Claimed& journal, const JournalContents& contents, const std
 // `folder`.
 void recoverAt(const FileURL& url, const std::optional<FileURL>& folder, Report& report) {
     const std::string name = url.lastPathComponent();
-    Report::SetAside setAside{url, std::nullopt, {}, false, {}, {}};
+    Report::SetAside setAside{url, std::nullopt, {}, false, {}};
     if (std::string token = tokenOf(name); !token.empty()) setAside.hiddenPrefix = ".marrowfen-" + token + "-";
     auto moveAside = [&] {
         try {
@@ -477,7 +601,7 @@ void recoverAt(const FileURL& url, const std::optional<FileURL>& folder, Report&
         } catch (const std::system_error& error) {
             setAside.keepError = error.what();
         }
-        leaveNotice(folder, noticeText(setAside));
+        leaveNotice(folder, notice(setAside));
         report.setAside.push_back(std::move(setAside));
     };
     // A folder, a FIFO, a link or a device where a journal belongs is
@@ -528,23 +652,24 @@ void recoverAt(const FileURL& url, const std::optional<FileURL>& folder, Report&
         // Without a kept copy the journal stays as it was.
         const bool kept = setAside.keptAs.has_value();
         journal.mayRewrite = kept;
-        const bool done = recoverJournal(journal, contents, folder, report);
+        const bool done = recoverJournal(journal, contents, reading.completeness, folder, report);
         if (kept && done && !contents.empty()) journal.file.remove();
-        if (!setAside.hiddenPrefix.empty()) setAside.hidden = hiddenLeft(contents, setAside.hiddenPrefix);
-        leaveNotice(folder, noticeText(setAside));
+        leaveNotice(folder, notice(setAside));
         report.setAside.push_back(std::move(setAside));
         return;
     }
-    if (recoverJournal(journal, reading.contents, folder, report)) journal.file.remove();
+    if (recoverJournal(journal, reading.contents, reading.completeness, folder, report)) journal.file.remove();
 }
 
 }  // namespace
 
 std::string noticeText(const Report::Batch& batch) {
     const bool moves = batch.work == Report::Batch::Work::moveBack;
-    std::string text = moves
-                           ? "Halvane was stopped while putting back " + count(batch.items, "moved item", "moved items")
-                           : "Halvane was stopped in the middle of renaming " + count(batch.items, "item", "items");
+    const std::string items =
+        (batch.countKnown ? "" : "at least ") +
+        (moves ? count(batch.items, "moved item", "moved items") : count(batch.items, "item", "items"));
+    std::string text = moves ? "Halvane was stopped while putting back " + items
+                             : "Halvane was stopped in the middle of renaming " + items;
     switch (batch.end) {
     case Report::End::finished:
         text += "; the rename was finished.";
@@ -572,6 +697,7 @@ std::string noticeText(const Report::Batch& batch) {
             text += listed(batch.left, [&](const Report::Left& left) { return leftText(left, batch.work); });
             text += " Halvane will try again when it next starts.";
         }
+        text += unrecordedText(batch);
         break;
     }
     for (const auto& problem : batch.problems) text += " " + problem;
@@ -589,21 +715,26 @@ std::string noticeText(const Report::SetAside& setAside) {
                 ", and couldn't keep a copy of it (" + setAside.keepError + ")";
         text += setAside.entriesRead ? "; it recovered what it could read." : ".";
     }
-    if (!setAside.hidden.empty()) {
-        text += " Still hidden:";
-        text += listed(setAside.hidden, [](const FileURL& url) { return quoted(url) + " in " + folderOf(url) + "."; });
-    }
     text += " Items it was working on may still be hidden in their folders under names that begin with " +
             quoted(setAside.hiddenPrefix.empty() ? std::string(".marrowfen-") : setAside.hiddenPrefix) + ".";
     return text;
 }
 
-std::vector<std::string> noticeTexts(const Report& report) {
-    std::vector<std::string> texts;
-    for (const auto& batch : report.renames) texts.push_back(noticeText(batch));
-    for (const auto& batch : report.movesBack) texts.push_back(noticeText(batch));
-    for (const auto& setAside : report.setAside) texts.push_back(noticeText(setAside));
-    return texts;
+Notice notice(const Report::Batch& batch) {
+    return {noticeText(batch),
+            batch.end == Report::End::partly ? Notice::Tells::somethingLeft : Notice::Tells::allInPlace};
+}
+
+Notice notice(const Report::SetAside& setAside) {
+    return {noticeText(setAside), Notice::Tells::somethingLeft};
+}
+
+std::vector<Notice> notices(const Report& report) {
+    std::vector<Notice> told;
+    for (const auto& batch : report.renames) told.push_back(notice(batch));
+    for (const auto& batch : report.movesBack) told.push_back(notice(batch));
+    for (const auto& setAside : report.setAside) told.push_back(notice(setAside));
+    return told;
 }
 
 Report run(const JournalFolder& journals, Notices notices) {
@@ -619,8 +750,8 @@ Report run(const JournalFolder& journals, Notices notices) {
     return report;
 }
 
-std::vector<std::string> takeNotices(const JournalFolder& journals) {
-    std::vector<std::string> notices;
+std::vector<Notice> takeNotices(const JournalFolder& journals) {
+    std::vector<Notice> notices;
     if (!journals.folder()) return notices;
     std::vector<FileURL> folders = journals.formerFolders();
     folders.insert(folders.begin(), *journals.folder());
@@ -628,7 +759,9 @@ std::vector<std::string> takeNotices(const JournalFolder& journals) {
         for (const auto& name : namesIn(folder, noticeExtension)) {
             const FileURL url = folder.appending(name);
             try {
-                notices.push_back(FileSystem::readFile(url, maxNoticeBytes));
+                notices.push_back({FileSystem::readFile(url, maxNoticeBytes), endsWith(name, allInPlaceNoticeExtension)
+                                                                                  ? Notice::Tells::allInPlace
+                                                                                  : Notice::Tells::somethingLeft});
                 FileSystem::removeItem(url);
             } catch (const std::system_error&) {}
         }

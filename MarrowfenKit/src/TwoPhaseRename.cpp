@@ -79,14 +79,14 @@ void perform(const std::vector<Move>& moves, const JournalFolder& journals) {
     auto rollBack = [&](auto&& error) {
         try {
             journal.rollingBack();
-        } catch (const std::exception&) {
+        } catch (const std::system_error&) {
             // Putting the items back matters more than recording it.
         }
         for (auto it = done.rbegin(); it != done.rend(); ++it) {
             try {
                 Platform::FileSystem::moveItem((*it)->move->to, (*it)->temporary);
                 (*it)->place = Place::temporary;
-            } catch (const std::exception&) {
+            } catch (const std::system_error&) {
                 // It stays under its new name, from which the loop below
                 // tries to put it back.
             }
@@ -98,7 +98,7 @@ void perform(const std::vector<Move>& moves, const JournalFolder& journals) {
             try {
                 Platform::FileSystem::moveItem(now, from);
                 continue;
-            } catch (const std::exception&) {
+            } catch (const std::system_error&) {
                 // Named in the error below.
             }
             leftBehind += " “" + from.lastPathComponent() + "” was left as “" + now.lastPathComponent() + "” in “" +

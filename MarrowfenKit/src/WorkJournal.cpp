@@ -237,6 +237,50 @@ bool endsWith(std::string_view text, std::string_view end) {
     return text.size() > end.size() && text.substr(text.size() - end.size()) == end;
 }
 
+// The names of the notes in `notes`, when it is a private folder of ours:
+// one that anybody else can write in could hold notes that are not ours.
+std::vector<std::string> noteNames(const FileURL& notes) {
+    std::vector<std::string> names;
+    if (!FileSystem::isPrivateDirectory(notes)) return names;
+    try {
+        for (const auto& entry : Platform::listFolder(notes.path())) {
+            if (entry.name.front() != '.' && endsWith(entry.name, noteExtension)) names.push_back(entry.name);
+        }
+    } catch (const std::system_error&) {}
+    return names;
+}
+
+// The folder beside the work that a note names, when the note is of its
+// own form: a file (a link is not followed) holding an absolute path
+// without "." or "..", of a folder of the name such folders have.
+std::optional<FileURL> notedPath(const FileURL& note) {
+    if (!FileSystem::isRegularFile(note) || FileSystem::isSymbolicLink(note)) return std::nullopt;
+    std::optional<FileURL> named;
+    try {
+        named = FileURL::fromURLString(FileSystem::readFile(note, maxNoteBytes));
+    } catch (const std::system_error&) {
+        return std::nullopt;
+    }
+    if (!named || *named != named->standardized() || named->lastPathComponent() != JournalFolder::besideWorkName) {
+        return std::nullopt;
+    }
+    return named;
+}
+
+// Whether a start takes journals from the folder a note names: a private
+// folder of ours, reached without a link on the way.
+bool isOwnFolderBesideWork(const FileURL& named) {
+    return named.resolvingSymlinks() == named && FileSystem::isPrivateDirectory(named);
+}
+
+// Writes the note `name` naming `folder` into `notes`, made a private
+// folder when missing.
+void writeNote(const FileURL& notes, const std::string& name, const FileURL& folder) {
+    FileSystem::createDirectories(notes.deletingLastPathComponent(), 0700);
+    FileSystem::createPrivateDirectory(notes);
+    FileSystem::writeFileAtomically(notes.appending(name), folder.urlString(), 0600);
+}
+
 }  // namespace
 
 bool isRenameStagingName(std::string_view name) {
@@ -257,16 +301,25 @@ bool isStagingPrefix(std::string_view prefix) {
 }
 
 JournalFolder JournalFolder::standard() {
-    std::optional<FileURL> notes;
-    if (auto runtime = Platform::UserFolders::runtime()) notes = runtime->appending("marrowfen/Journals elsewhere");
+    std::optional<FileURL> session;
+    if (auto runtime = Platform::UserFolders::runtime()) session = runtime->appending("marrowfen/Journals elsewhere");
+    const FileURL settings = ConfigFile::standardURL().deletingLastPathComponent();
     return JournalFolder(Platform::UserFolders::state().appending("marrowfen/Journals"),
-                         {ConfigFile::standardURL().deletingLastPathComponent().appending("Journals")},
-                         std::move(notes));
+                         {settings.appending("Journals")}, std::move(session),
+                         {settings.appending("Journals elsewhere"),
+                          Platform::UserFolders::cache().appending("marrowfen/Journals elsewhere")});
 }
 
 JournalFolder JournalFolder::standard(const FileURL& home) {
     return JournalFolder(home.appending(".local/state/marrowfen/Journals"),
                          {ConfigFile::standardURL(home).deletingLastPathComponent().appending("Journals")});
+}
+
+std::vector<FileURL> JournalFolder::notesFolders() const {
+    std::vector<FileURL> folders;
+    if (sessionNotesFolder_) folders.push_back(*sessionNotesFolder_);
+    folders.insert(folders.end(), lastingNotesFolders_.begin(), lastingNotesFolders_.end());
+    return folders;
 }
 
 std::vector<FileURL> JournalFolder::searched() const {
@@ -277,48 +330,36 @@ std::vector<FileURL> JournalFolder::searched() const {
     };
     add(*folder_);
     for (const auto& former : formerFolders_) add(former);
-    if (!notesFolder_) return folders;
-    std::vector<Platform::FolderEntry> notes;
-    try {
-        notes = Platform::listFolder(notesFolder_->path());
-    } catch (const std::system_error&) {}
-    for (const auto& note : notes) {
-        if (note.name.front() == '.' || !endsWith(note.name, noteExtension)) continue;
-        try {
-            auto named = FileURL::fromURLString(FileSystem::readFile(notesFolder_->appending(note.name), maxNoteBytes));
-            // Only a folder of ours: one that anybody else can reach could
-            // hold journals that are not ours.
-            if (named && named->lastPathComponent() == besideWorkName && FileSystem::isPrivateDirectory(*named)) {
-                add(*named);
-            }
-        } catch (const std::system_error&) {}
+    for (const auto& notes : notesFolders()) {
+        for (const auto& name : noteNames(notes)) {
+            auto named = notedPath(notes.appending(name));
+            if (named && isOwnFolderBesideWork(*named)) add(*named);
+        }
     }
     return folders;
 }
 
 void JournalFolder::tidy() const {
     for (const auto& former : formerFolders_) FileSystem::removeEmptyDirectory(former);
-    if (!notesFolder_) return;
-    std::vector<Platform::FolderEntry> notes;
-    try {
-        notes = Platform::listFolder(notesFolder_->path());
-    } catch (const std::system_error&) {
-        return;
-    }
-    for (const auto& note : notes) {
-        if (note.name.front() == '.' || !endsWith(note.name, noteExtension)) continue;
-        const FileURL url = notesFolder_->appending(note.name);
-        try {
-            auto named = FileURL::fromURLString(FileSystem::readFile(url, maxNoteBytes));
-            if (named && named->lastPathComponent() == besideWorkName && FileSystem::isPrivateDirectory(*named)) {
+    for (const auto& notes : notesFolders()) {
+        for (const auto& name : noteNames(notes)) {
+            const FileURL note = notes.appending(name);
+            if (auto named = notedPath(note)) {
+                // The volume of a folder that is not there at all may not
+                // be mounted yet: its note waits for it.
+                if (!FileSystem::existsNoFollow(named->deletingLastPathComponent())) continue;
                 // A note is written after its journal, so a note whose
                 // journal is gone belongs to work that is over.
-                const std::string journal = note.name.substr(0, note.name.size() - noteExtension.size());
-                if (FileSystem::existsNoFollow(named->appending(journal))) continue;
-                FileSystem::removeEmptyDirectory(*named);
+                if (isOwnFolderBesideWork(*named)) {
+                    const std::string journal = name.substr(0, name.size() - noteExtension.size());
+                    if (FileSystem::existsNoFollow(named->appending(journal))) continue;
+                    FileSystem::removeEmptyDirectory(*named);
+                }
             }
-            FileSystem::removeItem(url);
-        } catch (const std::system_error&) {}
+            try {
+                FileSystem::removeItem(note);
+            } catch (const std::system_error&) {}
+        }
     }
 }
 
@@ -417,9 +458,9 @@ void WorkJournal::remove() {
     // A job of another process may have its journal there too: the folder
     // goes only when empty.
     FileSystem::removeEmptyDirectory(*besideWork_);
-    if (const auto& notes = folder_.notesFolder()) {
+    for (const auto& notes : folder_.notesFolders()) {
         try {
-            FileSystem::removeItem(notes->appending(name_ + std::string(noteExtension)));
+            FileSystem::removeItem(notes.appending(name_ + std::string(noteExtension)));
         } catch (const std::system_error&) {}
     }
     besideWork_.reset();
@@ -490,17 +531,26 @@ void WorkJournal::createBesideWork(std::string_view document, Platform::LockedFi
         throw std::system_error(e.code(), "Couldn't write in “" + work->path() + "”");
     }
     besideWork_ = beside;
-    // The note that leads the next start here, written after the journal:
-    // a note whose journal is gone is one to drop (JournalFolder::tidy).
-    if (const auto& notes = folder_.notesFolder()) {
+    // The notes that lead the next start here, written after the journal (a
+    // note whose journal is gone is one to drop, JournalFolder::tidy), and
+    // naming the folder by its path without links, the only form a start
+    // takes. One in the session's folder, and one that outlives a reboot
+    // wherever one can be written. Without either the job still runs:
+    // while it does, its journal keeps other processes' recovery off its
+    // items; only after a kill (or a power cut) does no start look there.
+    const std::string note = name_ + std::string(noteExtension);
+    const FileURL named = beside.resolvingSymlinks();
+    if (const auto& session = folder_.sessionNotesFolder()) {
         try {
-            FileSystem::createDirectories(*notes, 0700);
-            FileSystem::writeFileAtomically(notes->appending(name_ + std::string(noteExtension)), beside.urlString(),
-                                            0600);
+            writeNote(*session, note, named);
+        } catch (const std::system_error&) {}
+    }
+    for (const auto& lasting : folder_.lastingNotesFolders()) {
+        try {
+            writeNote(lasting, note, named);
+            break;
         } catch (const std::system_error&) {
-            // The job still runs: while it does, its journal keeps other
-            // processes' recovery off its items; only after a kill does no
-            // start look there.
+            // Full or read-only too: the next one.
         }
     }
 }

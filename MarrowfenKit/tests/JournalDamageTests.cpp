@@ -4,9 +4,11 @@
 // may be hidden, and never crashes.
 
 #include "MarrowfenKit/Recovery.h"
+#include "MarrowfenKit/TwoPhaseRename.h"
 #include "MarrowfenKit/WorkJournal.h"
 #include "Platform/FileSystem.h"
 
+#include "KilledAtStep.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +25,7 @@
 using MarrowfenKit::JournalFolder;
 using MarrowfenKit::JournalReading;
 using Platform::FileURL;
+using Platform::Seams::Step;
 namespace FileSystem = Platform::FileSystem;
 namespace Recovery = MarrowfenKit::Recovery;
 
@@ -162,16 +165,23 @@ TEST(JournalDamage, RecoversEveryReadableEntryAndTellsWhereTheRestIs) {
         case Readable::some:
             EXPECT_GT(hidden.size(), 0u);
             EXPECT_LT(hidden.size(), std::size_t(staged));
-            EXPECT_EQ(std::set<FileURL>(setAside.hidden.begin(), setAside.hidden.end()), hidden);
+            EXPECT_EQ(report.renames.size(), 1u);
             break;
         case Readable::all:
             EXPECT_LE(hidden.size(), 1u);
-            EXPECT_EQ(std::set<FileURL>(setAside.hidden.begin(), setAside.hidden.end()), hidden);
+            EXPECT_EQ(report.renames.size(), 1u);
             break;
         }
         for (const auto& batch : report.renames) {
-            EXPECT_EQ(batch.end, Recovery::Report::End::undone);
+            EXPECT_EQ(std::set<FileURL>(batch.hidden.begin(), batch.hidden.end()), hidden);
+            EXPECT_EQ(batch.undone + batch.unrecorded, batch.items);
             EXPECT_EQ(batch.finished, 0u);
+            // Undone only when that is known of every item of the batch.
+            const bool allKnown = batch.countKnown && batch.unrecorded == 0;
+            EXPECT_EQ(batch.end, allKnown ? Recovery::Report::End::undone : Recovery::Report::End::partly);
+            if (batch.countKnown) {
+                EXPECT_EQ(batch.items, std::size_t(count));
+            }
         }
         // Nothing lost: every item is in the folder, hidden or not.
         EXPECT_EQ(TestSupport::sortedNames(folder).size(), std::size_t(count));
@@ -179,7 +189,7 @@ TEST(JournalDamage, RecoversEveryReadableEntryAndTellsWhereTheRestIs) {
         // The user is told: where the journal went and which names to look for.
         const auto notices = Recovery::takeNotices(journals);
         ASSERT_FALSE(notices.empty());
-        const std::string& told = notices.back();
+        const std::string& told = notices.back().text;
         EXPECT_NE(told.find("“" + setAside.keptAs->lastPathComponent() + "”"), std::string::npos) << told;
         EXPECT_NE(told.find("“.marrowfen-" + token + "-”"), std::string::npos) << told;
         EXPECT_EQ(told, Recovery::noticeText(setAside));
@@ -189,6 +199,101 @@ TEST(JournalDamage, RecoversEveryReadableEntryAndTellsWhereTheRestIs) {
         EXPECT_TRUE(again.setAside.empty());
         EXPECT_TRUE(again.renames.empty());
         EXPECT_TRUE(Recovery::takeNotices(journals).empty());
+    }
+}
+
+// A batch rename of 2,000 items killed with 1,209 of them hidden, its
+// journal then damaged: the notice counts the batch from the journal's
+// first line, never says the rename was undone while anything of it is
+// unaccounted for, and names what is still hidden and where.
+TEST(JournalDamage, TheNoticeCountsTheWholeBatchAndNamesWhatIsStillHidden) {
+    constexpr int items = 2000;
+    constexpr std::uint64_t hiddenWhenKilled = 1209;
+    struct Case {
+        const char* name;
+        std::function<std::string(const std::string&)> damage;
+        const char* counted;  // how the notice counts the batch
+    } cases[] = {
+        {"cut to a quarter", [](const std::string& t) { return t.substr(0, t.size() / 4); }, "renaming 2000 items."},
+        {"cut in half", [](const std::string& t) { return t.substr(0, t.size() / 2); }, "renaming 2000 items."},
+        // The entry of a hidden item, overwritten in place.
+        {"one line damaged",
+         [](const std::string& t) {
+             std::size_t start = 0;
+             for (int line = 0; line < 701; ++line) start = t.find('\n', start) + 1;
+             std::string damaged = t;
+             damaged.replace(start, t.find('\n', start) - start, t.find('\n', start) - start, '#');
+             return damaged;
+         },
+         "renaming 2000 items."},
+        // The count is then only as many as are known.
+        {"the first line damaged", [](const std::string& t) { return "#" + t.substr(1); },
+         "renaming at least 2000 items."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestSupport::TempDir dir;
+        const JournalFolder journals(dir / "Journals");
+        const FileURL folder = dir / "f";
+        std::vector<MarrowfenKit::Move> moves;
+        for (int i = 0; i < items; ++i) {
+            moves.emplace_back(dir.file("f/" + oldName(i), oldName(i)), folder.appending("new " + std::to_string(i)));
+        }
+        const auto killed = TestSupport::runKilledAt(Step::renamed, hiddenWhenKilled - 1,
+                                                     [&] { MarrowfenKit::RenameEngine::perform(moves, journals); });
+        ASSERT_EQ(killed.count, hiddenWhenKilled - 1);
+        ASSERT_EQ(hiddenIn(folder).size(), hiddenWhenKilled);
+        const auto names = TestSupport::sortedNames(*journals.folder());
+        ASSERT_EQ(names.size(), 1u);
+        const FileURL journal = journals.folder()->appending(names[0]);
+        const std::string prefix = ".marrowfen-" + names[0].substr(0, 8) + "-";
+        const std::string damaged = c.damage(FileSystem::readFile(journal));
+        FileSystem::removeItem(journal);
+        FileSystem::createFile(journal, damaged, 0600);
+
+        const auto report = Recovery::run(journals);
+        ASSERT_EQ(report.renames.size(), 1u);
+        const auto& batch = report.renames[0];
+        const auto hidden = hiddenIn(folder);
+        EXPECT_EQ(batch.items, std::size_t(items));
+        EXPECT_EQ(batch.end, Recovery::Report::End::partly);
+        EXPECT_EQ(std::set<FileURL>(batch.hidden.begin(), batch.hidden.end()), hidden);
+        // Nothing lost: every item is in the folder, hidden or not.
+        EXPECT_EQ(TestSupport::sortedNames(folder).size(), std::size_t(items));
+
+        const auto notices = Recovery::takeNotices(journals);
+        ASSERT_EQ(notices.size(), 2u);  // the batch, then the journal kept aside
+        const std::string& told = notices[0].text;
+        EXPECT_EQ(told, Recovery::noticeText(batch));
+        // Something is left, and the journal could not be read whole.
+        EXPECT_EQ(notices[0].tells, Recovery::Notice::Tells::somethingLeft);
+        EXPECT_EQ(notices[1].tells, Recovery::Notice::Tells::somethingLeft);
+        EXPECT_NE(told.find(c.counted), std::string::npos) << told;
+        EXPECT_EQ(told.find("undone"), std::string::npos) << told;
+        EXPECT_EQ(told.find("the rename was"), std::string::npos) << told;
+        if (hidden.empty()) {
+            EXPECT_NE(told.find("none of its items is still hidden in “" + folder.path() + "”."), std::string::npos)
+                << told;
+            continue;
+        }
+        if (hidden.size() == 1) {
+            EXPECT_EQ(hidden, std::set<FileURL>{folder.appending(prefix + "700")});
+            EXPECT_NE(told.find("1999 have their old names. Its record of 1 of them couldn't be read; it is still "
+                                "hidden in “" +
+                                folder.path() + "” as “" + prefix + "700”."),
+                      std::string::npos)
+                << told;
+        } else {
+            // Named in the batch's order (a journal cut short lost the
+            // entries of the items after those it holds), where they are.
+            const std::string first = prefix + std::to_string(batch.undone);
+            EXPECT_EQ(batch.hidden.front().lastPathComponent(), first);
+            EXPECT_NE(told.find(" of those are still hidden in “" + folder.path() + "” under names that begin with “" +
+                                prefix + "”: “" + first + "”, "),
+                      std::string::npos)
+                << told;
+            EXPECT_NE(told.find(" and " + std::to_string(hidden.size() - 10) + " more."), std::string::npos) << told;
+        }
     }
 }
 

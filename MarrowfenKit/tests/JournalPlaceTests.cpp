@@ -6,11 +6,13 @@
 #include "MarrowfenKit/FileCopier.h"
 #include "MarrowfenKit/FileCreator.h"
 #include "MarrowfenKit/Recovery.h"
+#include "MarrowfenKit/TwoPhaseRename.h"
 #include "MarrowfenKit/WorkJournal.h"
 #include "MarrowfenKit/Zipper.h"
 #include "Platform/FileSystem.h"
 #include "Platform/ZipWriter.h"
 
+#include "KilledAtStep.h"
 #include "ScopedEnvironment.h"
 #include "TempDir.h"
 #include "Tmpfs.h"
@@ -18,8 +20,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 using MarrowfenKit::JournalFolder;
@@ -81,11 +86,16 @@ TEST(JournalPlace, TheStandardFolderIsInTheStateFolder) {
         environment.set("XDG_CONFIG_HOME", (dir / "config").path());
         environment.change("XDG_STATE_HOME", c.stateHome);
         environment.change("XDG_RUNTIME_DIR", c.runtime);
+        environment.unset("XDG_CACHE_HOME");
         const JournalFolder journals = JournalFolder::standard();
         EXPECT_EQ(journals.folder(), std::optional(c.folder));
         // Where earlier versions kept them, beside the settings.
         EXPECT_EQ(journals.formerFolders(), std::vector<FileURL>{dir / "config/Marrowfen/Journals"});
-        EXPECT_EQ(journals.notesFolder(), c.notes);
+        EXPECT_EQ(journals.sessionNotesFolder(), c.notes);
+        // Notes that outlive a reboot: beside the settings, else in the cache.
+        EXPECT_EQ(journals.lastingNotesFolders(),
+                  (std::vector<FileURL>{dir / "config/Marrowfen/Journals elsewhere",
+                                        dir / "home/.cache/marrowfen/Journals elsewhere"}));
     }
 }
 
@@ -190,6 +200,128 @@ TEST(JournalPlace, AJournalBesideTheWorkIsRecoveredAfterAKill) {
     Recovery::run(journals);
     EXPECT_EQ(TestSupport::sortedNames(destination), std::vector<std::string>());
     EXPECT_EQ(namesIn(dir / "notes"), std::vector<std::string>());
+}
+
+// A batch rename killed with its journal beside the work, then a reboot,
+// which empties the runtime folder and the session's notes with it: the
+// lasting note leads the next start to the journal, and every item gets
+// its name back.
+TEST(JournalPlace, AJournalBesideTheWorkIsFoundAfterAReboot) {
+    HALVANE_MOUNT_TMPFS_OR_SKIP(state, 256 << 10);
+    state.fill();
+    struct Case {
+        const char* name;
+        bool settingsWritable;
+    } cases[] = {
+        {"a note beside the settings", true},
+        {"the settings folder cannot be written: a note in the cache", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestSupport::TempDir dir;
+        const FileURL settingsNotes = dir / "config/Marrowfen/Journals elsewhere";
+        const FileURL cacheNotes = dir / "cache/marrowfen/Journals elsewhere";
+        // A file where the settings folder goes: nothing can be made below it.
+        if (!c.settingsWritable) dir.file("config/Marrowfen", "not a folder");
+        const JournalFolder journals(state / "Journals", {}, dir / "run/marrowfen/Journals elsewhere",
+                                     {settingsNotes, cacheNotes});
+        std::vector<MarrowfenKit::Move> moves;
+        for (int i = 0; i < 20; ++i) {
+            const std::string name = std::to_string(i) + ".txt";
+            moves.emplace_back(dir.file("work/" + name, name), dir / ("work/renamed " + name));
+        }
+        const auto before = TestSupport::sortedNames(dir / "work");
+        const auto killed = TestSupport::runKilledAt(Platform::Seams::Step::renamed, 9,
+                                                     [&] { MarrowfenKit::RenameEngine::perform(moves, journals); });
+        ASSERT_TRUE(killed.count);
+        ASSERT_EQ(journalsIn(besideWork(dir / "work")).size(), 1u);
+        EXPECT_EQ(namesIn(dir / "run/marrowfen/Journals elsewhere").size(), 1u);
+        EXPECT_EQ(namesIn(settingsNotes).size(), c.settingsWritable ? 1u : 0u);
+        EXPECT_EQ(namesIn(cacheNotes).size(), c.settingsWritable ? 0u : 1u);
+
+        FileSystem::removeItem(dir / "run");  // the reboot
+
+        const auto report = Recovery::run(journals);
+        ASSERT_EQ(report.renames.size(), 1u);
+        EXPECT_EQ(report.renames[0].end, Recovery::Report::End::undone);
+        EXPECT_EQ(TestSupport::sortedNames(dir / "work"), before);
+        EXPECT_EQ(namesIn(settingsNotes), std::vector<std::string>());
+        EXPECT_EQ(namesIn(cacheNotes), std::vector<std::string>());
+    }
+}
+
+// A note is outside input: only a note of ours, naming a private folder of
+// ours beside the work by a path without links, leads a start anywhere.
+TEST(JournalPlace, TakesOnlyNotesOfOursThatNameAFolderOfOurs) {
+    struct Case {
+        const char* name;
+        // Writes the note into `notes` (a private folder), given the test's
+        // folder and a private folder beside the work.
+        std::function<void(const TestSupport::TempDir&, const FileURL& notes, const FileURL& beside)> write;
+        bool taken;
+    } cases[] = {
+        {"a note of its own form",
+         [](const auto&, const FileURL& notes, const FileURL& beside) {
+             FileSystem::createFile(notes.appending("A.journal.place"), beside.urlString());
+         },
+         true},
+        {"a link to such a note",
+         [](const auto& dir, const FileURL& notes, const FileURL& beside) {
+             const FileURL real = dir.file("elsewhere.place", beside.urlString());
+             ASSERT_EQ(::symlink(real.path().c_str(), notes.appending("A.journal.place").path().c_str()), 0);
+         },
+         false},
+        {"a path through a link",
+         [](const auto& dir, const FileURL& notes, const FileURL&) {
+             ASSERT_EQ(::symlink((dir / "work").path().c_str(), (dir / "linked").path().c_str()), 0);
+             FileSystem::createFile(notes.appending("A.journal.place"),
+                                    (dir / "linked/.marrowfen-journals").urlString());
+         },
+         false},
+        {"a path with ..",
+         [](const auto& dir, const FileURL& notes, const FileURL&) {
+             dir.folder("other");
+             FileSystem::createFile(notes.appending("A.journal.place"),
+                                    "file://" + (dir / "other").path() + "/../work/.marrowfen-journals");
+         },
+         false},
+        {"a plain path",
+         [](const auto&, const FileURL& notes, const FileURL& beside) {
+             FileSystem::createFile(notes.appending("A.journal.place"), beside.path());
+         },
+         false},
+        {"a folder of another name",
+         [](const auto& dir, const FileURL& notes, const FileURL&) {
+             FileSystem::createPrivateDirectory(dir / "work/private");
+             FileSystem::createFile(notes.appending("A.journal.place"), (dir / "work/private").urlString());
+         },
+         false},
+        {"a folder anybody can enter",
+         [](const auto&, const FileURL& notes, const FileURL& beside) {
+             ASSERT_EQ(::chmod(beside.path().c_str(), 0755), 0);
+             FileSystem::createFile(notes.appending("A.journal.place"), beside.urlString());
+         },
+         false},
+        {"in a notes folder anybody can write in",
+         [](const auto&, const FileURL& notes, const FileURL& beside) {
+             ASSERT_EQ(::chmod(notes.path().c_str(), 0777), 0);
+             FileSystem::createFile(notes.appending("A.journal.place"), beside.urlString());
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestSupport::TempDir dir;
+        const FileURL beside = besideWork(dir.folder("work"));
+        FileSystem::createPrivateDirectory(beside);
+        const FileURL notes = dir / "notes";
+        FileSystem::createPrivateDirectory(notes);
+        c.write(dir, notes, beside);
+        const JournalFolder journals(dir / "Journals", {}, std::nullopt, {notes});
+        std::vector<FileURL> expected = {dir / "Journals"};
+        if (c.taken) expected.push_back(beside);
+        EXPECT_EQ(journals.searched(), expected);
+    }
 }
 
 // The journal folder's volume filling up during a job moves the journal

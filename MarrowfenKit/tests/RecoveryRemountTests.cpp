@@ -80,8 +80,9 @@ TEST_P(RecoveryOnARemountedVolume, PutsEveryItemUnderItsOldOrNewName) {
     EXPECT_EQ(report.renames[0].finished + report.renames[0].undone, 0u);
     auto notices = Recovery::takeNotices(journals);
     ASSERT_EQ(notices.size(), 1u);
-    EXPECT_EQ(notices[0].find("the rename was"), std::string::npos) << notices[0];
-    EXPECT_NE(notices[0].find("wasn't found"), std::string::npos) << notices[0];
+    EXPECT_EQ(notices[0].text.find("the rename was"), std::string::npos) << notices[0].text;
+    EXPECT_NE(notices[0].text.find("wasn't found"), std::string::npos) << notices[0].text;
+    EXPECT_EQ(notices[0].tells, Recovery::Notice::Tells::somethingLeft);
 
     std::string why;
     ASSERT_TRUE(volume.mountAgainElsewhere(why)) << why;
@@ -94,8 +95,9 @@ TEST_P(RecoveryOnARemountedVolume, PutsEveryItemUnderItsOldOrNewName) {
     EXPECT_EQ(c.end == End::finished ? batch.finished : batch.undone, std::size_t(count));
     notices = Recovery::takeNotices(journals);
     ASSERT_EQ(notices.size(), 1u);
-    EXPECT_EQ(notices[0], "Halvane was stopped in the middle of renaming 2000 items; the rename was " +
-                              std::string(c.end == End::finished ? "finished." : "undone."));
+    EXPECT_EQ(notices[0].text, "Halvane was stopped in the middle of renaming 2000 items; the rename was " +
+                                   std::string(c.end == End::finished ? "finished." : "undone."));
+    EXPECT_EQ(notices[0].tells, Recovery::Notice::Tells::allInPlace);
     EXPECT_TRUE(TestSupport::sortedNames(dir / "Journals").empty());
 
     // Every item under the name the outcome says, with its own bytes, and

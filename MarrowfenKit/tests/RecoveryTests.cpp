@@ -82,6 +82,24 @@ MarrowfenKit::JournaledRename journaled(const FileURL& from, const FileURL& stag
     return {from, staging, to, item->identity, item->type, item->size};
 }
 
+// Adds to the items of a paste into `destination`, in the folder of the
+// first, an item that cannot be moved there, so that the paste puts the
+// others back: its name is taken in the destination and its free variant
+// ("… 2") is too long a name. Returns its name.
+std::string addAnItemThatCannotMove(std::vector<FileURL>& items, const FileURL& destination) {
+    const std::string longName(254, 'n');
+    items.push_back(items.front().deletingLastPathComponent().appending(longName));
+    FileSystem::createFile(items.back(), "long");
+    FileSystem::createFile(destination.appending(longName), "already there");
+    return longName;
+}
+
+// A paste of `items` into `destination`, killed the `nth` time it reaches `step`.
+TestSupport::KilledAtStep pasteKilledAt(Step step, std::uint64_t nth, const std::vector<FileURL>& items,
+                                        const FileURL& destination, const JournalFolder& journals) {
+    return TestSupport::runKilledAt(step, nth, [&] { MarrowfenKit::FileMover::move(items, destination, journals); });
+}
+
 }  // namespace
 
 // A batch rename killed at any step: after the next start every item has
@@ -157,8 +175,9 @@ TEST(Recovery, ABatchRenameKilledAtAnyStepIsWholeOrUndone) {
 
         const auto notices = Recovery::takeNotices(journals);
         ASSERT_EQ(notices.size(), 1u);
-        EXPECT_EQ(notices[0], Recovery::noticeText(report.renames[0]));
-        EXPECT_NE(notices[0].find(whole ? "the rename was finished." : "the rename was undone."), std::string::npos);
+        EXPECT_EQ(notices[0].text, Recovery::noticeText(report.renames[0]));
+        EXPECT_NE(notices[0].text.find(whole ? "the rename was finished." : "the rename was undone."),
+                  std::string::npos);
         EXPECT_TRUE(Recovery::takeNotices(journals).empty());
     }
 }
@@ -429,18 +448,11 @@ TEST(Recovery, AMoveKilledWhileItWasPutBackIsPutBackAtTheNextStart) {
             items.push_back(source.appending("item " + std::to_string(i)));
             FileSystem::createFile(items.back(), "bytes of " + std::to_string(i));
         }
-        // The last item cannot be moved: its name is taken in the
-        // destination and its free variant ("… 2") is too long a name.
-        const std::string longName(254, 'n');
-        items.push_back(source.appending(longName));
-        FileSystem::createFile(items.back(), "long");
         const FileURL destination = dir.folder("Destination");
-        dir.file("Destination/" + longName, "already there");
+        const std::string longName = addAnItemThatCannotMove(items, destination);
         const auto before = treeOf(source);
 
-        const auto killed = TestSupport::runKilledAt(
-            Step::movedBack, c.killedAfter, [&] { MarrowfenKit::FileMover::move(items, destination, journals); });
-        ASSERT_TRUE(killed.count);
+        ASSERT_TRUE(pasteKilledAt(Step::movedBack, c.killedAfter, items, destination, journals).count);
         // Split between the two folders, nothing lost.
         ASSERT_EQ(treeOf(source).size() + treeOf(destination).size() - 1, std::size_t(c.count));
         ASSERT_GT(treeOf(destination).size(), 1u);
@@ -457,8 +469,89 @@ TEST(Recovery, AMoveKilledWhileItWasPutBackIsPutBackAtTheNextStart) {
         EXPECT_EQ(journalsIn(dir / "Journals"), std::vector<std::string>());
         const auto notices = Recovery::takeNotices(journals);
         ASSERT_EQ(notices.size(), 1u);
-        EXPECT_EQ(notices[0], "Halvane was stopped while putting back " + std::to_string(c.count - 1) +
-                                  " moved items; they were all put back.");
+        EXPECT_EQ(notices[0].text, "Halvane was stopped while putting back " + std::to_string(c.count - 1) +
+                                       " moved items; they were all put back.");
+        FileSystem::removeItem(source);
+    }
+}
+
+// A move put back across volumes and killed when an item was whole in both
+// places (its copy back finished, the moved item not removed yet): the next
+// start removes the moved item only when the copy back is provably its
+// like, and otherwise keeps both and says why.
+TEST(Recovery, AMoveBackKilledBeforeTheRemovalLeavesNoSecondCopy) {
+    HALVANE_MOUNT_TMPFS_OR_SKIP(volume, 16 << 20);
+    // Moved forward: "Folder", "a.txt", "b.txt" (removals 0 to 2); put back
+    // newest first: "b.txt" (3), "a.txt" (4), "Folder" (5).
+    struct Case {
+        const char* name;
+        std::uint64_t removal;  // the removal the kill comes before
+        std::string whole;      // the item whole in both places
+        // Changes the copy back after the kill (someone else's item).
+        std::function<void(const FileURL&)> change = {};
+    } cases[] = {
+        {"a file", 3, "b.txt"},
+        {"a folder", 5, "Folder"},
+        {"a file whose copy back changed", 3, "b.txt",
+         [](const FileURL& copy) {
+             FileSystem::removeItem(copy);
+             FileSystem::createFile(copy, "someone's b");  // as long as "contents b"
+         }},
+        {"a folder whose copy back lacks a file", 5, "Folder",
+         [](const FileURL& copy) { FileSystem::removeItem(copy.appending("sub/three")); }},
+    };
+    // What an item holds: a file's bytes, a folder's tree.
+    auto contentsOf = [](const FileURL& item) {
+        return FileSystem::isDirectory(item) ? treeOf(item)
+                                             : std::map<std::string, std::string>{{"", FileSystem::readFile(item)}};
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestSupport::TempDir dir;
+        const JournalFolder journals(dir / "Journals");
+        const FileURL source = volume.url().appending("items");
+        FileSystem::createDirectories(source.appending("Folder/sub"));
+        for (const char* name : {"a.txt", "b.txt", "Folder/one", "Folder/sub/three"}) {
+            FileSystem::createFile(source.appending(name), std::string("contents ") + name[0]);
+        }
+        std::vector<FileURL> items = {source.appending("Folder"), source.appending("a.txt"), source.appending("b.txt")};
+        const FileURL destination = dir.folder("Destination");
+        const std::string longName = addAnItemThatCannotMove(items, destination);
+        const auto before = treeOf(source);
+
+        ASSERT_TRUE(pasteKilledAt(Step::removingCopied, c.removal, items, destination, journals).count);
+        const FileURL copyBack = source.appending(c.whole), moved = destination.appending(c.whole);
+        ASSERT_EQ(contentsOf(copyBack), contentsOf(moved));
+        if (c.change) c.change(copyBack);
+        const auto copyBackContents = contentsOf(copyBack);
+        const auto movedContents = contentsOf(moved);
+
+        const auto report = Recovery::run(journals);
+        ASSERT_EQ(report.movesBack.size(), 1u);
+        const auto& batch = report.movesBack[0];
+        EXPECT_TRUE(batch.left.empty());
+        EXPECT_EQ(hiddenItems(dir.url()), std::vector<std::string>());
+        EXPECT_EQ(hiddenItems(volume.url()), std::vector<std::string>());
+        EXPECT_EQ(journalsIn(dir / "Journals"), std::vector<std::string>());
+        const auto notices = Recovery::takeNotices(journals);
+        ASSERT_EQ(notices.size(), 1u);
+        if (!c.change) {
+            // One copy of each item, back where it was.
+            EXPECT_EQ(batch.end, Recovery::Report::End::undone);
+            EXPECT_EQ(batch.undone, 3u);
+            EXPECT_EQ(treeOf(source), before);
+            EXPECT_EQ(TestSupport::sortedNames(destination), std::vector<std::string>{longName});
+            EXPECT_EQ(notices[0].text, "Halvane was stopped while putting back 3 moved items; they were all put back.");
+        } else {
+            // Nothing that is not provably the copy back goes: both stay.
+            EXPECT_EQ(batch.end, Recovery::Report::End::partly);
+            EXPECT_EQ(contentsOf(copyBack), copyBackContents);
+            EXPECT_EQ(contentsOf(moved), movedContents);
+            EXPECT_NE(notices[0].text.find("“" + c.whole + "” stays in “" + destination.path() +
+                                           "”: something new is called “" + c.whole + "” in its old folder."),
+                      std::string::npos)
+                << notices[0].text;
+        }
         FileSystem::removeItem(source);
     }
 }
@@ -497,9 +590,10 @@ TEST(Recovery, AnItemLeftHiddenKeepsTheJournalAndIsNamed) {
         EXPECT_EQ(journalsIn(dir / "Journals").size(), 1u);
         const auto notices = Recovery::takeNotices(journals);
         ASSERT_EQ(notices.size(), 1u);
-        EXPECT_EQ(notices[0].find("the rename was"), std::string::npos) << notices[0];
-        EXPECT_NE(notices[0].find("“a” is still hidden as “.marrowfen-ABCD1234-0” in “" + (dir / "f").path() + "”."),
-                  std::string::npos)
-            << notices[0];
+        EXPECT_EQ(notices[0].text.find("the rename was"), std::string::npos) << notices[0].text;
+        EXPECT_NE(
+            notices[0].text.find("“a” is still hidden as “.marrowfen-ABCD1234-0” in “" + (dir / "f").path() + "”."),
+            std::string::npos)
+            << notices[0].text;
     }
 }

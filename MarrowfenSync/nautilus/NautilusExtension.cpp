@@ -13,7 +13,8 @@
 // view's selection changes, and answers it on GNOME Files' own session-bus
 // connection, so the application can ask for the selection of the window the
 // user is in, and starts GNOME Files' own rename of a new file when asked
-// there (where no keys can be typed into GNOME Files).
+// there (where no keys can be typed into GNOME Files), and empties GNOME
+// Files' cut once the application moved its items (CutEnd.h).
 //
 // On a Wayland display it also watches GNOME Files' clipboard, which the
 // application cannot see while it lacks the focus, and reports GNOME Files'
@@ -22,13 +23,19 @@
 // GTK loaded; without them (the module loaded elsewhere) there is no watch
 // and no rename.
 //
+// Where only the focused client may set the clipboard (Wayland), it puts the
+// application's copied text or cut on GNOME Files' clipboard when the
+// application asks (ClipboardWrites.h).
+//
 // The module runs inside the file manager's process: no exception leaves
 // these functions, it writes nothing to standard output, and its one piece of
 // state is the Extension below (FinderSync with its controller and
-// workspace, the view log and its bus registration, the cut watch), plus the
-// type GLib asks for. All of it is used on GNOME Files' main thread; sends
-// leave it on the sender's own thread.
+// workspace, the view log and its bus registration, the cut watch, the
+// clipboard writes), plus the type GLib asks for. All of it is used on GNOME
+// Files' main thread; sends leave it on the sender's own thread.
 
+#include "ClipboardWrites.h"
+#include "CutEnd.h"
 #include "MarrowfenKit/FileManagerCut.h"
 #include "MarrowfenKit/FinderCommand.h"
 #include "MarrowfenKit/TemplateCatalog.h"
@@ -198,6 +205,10 @@ struct Gtk {
     using SerializeAsync = void (*)(GOutputStream*, const char* mimeType, const GValue*, int priority, GCancellable*,
                                     GAsyncReadyCallback, gpointer);
     using SerializeFinish = gboolean (*)(GAsyncResult*, GError**);
+    using WriteMimeType = void (*)(GObject* provider, const char* mimeType, GOutputStream*, int priority, GCancellable*,
+                                   GAsyncReadyCallback, gpointer);
+    using WriteMimeTypeFinish = gboolean (*)(GObject* provider, GAsyncResult*, GError**);
+    using SetContent = gboolean (*)(GObject* clipboard, GObject* provider);
 
     GetDefaultDisplay defaultDisplay = nullptr;
     GetClipboard clipboard = nullptr;
@@ -215,6 +226,9 @@ struct Gtk {
     GetValue value = nullptr;
     SerializeAsync serializeAsync = nullptr;
     SerializeFinish serializeFinish = nullptr;
+    WriteMimeType writeMimeType = nullptr;
+    WriteMimeTypeFinish writeMimeTypeFinish = nullptr;
+    SetContent setContent = nullptr;
 
     // Everything the clipboard watch calls.
     bool canWatchClipboard() const {
@@ -241,6 +255,9 @@ struct Gtk {
         gtk.value = symbol<GetValue>("gdk_content_provider_get_value");
         gtk.serializeAsync = symbol<SerializeAsync>("gdk_content_serialize_async");
         gtk.serializeFinish = symbol<SerializeFinish>("gdk_content_serialize_finish");
+        gtk.writeMimeType = symbol<WriteMimeType>("gdk_content_provider_write_mime_type_async");
+        gtk.writeMimeTypeFinish = symbol<WriteMimeTypeFinish>("gdk_content_provider_write_mime_type_finish");
+        gtk.setContent = symbol<SetContent>("gdk_clipboard_set_content");
         return gtk;
     }
 
@@ -261,6 +278,9 @@ struct Extension {
     ChannelWorkspace workspace{sends, cuts};
     MarrowfenSync::FinderSync finderSync{controller, workspace, environment()};
     ViewReport::ViewLog views;
+    // GNOME Files' clipboard written for the application, served beside the
+    // view log.
+    MarrowfenSync::ClipboardWrites clipboardWrites;
     // The view log's object on GNOME Files' connection, once registered.
     GDBusConnection* bus = nullptr;
     guint registration = 0;
@@ -300,6 +320,9 @@ bool startRename(const std::string& itemURI) {
     return window && gtk.activateAction(window, "view.rename", nullptr);
 }
 
+// GNOME Files' clipboard as the end of its cut needs it (below).
+MarrowfenNautilus::OwnClipboard ownClipboard();
+
 void handleViewsCall(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
                      GVariant* parameters, GDBusMethodInvocation* invocation, gpointer) {
     try {
@@ -312,6 +335,18 @@ void handleViewsCall(GDBusConnection*, const gchar*, const gchar*, const gchar*,
             const gchar* item = nullptr;
             g_variant_get(parameters, "(&s)", &item);
             g_dbus_method_invocation_return_value(invocation, g_variant_new("(b)", startRename(item) ? TRUE : FALSE));
+            return;
+        }
+        if (extension && ViewReport::endCutMethod == method &&
+            g_variant_is_of_type(parameters, G_VARIANT_TYPE("(as)"))) {
+            const gchar** uris = nullptr;
+            g_variant_get(parameters, "(^a&s)", &uris);
+            std::vector<std::string> items(uris, uris + g_strv_length(const_cast<gchar**>(uris)));
+            g_free(uris);
+            // Answered once the clipboard's text was read.
+            MarrowfenNautilus::endCut(ownClipboard(), items, [invocation](bool ended) {
+                g_dbus_method_invocation_return_value(invocation, g_variant_new("(b)", ended ? TRUE : FALSE));
+            });
             return;
         }
         g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.UnknownMethod",
@@ -338,10 +373,12 @@ void registerViews() {
     if (id == 0) return;
     extension->bus = G_DBUS_CONNECTION(g_object_ref(bus));
     extension->registration = id;
+    extension->clipboardWrites.registerOn(bus);
 }
 
 void unregisterViews() {
     if (!extension || extension->registration == 0) return;
+    extension->clipboardWrites.unregister();
     g_dbus_connection_unregister_object(extension->bus, extension->registration);
     g_clear_object(&extension->bus);
     extension->registration = 0;
@@ -427,30 +464,54 @@ void clipboardStreamOpened(GObject* clipboard, GAsyncResult* result, gpointer da
 // clipboard through GTK would serialize it into a pipe on this thread and
 // wait for a reader that never comes.)
 struct Serializing {
-    std::uint64_t change;
+    MarrowfenNautilus::OwnClipboard::MarkedText done;
     GOutputStream* memory;
 };
 
-// GTK gives the serialization's result without a source object.
-void serialized(GObject*, GAsyncResult* result, gpointer data) {
-    auto* serializing = static_cast<Serializing*>(data);
-    GError* error = nullptr;
-    const bool done = extension && extension->gtk.serializeFinish(result, &error);
-    g_clear_error(&error);
+// Hands the serialized text on (nothing when it failed).
+void finishSerializing(Serializing* serializing, bool written) {
     try {
         auto* memory = G_MEMORY_OUTPUT_STREAM(serializing->memory);
-        if (done) {
+        if (written) {
             const auto* bytes = static_cast<const char*>(g_memory_output_stream_get_data(memory));
             const gsize size = g_memory_output_stream_get_data_size(memory);
-            clipboardRead(serializing->change, std::string_view(bytes ? bytes : "", bytes ? size : 0));
+            serializing->done(std::string_view(bytes ? bytes : "", bytes ? size : 0));
         } else {
-            clipboardRead(serializing->change, std::nullopt);
+            serializing->done(std::nullopt);
         }
     } catch (...) {
-        // Boundary of a GTK callback (C): the change is not reported.
+        // Boundary of a GTK callback (C): whoever asked for the text gets
+        // nothing more.
     }
     g_object_unref(serializing->memory);
     delete serializing;
+}
+
+// GTK gives the serialization's result without a source object.
+void serialized(GObject*, GAsyncResult* result, gpointer data) {
+    GError* error = nullptr;
+    const bool done = extension && extension->gtk.serializeFinish(result, &error);
+    g_clear_error(&error);
+    finishSerializing(static_cast<Serializing*>(data), done);
+}
+
+// The same for contents that carry GNOME Files' mark as bytes (a cut the
+// application had written, ClipboardWrites.h).
+void bytesWritten(GObject* provider, GAsyncResult* result, gpointer data) {
+    GError* error = nullptr;
+    const bool done = extension && extension->gtk.writeMimeTypeFinish(provider, result, &error);
+    g_clear_error(&error);
+    finishSerializing(static_cast<Serializing*>(data), done);
+}
+
+// Whether `provider` offers GNOME Files' mark as bytes of its own.
+bool offersMarkAsBytes(const Gtk& gtk, GObject* provider) {
+    if (!gtk.writeMimeType || !gtk.writeMimeTypeFinish) return false;
+    void* formats = gtk.refFormats(provider);
+    if (!formats) return false;
+    const bool offered = gtk.hasMimeType(formats, gnomeCopiedFilesType);
+    gtk.unrefFormats(formats);
+    return offered;
 }
 
 // The type of `provider`'s values that serializes to GNOME Files' mark;
@@ -470,22 +531,47 @@ GType markedType(const Gtk& gtk, GObject* provider) {
     return found;
 }
 
-void readOwnContents(std::uint64_t change, GObject* provider) {
+void readOwnContents(GObject* provider, MarrowfenNautilus::OwnClipboard::MarkedText done) {
     const Gtk& gtk = extension->gtk;
     const GType type = markedType(gtk, provider);
+    if (!type && offersMarkAsBytes(gtk, provider)) {
+        GOutputStream* memory = g_memory_output_stream_new_resizable();
+        gtk.writeMimeType(provider, gnomeCopiedFilesType, memory, G_PRIORITY_DEFAULT, nullptr, bytesWritten,
+                          new Serializing{std::move(done), memory});
+        return;
+    }
     GValue value = G_VALUE_INIT;
     GError* error = nullptr;
     if (type) g_value_init(&value, type);
     if (!type || !gtk.value(provider, &value, &error)) {
         g_clear_error(&error);
         if (type) g_value_unset(&value);
-        clipboardRead(change, std::nullopt);
+        done(std::nullopt);
         return;
     }
     GOutputStream* memory = g_memory_output_stream_new_resizable();
     gtk.serializeAsync(memory, gnomeCopiedFilesType, &value, G_PRIORITY_DEFAULT, nullptr, serialized,
-                       new Serializing{change, memory});
+                       new Serializing{std::move(done), memory});
     g_value_unset(&value);
+}
+
+MarrowfenNautilus::OwnClipboard ownClipboard() {
+    // The display's clipboard, on X11 as on Wayland.
+    auto clipboard = []() -> GObject* {
+        if (!extension || !extension->gtk.canWatchClipboard() || !extension->gtk.setContent) return nullptr;
+        GObject* display = extension->gtk.defaultDisplay();
+        return display ? extension->gtk.clipboard(display) : nullptr;
+    };
+    return {
+        [clipboard]() -> GObject* {
+            GObject* own = clipboard();
+            return own ? extension->gtk.content(own) : nullptr;
+        },
+        readOwnContents,
+        [clipboard] {
+            if (GObject* own = clipboard()) extension->gtk.setContent(own, nullptr);
+        },
+    };
 }
 
 void clipboardChanged(GObject* clipboard, gpointer) {
@@ -493,7 +579,7 @@ void clipboardChanged(GObject* clipboard, gpointer) {
         if (!extension || !extension->gtk.canWatchClipboard()) return;
         const std::uint64_t change = ++extension->clipboardChange;
         if (GObject* provider = extension->gtk.content(clipboard)) {
-            readOwnContents(change, provider);
+            readOwnContents(provider, [change](std::optional<std::string_view> text) { clipboardRead(change, text); });
             return;
         }
         static const char* types[] = {gnomeCopiedFilesType, nullptr};

@@ -20,4 +20,9 @@ std::optional<Report> CutWatch::changed(std::optional<std::string_view> gnomeCop
     return Report::ended();
 }
 
+bool isCutOf(std::string_view gnomeCopiedFiles, const std::vector<Platform::FileURL>& items) {
+    if (items.empty() || gnomeCopiedFiles.size() > CutWatch::maxTextBytes) return false;
+    return MarrowfenKit::FileManagerCut::itemsOfGnomeCopiedFiles(gnomeCopiedFiles) == items;
+}
+
 }  // namespace MarrowfenSync

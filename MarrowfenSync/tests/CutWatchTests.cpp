@@ -41,3 +41,16 @@ TEST(CutWatch, ATextTooLongIsNoCut) {
     text += 'x';
     EXPECT_EQ(watch.changed(text), Report::ended());
 }
+
+// The test before the extension empties GNOME Files' cut: that very cut, not
+// a copy, another cut or the same items in another order.
+TEST(CutWatch, IsCutOfExactlyTheseItems) {
+    const std::vector<FileURL> items{FileURL("/h/a"), FileURL("/h/b c")};
+    EXPECT_TRUE(MarrowfenSync::isCutOf("cut\nfile:///h/a\nfile:///h/b%20c", items));
+    EXPECT_TRUE(MarrowfenSync::isCutOf("cut\r\nfile:///h/a\r\nfile:///h/b%20c\r\n", items));
+    for (const char* other : {"copy\nfile:///h/a\nfile:///h/b%20c", "cut\nfile:///h/b%20c\nfile:///h/a",
+                              "cut\nfile:///h/a", "cut\nfile:///h/a\nfile:///h/b%20c\nfile:///h/d", "cut", ""}) {
+        EXPECT_FALSE(MarrowfenSync::isCutOf(other, items)) << other;
+    }
+    EXPECT_FALSE(MarrowfenSync::isCutOf("cut", {}));
+}

@@ -47,13 +47,19 @@ bool fillAddress(const FileURL& path, sockaddr_un& address) {
     return true;
 }
 
-std::optional<unsigned> peerUid(int fd) {
+std::optional<struct ucred> peerCredentials(int fd) {
     struct ucred credentials;
     socklen_t length = sizeof credentials;
     if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0 || length != sizeof credentials) {
         return std::nullopt;
     }
-    return static_cast<unsigned>(credentials.uid);
+    return credentials;
+}
+
+std::optional<unsigned> peerUid(int fd) {
+    auto credentials = peerCredentials(fd);
+    if (!credentials) return std::nullopt;
+    return static_cast<unsigned>(credentials->uid);
 }
 
 int remainingMilliseconds(Clock::time_point deadline) {
@@ -502,6 +508,16 @@ void Server::run(const std::function<void(Message)>& deliver) {
 }
 
 // MARK: Sender
+
+std::optional<int> listenerProcess(const std::optional<FileURL>& socketPath, milliseconds limit) {
+    auto path = socketPath ? socketPath : standardSocketPath();
+    if (!path) return std::nullopt;
+    FileDescriptor fd;
+    if (connectTo(*path, limit, fd) != Connection::connected) return std::nullopt;
+    auto credentials = peerCredentials(fd.get());
+    if (!credentials || credentials->pid <= 0) return std::nullopt;
+    return static_cast<int>(credentials->pid);
+}
 
 SendResult send(const Message& message, const SendOptions& options) {
     auto line = encode(message);

@@ -647,6 +647,83 @@ bool removeCopiedEntry(int dir, const CopiedItems::Node& node, const std::string
     fail(errno, "Couldn't remove", path);
 }
 
+// Whether the regular files open as `a` and `b` hold the same bytes.
+bool sameBytes(int a, int b, const std::string& path) {
+    constexpr std::size_t chunk = 1 << 16;
+    std::vector<char> first(chunk), second(chunk);
+    auto readSome = [&](int fd, char* into, std::size_t most) {
+        ssize_t n;
+        while ((n = ::read(fd, into, most)) < 0 && errno == EINTR) {}
+        if (n < 0) fail(errno, "Couldn't read", path);
+        return static_cast<std::size_t>(n);
+    };
+    while (true) {
+        const std::size_t n = readSome(a, first.data(), chunk);
+        // Files of the same size: the second gives as much, unless it was
+        // changed meanwhile (then they differ).
+        std::size_t m = 0;
+        while (m < n) {
+            const std::size_t more = readSome(b, second.data() + m, n - m);
+            if (more == 0) return false;
+            m += more;
+        }
+        if (n == 0) return readSome(b, second.data(), chunk) == 0;
+        if (std::memcmp(first.data(), second.data(), n) != 0) return false;
+    }
+}
+
+// Records in `node` the entry `name` of the folder `dir` (the original) when
+// the folder `copyDir` holds its like as `copyName`: the same kind, a file
+// of the same bytes, a link to the same target, a device of the same
+// number, a folder whose every entry has its like. False when it does not.
+bool recordCopiedLike(int dir, const char* name, int copyDir, const char* copyName, const std::string& path,
+                      CopiedItems::Node& node) {
+    struct stat original, copy;
+    if (::fstatat(dir, name, &original, AT_SYMLINK_NOFOLLOW) != 0 ||
+        ::fstatat(copyDir, copyName, &copy, AT_SYMLINK_NOFOLLOW) != 0 ||
+        (original.st_mode & S_IFMT) != (copy.st_mode & S_IFMT)) {
+        return false;
+    }
+    node.record(name, original);
+    switch (original.st_mode & S_IFMT) {
+    case S_IFREG: {
+        if (original.st_size != copy.st_size) return false;
+        const int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+        FileDescriptor a(::openat(dir, name, flags)), b(::openat(copyDir, copyName, flags));
+        struct stat openedA, openedB;
+        // What was opened is what was looked at, not something put there since.
+        if (!a || !b || ::fstat(a.get(), &openedA) != 0 || ::fstat(b.get(), &openedB) != 0 || !node.isSame(openedA) ||
+            openedB.st_ino != copy.st_ino || openedB.st_dev != copy.st_dev) {
+            return false;
+        }
+        return sameBytes(a.get(), b.get(), path);
+    }
+    case S_IFLNK:
+        return readLinkAt(dir, name, static_cast<std::size_t>(original.st_size)) ==
+               readLinkAt(copyDir, copyName, static_cast<std::size_t>(copy.st_size));
+    case S_IFCHR:
+    case S_IFBLK:
+        return original.st_rdev == copy.st_rdev;
+    case S_IFDIR: {
+        const int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+        FileDescriptor a(::openat(dir, name, flags)), b(::openat(copyDir, copyName, flags));
+        struct stat opened;
+        if (!a || !b || ::fstat(a.get(), &opened) != 0 || !node.isSame(opened)) return false;
+        bool all = true;
+        forEachEntry(a.get(), path, "Couldn't read the folder", [&](const FolderEntry& entry) {
+            if (!all) return;
+            node.children.emplace_back();
+            all = recordCopiedLike(a.get(), entry.name.c_str(), b.get(), entry.name.c_str(),
+                                   join(path, entry.name.c_str()), node.children.back());
+        });
+        return all;
+    }
+    default:
+        // A FIFO or a socket holds nothing.
+        return true;
+    }
+}
+
 FileDescriptor openParent(const std::string& path) {
     FileDescriptor dir(::open(parentPath(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dir) fail(errno, "Couldn't open the folder of", path);
@@ -887,6 +964,7 @@ CopiedItems copyItem(const FileURL& from, const FileURL& to) {
 
 void removeCopied(const FileURL& from, const CopiedItems& copied) {
     if (copied.root() == nullptr) return;
+    Seams::reach(Seams::Step::removingCopied, Seams::nextCount(Seams::Step::removingCopied));
     const std::string& path = from.path();
     FileDescriptor dir = openParent(path);
     const bool complete = removeCopiedEntry(dir.get(), *copied.root(), path);
@@ -894,6 +972,18 @@ void removeCopied(const FileURL& from, const CopiedItems& copied) {
         throw std::system_error(ENOTEMPTY, std::generic_category(),
                                 "Copied “" + path + "”, but couldn't remove it completely");
     }
+}
+
+std::optional<CopiedItems> copiedLike(const FileURL& original, const FileURL& copy) {
+    const std::string& path = original.path();
+    FileDescriptor dir = openParent(path);
+    FileDescriptor copyDir = openParent(copy.path());
+    auto root = std::make_shared<CopiedItems::Node>();
+    if (!recordCopiedLike(dir.get(), baseName(path).c_str(), copyDir.get(), baseName(copy.path()).c_str(), path,
+                          *root)) {
+        return std::nullopt;
+    }
+    return CopiedItems(std::move(root));
 }
 
 void removeItem(const FileURL& url) {

@@ -180,6 +180,7 @@ void endWithParent() {
 }
 
 bool isExecutable(const std::string& path) {
+    Seams::reachRead(path.c_str());
     struct stat st;
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
 }

@@ -11,7 +11,6 @@
 #include <fstream>
 #include <pwd.h>
 #include <sstream>
-#include <sys/statvfs.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -182,12 +181,10 @@ std::vector<Volume> volumes(std::string_view mountInfo, const std::string& sysRo
         volume.name = volume.url.lastPathComponent();
         volume.isLocal = !isNetworkFileSystem(entry.fileSystemType);
         volume.isBrowsable = true;
-        struct statvfs info;
-        if (::statvfs(entry.mountPoint.c_str(), &info) == 0) {
-            volume.isReadOnly = (info.f_flag & ST_RDONLY) != 0;
-        } else {
-            volume.isReadOnly = contains(entry.mountOptions, "ro") || contains(entry.superOptions, "ro");
-        }
+        // Read-only as the kernel itself decides it: the mount or its file
+        // system is read-only. Nothing is asked of the mount point, which a
+        // hung network share or a stopped FUSE daemon would never answer.
+        volume.isReadOnly = contains(entry.mountOptions, "ro") || contains(entry.superOptions, "ro");
         readDeviceFlags(entry, sysRoot, volume);
         // A later mount at the same point hides the earlier one.
         std::erase_if(out, [&](const Volume& v) { return v.url == volume.url; });

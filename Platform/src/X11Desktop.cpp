@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 namespace Platform::X11 {
@@ -184,6 +185,24 @@ struct Desktop::Connection {
         return std::nullopt;
     }
 };
+
+bool compositingManagerRunning(const std::string& display) {
+    int screenNumber = 0;
+    xcb_connection_t* xcb = xcb_connect(display.empty() ? nullptr : display.c_str(), &screenNumber);
+    bool running = false;
+    if (!xcb_connection_has_error(xcb)) {
+        const std::string selection = "_NET_WM_CM_S" + std::to_string(screenNumber);
+        Reply<xcb_intern_atom_reply_t> atom(xcb_intern_atom_reply(
+            xcb, xcb_intern_atom(xcb, 0, std::uint16_t(selection.size()), selection.data()), nullptr));
+        if (atom) {
+            Reply<xcb_get_selection_owner_reply_t> owner(
+                xcb_get_selection_owner_reply(xcb, xcb_get_selection_owner(xcb, atom->atom), nullptr));
+            running = owner && owner->owner != XCB_NONE;
+        }
+    }
+    xcb_disconnect(xcb);
+    return running;
+}
 
 Desktop::Desktop(std::unique_ptr<Connection> connection) : c_(std::move(connection)) {}
 

@@ -282,6 +282,24 @@ TEST(CommandChannel, NeitherEndTalksToAnotherUser) {
     EXPECT_EQ(child.wait(), 0);
 }
 
+// Another process asks who listens, to tell whether a caller is the running
+// application; a listener of another user is nobody.
+TEST(CommandChannel, TheListenersProcessIsTheOneThatListens) {
+    TestSupport::TempDir dir;
+    ::chmod(dir.path().c_str(), 0755);
+    auto path = dir / "command.sock";
+    EXPECT_EQ(cc::listenerProcess(path), std::nullopt);
+    auto listener = cc::Listener::open(path);
+    EXPECT_EQ(cc::listenerProcess(path), std::optional<int>(::getpid()));
+    // The listener saw a connection that carried no command.
+    EXPECT_EQ(listener.receive(1s).status, cc::ReceiveStatus::malformed);
+
+    if (::geteuid() != 0) return;  // needs root to run a child as another user
+    ::chmod(path.path().c_str(), 0666);
+    TestSupport::OtherUserProcess child([&] { return cc::listenerProcess(path) ? 1 : 0; });
+    EXPECT_EQ(child.wait(), 0);
+}
+
 TEST(CommandChannel, StartsTheApplicationWhenNobodyListens) {
     TestSupport::TempDir dir;
     auto path = dir / "command.sock";

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <tuple>
 #include <optional>
@@ -251,6 +252,56 @@ TEST(FileSystem, RemoveCopiedLeavesWhatArrivedOrChangedSinceTheCopy) {
     fs::removeCopied(dir / "other", whole);
     EXPECT_FALSE(fs::existsNoFollow(dir / "other"));
     EXPECT_NO_THROW(fs::removeCopied(dir / "other", whole));
+}
+
+// A copy is taken for the like of an item only when everything of the
+// item has its like in it; then removeCopied takes the item away.
+TEST(FileSystem, CopiedLikeFindsOnlyACopyOfEverythingInTheItem) {
+    const std::string large(200000, 'x');  // read in several pieces
+    struct Case {
+        const char* name;
+        // Changes the copy of "item" (a file "big", a link "link", a folder
+        // "sub" with a file "small") at `copy`.
+        std::function<void(const FileURL& copy)> change;
+        bool like;
+    } cases[] = {
+        {"a whole copy", [](const FileURL&) {}, true},
+        {"a copy holding more", [](const FileURL& copy) { fs::createFile(copy.appending("sub/new"), "new"); }, true},
+        {"the last byte of a large file differs",
+         [&](const FileURL& copy) {
+             fs::removeItem(copy.appending("big"));
+             fs::createFile(copy.appending("big"), large.substr(1) + "y");
+         },
+         false},
+        {"a file missing below", [](const FileURL& copy) { fs::removeItem(copy.appending("sub/small")); }, false},
+        {"a link to elsewhere",
+         [](const FileURL& copy) {
+             fs::removeItem(copy.appending("link"));
+             ASSERT_EQ(::symlink("elsewhere", copy.appending("link").path().c_str()), 0);
+         },
+         false},
+        {"a folder where a file was",
+         [](const FileURL& copy) {
+             fs::removeItem(copy.appending("sub/small"));
+             fs::createDirectory(copy.appending("sub/small"));
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestSupport::TempDir dir;
+        dir.file("item/big", large);
+        dir.file("item/sub/small", "small");
+        ASSERT_EQ(::symlink("big", (dir / "item/link").path().c_str()), 0);
+        fs::copyItem(dir / "item", dir / "copy");
+        c.change(dir / "copy");
+        const auto copied = fs::copiedLike(dir / "item", dir / "copy");
+        EXPECT_EQ(copied.has_value(), c.like);
+        if (!copied) continue;
+        fs::removeCopied(dir / "item", *copied);
+        EXPECT_FALSE(fs::existsNoFollow(dir / "item"));
+        EXPECT_EQ(fs::readFile(dir / "copy/big"), large);
+    }
 }
 
 TEST(FileSystem, MoveAcrossVolumesKeepsTheCopyWhenTheSourceCannotBeRemoved) {

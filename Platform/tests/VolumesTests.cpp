@@ -78,7 +78,7 @@ TEST(Volumes, FlagsFromMountOptionsAndSysfs) {
         std::optional<bool> internal, removable, ejectable, local, readOnly;
     };
     const Expect expected[] = {
-        {"/", true, false, false, true, std::nullopt},  // the real root answers statvfs
+        {"/", true, false, false, true, false},  // from the text too, though the real root exists
         {"My Stick", false, false, true, true, false},
         {"CARD", true, true, true, true, false},
         {"share", std::nullopt, std::nullopt, std::nullopt, false, false},
@@ -92,11 +92,21 @@ TEST(Volumes, FlagsFromMountOptionsAndSysfs) {
         EXPECT_EQ(volumes[i].isRemovable, expected[i].removable);
         EXPECT_EQ(volumes[i].isEjectable, expected[i].ejectable);
         EXPECT_EQ(volumes[i].isLocal, expected[i].local);
-        if (expected[i].readOnly) {
-            EXPECT_EQ(volumes[i].isReadOnly, expected[i].readOnly);
-        }
+        EXPECT_EQ(volumes[i].isReadOnly, expected[i].readOnly);
         EXPECT_EQ(volumes[i].isBrowsable, true);
     }
+}
+
+TEST(Volumes, ReadOnlyWhenTheMountOrItsFileSystemIsReadOnly) {
+    // The mount points do not exist here: the flag comes from the text alone.
+    auto volumes = Volumes::volumes(
+        "61 28 0:61 / /media/ann/Both rw - fuse src rw,user_id=0\n"
+        "62 28 0:62 / /media/ann/BindRO ro,nosuid - fuse src rw,user_id=0\n"
+        "63 28 0:63 / /media/ann/DiskRO rw,nosuid - ext4 /dev/sdd1 ro,errors=remount-ro\n");
+    ASSERT_EQ(volumes.size(), 3u);
+    EXPECT_EQ(volumes[0].isReadOnly, false);
+    EXPECT_EQ(volumes[1].isReadOnly, true);
+    EXPECT_EQ(volumes[2].isReadOnly, true);
 }
 
 TEST(Volumes, DriveRoots) {

@@ -43,6 +43,12 @@ void FakeFileManagerBus::showItems(const std::string& busName, const std::vector
     if (context) done(showSucceeds);
 }
 
+void FakeFileManagerBus::endCut(const std::string& busName, const std::vector<std::string>& itemURIs, QObject* context,
+                                std::function<void(bool)> done) {
+    calls.push_back(words("endCut " + busName, itemURIs));
+    if (context) done(cutEnds);
+}
+
 void FakeFileManagerBus::openLocation(const std::string& busName, const std::string& windowPath, const std::string& uri,
                                       QObject* context, std::function<void(bool)> done) {
     calls.push_back(words("openLocation", {busName, windowPath, uri}));
@@ -65,6 +71,20 @@ void FakeFileManagerBus::dolphinShowItems(const std::string& busName, const std:
                                           QObject* context, std::function<void(bool)> done) {
     calls.push_back(words("dolphinShowItems " + busName, uris));
     if (context) done(showSucceeds);
+}
+
+void FakeFileManagerBus::setClipboardText(const std::string& busName, const std::string& text, QObject* context,
+                                          std::function<void(bool)> done) {
+    calls.push_back(words("setClipboardText " + busName, {text}));
+    if (context) done(clipboardWritten);
+}
+
+void FakeFileManagerBus::setClipboardCut(const std::string& busName, const std::vector<Platform::FileURL>& items,
+                                         QObject* context, std::function<void(bool)> done) {
+    std::vector<std::string> paths;
+    for (const auto& item : items) paths.push_back(item.path());
+    calls.push_back(words("setClipboardCut " + busName, paths));
+    if (context) done(clipboardWritten);
 }
 
 }  // namespace Marrowfen

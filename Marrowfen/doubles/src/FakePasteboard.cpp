@@ -9,17 +9,25 @@ std::vector<Platform::FileURL> FakePasteboard::markedCut() const {
 void FakePasteboard::writeText(const std::string& text) {
     ++count_;
     ++writeCount;
+    if (!takesWrites) return;
     text_ = text;
     urls_.clear();
     cutMarked_ = false;
+    ownWrites.modify([](auto& n) { ++n; });
 }
 
 void FakePasteboard::writeFileURLs(const std::vector<Platform::FileURL>& urls) {
     ++count_;
     ++writeCount;
+    if (!takesWrites) return;
     text_.reset();
     urls_ = urls;
     cutMarked_ = true;  // as the system form marks them
+    ownWrites.modify([](auto& n) { ++n; });
+}
+
+void FakePasteboard::confirmWrite(QObject* context, std::function<void(bool)> done) {
+    if (context && done) done(takesWrites && writeCount > 0);
 }
 
 void FakePasteboard::outsideChange(std::optional<std::string> text) {

@@ -2,7 +2,6 @@
 
 #include "Marrowfen/Desktop/FocusInspector.h"
 #include "Marrowfen/Desktop/KeyPoster.h"
-#include "Platform/FileSystem.h"
 
 #include <algorithm>
 #include <limits>
@@ -175,10 +174,11 @@ void DesktopFinderBridge::finderSelection(QObject* context, Completion<std::vect
     });
 }
 
-void DesktopFinderBridge::showInFinder(const Platform::FileURL& folder, QObject* context, Completion<bool> done) {
+void DesktopFinderBridge::showInFinder(const Platform::FileURL& folder, FolderLook look, QObject* context,
+                                       Completion<bool> done) {
     // A folder that is not there is not shown (the file manager would show
     // an error of its own).
-    if (!Platform::FileSystem::isDirectory(folder)) {
+    if (look != FolderLook::folder) {
         if (context) done(false);
         return;
     }

@@ -4,7 +4,7 @@
 #include "Platform/InstallLayout.h"
 #include "Platform/Process.h"
 
-#include <exception>
+#include <system_error>
 
 namespace Marrowfen {
 
@@ -23,7 +23,7 @@ void SystemExtensionRegistry::registerExtension(const MarrowfenKit::MarrowfenCon
         MarrowfenSync::ServiceMenus::install(
             MarrowfenSync::ServiceMenus::standardFolder(),
             MarrowfenSync::ServiceMenus::files(host->string(), std::move(environment)));
-    } catch (const std::exception&) {
+    } catch (const std::system_error&) {
         // A file manager that cannot take the extension is left without it
         // (the service menus' folder could not be written).
     }

@@ -1,5 +1,7 @@
 #include "Marrowfen/Desktop/FileManagerBus.h"
 
+#include "MarrowfenSync/FileManagerClipboard.h"
+
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -215,12 +217,65 @@ void SessionFileManagerBus::extensionViews(const std::string& busName, QObject* 
         [done = std::move(done)](std::optional<QDBusMessage> reply) { done(reply ? viewsOf(*reply) : std::nullopt); });
 }
 
+namespace {
+
+// A call to our extension's clipboard object; true when it answered true.
+void askClipboard(const std::string& address, const std::string& busName, std::string_view method,
+                  const QVariant& argument, QObject* context, std::function<void(bool)> done) {
+    namespace Clipboard = MarrowfenSync::FileManagerClipboard;
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QString::fromStdString(busName), QString::fromUtf8(Clipboard::objectPath),
+        QString::fromUtf8(Clipboard::interfaceName), QString::fromUtf8(method.data(), qsizetype(method.size())));
+    // A file manager that is not running has no focused window to write for.
+    call.setAutoStartService(false);
+    call << argument;
+    ask(connectionFor(address), call, SessionFileManagerBus::queryTimeoutMs, context,
+        [done = std::move(done)](std::optional<QDBusMessage> reply) {
+            done(reply && reply->arguments().size() == 1 && reply->arguments().front().toBool());
+        });
+}
+
+}  // namespace
+
+void SessionFileManagerBus::setClipboardText(const std::string& busName, const std::string& text, QObject* context,
+                                             std::function<void(bool)> done) {
+    askClipboard(busAddress_, busName, MarrowfenSync::FileManagerClipboard::setTextMethod,
+                 QVariant::fromValue(QByteArray(text.data(), qsizetype(text.size()))), context, std::move(done));
+}
+
+void SessionFileManagerBus::setClipboardCut(const std::string& busName, const std::vector<Platform::FileURL>& items,
+                                            QObject* context, std::function<void(bool)> done) {
+    // aay: each path's bytes.
+    QDBusArgument paths;
+    paths.beginArray(QMetaType::fromType<QByteArray>());
+    for (const auto& item : items) paths << QByteArray(item.path().data(), qsizetype(item.path().size()));
+    paths.endArray();
+    askClipboard(busAddress_, busName, MarrowfenSync::FileManagerClipboard::setCutMethod, QVariant::fromValue(paths),
+                 context, std::move(done));
+}
+
 void SessionFileManagerBus::startRename(const std::string& busName, const std::string& itemURI, QObject* context,
                                         std::function<void(bool)> done) {
     QDBusMessage call = QDBusMessage::createMethodCall(
         QString::fromStdString(busName), QString::fromUtf8(ViewReport::objectPath),
         QString::fromUtf8(ViewReport::interfaceName), QString::fromUtf8(ViewReport::startRenameMethod));
     call << QString::fromStdString(itemURI);
+    ask(connectionFor(busAddress_), call, queryTimeoutMs, context,
+        [done = std::move(done)](std::optional<QDBusMessage> reply) {
+            done(reply && reply->arguments().size() == 1 && reply->arguments().front().toBool());
+        });
+}
+
+void SessionFileManagerBus::endCut(const std::string& busName, const std::vector<std::string>& itemURIs,
+                                   QObject* context, std::function<void(bool)> done) {
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QString::fromStdString(busName), QString::fromUtf8(ViewReport::objectPath),
+        QString::fromUtf8(ViewReport::interfaceName), QString::fromUtf8(ViewReport::endCutMethod));
+    QStringList uris;
+    for (const auto& uri : itemURIs) uris << QString::fromStdString(uri);
+    call << uris;
+    // A file manager that does not run holds no cut.
+    call.setAutoStartService(false);
     ask(connectionFor(busAddress_), call, queryTimeoutMs, context,
         [done = std::move(done)](std::optional<QDBusMessage> reply) {
             done(reply && reply->arguments().size() == 1 && reply->arguments().front().toBool());

@@ -6,6 +6,10 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QPointer>
+#include <QTimer>
+
+#include <utility>
 
 namespace Marrowfen {
 
@@ -18,12 +22,7 @@ constexpr const char* kdeCutSelectionType = "application/x-kde-cutselection";
 }  // namespace
 
 std::string uriListFromFileURLs(const std::vector<Platform::FileURL>& urls) {
-    std::string list;
-    for (const auto& url : urls) {
-        list += url.urlString();
-        list += "\r\n";
-    }
-    return list;
+    return MarrowfenKit::FileManagerCut::uriListOf(urls);
 }
 
 std::vector<Platform::FileURL> fileURLsFromUriList(const std::string& uriList) {
@@ -43,24 +42,71 @@ std::optional<std::vector<Platform::FileURL>> fileManagerCut(const std::optional
     return items;
 }
 
+void Pasteboard::confirmWrite(QObject* context, std::function<void(bool)> done) {
+    if (context && done) done(false);
+}
+
 // --- SystemPasteboard -------------------------------------------------------
 
 struct SystemPasteboard::Watch {
+    // What the desktop made of the latest write.
+    enum class Answer { none, waiting, taken, refused };
+    struct Waiter {
+        QPointer<QObject> context;
+        std::function<void(bool)> done;
+    };
+
     Pasteboard* pasteboard = nullptr;
     QClipboard* clipboard = nullptr;
+    const bool wayland = QGuiApplication::platformName().startsWith(QStringLiteral("wayland"));
     std::int64_t count = 0;
     const QMimeData* written = nullptr;  // the data of our latest write while we own it
+    QPointer<QMimeData> ours;            // the data of our latest write, while it exists
+    std::uint64_t writes = 0;
+    Answer answer = Answer::none;
+    std::vector<Waiter> waiters;
     bool writing = false;
     QMetaObject::Connection connection;
-    QObject guard;  // queued notices die with the watch
+    QObject guard;  // queued notices and time limits die with the watch
 
     // Replaces the contents; counts one change.
     void write(QMimeData* data) {
         ++count;
+        ++writes;
+        // Whoever waits for an older write: it is not on the clipboard now.
+        answered(Answer::refused);
         writing = true;
+        ours = data;
         clipboard->setMimeData(data, QClipboard::Clipboard);  // takes ownership
         written = clipboard->mimeData(QClipboard::Clipboard);
         writing = false;
+        pasteboard->ownWrites.modify([](auto& n) { ++n; });
+        if (!wayland) {
+            answer = holdsOurs() ? Answer::taken : Answer::refused;
+            return;
+        }
+        // The compositor answers with the new selection, or cancels it.
+        answer = Answer::waiting;
+        QTimer::singleShot(waylandAnswerLimitMs, &guard, [this, write = writes] {
+            if (writes == write && answer == Answer::waiting) answered(Answer::refused);
+        });
+    }
+
+    // Whether the clipboard gives back the data of our latest write.
+    bool holdsOurs() const { return ours && clipboard->mimeData(QClipboard::Clipboard) == ours.data(); }
+
+    // The clipboard changed while a Wayland write waits for its answer.
+    void answerArrived() {
+        if (answer != Answer::waiting) return;
+        answered(holdsOurs() ? Answer::taken : Answer::refused);
+    }
+
+    void answered(Answer outcome) {
+        if (answer == Answer::waiting) answer = outcome;
+        // A waiter may write again: the list is taken first.
+        for (auto& waiter : std::exchange(waiters, {})) {
+            if (waiter.context) waiter.done(outcome == Answer::taken);
+        }
     }
 };
 
@@ -70,6 +116,7 @@ SystemPasteboard::SystemPasteboard() : watch_(std::make_unique<Watch>()) {
     Watch* watch = watch_.get();
     watch_->connection = QObject::connect(watch->clipboard, &QClipboard::dataChanged, watch->clipboard, [watch] {
         if (watch->writing) return;
+        watch->answerArrived();
         // The platform may report our own write again later (when it takes
         // ownership); that is no outside change.
         if (watch->written && watch->clipboard->ownsClipboard() &&
@@ -90,6 +137,26 @@ SystemPasteboard::SystemPasteboard() : watch_(std::make_unique<Watch>()) {
 
 SystemPasteboard::~SystemPasteboard() {
     QObject::disconnect(watch_->connection);
+}
+
+bool SystemPasteboard::mayWrite() const {
+    return !watch_->wayland || QGuiApplication::applicationState() == Qt::ApplicationActive;
+}
+
+void SystemPasteboard::confirmWrite(QObject* context, std::function<void(bool)> done) {
+    if (!context || !done) return;
+    switch (watch_->answer) {
+    case Watch::Answer::waiting:
+        watch_->waiters.push_back({context, std::move(done)});
+        return;
+    case Watch::Answer::taken:
+        done(watch_->holdsOurs());
+        return;
+    case Watch::Answer::none:
+    case Watch::Answer::refused:
+        done(false);
+        return;
+    }
 }
 
 std::int64_t SystemPasteboard::changeCount() const {
@@ -117,15 +184,9 @@ std::optional<std::string> SystemPasteboard::text() const {
 
 void SystemPasteboard::writeFileURLs(const std::vector<Platform::FileURL>& urls) {
     auto* data = new QMimeData;
-    const std::string list = uriListFromFileURLs(urls);
-    data->setData(uriListType, QByteArray(list.data(), qsizetype(list.size())));
-    std::string gnome = "cut";
-    for (const auto& url : urls) {
-        gnome += '\n';
-        gnome += url.urlString();
+    for (const auto& mark : MarrowfenKit::FileManagerCut::cutMarks(urls)) {
+        data->setData(QString::fromStdString(mark.type), QByteArray(mark.bytes.data(), qsizetype(mark.bytes.size())));
     }
-    data->setData(gnomeCopiedFilesType, QByteArray(gnome.data(), qsizetype(gnome.size())));
-    data->setData(kdeCutSelectionType, QByteArray("1"));
     watch_->write(data);
 }
 

@@ -1,5 +1,7 @@
 #include "Marrowfen/Desktop/Screens.h"
 
+#include "Platform/X11Desktop.h"
+
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
@@ -63,6 +65,12 @@ std::optional<ScreenPoint> QtScreens::pointer() const {
 DesktopFrame QtScreens::frame() const {
     QScreen* primary = QGuiApplication::primaryScreen();
     return DesktopFrame(primary != nullptr ? primary->geometry() : QRect());
+}
+
+bool QtScreens::blendsWindows() const {
+    // The X server this process shows its windows on is $DISPLAY's.
+    if (QGuiApplication::platformName() == u"xcb") return Platform::X11::compositingManagerRunning();
+    return true;
 }
 
 }  // namespace Marrowfen

@@ -19,18 +19,21 @@ std::vector<std::string> mailArguments(const std::vector<Platform::FileURL>& ite
     return arguments;
 }
 
-bool DesktopSharingServices::canPerform(SharingService service, const std::vector<Platform::FileURL>& items) {
-    if (service != SharingService::composeEmail) return false;
-    if (items.empty() || !Platform::Process::findInPath("xdg-email")) return false;
-    return std::all_of(items.begin(), items.end(),
-                       [](const auto& item) { return Platform::FileSystem::isRegularFile(item); });
+SharingServices::Check DesktopSharingServices::check(SharingService service, std::vector<Platform::FileURL> items) {
+    return [service, items = std::move(items)]() -> std::optional<SharingOffer> {
+        if (service != SharingService::composeEmail || items.empty()) return std::nullopt;
+        auto program = Platform::Process::findInPath("xdg-email");
+        if (!program) return std::nullopt;
+        const bool files = std::all_of(items.begin(), items.end(),
+                                       [](const auto& item) { return Platform::FileSystem::isRegularFile(item); });
+        if (!files) return std::nullopt;
+        return SharingOffer{service, std::move(*program)};
+    };
 }
 
-bool DesktopSharingServices::perform(SharingService service, const std::vector<Platform::FileURL>& items,
+bool DesktopSharingServices::perform(const SharingOffer& offer, const std::vector<Platform::FileURL>& items,
                                      QObject* context, std::function<void()> refused) {
-    if (service != SharingService::composeEmail) return false;
-    auto program = Platform::Process::findInPath("xdg-email");
-    if (!program) return false;
+    if (offer.service != SharingService::composeEmail) return false;
     // xdg-email ends once it has handed the message to a mail program; a
     // status other than 0 means no message was opened. One killed by a
     // signal says nothing about that.
@@ -38,7 +41,7 @@ bool DesktopSharingServices::perform(SharingService service, const std::vector<P
         if (status > 0 && refused) poster.post(refused);
     };
     try {
-        Platform::Process::launchDetached(*program, mailArguments(items), {}, std::move(ended));
+        Platform::Process::launchDetached(offer.program, mailArguments(items), {}, std::move(ended));
         return true;
     } catch (const std::system_error&) {
         return false;  // the mail program did not start: the answer perform() gives

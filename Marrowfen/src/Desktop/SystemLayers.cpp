@@ -29,7 +29,7 @@ struct SystemLayers::Forms {
     SystemAlertPresenter alerts;
     SystemAppActivation activation;
     StoredWindowOpener windowOpener;
-    XdgLoginItems loginItems;
+    std::shared_ptr<XdgLoginItems> loginItems = std::make_shared<XdgLoginItems>();
     SystemTrash trash;
     SystemAccessibilityTrust accessibility;
     SystemExtensionStatus extensionStatus{{"nautilus", "dolphin"},
@@ -38,7 +38,7 @@ struct SystemLayers::Forms {
     SystemFocusInspector focus;
     SystemKeyPoster keyPoster{runningApps.desktop(), runningApps};
     ChannelCommandReceiver commands;
-    SystemExtensionRegistry extensionRegistry;
+    std::shared_ptr<SystemExtensionRegistry> extensionRegistry = std::make_shared<SystemExtensionRegistry>();
     SystemBeep beep;
     DesktopFinderBridge finder{runningApps, fileManagers, focus, keyPoster, installedFileManagers, session};
 

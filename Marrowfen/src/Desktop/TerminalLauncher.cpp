@@ -1,6 +1,7 @@
 #include "Marrowfen/Desktop/TerminalLauncher.h"
 
 #include "Platform/Process.h"
+#include "Plinthwork/GuardedPoster.h"
 
 #include <QtGlobal>
 
@@ -69,9 +70,21 @@ std::optional<std::string> PathTerminalLauncher::location(TerminalApp app) {
     return std::nullopt;
 }
 
-void PathTerminalLauncher::open(const std::string& location, const Platform::FileURL& folder) {
+std::optional<std::string> startFailure(const std::string& location, int exitStatus, std::chrono::milliseconds ranFor) {
+    if (exitStatus == 0 || ranFor > terminalStartWindow) return std::nullopt;
+    const std::string name = "\u201C" + Platform::FileURL(location).lastPathComponent() + "\u201D";
+    if (exitStatus < 0) return name + " was stopped right after it started.";
+    return name + " quit right after it started (exit status " + std::to_string(exitStatus) + ").";
+}
+
+void PathTerminalLauncher::open(const std::string& location, const Platform::FileURL& folder, QObject* context,
+                                std::function<void(int exitStatus)> ended) {
+    // The end is told on the UI thread, from the thread that reaps the child.
+    auto told = [poster = Plinthwork::GuardedPoster(context), ended = std::move(ended)](int status) {
+        if (ended) poster.post([ended, status] { ended(status); });
+    };
     try {
-        Platform::Process::launchDetached(location, {}, {.workingDirectory = folder.path()});
+        Platform::Process::launchDetached(location, {}, {.workingDirectory = folder.path()}, std::move(told));
     } catch (const std::system_error& e) {
         throw TerminalError(e.code().message());
     }

@@ -36,6 +36,13 @@ std::string cutNotice(const std::vector<Platform::FileURL>& items) {
     return "Cut " + count(items.size()) + " items.";
 }
 
+std::string cutRefusedNotice(const std::vector<Platform::FileURL>& items) {
+    const bool one = items.size() == 1;
+    return "Cut " + (one ? quotedName(items.front()) : count(items.size()) + " items") +
+           ", but only the window in front may set the clipboard: move " + (one ? "it" : "them") +
+           " with Paste Cut Items Here.";
+}
+
 std::string pasteTitle(std::size_t moves) {
     return moves == 1 ? "Move 1 Item" : "Move " + count(moves) + " Items";
 }
@@ -49,6 +56,12 @@ std::string pasteNotice(std::size_t moves, std::size_t keptBoth) {
 std::string copyPathNotice(std::size_t n, const std::string& text) {
     if (n == 1) return "Copied: " + text;
     return "Copied " + count(n) + " paths.";
+}
+
+std::string copyRefusedNotice() {
+    return MarrowfenKit::DesktopWords::desktopText(
+        "Couldn't copy: only the window in front may set the clipboard. Choose Copy as Path in {fileManager}'s menu "
+        "instead.");
 }
 
 namespace {
@@ -150,6 +163,7 @@ TransferReport transferReport(bool move, std::size_t n, std::size_t keptBoth, co
     }
     if (n == 0) {
         report.notice = "They're already in " + destName + ".";
+        report.noticeKind = NoticeKind::information;
         return report;
     }
     std::string kept = keptBoth > 0 ? " (" + count(keptBoth) + " kept both with a new name)" : "";

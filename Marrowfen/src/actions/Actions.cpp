@@ -1,6 +1,7 @@
 #include "Marrowfen/actions/Actions.h"
 
 #include "Marrowfen/model/AppModel.h"
+#include "Marrowfen/Desktop/ClipboardWrite.h"
 #include "Marrowfen/Desktop/Layers.h"
 #include "Marrowfen/Desktop/TerminalLauncher.h"
 #include "Marrowfen/actions/KeyTap.h"
@@ -19,7 +20,9 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
+#include <system_error>
 
 namespace Marrowfen {
 
@@ -104,6 +107,12 @@ void Actions::dispatch(const MarrowfenKit::FinderCommand& command, MarrowfenKit:
                                    [folder](const FileURL&) { return folder; }),
                 origin);
             runWaitingLater();
+        },
+        [this](const JobFailure& failure) {
+            // The command is not run; the ones behind it are.
+            looking_ = false;
+            failure.report();
+            runWaitingLater();
         });
 }
 
@@ -159,16 +168,20 @@ int Actions::runAlert(Alert alert) {
 // --- Cut and Paste Here --------------------------------------------------------
 
 void Actions::cut(const std::vector<FileURL>& items) {
-    c_.keyTap.cut(items);
-    c_.model.notice(Texts::cutNotice(items));
+    c_.keyTap.cut(items, context(), [this, items](bool written) {
+        if (written) {
+            c_.model.notice(Texts::cutNotice(items), NoticeKind::success);
+        } else {
+            c_.model.notice(Texts::cutRefusedNotice(items), NoticeKind::failure);
+        }
+    });
 }
 
 void Actions::pasteHere(const FileURL& folder, MarrowfenKit::CommandOrigin origin) {
     // The cut is used up before anything moves, whatever the outcome.
-    auto pending = c_.keyTap.machine.takeForMove();
-    c_.keyTap.sync();
+    auto pending = c_.keyTap.takeForPaste();
     if (!pending) {
-        c_.model.notice(Texts::nothingCutNotice());
+        c_.model.notice(Texts::nothingCutNotice(), NoticeKind::failure);
         c_.layers.beep.beep();
         return;
     }
@@ -194,7 +207,7 @@ void Actions::pasteHere(const FileURL& folder, MarrowfenKit::CommandOrigin origi
                 return;
             }
             if (outcome.moves.empty()) {
-                c_.model.notice(Texts::alreadyThereNotice);
+                c_.model.notice(Texts::alreadyThereNotice, NoticeKind::information);
                 return;
             }
             const std::size_t n = outcome.moves.size();
@@ -202,7 +215,7 @@ void Actions::pasteHere(const FileURL& folder, MarrowfenKit::CommandOrigin origi
             auto moved = destinations(outcome.moves);
             c_.model.record(Texts::pasteTitle(n), FileChange::moved(std::move(outcome.moves)));
             reveals_.reveal(moved, origin);
-            c_.model.notice(Texts::pasteNotice(n, kept));
+            c_.model.notice(Texts::pasteNotice(n, kept), NoticeKind::success);
         });
 }
 
@@ -211,8 +224,15 @@ void Actions::pasteHere(const FileURL& folder, MarrowfenKit::CommandOrigin origi
 void Actions::copyPaths(const std::vector<FileURL>& urls, MarrowfenKit::PathStyle style) {
     if (urls.empty()) return;
     const std::string text = MarrowfenKit::format(style, urls, c_.home.path());
-    c_.layers.pasteboard.writeText(text);
-    c_.model.notice(Texts::copyPathNotice(urls.size(), text));
+    // "Copied" only once the clipboard holds the text.
+    writeClipboardText(c_.layers.pasteboard, c_.layers.fileManagers, text, context(),
+                       [this, count = urls.size(), text](bool written) {
+                           if (written) {
+                               c_.model.notice(Texts::copyPathNotice(count, text), NoticeKind::success);
+                           } else {
+                               c_.model.notice(Texts::copyRefusedNotice(), NoticeKind::failure);
+                           }
+                       });
 }
 
 // --- Open Terminal Here ----------------------------------------------------------
@@ -222,14 +242,22 @@ void Actions::openTerminal(const FileURL& folder) {
     auto app = c_.terminals.location(terminal);
     if (!app) app = c_.terminals.location(MarrowfenKit::TerminalApp::terminal);
     if (!app) {
-        c_.model.notice("Terminal isn't installed.");
+        c_.model.notice("Terminal isn't installed.", NoticeKind::failure);
         return;
     }
     // The configured terminal's title, also when the system one stood in.
+    // A terminal that did not start, or ended at once (no display, a broken
+    // installation), is told in an alert: the user waits for its window.
+    const std::string failed = "Couldn't open " + std::string(MarrowfenKit::title(terminal));
+    const auto started = c_.layers.scheduler.now();
     try {
-        c_.terminals.open(*app, folder);
+        c_.terminals.open(*app, folder, context(), [this, failed, location = *app, started](int exitStatus) {
+            const auto ranFor =
+                std::chrono::duration_cast<std::chrono::milliseconds>(c_.layers.scheduler.now() - started);
+            if (auto why = startFailure(location, exitStatus, ranFor)) runAlert({failed, *why, {}});
+        });
     } catch (const TerminalError& error) {
-        c_.model.notice("Couldn't open " + std::string(MarrowfenKit::title(terminal)) + ": " + error.what());
+        runAlert({failed, error.what(), {}});
     }
 }
 
@@ -307,7 +335,7 @@ void Actions::unblock(const std::vector<FileURL>& items) {
                     }
                     const std::size_t r = removal.records.size();
                     c_.model.record(Texts::unblockTitle(r), FileChange::unquarantined(std::move(removal.records)));
-                    c_.model.notice(Texts::unblockNotice(r, sample));
+                    c_.model.notice(Texts::unblockNotice(r, sample), NoticeKind::success);
                 });
         });
 }
@@ -333,7 +361,7 @@ void Actions::sendTo(const SendTarget& target, const std::vector<FileURL>& items
     switch (target.targetCase()) {
     case SendTarget::Case::zip: {
         const FileURL folder = items.front().deletingLastPathComponent();
-        c_.model.notice(Texts::compressingNotice(label));
+        c_.model.notice(Texts::compressingNotice(label), NoticeKind::information);
         runThen(
             c_.model.fileWork, context(),
             [items, folder, journals = c_.model.journals()]() -> ZipOutcome {
@@ -365,7 +393,7 @@ void Actions::sendTo(const SendTarget& target, const std::vector<FileURL>& items
     if (!dest) return;
     const bool move = MarrowfenKit::SendTo::moves(c_.model.config.get().sendToMoves, alternate);
     const std::string destName = dest->lastPathComponent();
-    c_.model.notice(Texts::transferProgress(move, label, destName));
+    c_.model.notice(Texts::transferProgress(move, label, destName), NoticeKind::information);
 
     struct Transfer {
         std::vector<Move> moves;
@@ -395,14 +423,19 @@ void Actions::sendTo(const SendTarget& target, const std::vector<FileURL>& items
 }
 
 void Actions::share(SharingService service, const std::vector<FileURL>& items, const std::string& reason) {
-    if (c_.sharing.canPerform(service, items)) {
-        c_.layers.activation.activate();
-        // A service that finds out later that it cannot take the items (no
-        // mail program set up) gets the same alert.
-        if (c_.sharing.perform(service, items, context(), [this, reason] { runAlert({"Can't share", reason, {}}); }))
-            return;
-    }
-    runAlert({"Can't share", reason, {}});
+    runThen(c_.model.reading(), context(), c_.sharing.check(service, items),
+            [this, items, reason](const std::optional<SharingOffer>& offer) {
+                if (offer) {
+                    c_.layers.activation.activate();
+                    // A service that finds out later that it cannot take the
+                    // items (no mail program set up) gets the same alert.
+                    if (c_.sharing.perform(*offer, items, context(), [this, reason] {
+                            runAlert({"Can't share", reason, {}});
+                        }))
+                        return;
+                }
+                runAlert({"Can't share", reason, {}});
+            });
 }
 
 void Actions::finishTransfer(bool move, const std::vector<Move>& moves, const std::vector<Move>& copies,
@@ -417,7 +450,7 @@ void Actions::finishTransfer(bool move, const std::vector<Move>& moves, const st
     if (report.alertMessage) {
         runAlert({*report.alertMessage, report.alertInformative.value_or(""), {}});
     } else if (report.notice) {
-        c_.model.notice(*report.notice);
+        c_.model.notice(*report.notice, report.noticeKind);
     }
 }
 
@@ -429,7 +462,7 @@ void Actions::finishZip(const ZipOutcome& outcome, const std::vector<FileURL>& i
     }
     const FileURL& archive = std::get<FileURL>(outcome);
     c_.model.record(Texts::compressTitle(items.size()), FileChange::created({archive}));
-    c_.model.notice(Texts::madeNotice(archive));
+    c_.model.notice(Texts::madeNotice(archive), NoticeKind::success);
     reveals_.reveal({archive}, origin);
 }
 
@@ -463,7 +496,7 @@ void Actions::newFile(const std::string& templateId, const FileURL& folder, Marr
         },
         [this, origin](Creation creation) {
             if (!creation.found) {
-                c_.model.notice("That template isn't there any more.");
+                c_.model.notice("That template isn't there any more.", NoticeKind::failure);
                 return;
             }
             if (creation.error) {
@@ -521,7 +554,7 @@ void Actions::showTemplatesMenu(const FileURL& folder, MarrowfenKit::CommandOrig
         [templates = *templatesFolder] {
             try {
                 Platform::FileSystem::createDirectories(templates);
-            } catch (const std::exception&) {
+            } catch (const std::system_error&) {
                 // The menu then shows its empty state.
             }
             Listed listed{MarrowfenKit::TemplateCatalog::user(templates), {}};
@@ -533,6 +566,11 @@ void Actions::showTemplatesMenu(const FileURL& folder, MarrowfenKit::CommandOrig
         [this, folder, origin, templates = *templatesFolder](Listed listed) {
             looking_ = false;
             popUpTemplatesMenu(folder, templates, listed.templates, listed.icons, origin);
+            runWaitingLater();
+        },
+        [this](const JobFailure& failure) {
+            looking_ = false;
+            failure.report();
             runWaitingLater();
         });
 }
@@ -608,9 +646,10 @@ void Actions::sizeOfFinderSelection() {
             }
             // The hint names Setup's card only where that card is shown.
             c_.model.notice(MarrowfenKit::DesktopWords::desktopText(
-                c_.model.automationAvailable.get()
-                    ? "Select something in {fileManager} first (Halvane may need {fileManagerNoun} control in Setup)."
-                    : "Select something in {fileManager} first."));
+                                c_.model.automationAvailable.get() ? "Select something in {fileManager} first (Halvane "
+                                                                     "may need {fileManagerNoun} control in Setup)."
+                                                                   : "Select something in {fileManager} first."),
+                            NoticeKind::failure);
         });
     });
 }

@@ -1,6 +1,8 @@
 #include "Marrowfen/actions/KeyTap.h"
 
 #include "Marrowfen/model/AppModel.h"
+#include "Marrowfen/Desktop/ClipboardWrite.h"
+#include "Marrowfen/Desktop/DesktopFinderBridge.h"
 #include "Marrowfen/Desktop/KeySource.h"
 #include "Marrowfen/Desktop/Layers.h"
 #include "Marrowfen/Desktop/KeyEvent.h"
@@ -10,6 +12,8 @@
 
 #include <QMetaObject>
 #include <QObject>
+
+#include <utility>
 
 namespace Marrowfen {
 
@@ -47,11 +51,31 @@ public:
     ScheduledTask copyWait;            // the next look of the newest copy wait
     std::unique_ptr<QObject> context;  // posted tasks run only while the tap lives
     Subscription outsideChanges;       // the file managers' own cuts
+    Subscription ownWrites;            // this program's writes
     Subscription trustWatch;           // starts the tap when trust turns on
+
+    // The clipboard as far as the file managers' cuts go: the items of a
+    // file manager's cut that Paste Here used up, while the clipboard may
+    // still show them (also once the file manager's own cut ended: a
+    // compositor may keep a copy of a clipboard whose owner emptied it),
+    // and whether our extension reported since that GNOME Files' cut ended,
+    // so that a report of those items again is GNOME Files cutting anew;
+    // whether the newest content known here is this program's own write;
+    // and whether the pending cut was reported while it was, so that the
+    // cut replaced the write.
+    struct UsedUp {
+        std::vector<Platform::FileURL> items;
+        bool endReported = false;
+    };
+    std::optional<UsedUp> usedUp;
+    bool ownWriteNewest = false;
+    bool reportedOverOwnWrite = false;
 
     // Another program changed the pasteboard: a cut the file manager marked
     // there becomes the pending cut, as a Copy the tap waited for does; any
-    // other change ends a pending cut at once.
+    // other change ends a pending cut at once. A used-up cut shown again is
+    // no change, and the news that our own write left the clipboard does not
+    // end the reported cut that replaced it.
     void pasteboardChangedElsewhere(KeyTap& tap);
 
     // After the posted Copy: looks at the pasteboard every 50 ms until its
@@ -84,11 +108,27 @@ void KeyTap::attach() {
     });
     d_->outsideChanges =
         d_->layers.pasteboard.outsideChanges.observe([this](const auto&) { d_->pasteboardChangedElsewhere(*this); });
+    d_->ownWrites = d_->layers.pasteboard.ownWrites.observe([this](const auto&) {
+        d_->ownWriteNewest = true;
+        d_->usedUp.reset();
+        d_->reportedOverOwnWrite = false;
+    });
 }
 
 void KeyTap::Private::pasteboardChangedElsewhere(KeyTap& tap) {
     const std::int64_t count = layers.pasteboard.changeCount();
     std::vector<Platform::FileURL> items = layers.pasteboard.markedCut();
+    const bool replacedOwnWrite = std::exchange(reportedOverOwnWrite, false);
+    ownWriteNewest = false;
+    if (items.empty() && replacedOwnWrite && tap.machine.pending()) {
+        // Our write left the clipboard for the reported cut: it stays, under
+        // the count it now has.
+        tap.machine.copied(tap.machine.pending()->items(), count);
+        tap.sync();
+        return;
+    }
+    if (!items.empty() && usedUp && items == usedUp->items) return;
+    usedUp.reset();
     if (!items.empty()) {
         tap.machine.copied(std::move(items), count);
     } else if (!tap.machine.pasteboardChanged(count)) {
@@ -116,22 +156,50 @@ void KeyTap::stop() {
     sync();
 }
 
-void KeyTap::cut(const std::vector<Platform::FileURL>& urls) {
+void KeyTap::cut(const std::vector<Platform::FileURL>& urls, QObject* context, std::function<void(bool)> written) {
     Pasteboard& pasteboard = d_->layers.pasteboard;
-    pasteboard.writeFileURLs(urls);
+    if (!written) written = [](bool) {};
+    writeClipboardCut(pasteboard, d_->layers.fileManagers, urls, context, std::move(written));
     machine.cutFromMenu(urls, pasteboard.changeCount());
     sync();
 }
 
 void KeyTap::fileManagerCut(const std::vector<Platform::FileURL>& items) {
     if (!items.empty()) {
+        // Reported again (the extension sends its cut ahead of a paste
+        // chosen in its menu) after Paste Here used it up: no cut.
+        if (d_->usedUp && !d_->usedUp->endReported && items == d_->usedUp->items) return;
+        d_->usedUp.reset();
+        d_->reportedOverOwnWrite = d_->ownWriteNewest;
         machine.copied(items, d_->layers.pasteboard.changeCount());
-    } else if (machine.pending()) {
-        machine.cancel();
     } else {
-        return;
+        if (d_->usedUp) d_->usedUp->endReported = true;
+        // Our own write came after the file manager's cut it ended: a cut
+        // made by that write stays.
+        const bool endsPending = !d_->ownWriteNewest || d_->reportedOverOwnWrite;
+        d_->reportedOverOwnWrite = false;
+        if (!machine.pending() || !endsPending) return;
+        machine.cancel();
     }
     sync();
+}
+
+std::optional<MarrowfenKit::PendingCut> KeyTap::takeForPaste() {
+    // The clipboard holds another program's content, not our own write.
+    const bool othersContent = !d_->ownWriteNewest || d_->reportedOverOwnWrite;
+    d_->reportedOverOwnWrite = false;
+    std::optional<MarrowfenKit::PendingCut> taken = machine.takeForMove();
+    sync();
+    if (taken && othersContent) {
+        d_->usedUp = Private::UsedUp{taken->items()};
+        std::vector<std::string> uris;
+        uris.reserve(taken->items().size());
+        for (const auto& item : taken->items()) uris.push_back(item.urlString());
+        // Where GNOME Files does not hold that cut, nothing changes.
+        d_->layers.fileManagers.endCut(std::string(DesktopFinderBridge::gnomeFilesBusName), uris, d_->context.get(),
+                                       [](bool) {});
+    }
+    return taken;
 }
 
 void KeyTap::cancelCut() {
@@ -149,6 +217,9 @@ void KeyTap::sync() {
     if (!machine.awaitingCopy()) d_->copyWait.cancel();
     if (pending && !d_->watch.isPending()) {
         d_->watch = d_->layers.scheduler.every(watchInterval, [this] {
+            // A reported cut that replaced our write waits for the news of
+            // that write's end, which decides.
+            if (d_->reportedOverOwnWrite) return;
             if (machine.pasteboardChanged(d_->layers.pasteboard.changeCount())) sync();
         });
     } else if (!pending && d_->watch.isPending()) {
@@ -215,7 +286,8 @@ bool KeyTap::handle(const KeyEvent& event) {
         return true;
     }
     case TapDecision::moveHere:
-        if (d_->layers.finder.postKey(finderMoveItemHereKeystroke, finderPID)) d_->model.notice(movedNotice());
+        if (d_->layers.finder.postKey(finderMoveItemHereKeystroke, finderPID))
+            d_->model.notice(movedNotice(), NoticeKind::success);
         return true;
     case TapDecision::openGoTo:
         // From a task, so the tap returns at once.

@@ -69,10 +69,15 @@ void AppDelegate::applicationWillTerminate() {
     // notice and the log say how many were dropped.
     if (const int dropped = model_.fileWork.shutDown(); dropped > 0) {
         const std::string text = droppedWorkNotice(dropped);
-        model_.notice(text);
+        model_.notice(text, NoticeKind::failure);
         std::fprintf(stderr, "marrowfen: %s\n", text.c_str());
     }
-    model_.saveNow(SaveWait::untilWritten);
+    // From here the quit waits at most `quitWait` for work stuck in the
+    // kernel (a hung disk or mount): the settings' write for an earlier one
+    // still running, the reading executor for its jobs, until one moment.
+    const auto deadline = std::chrono::steady_clock::now() + quitWait;
+    model_.saveBefore(deadline);
+    if (hooks_.stopReading) hooks_.stopReading(deadline);
 }
 
 std::string AppDelegate::droppedWorkNotice(int dropped) {

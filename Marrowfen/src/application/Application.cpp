@@ -36,7 +36,8 @@ Application::Application(Platform::FileURL settingsFile, MarrowfenKit::JournalFo
       kindred_(system_.layers().activation, system_.layers().workspace),
       shell_(
           model_, system_.layers(), system_.commands(),
-          applicationHooks(model_, keyTap_, actions_, [this] { startUpdater(); }),
+          applicationHooks(
+              model_, keyTap_, actions_, [this] { startUpdater(); }, &reading_),
           SceneFactories::standard(sceneActions(), SceneDialogs{folderPicker_, openPanel_}),
           [this] { startUpdater().checkForUpdates(); }, std::move(exitLoop)) {
     // Cancelling from the cut display empties the key tap's machine and lets
@@ -49,8 +50,9 @@ Application::Application(Platform::FileURL settingsFile, MarrowfenKit::JournalFo
     }
 }
 
-AppHooks applicationHooks(AppModel& model, KeyTap& keyTap, Actions& actions, std::function<void()> startUpdater) {
-    return AppHooks{
+AppHooks applicationHooks(AppModel& model, KeyTap& keyTap, Actions& actions, std::function<void()> startUpdater,
+                          ThreadExecutor* reading) {
+    AppHooks hooks{
         [&model] { model.start(); },
         std::move(startUpdater),
         [&keyTap] { keyTap.stop(); },
@@ -58,7 +60,12 @@ AppHooks applicationHooks(AppModel& model, KeyTap& keyTap, Actions& actions, std
             actions.perform(command, origin);
         },
         [&keyTap](const MarrowfenKit::FileManagerCut::Report& report) { keyTap.fileManagerCut(report.items); },
+        {},
     };
+    if (reading != nullptr) {
+        hooks.stopReading = [reading](std::chrono::steady_clock::time_point deadline) { reading->stopBy(deadline); };
+    }
+    return hooks;
 }
 
 Application::~Application() = default;

@@ -121,7 +121,8 @@ void MenuContent::copyFinderSelectionPaths() {
     model_.layers().finder.finderSelection(
         model_.context(), [model = &model_, copy = commands_.copyPaths](std::vector<Platform::FileURL> selection) {
             if (selection.empty()) {
-                model->notice(MarrowfenKit::DesktopWords::desktopText("Select something in {fileManager} first."));
+                model->notice(MarrowfenKit::DesktopWords::desktopText("Select something in {fileManager} first."),
+                              NoticeKind::failure);
                 return;
             }
             // The style as it is now that the answer is here.

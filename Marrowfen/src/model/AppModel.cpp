@@ -4,6 +4,9 @@
 #include "Marrowfen/model/PanelServices.h"
 #include "Platform/FileSystem.h"
 
+#include <QPointer>
+
+#include <cstdio>
 #include <system_error>
 
 namespace Marrowfen {
@@ -27,6 +30,14 @@ AppModel::AppModel(Layers& layers, std::optional<Platform::FileURL> settingsFile
       seenConfig_(config.get()),
       settingsWrites_(file, layers.extensionRegistry),
       journals_(std::move(journals)) {
+    // A job that fails without telling it is told here while the model
+    // lives, on standard error after.
+    const auto report = [this, alive = QPointer<QObject>(context_.get())](const std::string& what) {
+        std::fprintf(stderr, "marrowfen: %s\n", what.c_str());
+        if (alive) notice(jobFailedNotice(what), NoticeKind::failure);
+    };
+    fileWork.reportFailuresTo(report);
+    reading_.reportFailuresTo(report);
     // The change step: every stored change that differs from the value it
     // replaced schedules the save; an equal value (stored silently, or an
     // in-place edit that changed nothing) saves nothing.
@@ -55,19 +66,28 @@ void AppModel::scheduleSave() {
     saveTask_ = layers_.scheduler.after(saveDelay, [this] { saveNow(); });
 }
 
-void AppModel::saveNow(SaveWait wait) {
+void AppModel::saveNow() {
     if (!file) return;
     // The file managers' menus that are written out (Dolphin's) show the
     // Send To favourites of the settings just saved.
-    auto write = settingsWrites_.write(config.get(), SettingsWrites::What::settingsAndMenus);
-    if (wait == SaveWait::untilWritten) return reportSave(write());
-    runThen(reading_, context_.get(), std::move(write),
+    runThen(reading_, context_.get(), settingsWrites_.write(config.get(), SettingsWrites::What::settingsAndMenus),
             [this](const SettingsWrites::Outcome& outcome) { reportSave(outcome); });
+}
+
+void AppModel::saveBefore(std::chrono::steady_clock::time_point deadline) {
+    if (!file) return;
+    const auto outcome = settingsWrites_.writeBefore(config.get(), SettingsWrites::What::settingsAndMenus, deadline);
+    reportSave(outcome);
+    if (outcome.error) std::fprintf(stderr, "marrowfen: Couldn't save settings: %s\n", outcome.error->c_str());
+}
+
+std::string AppModel::jobFailedNotice(const std::string& what) {
+    return "Something went wrong: " + what;
 }
 
 void AppModel::reportSave(const SettingsWrites::Outcome& outcome) {
     if (outcome.kept) noticeKept(*outcome.kept);
-    if (outcome.error) notice("Couldn't save settings: " + *outcome.error);
+    if (outcome.error) notice("Couldn't save settings: " + *outcome.error, NoticeKind::failure);
 }
 
 namespace {
@@ -80,30 +100,34 @@ std::string joined(const std::string& first, const std::string& second) {
 
 }  // namespace
 
-void AppModel::notice(const std::string& text) {
+void AppModel::notice(const std::string& text, NoticeKind kind) {
     // Held notices stay in front of it until they were seen.
     lastNotice.set(joined(held_, text));
-    noticeMark.set(held_.empty() ? NoticeMark::success : NoticeMark::none);
+    noticeKind.set(held_.empty() ? kind : gravest(heldKind_, kind));
     restartNoticeTimer();
 }
 
-void AppModel::addNotice(const std::string& text) {
+void AppModel::addNotice(const std::string& text, NoticeKind kind) {
     const auto& showing = lastNotice.get();
-    if (!showing) return notice(text);
+    if (!showing) return notice(text, kind);
     lastNotice.set(*showing + " " + text);
+    noticeKind.set(gravest(noticeKind.get(), kind));
     restartNoticeTimer();
 }
 
-void AppModel::holdNotice(const std::string& text) {
+void AppModel::holdNotice(const std::string& text, NoticeKind kind) {
+    heldKind_ = held_.empty() ? kind : gravest(heldKind_, kind);
     held_ = joined(held_, text);
     const auto& showing = lastNotice.get();
+    const NoticeKind shownKind = showing ? gravest(noticeKind.get(), kind) : heldKind_;
     lastNotice.set(showing ? *showing + " " + text : held_);
-    noticeMark.set(NoticeMark::none);
+    noticeKind.set(shownKind);
 }
 
 void AppModel::noticeSeen() {
     if (held_.empty()) return;
     held_.clear();
+    heldKind_ = NoticeKind::success;
     restartNoticeTimer();
 }
 
@@ -111,7 +135,7 @@ void AppModel::restartNoticeTimer() {
     // A newer notice cancels the older one's timer; what is held stays.
     noticeTask_ = layers_.scheduler.after(noticeDuration, [this] {
         lastNotice.set(held_.empty() ? std::nullopt : std::optional(held_));
-        if (held_.empty()) noticeMark.set(NoticeMark::success);
+        noticeKind.set(held_.empty() ? NoticeKind::success : heldKind_);
     });
 }
 
@@ -142,7 +166,8 @@ void AppModel::undoLast() {
                 text += problems[0];
                 if (problems.size() > 1) text += " " + problems[1];
             }
-            notice(text);
+            // Anything not put back is no success.
+            notice(text, problems.empty() ? NoticeKind::success : NoticeKind::failure);
             undo.undone();
         });
 }
@@ -178,28 +203,27 @@ struct LoginItemChange {
 }  // namespace
 
 void AppModel::setOpenAtLogin(bool on) {
-    LoginItems& items = layers_.loginItems;
     runThen(
         reading_, context_.get(),
-        [&items, on] {
+        [items = layers_.loginItems, on] {
             LoginItemChange change;
             try {
                 if (on) {
-                    items.registerItem();
+                    items->registerItem();
                 } else {
-                    items.unregisterItem();
+                    items->unregisterItem();
                 }
             } catch (const LoginItemError& error) {
                 change.error = error.what();
             }
-            change.enabled = items.status() == LoginItems::Status::enabled;
+            change.enabled = items->status() == LoginItems::Status::enabled;
             return change;
         },
         [this](const LoginItemChange& change) {
             // Told even when unchanged: a box the user ticked shows the
             // refusal.
             openAtLogin.modify([&](bool& enabled) { enabled = change.enabled; });
-            if (change.error) notice("Couldn't change Open at Login: " + *change.error);
+            if (change.error) notice("Couldn't change Open at Login: " + *change.error, NoticeKind::failure);
         });
 }
 

@@ -29,7 +29,7 @@ void AppModel::start() {
             [](const SettingsWrites::Outcome&) {});
     runThen(
         reading_, context_.get(),
-        [&items = layers_.loginItems] { return items.status() == LoginItems::Status::enabled; },
+        [items = layers_.loginItems] { return items->status() == LoginItems::Status::enabled; },
         [this](bool enabled) { openAtLogin.set(enabled); });
     startPermissionPolling();
     recoverInterruptedWork();
@@ -45,13 +45,15 @@ void AppModel::loadSettings() {
     if (opened->keptAs) noticeKept(*opened->keptAs);
     if (opened->keepError) {
         addNotice("Halvane couldn't read all of its settings or keep a copy of them, so it won't save settings: " +
-                  *opened->keepError);
+                      *opened->keepError,
+                  NoticeKind::failure);
     }
 }
 
 void AppModel::noticeKept(const Platform::FileURL& kept) {
     addNotice("Halvane couldn't read all of its settings, so it kept the file as “" + kept.lastPathComponent() +
-              "” and uses the defaults for what it couldn't read.");
+                  "” and uses the defaults for what it couldn't read.",
+              NoticeKind::failure);
 }
 
 void AppModel::recoverInterruptedWork() {
@@ -66,17 +68,23 @@ void AppModel::recoverInterruptedWork() {
             // wrote it to standard error. Those the file-manager host left
             // are taken after it, and go to this standard error too, for a
             // session that shows neither the tray nor a window.
-            std::vector<std::string> notices =
-                Recovery::noticeTexts(Recovery::run(folder, Recovery::Notices::returned));
-            for (auto& text : Recovery::takeNotices(folder)) {
-                std::fprintf(stderr, "marrowfen: %s\n", text.c_str());
-                notices.push_back(std::move(text));
+            std::vector<Recovery::Notice> notices =
+                Recovery::notices(Recovery::run(folder, Recovery::Notices::returned));
+            for (auto& notice : Recovery::takeNotices(folder)) {
+                std::fprintf(stderr, "marrowfen: %s\n", notice.text.c_str());
+                notices.push_back(std::move(notice));
             }
             return notices;
         },
-        [this](std::vector<std::string> notices) {
-            // Held until the user has seen them.
-            for (const auto& text : notices) holdNotice(text);
+        [this](std::vector<MarrowfenKit::Recovery::Notice> notices) {
+            // Held until the user has seen them. An interrupted work put
+            // right is no success of the user's; one with something left is
+            // a failure.
+            using Tells = MarrowfenKit::Recovery::Notice::Tells;
+            for (const auto& notice : notices) {
+                holdNotice(notice.text,
+                           notice.tells == Tells::allInPlace ? NoticeKind::information : NoticeKind::failure);
+            }
         });
 }
 
@@ -93,7 +101,7 @@ void AppModel::startPermissionPolling() {
         refreshPermissions();
         // Trust turning on has started the key tap that follows it.
         if (trusted.get() && !wasTrusted) {
-            notice(MarrowfenKit::DesktopWords::desktopText(accessibilityOnNotice));
+            notice(MarrowfenKit::DesktopWords::desktopText(accessibilityOnNotice), NoticeKind::success);
         }
         // A permission this system lacks is nothing to wait for.
         if (permissionsSettled()) permissionTask_ = ScheduledTask();

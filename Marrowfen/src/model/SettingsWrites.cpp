@@ -2,24 +2,45 @@
 
 #include "Marrowfen/model/Permission.h"
 
-#include <mutex>
 #include <exception>
+#include <mutex>
 
 namespace Marrowfen {
 
 struct SettingsWrites::State {
-    State(std::optional<Platform::FileURL> url, ExtensionRegistry& registry) : menus(registry) {
+    State(std::optional<Platform::FileURL> url, std::shared_ptr<ExtensionRegistry> registry)
+        : menus(std::move(registry)) {
         if (url) file.emplace(std::move(*url));
     }
 
-    std::mutex mutex;  // one write at a time; guards what follows
+    // Write number `number`; the caller holds `mutex`.
+    Outcome writeHeld(const MarrowfenKit::MarrowfenConfig& settings, What what, unsigned long long number) {
+        Outcome outcome;
+        if (number < written) return outcome;
+        // Even when this write fails, an older one must not follow it.
+        written = number;
+        if (what == What::settingsAndMenus) {
+            if (!file) return outcome;
+            try {
+                outcome.kept = file->save(settings);
+            } catch (const std::exception& error) {
+                // Whatever stopped the save is what the user is told.
+                outcome.error = error.what();
+                return outcome;
+            }
+        }
+        Permission::registerExtension(*menus, settings);
+        return outcome;
+    }
+
+    std::timed_mutex mutex;  // one write at a time; guards what follows
     std::optional<MarrowfenKit::SettingsFile> file;
-    ExtensionRegistry& menus;
+    std::shared_ptr<ExtensionRegistry> menus;
     unsigned long long written = 0;  // the number of the newest write done
 };
 
-SettingsWrites::SettingsWrites(std::optional<Platform::FileURL> file, ExtensionRegistry& menus)
-    : state_(std::make_shared<State>(std::move(file), menus)) {}
+SettingsWrites::SettingsWrites(std::optional<Platform::FileURL> file, std::shared_ptr<ExtensionRegistry> menus)
+    : state_(std::make_shared<State>(std::move(file), std::move(menus))) {}
 
 SettingsWrites::~SettingsWrites() = default;
 
@@ -32,23 +53,17 @@ std::optional<MarrowfenKit::SettingsFile::Opened> SettingsWrites::open() {
 std::function<SettingsWrites::Outcome()> SettingsWrites::write(MarrowfenKit::MarrowfenConfig settings, What what) {
     const unsigned long long number = ++asked_;
     return [state = state_, settings = std::move(settings), what, number] {
-        Outcome outcome;
         std::lock_guard lock(state->mutex);
-        if (number < state->written) return outcome;
-        // Even when this write fails, an older one must not follow it.
-        state->written = number;
-        if (what == What::settingsAndMenus) {
-            if (!state->file) return outcome;
-            try {
-                outcome.kept = state->file->save(settings);
-            } catch (const std::exception& error) {
-                outcome.error = error.what();
-                return outcome;
-            }
-        }
-        Permission::registerExtension(state->menus, settings);
-        return outcome;
+        return state->writeHeld(settings, what, number);
     };
+}
+
+SettingsWrites::Outcome SettingsWrites::writeBefore(MarrowfenKit::MarrowfenConfig settings, What what,
+                                                    std::chrono::steady_clock::time_point deadline) {
+    const unsigned long long number = ++asked_;
+    std::unique_lock lock(state_->mutex, deadline);
+    if (!lock.owns_lock()) return {std::nullopt, std::string(earlierWriteStuck)};
+    return state_->writeHeld(settings, what, number);
 }
 
 }  // namespace Marrowfen

@@ -2,6 +2,7 @@
 
 #include "Marrowfen/Desktop/Screens.h"
 #include "Marrowfen/panels/Placement.h"
+#include "Marrowfen/widgets/Style.h"
 
 #include <QAbstractButton>
 #include <QLayout>
@@ -10,11 +11,10 @@
 namespace Marrowfen {
 
 FloatingPanel::FloatingPanel(QWidget* content, const Screens& screens)
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
+    : RoundedWindow(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus, Style::panelCornerRadius),
       content_(content),
       screens_(screens) {
     setAttribute(Qt::WA_ShowWithoutActivating);
-    setAttribute(Qt::WA_TranslucentBackground);
     setFocusPolicy(Qt::NoFocus);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -45,6 +45,7 @@ void FloatingPanel::present() {
 
     const ScreenRect area = Placement::floatingPanelArea(screens_.screens(), screens_.pointer());
     const ScreenRect frame = Placement::floatingPanelFrame(area, size.width(), size.height());
+    setBlending(screens_.blendsWindows() ? WindowBlending::blended : WindowBlending::opaque);
     setGeometry(screens_.frame().toQt(frame));
     show();
     raise();

@@ -4,6 +4,7 @@
 #include "Marrowfen/Desktop/Screens.h"
 #include "Marrowfen/panels/GoToView.h"
 #include "Marrowfen/panels/Placement.h"
+#include "Marrowfen/widgets/Style.h"
 #include "MarrowfenKit/PathInput.h"
 #include "MarrowfenKit/PathStyle.h"
 #include "Platform/FileSystem.h"
@@ -20,8 +21,7 @@ namespace Marrowfen {
 using Platform::FileURL;
 
 GoToPanel::KeyPanel::KeyPanel(GoToPanel& owner)
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), owner_(owner) {
-    setAttribute(Qt::WA_TranslucentBackground);
+    : RoundedWindow(Qt::Tool | Qt::WindowStaysOnTopHint, Style::panelCornerRadius), owner_(owner) {
     setObjectName(QStringLiteral("goToPanel"));
 }
 
@@ -31,16 +31,16 @@ bool GoToPanel::KeyPanel::event(QEvent* event) {
     } else if (event->type() == QEvent::WindowDeactivate && activeSinceShow_) {
         // The panel lost the keyboard to another window: it closes.
         activeSinceShow_ = false;
-        const bool handled = QWidget::event(event);
+        const bool handled = RoundedWindow::event(event);
         owner_.close();
         return handled;
     }
-    return QWidget::event(event);
+    return RoundedWindow::event(event);
 }
 
 void GoToPanel::KeyPanel::showEvent(QShowEvent* event) {
     activeSinceShow_ = false;
-    QWidget::showEvent(event);
+    RoundedWindow::showEvent(event);
 }
 
 void GoToPanel::KeyPanel::keyPressEvent(QKeyEvent* event) {
@@ -48,7 +48,7 @@ void GoToPanel::KeyPanel::keyPressEvent(QKeyEvent* event) {
         owner_.close();
         return;
     }
-    QWidget::keyPressEvent(event);
+    RoundedWindow::keyPressEvent(event);
 }
 
 GoToPanel::GoToPanel(Layers& layers, const Screens& screens, std::string home, Executor& reading)
@@ -84,6 +84,7 @@ void GoToPanel::show(std::optional<FileURL> base) {
     const std::uint64_t thisShow = ++showCount_;
     state_.reset(base);
     if (!panel_) build();
+    panel_->setBlending(screens_.blendsWindows() ? WindowBlending::blended : WindowBlending::opaque);
     place();
     open_ = true;
     layers_.activation.activate();
@@ -141,7 +142,9 @@ void GoToPanel::goTo(const FileURL& url, Found found) {
         layers_.workspace.reveal({url});
         return;
     }
-    layers_.finder.showInFinder(url, this, [this, folder = url](bool shown) {
+    // The look just made on the reading executor found the folder; the
+    // bridge goes by it.
+    layers_.finder.showInFinder(url, FolderLook::folder, this, [this, folder = url](bool shown) {
         if (shown) return;
         // The item may have changed since: only a folder is opened.
         runThen(

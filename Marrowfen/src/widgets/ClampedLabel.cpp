@@ -48,6 +48,18 @@ QStringList ClampedLabel::linesFor(int width) const {
     return clampedLines(shown_, font(), w, maxLines_);
 }
 
+bool ClampedLabel::isCutAt(int width) const {
+    if (shown_ != text_) return true;
+    const int w = std::max(1, width);
+    if (elide_ == Elide::middle && maxLines_ == 1) {
+        QString flat = shown_;
+        flat.replace(u'\n', u' ');
+        return QFontMetrics(font()).horizontalAdvance(flat) > w;
+    }
+    // One line more than is drawn: the text goes on past the last one.
+    return clampedLines(shown_, font(), w, maxLines_ + 1).size() > maxLines_;
+}
+
 int ClampedLabel::heightForWidth(int width) const {
     const int count = std::max<qsizetype>(1, linesFor(width).size());
     // One pixel more, so marks that hang below the descent (an underscore

@@ -89,7 +89,7 @@ QColor colour(Colour which) {
     case Colour::separator:
         return withOpacity(windowText(), 0.16);
     case Colour::material:
-        return withOpacity(QApplication::palette().color(QPalette::Active, QPalette::Window), 0.96);
+        return QApplication::palette().color(QPalette::Active, QPalette::Window);
     }
     return windowText();
 }

@@ -3,6 +3,7 @@
 #include "Marrowfen/model/AppModel.h"
 #include "Marrowfen/widgets/ClampedLabel.h"
 #include "Marrowfen/widgets/DisplayText.h"
+#include "Marrowfen/widgets/PaneHeader.h"
 #include "Marrowfen/Desktop/Layers.h"
 #include "Marrowfen/windows/HelpView.h"
 #include "Marrowfen/windows/HistoryView.h"
@@ -11,12 +12,19 @@
 #include "Marrowfen/widgets/Symbols.h"
 
 #include <QHBoxLayout>
+#include <QEvent>
 #include <QListWidget>
 #include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTextDocument>
 #include <QSplitter>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace Marrowfen {
 
@@ -24,6 +32,12 @@ namespace {
 
 constexpr int badgeRole = Qt::UserRole + 1;
 constexpr int paneRole = Qt::UserRole + 2;
+
+// A notice is read whole up to this many characters (a path copied from a
+// command can make it megabytes long); its tooltip and accessible name hold
+// its beginning and end up to the second count.
+constexpr qsizetype wholeNoticeCharacters = 100'000;
+constexpr qsizetype noticeTipCharacters = 4'000;
 
 // Sidebar rows with their badge, a rounded count at the trailing edge.
 class BadgeDelegate final : public QStyledItemDelegate {
@@ -128,9 +142,45 @@ MainView::MainView(AppModel& model, MainViewServices services, QWidget* parent)
     noticeMark_ = new SymbolImage(QStringLiteral("checkmark.circle.fill"), Style::colour(Style::Colour::green), 16);
     noticeMark_->setObjectName(QStringLiteral("noticeMark"));
     bar->addWidget(noticeMark_, 0, Qt::AlignVCenter);
+    auto* texts = new QVBoxLayout;
+    texts->setContentsMargins(0, 0, 0, 0);
+    texts->setSpacing(0);
     noticeText_ = new ClampedLabel(QString(), 2, noticeBar_);
     noticeText_->setObjectName(QStringLiteral("noticeText"));
-    bar->addWidget(noticeText_, 1);
+    noticeText_->installEventFilter(this);
+    texts->addWidget(noticeText_);
+    // The whole notice, opened by "Show All": plain text the user can
+    // select and copy, scrolling past its twelve lines.
+    noticeWhole_ = new QPlainTextEdit(noticeBar_);
+    noticeWhole_->setObjectName(QStringLiteral("noticeWhole"));
+    noticeWhole_->setReadOnly(true);
+    noticeWhole_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    noticeWhole_->setFrameShape(QFrame::NoFrame);
+    noticeWhole_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    noticeWhole_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    noticeWhole_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    noticeWhole_->document()->setDocumentMargin(0);
+    noticeWhole_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
+    noticeWhole_->viewport()->setAutoFillBackground(false);
+    noticeWhole_->installEventFilter(this);
+    noticeWhole_->hide();
+    texts->addWidget(noticeWhole_);
+    bar->addLayout(texts, 1);
+    noticeShowAll_ = new QPushButton(QStringLiteral("Show All"), noticeBar_);
+    noticeShowAll_->setObjectName(QStringLiteral("noticeShowAll"));
+    static_cast<QPushButton*>(noticeShowAll_)->setFlat(true);
+    // Its room stays when it is hidden, so the notice's lines do not
+    // depend on whether it shows.
+    QSizePolicy keepRoom = noticeShowAll_->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true);
+    noticeShowAll_->setSizePolicy(keepRoom);
+    noticeShowAll_->hide();
+    connect(noticeShowAll_, &QAbstractButton::clicked, this, [this] {
+        setNoticeOpen(!noticeOpen_);
+        // Closed after its notice has gone, the bar goes too.
+        refreshNotice();
+    });
+    bar->addWidget(noticeShowAll_, 0, Qt::AlignVCenter);
     stack->addWidget(noticeBar_);
 
     split->addWidget(sidebar_);
@@ -147,7 +197,7 @@ MainView::MainView(AppModel& model, MainViewServices services, QWidget* parent)
     watches_.push_back(model_.extensionAvailable.observe(badges));
     watches_.push_back(model_.undo.observe(badges));
     watches_.push_back(model_.lastNotice.observe([this](const auto&) { refreshNotice(); }));
-    watches_.push_back(model_.noticeMark.observe([this](const auto&) { refreshNotice(); }));
+    watches_.push_back(model_.noticeKind.observe([this](const auto&) { refreshNotice(); }));
     showPane(model_.pane.get());
     refreshBadges();
     refreshNotice();
@@ -219,10 +269,76 @@ void MainView::refreshBadges() {
 
 void MainView::refreshNotice() {
     const auto& notice = model_.lastNotice.get();
-    noticeText_->setText(notice ? displayText(*notice, displayCharactersPerLine * 2) : QString());
-    noticeBar_->setAccessibleName(noticeText_->text());
+    // An opened notice stays while the user reads it, also once the notice
+    // line was cleared.
+    if (!notice && noticeOpen_) return;
+    const QString text = notice ? displayText(*notice, wholeNoticeCharacters) : QString();
+    if (text != noticeShown_) {
+        noticeShown_ = text;
+        setNoticeOpen(false);
+    }
+    noticeText_->setText(text);
+    const QString tip = elidedForDisplay(text, noticeTipCharacters);
+    noticeBar_->setAccessibleName(tip);
+    // Rich text only so that the tooltip wraps; the notice stays plain.
+    noticeBar_->setToolTip(tip.isEmpty() ? QString() : Qt::convertFromPlainText(tip, Qt::WhiteSpaceNormal));
     noticeBar_->setVisible(notice.has_value());
-    noticeMark_->setVisible(model_.noticeMark.get() == NoticeMark::success);
+    refreshShowAll();
+    // A success has the green check, a failure or refusal the orange
+    // warning; plain information has no mark.
+    switch (model_.noticeKind.get()) {
+    case NoticeKind::success:
+        noticeMark_->setSymbol(QStringLiteral("checkmark.circle.fill"));
+        noticeMark_->setColour(Style::colour(Style::Colour::green));
+        noticeMark_->setVisible(true);
+        break;
+    case NoticeKind::failure:
+        noticeMark_->setSymbol(QStringLiteral("exclamationmark.triangle.fill"));
+        noticeMark_->setColour(Style::colour(Style::Colour::orange));
+        noticeMark_->setVisible(true);
+        break;
+    case NoticeKind::information:
+        noticeMark_->setVisible(false);
+        break;
+    }
+}
+
+void MainView::setNoticeOpen(bool open) {
+    noticeOpen_ = open;
+    if (open) noticeWhole_->setPlainText(noticeShown_);
+    noticeText_->setVisible(!open);
+    noticeWhole_->setVisible(open);
+    noticeShowAll_->setText(open ? QStringLiteral("Show Less") : QStringLiteral("Show All"));
+    // Beside the first line of the opened text, else centred.
+    const Qt::Alignment beside = open ? Qt::AlignTop : Qt::AlignVCenter;
+    noticeBar_->layout()->setAlignment(noticeMark_, beside);
+    noticeBar_->layout()->setAlignment(noticeShowAll_, beside);
+    if (open) refreshNoticeSize();
+    refreshShowAll();
+}
+
+void MainView::refreshShowAll() {
+    noticeShowAll_->setVisible(noticeOpen_ || noticeText_->isCutAt(noticeText_->width()));
+}
+
+void MainView::refreshNoticeSize() {
+    // As high as its lines at this width, up to twelve; past them it
+    // scrolls.
+    const QFont font = noticeWhole_->font();
+    int width = noticeWhole_->width();
+    const auto lines = [&] { return int(clampedLines(noticeShown_, font, width, noticeOpenLines + 1).size()); };
+    if (lines() > noticeOpenLines) width -= noticeWhole_->verticalScrollBar()->sizeHint().width();
+    const int shown = std::clamp(lines(), 1, noticeOpenLines);
+    // A few pixels to spare, so the last line is never cut at its foot.
+    noticeWhole_->setFixedHeight(shown * QFontMetrics(font).lineSpacing() + 4);
+}
+
+bool MainView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize) {
+        if (watched == noticeText_) refreshShowAll();
+        if (watched == noticeWhole_ && noticeOpen_) refreshNoticeSize();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void MainView::onAppear() {

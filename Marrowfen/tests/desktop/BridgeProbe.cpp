@@ -13,6 +13,7 @@
 // within 10 s.
 
 #include "Marrowfen/Desktop/SystemLayers.h"
+#include "Platform/FileSystem.h"
 
 #include <QGuiApplication>
 #include <QTimer>
@@ -55,7 +56,9 @@ int main(int argc, char** argv) {
             QCoreApplication::exit(0);
         });
     } else if (command == "show" && argc == 3) {
-        bridge.showInFinder(Platform::FileURL(argv[2]), &context, [](bool shown) {
+        const Platform::FileURL folder(argv[2]);
+        const FolderLook look = Platform::FileSystem::isDirectory(folder) ? FolderLook::folder : FolderLook::notFolder;
+        bridge.showInFinder(folder, look, &context, [](bool shown) {
             print(shown ? "shown" : "not shown");
             QCoreApplication::exit(0);
         });

@@ -37,6 +37,24 @@ std::vector<Platform::FileURL> fileURLsOfUriList(std::string_view uriList);
 // nullopt when the first line is not "cut".
 std::optional<std::vector<Platform::FileURL>> itemsOfGnomeCopiedFiles(std::string_view text);
 
+// How a cut of these items is marked on the clipboard, the way the desktop's
+// file managers mark their own, so that their Paste moves the items: each
+// clipboard type with its bytes ("x-special/gnome-copied-files": "cut", then
+// one URL per line; "text/uri-list": one URL per line, each ending in CRLF;
+// "application/x-kde-cutselection": "1"). URLs are FileURL's URL text, so a
+// name that is not UTF-8 survives.
+struct ClipboardFormat {
+    std::string type;
+    std::string bytes;
+    friend bool operator==(const ClipboardFormat&, const ClipboardFormat&) = default;
+};
+inline constexpr std::string_view gnomeCopiedFilesType = "x-special/gnome-copied-files";
+inline constexpr std::string_view uriListType = "text/uri-list";
+inline constexpr std::string_view kdeCutSelectionType = "application/x-kde-cutselection";
+// The "text/uri-list" bytes of these URLs.
+std::string uriListOf(const std::vector<Platform::FileURL>& items);
+std::vector<ClipboardFormat> cutMarks(const std::vector<Platform::FileURL>& items);
+
 struct Report {
     static constexpr std::string_view host = "fileManagerCut";
 

@@ -21,7 +21,10 @@
 // place), by its kind and size. An item found under none of its names is
 // never counted as done: it is reported as left, and so is an item that
 // stays hidden. A journal stays while any of its items is left, so that the
-// next start tries again (a drive that is not plugged in yet).
+// next start tries again (a drive that is not plugged in yet). A batch
+// rename has as many items as its journal's first line says: those whose
+// entries a damaged journal lost are never counted as done, and what is
+// still hidden of them is named.
 //
 // A journal that cannot be read whole (cut short, overwritten, not a file)
 // is kept aside as "<name>.unreadable" beside itself (never replacing an
@@ -73,6 +76,8 @@ struct Report {
         enum class Work { rename, moveBack };
         Work work = Work::rename;
         End end = End::undone;
+        // How many items the work has: for a batch rename as its journal's
+        // first line says, also when some of its entries could not be read.
         std::size_t items = 0;
         std::size_t finished = 0;  // items under their new names
         std::size_t undone = 0;    // items under their old names (a move: back where they were)
@@ -80,6 +85,19 @@ struct Report {
         std::vector<std::string> problems;
         // Items left; while there are any the journal stays for the next start.
         std::vector<Left> left;
+        // Items whose entries could not be read from a damaged journal:
+        // nothing is known of where they are, so none counts as done.
+        std::size_t unrecorded = 0;
+        // False when a damaged journal does not say how many items the work
+        // has: `items` is then only as many as are known.
+        bool countKnown = true;
+        // A batch rename's hidden items whose entries could not be read,
+        // found by their names (`hiddenPrefix` and an index) in the folders
+        // its readable entries name (`searched`). They stay where they are:
+        // without the entry nothing tells their old or new name.
+        std::string hiddenPrefix;
+        std::vector<Platform::FileURL> searched;
+        std::vector<Platform::FileURL> hidden;
     };
     // A journal that could not be read whole.
     struct SetAside {
@@ -89,10 +107,8 @@ struct Report {
         bool entriesRead = false;                 // whether any of its entries could be read
         // The beginning of the hidden names of its batch renames
         // (".marrowfen-<token>-"), when its name or its entries tell it.
+        // The hidden items found under such names are in its batch's report.
         std::string hiddenPrefix;
-        // Hidden items of its work still found in the folders its readable
-        // entries name, besides those its entries account for.
-        std::vector<Platform::FileURL> hidden;
     };
     std::vector<Batch> renames;
     std::vector<Batch> movesBack;
@@ -109,17 +125,31 @@ enum class Notices { left, returned };
 Report run(const JournalFolder& folder, Notices notices = Notices::left);
 
 // The notice texts of outcomes: "the rename was finished." or "undone."
-// only when every item is so; otherwise what was finished, undone and
-// left, with the names left.
+// only when every item of the work is known to be so; otherwise what was
+// finished, undone and left, with the names left, and for entries that
+// could not be read the hidden names found and where.
 std::string noticeText(const Report::Batch& batch);
 std::string noticeText(const Report::SetAside& setAside);
-// The texts of every outcome in `report`: its rename batches, then its
+
+// One outcome told: its text, and whether every item of the work is under
+// a real name of its own (finished or undone) or something is left (items
+// not put back or not found, a record that could not be read whole).
+struct Notice {
+    enum class Tells { allInPlace, somethingLeft };
+    std::string text;
+    Tells tells = Tells::somethingLeft;
+    bool operator==(const Notice&) const = default;
+};
+Notice notice(const Report::Batch& batch);
+Notice notice(const Report::SetAside& setAside);
+// The notices of every outcome in `report`: its rename batches, then its
 // moves put back, then its journals kept aside.
-std::vector<std::string> noticeTexts(const Report& report);
+std::vector<Notice> notices(const Report& report);
 
 // The notices left in `folder` and its former folders (by another
 // process), oldest first in each; each is removed as it is taken, so each
-// is shown once.
-std::vector<std::string> takeNotices(const JournalFolder& folder);
+// is shown once. A notice left by an earlier version, which did not record
+// what it tells, counts as telling of something left.
+std::vector<Notice> takeNotices(const JournalFolder& folder);
 
 }  // namespace MarrowfenKit::Recovery

@@ -53,10 +53,14 @@ namespace MarrowfenKit {
 // volume is full, or read-only), it goes beside the work instead: into
 // ".marrowfen-journals", a private folder of ours in the folder the job
 // writes into, on the volume the job writes to, which has room for it when
-// it has room for the work. A note naming that folder goes into the notes
-// folder, so that the next start finds it. A job that can write its journal
-// in neither place does not start, and its error names the folder of the
-// work it could not write in.
+// it has room for the work. Notes naming that folder lead the next start to
+// it: one in the session's notes folder (in the runtime folder, which every
+// boot empties) and one in the first of the lasting notes folders that
+// takes it, so that a start after a power cut finds it too. Where no
+// lasting note can be written, a journal beside the work is found only
+// until the next boot. A job that can write its journal in neither place
+// does not start, and its error names the folder of the work it could not
+// write in.
 class JournalFolder {
 public:
     // The name of the private folder beside the work.
@@ -64,14 +68,20 @@ public:
 
     JournalFolder() = default;
     // Journals written into `folder`; `formerFolders` are only searched;
-    // without `notesFolder` a journal beside the work is found by no start.
+    // without notes folders a journal beside the work is found by no start.
     explicit JournalFolder(Platform::FileURL folder, std::vector<Platform::FileURL> formerFolders = {},
-                           std::optional<Platform::FileURL> notesFolder = std::nullopt)
-        : folder_(std::move(folder)), formerFolders_(std::move(formerFolders)), notesFolder_(std::move(notesFolder)) {}
+                           std::optional<Platform::FileURL> sessionNotesFolder = std::nullopt,
+                           std::vector<Platform::FileURL> lastingNotesFolders = {})
+        : folder_(std::move(folder)),
+          formerFolders_(std::move(formerFolders)),
+          sessionNotesFolder_(std::move(sessionNotesFolder)),
+          lastingNotesFolders_(std::move(lastingNotesFolders)) {}
     // The current user's: "marrowfen/Journals" in the state folder
-    // (Platform::UserFolders::state()); the notes in "marrowfen/Journals
-    // elsewhere" in the runtime folder; and, searched only, "Journals" in
-    // the settings folder, where earlier versions kept them.
+    // (Platform::UserFolders::state()); the session's notes in
+    // "marrowfen/Journals elsewhere" in the runtime folder, the lasting ones
+    // in "Journals elsewhere" in the settings folder, else in
+    // "marrowfen/Journals elsewhere" in the cache folder; and, searched only,
+    // "Journals" in the settings folder, where earlier versions kept them.
     static JournalFolder standard();
     // The same for a user whose home folder is `home` and whose session sets
     // none of the XDG folders, without notes (a test home).
@@ -79,11 +89,16 @@ public:
 
     const std::optional<Platform::FileURL>& folder() const { return folder_; }
     const std::vector<Platform::FileURL>& formerFolders() const { return formerFolders_; }
-    const std::optional<Platform::FileURL>& notesFolder() const { return notesFolder_; }
+    const std::optional<Platform::FileURL>& sessionNotesFolder() const { return sessionNotesFolder_; }
+    const std::vector<Platform::FileURL>& lastingNotesFolders() const { return lastingNotesFolders_; }
+    // The session's notes folder, then the lasting ones.
+    std::vector<Platform::FileURL> notesFolders() const;
 
     // Every folder that may hold journals: folder(), the former folders,
-    // and each private folder beside the work that a note names (a note
-    // naming anything else is ignored). Nothing without a folder.
+    // and each folder beside the work that a note names. A note counts only
+    // in a private folder of ours, as a file (not a link), and only when it
+    // names, by an absolute path without links, a private folder of ours
+    // called besideWorkName; any other is ignored. Nothing without a folder.
     std::vector<Platform::FileURL> searched() const;
     // Once the journals were recovered: forgets the notes of folders beside
     // the work that hold no journal any more and removes those folders, and
@@ -93,7 +108,8 @@ public:
 private:
     std::optional<Platform::FileURL> folder_;
     std::vector<Platform::FileURL> formerFolders_;
-    std::optional<Platform::FileURL> notesFolder_;
+    std::optional<Platform::FileURL> sessionNotesFolder_;
+    std::vector<Platform::FileURL> lastingNotesFolders_;
 };
 
 // One item of a batch rename as its journal records it.

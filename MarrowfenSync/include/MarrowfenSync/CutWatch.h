@@ -13,6 +13,10 @@
 // sends again ahead of a Paste Cut Items Here chosen in its menu, so the
 // paste never depends on the application having seen the clipboard.
 //
+// isCutOf() is the test before the extension empties GNOME Files' cut once
+// the application moved its items: the clipboard must still hold that very
+// cut, not a newer one.
+//
 // Plain data, no I/O; nothing throws beyond memory exhaustion.
 
 #include "MarrowfenKit/FileManagerCut.h"
@@ -20,6 +24,7 @@
 #include <cstddef>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace MarrowfenSync {
 
@@ -39,5 +44,10 @@ public:
 private:
     std::optional<MarrowfenKit::FileManagerCut::Report> latest_;
 };
+
+// Whether GNOME Files' "x-special/gnome-copied-files" text is its cut of
+// exactly `items`, in the same order (a text longer than
+// CutWatch::maxTextBytes is no cut).
+bool isCutOf(std::string_view gnomeCopiedFiles, const std::vector<Platform::FileURL>& items);
 
 }  // namespace MarrowfenSync

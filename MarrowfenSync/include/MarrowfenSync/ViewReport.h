@@ -26,18 +26,24 @@ namespace MarrowfenSync::ViewReport {
 // a(sas), one (folder, selected items) per view, most recent first;
 // StartRename(s item) starts GNOME Files' own rename (its window action
 // "view.rename") of the item, when it is exactly what the latest view
-// selected, in GNOME Files' active window, and says whether it did.
+// selected, in GNOME Files' active window, and says whether it did;
+// EndCut(as items) empties GNOME Files' clipboard, as GNOME Files does after
+// it pasted its own cut, when that clipboard holds GNOME Files' cut of
+// exactly these items (URIs, in order), and says whether it did.
 inline constexpr std::string_view objectPath = "/org/halvane/FileManagerViews";
 inline constexpr std::string_view interfaceName = "org.halvane.FileManagerViews1";
 inline constexpr std::string_view viewsMethod = "Views";
 inline constexpr std::string_view viewsSignature = "a(sas)";
 inline constexpr std::string_view startRenameMethod = "StartRename";
+inline constexpr std::string_view endCutMethod = "EndCut";
 // The interface as D-Bus introspection data.
 inline constexpr std::string_view introspection =
     "<node><interface name='org.halvane.FileManagerViews1'>"
     "<method name='Views'><arg type='a(sas)' name='views' direction='out'/></method>"
     "<method name='StartRename'><arg type='s' name='item' direction='in'/>"
     "<arg type='b' name='started' direction='out'/></method>"
+    "<method name='EndCut'><arg type='as' name='items' direction='in'/>"
+    "<arg type='b' name='ended' direction='out'/></method>"
     "</interface></node>";
 
 struct View {

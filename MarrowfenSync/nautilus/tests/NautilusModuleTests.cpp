@@ -3,15 +3,18 @@
 // a small NautilusFileInfo of our own, and its items activated with the
 // commands arriving on a listener of the command channel.
 
+#include "MarrowfenKit/ConfigFile.h"
 #include "MarrowfenKit/FinderCommand.h"
 #include "Platform/CommandChannel.h"
 #include "Platform/FileSystem.h"
+#include "ScopedEnvironment.h"
 #include "TempDir.h"
 
 #include <nautilus-extension.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <dlfcn.h>
@@ -419,4 +422,38 @@ TEST_F(NautilusModule, AnAbsentApplicationDoesNotHoldTheCaller) {
     auto received = listener->receive(30s);
     ASSERT_EQ(received.status, cc::ReceiveStatus::received);
     EXPECT_EQ(received.message, (cc::Message{FinderCommand(FinderAction::goTo, std::nullopt, dir.url()).url(), true}));
+}
+
+// Run by scripts/hung-mount-test only (left out of CTest's list): a drive
+// whose FUSE daemon is stopped, so that anything touching its file system
+// never returns, and a read-only drive stopped alike. Every menu, also one
+// opened on the drive itself, comes back and lists the drive and a favourite
+// folder on it, and leaves the read-only drive out.
+class StoppedMount : public NautilusModule {};
+
+TEST_F(StoppedMount, MenusAnswerAndListTheDrive) {
+    const char* drive = std::getenv("HALVANE_STOPPED_DRIVE");
+    const char* readOnly = std::getenv("HALVANE_STOPPED_READ_ONLY_DRIVE");
+    if (!drive || !readOnly) GTEST_SKIP() << "scripts/hung-mount-test runs this with a stopped drive";
+    const FileURL stick(drive);
+    const std::string sealed = FileURL(readOnly).lastPathComponent();
+
+    MarrowfenKit::MarrowfenConfig settings;
+    settings.sendToFavorites = {stick.appending("Photos").path()};
+    MarrowfenKit::ConfigFile::save(settings, MarrowfenKit::ConfigFile::inConfigFolder(dir / "config"));
+    TestSupport::ScopedEnvironment env("XDG_CONFIG_HOME", (dir / "config").path());
+
+    const FileList local({dir.file("local.txt").path()});
+    const FileList onDrive({stick.appending("report.txt").path()});
+    for (const FileList* files : {&local, &onDrive}) {
+        Menus menus = fileItems(*files);
+        const auto rows = menus.item("Halvane: Send To").labels();
+        for (const char* row : {"Photos", "Desktop"}) {
+            EXPECT_NE(std::find(rows.begin(), rows.end(), row), rows.end()) << row;
+        }
+        EXPECT_NE(std::find(rows.begin(), rows.end(), stick.lastPathComponent()), rows.end());
+        EXPECT_EQ(std::find(rows.begin(), rows.end(), sealed), rows.end());
+    }
+    const FileList driveFolder({stick.path()});
+    EXPECT_FALSE(backgroundItems(driveFolder).empty());
 }

@@ -186,6 +186,14 @@ enum class SendResult {
     failed,       // bad message, no socket path, a listener too busy to accept, or the write broke off
 };
 
+// The process listening at `socketPath` (standardSocketPath() when none),
+// when a listener of this user accepts a connection within `limit`: the
+// process that opened the listener, so the application that runs while it
+// answers. Nothing is written; the listener sees a connection end at once.
+// Lets another process tell whether a caller is the running application.
+std::optional<int> listenerProcess(const std::optional<FileURL>& socketPath = std::nullopt,
+                                   std::chrono::milliseconds limit = std::chrono::milliseconds(500));
+
 // The sender's end: connects, checks the listener's user, writes the line.
 // When nobody listens it starts the application (detached, once) and keeps
 // trying for `retryFor`. Never reports anything itself.

@@ -157,6 +157,16 @@ CopiedItems copyItem(const FileURL& from, const FileURL& to);
 // gone already counts as removed.
 void removeCopied(const FileURL& from, const CopiedItems& copied);
 
+// What a move killed between its copy and removeCopied left to remove:
+// when `copy` holds the like of the item at `original` and of everything
+// below it (links not followed: the same kind, a file the same bytes, a
+// link the same target, a device the same number; `copy` may hold more),
+// the items of `original` as removeCopied takes them, so that it removes
+// each only while it is still what was compared. nullopt when anything of
+// `original` has no like at `copy`. Reads every file of `original` and its
+// like; throws when a folder or file compared cannot be read.
+std::optional<CopiedItems> copiedLike(const FileURL& original, const FileURL& copy);
+
 // Removes an item and, for a folder, everything below it, never following a
 // link out of the tree. A missing item is an error (ENOENT).
 void removeItem(const FileURL& url);

@@ -32,9 +32,13 @@ enum class Step : std::uint8_t {
     // A moved item was put back while a move was being undone after a
     // failure; the count is the number put back so far.
     movedBack,
+    // An item copied across file systems is complete at its new place, just
+    // before what was copied is removed from where it was (removeCopied);
+    // the count is the number of such removals so far in the process.
+    removingCopied,
 };
 // One more than the last step: the number of steps.
-inline constexpr std::size_t stepCount = 5;
+inline constexpr std::size_t stepCount = 6;
 
 using Hook = void (*)(Step step, std::uint64_t count);
 
@@ -47,8 +51,9 @@ void reach(Step step, std::uint64_t count);
 // Reads of the disk that hang on a hung network mount: a test holds one at
 // such a read to show that nothing waits for it but its own job. Called
 // with the path just before a stat of it (exists, isDirectory,
-// isRegularFile, itemStatus) and before a folder is opened to list or walk
-// (openFolder, walkTree).
+// isRegularFile, itemStatus, Process::isExecutable, so each step of a
+// $PATH scan) and before a folder is opened to list or walk (openFolder,
+// walkTree).
 using ReadHook = void (*)(const char* path);
 
 // Installs `hook` (nullptr removes it). For tests only.

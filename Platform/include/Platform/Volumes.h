@@ -1,7 +1,10 @@
 #pragma once
 // Mounted volumes, as the file manager shows them: read from
-// /proc/self/mountinfo, with statvfs for read-only state and sysfs for
-// whether the backing disk is removable, ejectable or internal.
+// /proc/self/mountinfo, with sysfs for whether the backing disk is
+// removable, ejectable or internal. Nothing here touches a mount's own file
+// system (no statvfs, stat or open below a mount point), so listing the
+// volumes answers at once while a network share hangs or a FUSE daemon is
+// stopped: menus are built from this list.
 //
 // Errors: nothing throws; what cannot be read is left out (a malformed
 // mountinfo line, a flag sysfs does not tell), and an unreadable mountinfo
@@ -54,8 +57,8 @@ struct Volume {
 
 // The visible volumes of a mountinfo text, in mount order. A mount point
 // mounted over again is listed once, with what was mounted last. Read-only
-// state comes from statvfs when the mount point answers, else from the
-// mount options; removable, ejectable and internal come from the block
+// when the mount's options or its file system's options say "ro";
+// removable, ejectable and internal come from the block
 // device's entry below `sysRoot` (normally "/sys"), for a device-mapper
 // device (an encrypted drive) from the one device it stands on.
 std::vector<Volume> volumes(std::string_view mountInfo, const std::string& sysRoot = "/sys");

@@ -67,6 +67,14 @@ std::optional<std::string> applicationIdFrom(const std::optional<std::string>& g
 Rect frameFrom(Rect client, const std::vector<std::uint32_t>& wmFrameExtents,
                const std::vector<std::uint32_t>& toolkitShadowExtents);
 
+// Whether a compositing manager runs for the default screen of `display`
+// (empty: $DISPLAY), that is, whether a client owns the selection
+// _NET_WM_CM_S<screen>. Only then are translucent windows blended with what
+// lies behind them; without one their transparent pixels show black. False
+// when there is no X server there. Opens a connection of its own for the
+// one question.
+bool compositingManagerRunning(const std::string& display = {});
+
 class Desktop {
 public:
     // Connects to `display` (empty: $DISPLAY). Nothing when there is no X

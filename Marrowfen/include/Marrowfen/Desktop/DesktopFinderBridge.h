@@ -90,7 +90,8 @@ public:
     BridgeAvailability availability() const override;
     void frontFinderFolder(QObject* context, Completion<std::optional<Platform::FileURL>> done) override;
     void finderSelection(QObject* context, Completion<std::vector<Platform::FileURL>> done) override;
-    void showInFinder(const Platform::FileURL& folder, QObject* context, Completion<bool> done) override;
+    void showInFinder(const Platform::FileURL& folder, FolderLook look, QObject* context,
+                      Completion<bool> done) override;
     void startRenaming(const Platform::FileURL& item, QObject* context, Completion<bool> done) override;
     std::optional<RunningApp> finderApp() const override;
     bool isFinderFrontmost() const override;

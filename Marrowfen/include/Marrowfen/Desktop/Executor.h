@@ -14,6 +14,14 @@
 // when cancelled (`job.test()` is a stop test to pass on); a job cancelled
 // before its work started skips the work.
 //
+// Work that throws ends nothing but itself: the job hands the failure to
+// its `failed` step, when runThen() was given one, on the UI thread under
+// the same conditions as `done` (which then does not run); without one the
+// failure goes where its executor tells failures (reportFailuresTo: the
+// application's notice line), or to standard error where nobody set that.
+// Work that must report its own errors in its own words catches them and
+// returns them as its result; this is the net under everything else.
+//
 // The executors:
 // - ThreadExecutor: jobs on threads of its own, started as jobs need them
 //   (the application's reading executor, the file-work queue's workers, the
@@ -30,9 +38,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <type_traits>
 #include <utility>
 
@@ -43,6 +53,9 @@ public:
     // A job: runs off the UI thread, returns the continuation for the UI
     // thread (or nothing).
     using Job = std::function<std::function<void()>()>;
+    // Tells the failure of a job that has no `failed` step of its own: the
+    // text of what its work threw. Runs on the UI thread.
+    using FailureReport = std::function<void(const std::string& what)>;
 
     virtual ~Executor() = default;
 
@@ -50,6 +63,32 @@ public:
     // while `receiver` still exists (a null receiver: the continuation is
     // dropped). Call from the UI thread. runThen() is the way to call it.
     virtual void submit(QObject* receiver, Job job) = 0;
+
+    // Where failures go from now on, also those of jobs already submitted.
+    // UI thread.
+    void reportFailuresTo(FailureReport report) { *report_ = std::move(report); }
+    // The report, shared with the jobs, which may outlive this executor.
+    std::shared_ptr<const FailureReport> failureReport() const { return report_; }
+
+private:
+    std::shared_ptr<FailureReport> report_ = std::make_shared<FailureReport>();
+};
+
+// Why a job's work failed, as its `failed` step gets it.
+class JobFailure {
+public:
+    JobFailure(std::string what, std::shared_ptr<const Executor::FailureReport> report)
+        : what_(std::move(what)), report_(std::move(report)) {}
+
+    // The text of what the work threw.
+    const std::string& what() const { return what_; }
+    // Tells the failure where its executor tells failures (standard error
+    // where none was set). UI thread.
+    void report() const;
+
+private:
+    std::string what_;
+    std::shared_ptr<const Executor::FailureReport> report_;
 };
 
 // The handle of a job started by runThen(): cancelling it drops the job's
@@ -74,12 +113,14 @@ private:
 
 // `work()` (or `work(job)`) off the UI thread, then `done(result)` (or
 // `done()` for void work) on the UI thread, unless `receiver` is gone or the
-// returned job was cancelled by then. Call on the UI thread.
-template <class Work, class Done>
-Cancellable runThen(Executor& executor, QObject* receiver, Work work, Done done) {
+// returned job was cancelled by then; `failed(const JobFailure&)` instead of
+// `done` when the work threw. Call on the UI thread.
+template <class Work, class Done, class Failed>
+Cancellable runThen(Executor& executor, QObject* receiver, Work work, Done done, Failed failed) {
     constexpr bool takesJob = std::is_invocable_v<Work&, const Cancellable&>;
     Cancellable job;
-    executor.submit(receiver, [job, work = std::move(work), done = std::move(done)]() mutable -> std::function<void()> {
+    auto task = [job, work = std::move(work), done = std::move(done), failed = std::move(failed),
+                 report = executor.failureReport()]() mutable -> std::function<void()> {
         if (job.isCancelled()) return nullptr;
         const auto call = [&]() -> decltype(auto) {
             if constexpr (takesJob) {
@@ -89,19 +130,40 @@ Cancellable runThen(Executor& executor, QObject* receiver, Work work, Done done)
             }
         };
         using Result = decltype(call());
-        if constexpr (std::is_void_v<Result>) {
-            call();
-            return [job, done = std::move(done)]() mutable {
-                if (!job.isCancelled()) done();
-            };
-        } else {
-            auto result = std::make_shared<std::decay_t<Result>>(call());
-            return [job, done = std::move(done), result]() mutable {
-                if (!job.isCancelled()) done(std::move(*result));
-            };
+        std::string what;
+        try {
+            if constexpr (std::is_void_v<Result>) {
+                call();
+                return [job, done = std::move(done)]() mutable {
+                    if (!job.isCancelled()) done();
+                };
+            } else {
+                auto result = std::make_shared<std::decay_t<Result>>(call());
+                return [job, done = std::move(done), result]() mutable {
+                    if (!job.isCancelled()) done(std::move(*result));
+                };
+            }
+        } catch (const std::exception& error) {
+            what = error.what();
+        } catch (...) {
+            // Boundary of a job: its work runs at the edge of an executor's
+            // thread, which nothing may end. Nothing of the work is kept; the
+            // failure goes to the job's `failed` step on the UI thread.
+            what = "an unknown error";
         }
-    });
+        return [job, failed = std::move(failed), failure = JobFailure(std::move(what), std::move(report))]() mutable {
+            if (!job.isCancelled()) failed(std::as_const(failure));
+        };
+    };
+    executor.submit(receiver, std::move(task));
     return job;
+}
+
+// The same, a failure told where the executor tells failures.
+template <class Work, class Done>
+Cancellable runThen(Executor& executor, QObject* receiver, Work work, Done done) {
+    return runThen(executor, receiver, std::move(work), std::move(done),
+                   [](const JobFailure& failure) { failure.report(); });
 }
 
 // Jobs on threads of its own; continuations go back to the UI thread through
@@ -112,9 +174,12 @@ Cancellable runThen(Executor& executor, QObject* receiver, Work work, Done done)
 // executor that reads the disk room to grow past one stuck job or two.
 //
 // stop() and the destructor drop the jobs not yet started and wait for the
-// running ones: without end, or at most `endWait` when given, after which
-// jobs still running are left behind with their threads (they hold only what
-// they captured and a poster whose receiver is gone).
+// running ones: without end, or at most `endWait` when given (stopBy: until
+// a given moment), after which jobs still running are left behind with their
+// threads. Such a job holds only what it captured, which therefore must not
+// refer to anything its owner destroys: it shares what it uses (a layer it
+// calls through a shared pointer, state of its own), and its continuation
+// goes to a poster whose receiver is gone.
 class ThreadExecutor final : public Executor {
 public:
     explicit ThreadExecutor(int maxThreads = 4, std::optional<std::chrono::milliseconds> endWait = std::nullopt);
@@ -128,6 +193,9 @@ public:
     // Drops the jobs that have not started and waits for the running ones as
     // described above; later submits are dropped. Idempotent. UI thread.
     void stop();
+    // The same, waiting for the running jobs no later than `deadline`
+    // (whatever `endWait` says).
+    void stopBy(std::chrono::steady_clock::time_point deadline);
     // Blocks until every submitted job's work has finished (not their
     // continuations). For tests.
     void waitForIdle();

@@ -8,14 +8,17 @@
 //     (window object path → the locations of its tabs);
 //   - the views our extension saw inside GNOME Files (MarrowfenSync's
 //     ViewReport: each folder with its selected items, most recent first),
-//     and GNOME Files' own rename of an item, started by our extension;
+//     GNOME Files' own rename of an item, started by our extension, and the
+//     end of GNOME Files' cut, whose clipboard our extension empties;
 //   - org.freedesktop.FileManager1.ShowItems (the items selected in their
 //     folder's window);
 //   - a GNOME Files window's own action "open-location" (org.gtk.Actions on
 //     the window's object path), which makes that window go to a location;
 //   - Dolphin's instances (org.kde.dolphin-<pid>) and the interface of
 //     their window, /dolphin/Dolphin_1 org.kde.dolphin.MainWindow
-//     (isItemVisibleInAnyView, openFiles, activateWindow).
+//     (isItemVisibleInAnyView, openFiles, activateWindow);
+//   - our extension inside GNOME Files putting the application's text or cut
+//     on GNOME Files' clipboard (MarrowfenSync's FileManagerClipboard).
 // Locations travel as URI text, names percent-encoded, as the file managers
 // give them.
 //
@@ -25,6 +28,7 @@
 // the answer false or nothing.
 
 #include "MarrowfenSync/ViewReport.h"
+#include "Platform/FileURL.h"
 
 #include <QObject>
 
@@ -62,6 +66,12 @@ public:
     // file manager's own rename of the item at `itemURI`; true when it did.
     virtual void startRename(const std::string& busName, const std::string& itemURI, QObject* context,
                              std::function<void(bool)> done) = 0;
+    // Asks our extension inside the file manager at `busName` to empty its
+    // clipboard while it holds the file manager's own cut of exactly these
+    // items (URIs, in order); true when it did. A file manager that does not
+    // run is not started for it.
+    virtual void endCut(const std::string& busName, const std::vector<std::string>& itemURIs, QObject* context,
+                        std::function<void(bool)> done) = 0;
     // ShowItems with these URIs, sent to the connection `busName` (empty:
     // whoever owns org.freedesktop.FileManager1); true when it took the call.
     virtual void showItems(const std::string& busName, const std::vector<std::string>& uris, QObject* context,
@@ -82,6 +92,16 @@ public:
     // front; true when it took the call.
     virtual void dolphinShowItems(const std::string& busName, const std::vector<std::string>& uris, QObject* context,
                                   std::function<void(bool)> done) = 0;
+    // Asks our extension inside the file manager at `busName` to put `text`
+    // (its bytes as they are) on that file manager's clipboard, which it may
+    // set while one of its windows has the focus; true once the clipboard
+    // holds exactly that. The file manager is never started for it.
+    virtual void setClipboardText(const std::string& busName, const std::string& text, QObject* context,
+                                  std::function<void(bool)> done) = 0;
+    // The same for a cut of these items, marked as the file managers mark
+    // their own.
+    virtual void setClipboardCut(const std::string& busName, const std::vector<Platform::FileURL>& items,
+                                 QObject* context, std::function<void(bool)> done) = 0;
 };
 
 // Qt's session-bus connection (or the bus at `busAddress`).
@@ -103,6 +123,8 @@ public:
                         std::function<void(std::optional<std::vector<View>>)> done) override;
     void startRename(const std::string& busName, const std::string& itemURI, QObject* context,
                      std::function<void(bool)> done) override;
+    void endCut(const std::string& busName, const std::vector<std::string>& itemURIs, QObject* context,
+                std::function<void(bool)> done) override;
     void showItems(const std::string& busName, const std::vector<std::string>& uris, QObject* context,
                    std::function<void(bool)> done) override;
     void openLocation(const std::string& busName, const std::string& windowPath, const std::string& uri,
@@ -112,6 +134,10 @@ public:
                           std::function<void(bool)> done) override;
     void dolphinShowItems(const std::string& busName, const std::vector<std::string>& uris, QObject* context,
                           std::function<void(bool)> done) override;
+    void setClipboardText(const std::string& busName, const std::string& text, QObject* context,
+                          std::function<void(bool)> done) override;
+    void setClipboardCut(const std::string& busName, const std::vector<Platform::FileURL>& items, QObject* context,
+                         std::function<void(bool)> done) override;
 
 private:
     std::string busAddress_;

@@ -100,6 +100,11 @@ struct BridgeAvailability {
     friend bool operator==(const BridgeAvailability&, const BridgeAvailability&) = default;
 };
 
+// What the caller's look at a folder's path found, made off the UI thread
+// just before it asks for the folder to be shown: the bridge goes by it and
+// does not look again.
+enum class FolderLook { folder, notFolder };
+
 class FinderBridge {
 public:
     template <class T>
@@ -113,8 +118,10 @@ public:
 
     virtual void frontFinderFolder(QObject* context, Completion<std::optional<Platform::FileURL>> done) = 0;
     virtual void finderSelection(QObject* context, Completion<std::vector<Platform::FileURL>> done) = 0;
-    // true when the file manager took the folder.
-    virtual void showInFinder(const Platform::FileURL& folder, QObject* context, Completion<bool> done) = 0;
+    // true when the file manager took the folder; false without asking it
+    // for a path the caller found no folder at (`look`).
+    virtual void showInFinder(const Platform::FileURL& folder, FolderLook look, QObject* context,
+                              Completion<bool> done) = 0;
     // Starts the file manager's own rename of `item`, only while the view
     // the user worked in last selected exactly that item; true when a rename
     // started. Where availability().renameAction is false: false.

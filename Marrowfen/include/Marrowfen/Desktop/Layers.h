@@ -4,6 +4,11 @@
 // SystemLayers (SystemLayers.h) owns the system forms; the application
 // object owns one for its life. Tests build theirs with FakeLayers
 // (Marrowfen/doubles/FakeLayers.h).
+//
+// The layers that jobs on the reading executor call (the login item's
+// status and changes, the extension's registration with the settings'
+// writes) are shared with those jobs: quitting may leave such a job behind,
+// still running, and what it calls must outlive it.
 
 #include "Marrowfen/Desktop/AccessibilityTrust.h"
 #include "Marrowfen/Desktop/AlertPresenter.h"
@@ -26,6 +31,8 @@
 #include "Marrowfen/Desktop/Workspace.h"
 #include "Marrowfen/Desktop/FinderBridge.h"
 
+#include <memory>
+
 namespace Marrowfen {
 
 struct Layers {
@@ -36,7 +43,7 @@ struct Layers {
     AlertPresenter& alerts;
     AppActivation& activation;
     WindowOpener& windowOpener;
-    LoginItems& loginItems;
+    std::shared_ptr<LoginItems> loginItems;
     Trash& trash;
     FileManagerBus& fileManagers;
     RunningApps& runningApps;
@@ -46,7 +53,7 @@ struct Layers {
     FocusInspector& focus;
     KeyPoster& keyPoster;
     CommandReceiver& commands;
-    ExtensionRegistry& extensionRegistry;
+    std::shared_ptr<ExtensionRegistry> extensionRegistry;
     Beep& beep;
     FinderBridge& finder;  // the bridge over the layers above
 };

@@ -9,18 +9,27 @@
 // anyone else; a pending cut compares it to see whether the pasteboard
 // changed since. `outsideChanges` tells its observers of every change made
 // by anyone else, so a cut the file manager marks on the clipboard is seen
-// as it happens.
+// as it happens, and `ownWrites` of every write made through this object.
+//
+// A write returns before the desktop has answered it: on Wayland only the
+// client with the keyboard focus may set the clipboard (mutter cancels the
+// offer of any other), and a request whose input serial is not newer than
+// the clipboard's is dropped without a word (mutter and weston). mayWrite()
+// says whether this application may write now; confirmWrite() says whether
+// the latest write really holds the clipboard.
 
 #include "Marrowfen/base/Observable.h"
 #include "Platform/FileURL.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 class QClipboard;
+class QObject;
 
 namespace Marrowfen {
 
@@ -47,9 +56,22 @@ public:
     // such cut.
     virtual std::vector<Platform::FileURL> markedCut() const = 0;
 
+    // Whether this application may set the clipboard now. Default: yes.
+    virtual bool mayWrite() const { return true; }
+    // Whether the clipboard holds what the latest write through this object
+    // put there, once the desktop has answered that write: `done` gets the
+    // answer on the UI thread, maybe before this returns, while `context`
+    // lives. A refused write, a newer write, a change by another program or
+    // no answer in time is no. Default: no (a pasteboard that cannot tell
+    // never reports a write as taken).
+    virtual void confirmWrite(QObject* context, std::function<void(bool)> done);
+
     // Counts the changes made by anyone else; each one notifies, on the UI
     // thread, once the change is known.
     Observable<std::uint64_t> outsideChanges{0};
+    // Counts the writes made through this object; each one notifies once
+    // the new contents are in place.
+    Observable<std::uint64_t> ownWrites{0};
 };
 
 // "text/uri-list" bytes for these URLs (CRLF after each line), and back.
@@ -68,6 +90,14 @@ std::optional<std::vector<Platform::FileURL>> fileManagerCut(const std::optional
 // QClipboard's clipboard mode. Changes seen through QClipboard::dataChanged
 // that this object did not write count as outside changes. Use on the UI
 // thread.
+//
+// On Wayland it may write while one of the application's windows has the
+// focus; a write is taken once the compositor has answered it with the new
+// selection while this object still owns it (the protocol sends it to the
+// focused client), refused when the compositor cancels it or another
+// selection comes, and not taken when no answer comes within
+// waylandAnswerLimitMs. Elsewhere (X11) it may always write, and a write is
+// taken when the clipboard gives back what was written.
 class SystemPasteboard final : public Pasteboard {
 public:
     SystemPasteboard();
@@ -79,6 +109,10 @@ public:
     void writeFileURLs(const std::vector<Platform::FileURL>& urls) override;
     std::vector<Platform::FileURL> fileURLs() const override;
     std::vector<Platform::FileURL> markedCut() const override;
+    bool mayWrite() const override;
+    void confirmWrite(QObject* context, std::function<void(bool)> done) override;
+
+    static constexpr int waylandAnswerLimitMs = 2000;
 
 private:
     struct Watch;

@@ -74,18 +74,25 @@ public:
     virtual std::optional<ScreenPoint> pointer() const = 0;
     // The conversion to Qt coordinates of this desktop.
     virtual DesktopFrame frame() const = 0;
+    // Whether the screens blend translucent windows with what lies behind
+    // them: a Wayland compositor always does; on X11 only a compositing
+    // manager does, and without one a window's transparent pixels show
+    // black. Asked afresh, as a compositing manager may start or stop.
+    virtual bool blendsWindows() const = 0;
 
     // The screen the user works on: the one under the pointer, else the
     // primary; none without screens.
     std::optional<Screen> main() const;
 };
 
-// QGuiApplication's screens and QCursor's position.
+// QGuiApplication's screens and QCursor's position; on X11 (Qt's "xcb"
+// platform) the X server says whether a compositing manager runs.
 class QtScreens final : public Screens {
 public:
     std::vector<Screen> screens() const override;
     std::optional<ScreenPoint> pointer() const override;
     DesktopFrame frame() const override;
+    bool blendsWindows() const override;
 };
 
 }  // namespace Marrowfen

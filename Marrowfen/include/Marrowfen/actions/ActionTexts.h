@@ -3,6 +3,7 @@
 // from plain values. Counts are plain decimal digits; names are last path
 // components in curly quotes.
 
+#include "Marrowfen/model/NoticeKind.h"
 #include "MarrowfenKit/Move.h"
 #include "MarrowfenKit/Quarantine.h"
 #include "Platform/FileURL.h"
@@ -25,6 +26,10 @@ std::size_t keptBothCount(const std::vector<MarrowfenKit::Move>& moves);
 
 // "Cut “a.txt”." / "Cut 3 items."
 std::string cutNotice(const std::vector<Platform::FileURL>& items);
+// The Cut when the clipboard did not take the items: "Cut “a.txt”, but only
+// the window in front may set the clipboard: move it with Paste Cut Items
+// Here." (several: "Cut 3 items, …: move them with …").
+std::string cutRefusedNotice(const std::vector<Platform::FileURL>& items);
 // "Nothing is cut. Select files in the file manager and press Ctrl+X (or
 // use Cut in this menu) first."
 std::string nothingCutNotice();
@@ -36,6 +41,10 @@ std::string pasteNotice(std::size_t moves, std::size_t keptBoth);
 
 // "Copied: <text>" for one path, "Copied <n> paths." for several.
 std::string copyPathNotice(std::size_t count, const std::string& text);
+// Copy Path when the clipboard did not take the text: "Couldn't copy: only
+// the window in front may set the clipboard. Choose Copy as Path in the file
+// manager's menu instead."
+std::string copyRefusedNotice();
 
 // The date as the unblock confirmation shows it.
 using DateFormatter = std::function<std::string(std::chrono::sys_seconds)>;
@@ -70,6 +79,7 @@ std::string transferTitle(bool move, std::size_t count, const std::string& destN
 // How a finished copy or move is reported: a notice, or an alert.
 struct TransferReport {
     std::optional<std::string> notice;
+    NoticeKind noticeKind = NoticeKind::success;
     std::optional<std::string> alertMessage;
     std::optional<std::string> alertInformative;
 

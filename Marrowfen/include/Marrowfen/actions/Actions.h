@@ -104,10 +104,15 @@ public:
     // whatever the outcome).
     void pasteHere(const Platform::FileURL& folder,
                    MarrowfenKit::CommandOrigin origin = MarrowfenKit::CommandOrigin::unknown);
-    // The paths in the style onto the pasteboard as text, and a notice;
-    // nothing at all for no URLs.
+    // The paths in the style onto the clipboard as text, through the client
+    // that may write it (ClipboardWrite.h), then a notice: "Copied…" once the
+    // clipboard holds the text, else a refusal that says how to copy
+    // instead. Nothing at all for no URLs.
     void copyPaths(const std::vector<Platform::FileURL>& urls, MarrowfenKit::PathStyle style);
-    // Opens the folder in the configured terminal (or the system one).
+    // Opens the folder in the configured terminal (or the system one); a
+    // terminal that does not start, or ends right after it started with a
+    // failure (terminalStartWindow), gets the alert "Couldn't open <title>"
+    // with the reason.
     void openTerminal(const Platform::FileURL& folder);
     // Asks, then removes the download mark from the items and everything
     // inside them.
@@ -119,7 +124,8 @@ public:
     // once the work is queued or handed over.
     void sendTo(const MarrowfenKit::SendTarget& target, const std::vector<Platform::FileURL>& items, bool alternate,
                 MarrowfenKit::CommandOrigin origin = MarrowfenKit::CommandOrigin::unknown);
-    // Hands the items to the service, or says why it cannot take them.
+    // Hands the items to the service, or says why it cannot take them; the
+    // service's check of the items runs on the reading executor first.
     void share(SharingService service, const std::vector<Platform::FileURL>& items, const std::string& reason);
     // The end of a Send To copy or move: records, then reports.
     void finishTransfer(bool move, const std::vector<MarrowfenKit::Move>& moves,

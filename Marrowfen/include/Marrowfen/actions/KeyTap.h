@@ -39,13 +39,29 @@
 // reports GNOME Files' cut and its end instead (fileManagerCut). The
 // context menu's Cut writes the same marks, and the tap's own writes are not
 // seen as another program's, so that cut is recorded once.
+//
+// Such a cut ends once. When Paste Cut Items Here takes it (takeForPaste),
+// the clipboard content it came from is used up: shown again (a Wayland
+// client is handed the clipboard anew whenever it gets the focus) or
+// reported again, it is no cut, until the clipboard is seen holding anything
+// else, this program writes it, or our extension reports that GNOME Files
+// cut anew after its cut ended; and our extension inside GNOME Files
+// empties GNOME Files' clipboard while it still holds exactly that cut, as
+// GNOME Files does after pasting its own cut. And a reported cut that
+// arrives while this program's own write is the newest content it knows of
+// replaced that write: the news that the write left the clipboard, which
+// may come after the report, does not end that cut.
 
 #include "MarrowfenKit/CutPasteMachine.h"
 #include "Platform/FileURL.h"
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
+
+class QObject;
 
 namespace Marrowfen {
 
@@ -81,11 +97,21 @@ public:
     bool start();
     // Removes the tap, drops the pending cut, sync().
     void stop();
-    // The context menu's Cut: the URLs onto the pasteboard, then pending.
-    void cut(const std::vector<Platform::FileURL>& urls);
+    // The context menu's Cut: the URLs onto the clipboard, through the
+    // client that may write it (ClipboardWrite.h), and pending at once, so
+    // that Paste Cut Items Here moves them whatever the clipboard did.
+    // `written` says, on the UI thread while `context` lives, whether the
+    // clipboard took them.
+    void cut(const std::vector<Platform::FileURL>& urls, QObject* context = nullptr,
+             std::function<void(bool)> written = {});
     // Cancel Cut (the menu's item, the cut display's button): the machine
     // emptied, then sync().
     void cancelCut();
+    // Paste Cut Items Here: the pending cut taken out of the machine (as
+    // CutPasteMachine::takeForMove), then sync(). The content of a cut that
+    // another program put on the clipboard is used up, and GNOME Files is
+    // asked to empty its cut (above).
+    std::optional<MarrowfenKit::PendingCut> takeForPaste();
     // The file manager reported its own cut (our extension inside GNOME
     // Files, where the clipboard cannot be watched from here): its items
     // become the pending cut, as a cut seen on the clipboard does; an empty

@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -37,6 +38,9 @@ struct AppHooks {
     std::function<void(const MarrowfenKit::FinderCommand&, MarrowfenKit::CommandOrigin)> perform;
     // A report of the file manager's own cut (from our extension inside it).
     std::function<void(const MarrowfenKit::FileManagerCut::Report&)> fileManagerCut;
+    // At quit, once the settings are written: the reading executor stops,
+    // waiting for its running jobs no later than the moment given.
+    std::function<void(std::chrono::steady_clock::time_point)> stopReading;
 };
 
 class AppDelegate final : public QObject {
@@ -46,6 +50,9 @@ public:
     // How long after the last regular window closed the application goes
     // back to the tray only.
     static constexpr std::chrono::milliseconds closedWindowDelay{150};
+    // The longest the quit waits, after the running file job, for work
+    // stuck in the kernel: the settings' write and the reading executor.
+    static constexpr std::chrono::milliseconds quitWait{2000};
 
     // `commands` delivers the command channel's messages.
     AppDelegate(AppModel& model, Layers& layers, CommandReceiver& commands, AppHooks hooks);
@@ -75,7 +82,8 @@ public:
     // The quit: the key tap stopped, the file work shut down (the running
     // job finishes; waiting ones are dropped, and when there were any the
     // last notice and a line on standard error say how many), then the
-    // settings written. Runs once.
+    // settings written and the reading executor stopped, the two within
+    // `quitWait`. Runs once.
     void applicationWillTerminate();
     // "Quit with <n> file job(s) still waiting; they were not done."
     static std::string droppedWorkNotice(int dropped);

@@ -59,9 +59,11 @@
 namespace Marrowfen {
 
 // The delegate's hooks as the application binds them: the model's start,
-// `startUpdater`, the key tap's stop, and every command from the channel
-// performed by the actions.
-AppHooks applicationHooks(AppModel& model, KeyTap& keyTap, Actions& actions, std::function<void()> startUpdater);
+// `startUpdater`, the key tap's stop, every command from the channel
+// performed by the actions, and at quit the stop of `reading` (none: no
+// stop).
+AppHooks applicationHooks(AppModel& model, KeyTap& keyTap, Actions& actions, std::function<void()> startUpdater,
+                          ThreadExecutor* reading = nullptr);
 
 class Application {
 public:
@@ -106,8 +108,10 @@ private:
     // panel's listings and its Return, the size panel's measurements and
     // icons, the rename preview's checks, …), on threads apart from the
     // file-work queue's. It grows past jobs stuck on a hung mount, and such a
-    // job delays quitting by at most two seconds.
-    ThreadExecutor reading_{readingThreads, std::chrono::seconds(2)};
+    // job delays quitting by at most two seconds (the quit stops it with the
+    // settings' write within that time, AppDelegate::quitWait); a job still
+    // stuck then is left behind, sharing what it uses (Executor.h).
+    ThreadExecutor reading_{readingThreads, AppDelegate::quitWait};
     GoToPanel goTo_;
     CutHUD cutHUD_;
     SizePanel sizePanel_;

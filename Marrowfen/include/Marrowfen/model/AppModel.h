@@ -5,6 +5,10 @@
 // history, the notice line, the file-work queue and the batch-rename model.
 // UI thread only.
 //
+// A job on the file-work queue or the reading executor whose work fails
+// without telling its failure itself (Executor.h) is told in the notice
+// line and on standard error.
+//
 // Timed work goes through the Scheduler layer: the save 0.4 s after the last
 // settings change (written off the UI thread, SettingsWrites.h), the notice
 // cleared 8 s after the latest notice (a held notice stays until it was
@@ -19,6 +23,7 @@
 #include "Marrowfen/work/FileWork.h"
 #include "Marrowfen/Desktop/FinderBridge.h"
 #include "Marrowfen/base/Observable.h"
+#include "Marrowfen/model/NoticeKind.h"
 #include "Marrowfen/model/Pane.h"
 #include "Marrowfen/model/Permission.h"
 #include "Marrowfen/model/RenameModel.h"
@@ -33,6 +38,7 @@
 
 #include <QObject>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,13 +47,6 @@ namespace Marrowfen {
 
 struct Layers;
 struct PanelServices;
-
-// How the notice line is marked where it shows.
-enum class NoticeMark { success, none };
-
-// Whether a save returns at once, the settings written on the reading
-// executor, or once they are written (when quitting).
-enum class SaveWait { background, untilWritten };
 
 class AppModel {
 public:
@@ -85,9 +84,9 @@ public:
     Observable<std::optional<MarrowfenKit::PendingCut>> cut;  // mirror of the key tap's pending cut
     UndoHistory undo;                                         // every change notifies
     Observable<std::optional<std::string>> lastNotice;
-    // Whether the notice carries the success mark: every notice does but
-    // one that holds a held notice (holdNotice).
-    Observable<NoticeMark> noticeMark{NoticeMark::success};
+    // What the notice line reports, which decides its mark: the kind its
+    // notice was posted with, or the gravest of the notices it joins.
+    Observable<NoticeKind> noticeKind{NoticeKind::success};
     // Whether this system has each permission at all (read with the rest).
     Observable<bool> accessibilityAvailable{false};
     Observable<bool> extensionAvailable{false};
@@ -135,18 +134,25 @@ public:
     // Writes `config` to `file` now, and the file managers' menus that show
     // the settings; a failure becomes the notice "Couldn't save settings:
     // <description>". Nothing is written over a settings file that did not
-    // read cleanly until its bytes are kept. In the background the write
-    // runs on the reading executor and is told on the UI thread.
-    void saveNow(SaveWait wait = SaveWait::background);
-    // Shows the notice and clears it 8 s later, unless a newer one came.
-    void notice(const std::string& text);
+    // read cleanly until its bytes are kept. The write runs on the reading
+    // executor and is told on the UI thread.
+    void saveNow();
+    // The same, written here on the UI thread before it returns (the quit),
+    // waiting for an earlier write still running no later than `deadline`;
+    // a failure is also written to standard error, as nobody may see the
+    // notice line any more.
+    void saveBefore(std::chrono::steady_clock::time_point deadline);
+    // Shows the notice, of the kind it is, and clears it 8 s later, unless
+    // a newer one came.
+    void notice(const std::string& text, NoticeKind kind);
     // Shows `text` after the notice that is showing, or alone when none is.
-    void addNotice(const std::string& text);
-    // Shows `text` after the notice that is showing, without the success
-    // mark, and keeps it until noticeSeen(): what the recovery of killed
-    // work did, which may be told while nobody looks (an application
-    // started into the tray at login). Newer notices show after it.
-    void holdNotice(const std::string& text);
+    void addNotice(const std::string& text, NoticeKind kind);
+    // Shows `text` after the notice that is showing and keeps it until
+    // noticeSeen(): what the recovery of killed work did, which may be told
+    // while nobody looks (an application started into the tray at login).
+    // Newer notices show after it, and the line keeps the gravest kind of
+    // what it shows.
+    void holdNotice(const std::string& text, NoticeKind kind);
     // The tray menu or the main window was opened: held notices clear 8 s
     // later (or with the next notice) like any other.
     void noticeSeen();
@@ -192,6 +198,10 @@ public:
     // Receives results of this model's background work while it lives.
     QObject* context() const { return context_.get(); }
 
+    // The notice for a job on the model's executors that failed without
+    // telling its failure itself: "Something went wrong: <what>".
+    static std::string jobFailedNotice(const std::string& what);
+
 private:
     void loadSettings();
     void recoverInterruptedWork();
@@ -211,6 +221,7 @@ private:
     ScheduledTask permissionTask_;
     ScheduledTask noticeTask_;
     std::string held_;  // the held notices not seen yet
+    NoticeKind heldKind_ = NoticeKind::success;
 };
 
 }  // namespace Marrowfen

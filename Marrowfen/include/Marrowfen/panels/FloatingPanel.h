@@ -3,18 +3,19 @@
 // taking the keyboard or activating the application, so the file manager
 // stays in front and keeps its keys: the cut display and the size panel.
 //
-// It is a frameless, translucent tool window that stays on top, does not
-// accept focus and is shown without activation; its buttons never take
-// focus. present() sizes it to its content and puts it at the bottom centre
-// of the screen under the pointer.
+// It is a frameless, rounded tool window (RoundedWindow) that stays on top,
+// does not accept focus and is shown without activation; its buttons never
+// take focus. present() sizes it to its content and puts it at the bottom
+// centre of the screen under the pointer, in the form the screens can show
+// (opaque and cut to its shape where they blend no windows).
 
-#include <QWidget>
+#include "Marrowfen/widgets/RoundedWindow.h"
 
 namespace Marrowfen {
 
 class Screens;
 
-class FloatingPanel : public QWidget {
+class FloatingPanel : public RoundedWindow {
     Q_OBJECT
 
 public:

@@ -24,6 +24,8 @@
 #include "Marrowfen/model/PanelServices.h"
 #endif
 
+#include "Marrowfen/widgets/RoundedWindow.h"
+
 #include <QObject>
 #include <QWidget>
 
@@ -44,10 +46,11 @@ class GoToPanel final : public QObject, public GoToPanelService {
 
 public:
     // The panel window: a frameless tool window on top of the others, with a
-    // transparent background around the view's rounded shape. It takes the
-    // keyboard; losing it again after it had it since being shown, or
-    // Escape reaching it, closes the panel.
-    class KeyPanel : public QWidget {
+    // transparent background around the view's rounded shape where the
+    // screens blend windows, else opaque and cut to that shape
+    // (RoundedWindow). It takes the keyboard; losing it again after it had it
+    // since being shown, or Escape reaching it, closes the panel.
+    class KeyPanel : public RoundedWindow {
     public:
         explicit KeyPanel(GoToPanel& owner);
 

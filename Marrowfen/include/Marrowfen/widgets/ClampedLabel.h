@@ -28,6 +28,8 @@ public:
     // The lines drawn at the current width.
     QStringList lines() const { return linesFor(width()); }
     QStringList linesFor(int width) const;
+    // Whether the lines at `width` show less than the whole text.
+    bool isCutAt(int width) const;
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;

@@ -44,7 +44,9 @@ enum class Colour {
     orange,     // warnings and the pending cut
     green,      // finished steps
     separator,  // dividers and the outlines of panels
-    material,   // the background of floating panels
+    material,   // the background of floating panels: opaque, as nothing here
+                // blurs what lies behind a window, and text behind a
+                // translucent one would show through
 };
 
 // A colour of the palette of the running application (primary, secondary

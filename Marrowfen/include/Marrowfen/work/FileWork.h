@@ -12,7 +12,9 @@
 //
 // The queue never throws, and nothing here catches: a job catches its own
 // failures and hands them to its continuation as its result, which reports
-// them (an alert, the notice line, the rename window's message).
+// them (an alert, the notice line, the rename window's message). What a job
+// does not catch is runThen()'s to report (Executor.h), and the queue goes
+// on with the next job.
 
 #include "Marrowfen/Desktop/Executor.h"
 #include "Marrowfen/base/Observable.h"

@@ -16,6 +16,8 @@ public:
                         std::function<void(std::optional<std::vector<View>>)> done) override;
     void startRename(const std::string& busName, const std::string& itemURI, QObject* context,
                      std::function<void(bool)> done) override;
+    void endCut(const std::string& busName, const std::vector<std::string>& itemURIs, QObject* context,
+                std::function<void(bool)> done) override;
     void showItems(const std::string& busName, const std::vector<std::string>& uris, QObject* context,
                    std::function<void(bool)> done) override;
     // A window `locations` lists goes there at once (unless showSucceeds is
@@ -27,10 +29,17 @@ public:
                           std::function<void(bool)> done) override;
     void dolphinShowItems(const std::string& busName, const std::vector<std::string>& uris, QObject* context,
                           std::function<void(bool)> done) override;
+    // Answer clipboardWritten.
+    void setClipboardText(const std::string& busName, const std::string& text, QObject* context,
+                          std::function<void(bool)> done) override;
+    void setClipboardCut(const std::string& busName, const std::vector<Platform::FileURL>& items, QObject* context,
+                         std::function<void(bool)> done) override;
 
     bool available = true;
     bool renameStarts = true;
+    bool cutEnds = true;
     bool showSucceeds = true;
+    bool clipboardWritten = true;
     std::optional<WindowLocations> locations;
     std::optional<std::vector<View>> views;
 
@@ -40,7 +49,9 @@ public:
     std::vector<std::vector<std::string>> shown;  // the URIs of each ShowFolders
     std::vector<std::string> asked;  // "windowLocations <bus>", "extensionViews <bus>", "startRename <bus> <uri>"
     // The other calls, each as its words: "showItems <bus or -> <uri>…",
-    // "openLocation <bus> <window> <uri>", "dolphinShowItems <bus> <uri>…".
+    // "openLocation <bus> <window> <uri>", "dolphinShowItems <bus> <uri>…",
+    // "setClipboardText <bus> <text>", "setClipboardCut <bus> <path>…",
+    // "endCut <bus> <uri>…".
     std::vector<std::string> calls;
 };
 

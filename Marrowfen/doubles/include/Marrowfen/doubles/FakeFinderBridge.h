@@ -31,7 +31,7 @@ public:
         calls.emplace_back("finderSelection");
         answer(context, [done = std::move(done), items = selection] { done(items); });
     }
-    void showInFinder(const Platform::FileURL& folder, QObject* context, Completion<bool> done) override {
+    void showInFinder(const Platform::FileURL& folder, FolderLook, QObject* context, Completion<bool> done) override {
         calls.emplace_back("showInFinder");
         shownFolders.push_back(folder);
         answer(context, [done = std::move(done), ok = showSucceeds] { done(ok); });

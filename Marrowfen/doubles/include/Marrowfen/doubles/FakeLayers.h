@@ -25,6 +25,8 @@
 #include "Marrowfen/doubles/ManualExecutor.h"
 #include "Marrowfen/doubles/ManualScheduler.h"
 
+#include <memory>
+
 namespace Marrowfen {
 
 class FakeLayers {
@@ -42,7 +44,8 @@ public:
     FakeAlertPresenter alerts;
     FakeAppActivation activation;
     FakeWindowOpener windowOpener;
-    FakeLoginItems loginItems;
+    // Shared, as the layers share them with background jobs.
+    std::shared_ptr<FakeLoginItems> loginItems = std::make_shared<FakeLoginItems>();
     FakeTrash trash;
     FakeFileManagerBus fileManagers;
     FakeRunningApps runningApps;
@@ -52,7 +55,7 @@ public:
     FakeFocusInspector focus;
     FakeKeyPoster keyPoster;
     FakeCommandReceiver commands;
-    FakeExtensionRegistry extensionRegistry;
+    std::shared_ptr<FakeExtensionRegistry> extensionRegistry = std::make_shared<FakeExtensionRegistry>();
     FakeBeep beep;
     FakeFinderBridge finder;
 

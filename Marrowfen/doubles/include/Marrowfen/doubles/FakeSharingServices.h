@@ -8,16 +8,20 @@
 
 namespace Marrowfen {
 
-// Which services can take items is set by the test; every hand-over is
-// logged, with what it runs on a later refusal.
+// Which services can take items is set by the test (and read when a check
+// is made); every hand-over is logged, with what it runs on a later refusal.
 class FakeSharingServices final : public SharingServices {
 public:
-    bool canPerform(SharingService service, const std::vector<Platform::FileURL>&) override {
-        return service == SharingService::composeEmail ? mailAvailable : airDropAvailable;
+    Check check(SharingService service, std::vector<Platform::FileURL>) override {
+        const bool available = service == SharingService::composeEmail ? mailAvailable : airDropAvailable;
+        return [service, available]() -> std::optional<SharingOffer> {
+            if (!available) return std::nullopt;
+            return SharingOffer{service, "fake"};
+        };
     }
-    bool perform(SharingService service, const std::vector<Platform::FileURL>& items, QObject*,
+    bool perform(const SharingOffer& offer, const std::vector<Platform::FileURL>& items, QObject*,
                  std::function<void()> refused) override {
-        performed.emplace_back(service, items);
+        performed.emplace_back(offer.service, items);
         lastRefusal = std::move(refused);
         return true;
     }
