@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <exception>
 #include <fcntl.h>
 #include <mutex>
@@ -129,12 +130,15 @@ struct File {
 
 struct ParallelDeflate::State {
     int folderFd;
-    // The files in archive order, made in chunks so that adding one seldom
-    // allocates (a file never moves once made).
-    std::vector<File*> files;
-    std::vector<std::unique_ptr<File[]>> chunks;
+    // The files in archive order from the first the writer has not finished,
+    // made in chunks so that adding one seldom allocates (a file never moves
+    // once made); a chunk is freed once the writer has finished its files.
+    // Only the writer's thread adds and frees chunks, under the lock.
+    std::deque<std::unique_ptr<File[]>> chunks;
     static constexpr std::size_t chunkSize = 256;
+    std::size_t firstChunk = 0;         // the number of chunks freed
     std::size_t chunkUsed = chunkSize;  // files made in the last chunk
+    std::size_t added = 0;              // files added, under the lock
     std::mutex mutex;
     std::condition_variable work;   // threads waiting for a file or for room in the window
     std::condition_variable ready;  // the writer waiting for a block
@@ -149,6 +153,8 @@ struct ParallelDeflate::State {
     std::vector<std::thread> threads;
     BufferPool pool;
 
+    // File `index`, not yet finished by the writer.
+    File& at(std::size_t index) { return chunks[index / chunkSize - firstChunk][index % chunkSize]; }
     void run();
     void compress(File& file, std::size_t index, BlockDeflater& deflater, ShrinkScreen& screen);
     void open(File& file);
@@ -165,19 +171,19 @@ void ParallelDeflate::State::run() {
         {
             std::unique_lock lock(mutex);
             for (;;) {
-                if (stopping || (finished && nextFile == files.size())) return;
-                if (nextFile == files.size()) {
+                if (stopping || (finished && nextFile == added)) return;
+                if (nextFile == added) {
                     work.wait(lock);
                     continue;
                 }
-                const std::size_t charge = files[nextFile]->charge(nextBlock);
+                const std::size_t charge = at(nextFile).charge(nextBlock);
                 if (inFlight == 0 || inFlight + charge <= window) {
                     inFlight += charge;
                     break;
                 }
                 work.wait(lock);
             }
-            file = files[nextFile];
+            file = &at(nextFile);
             index = nextBlock;
             --unclaimed;
             if (++nextBlock == file->blockCount) {
@@ -185,7 +191,7 @@ void ParallelDeflate::State::run() {
                 nextBlock = 0;
             }
             // Room for more: the next waiting thread takes it.
-            if (inFlight < window && nextFile < files.size()) work.notify_one();
+            if (inFlight < window && nextFile < added) work.notify_one();
         }
         try {
             compress(*file, index, deflater, screen);
@@ -295,9 +301,11 @@ std::size_t ParallelDeflate::add(DeflateInput input) {
     State& state = *state_;
     // The file's place, in a new chunk when the last is full. Only the
     // writer's thread makes them, and no other sees the file before it is
-    // in the list.
+    // counted as added.
     if (state.chunkUsed == State::chunkSize) {
-        state.chunks.emplace_back(new File[State::chunkSize]);
+        std::unique_ptr<File[]> chunk(new File[State::chunkSize]);
+        std::lock_guard lock(state.mutex);
+        state.chunks.push_back(std::move(chunk));
         state.chunkUsed = 0;
     }
     File* file = &state.chunks.back()[state.chunkUsed++];
@@ -308,9 +316,8 @@ std::size_t ParallelDeflate::add(DeflateInput input) {
     {
         std::lock_guard lock(state.mutex);
         blocks = state.blocks += file->blockCount;
-        index = state.files.size();
-        state.files.push_back(file);
-        const File& first = *state.files[state.nextFile];
+        index = state.added++;
+        const File& first = state.at(state.nextFile);
         const std::size_t charge = first.charge(state.nextBlock);
         wake = (state.unclaimed += file->blockCount) >= wakeBatch &&
                (state.inFlight == 0 || state.inFlight + charge <= window);
@@ -354,8 +361,8 @@ ParallelDeflate::~ParallelDeflate() {
 
 std::string_view ParallelDeflate::next(std::size_t index) {
     State& state = *state_;
-    File& file = *state.files[index];
     std::unique_lock lock(state.mutex);
+    File& file = state.at(index);
     for (;;) {
         if (file.taken > 0) {
             // The writer is done with the block it took last.
@@ -390,10 +397,20 @@ std::string_view ParallelDeflate::next(std::size_t index) {
     }
 }
 
-DeflateOutcome ParallelDeflate::outcome(std::size_t index) const {
-    std::lock_guard lock(state_->mutex);
-    const File& file = *state_->files[index];
-    return {file.crc, file.form == Form::stored};
+DeflateOutcome ParallelDeflate::finishFile(std::size_t index) {
+    State& state = *state_;
+    std::unique_ptr<File[]> done;
+    std::lock_guard lock(state.mutex);
+    const File& file = state.at(index);
+    const DeflateOutcome outcome{file.crc, file.form == Form::stored};
+    // The last file of its chunk: no thread has anything left in the chunk
+    // (every block of its files was taken by the writer).
+    if (index % State::chunkSize == State::chunkSize - 1) {
+        done = std::move(state.chunks.front());
+        state.chunks.pop_front();
+        ++state.firstChunk;
+    }
+    return outcome;
 }
 
 std::uint64_t ParallelDeflate::windowCost(std::uint64_t size) {
@@ -408,7 +425,7 @@ std::uint64_t ParallelDeflate::largestData(std::uint64_t size) {
 
 const DeflateInput& ParallelDeflate::input(std::size_t index) const {
     std::lock_guard lock(state_->mutex);
-    return state_->files[index]->input;
+    return state_->at(index).input;
 }
 
 }  // namespace Platform::ZipWriter

@@ -17,8 +17,9 @@
 // added until there are as many as asked, so a small archive starts few.
 // The threads run ahead of the writer by at most a fixed amount of input,
 // so memory stays bounded however large the archive; the writer takes each
-// file's blocks in order and frees them as it goes. Files are added and
-// taken on one thread, the writer's.
+// file's blocks in order and frees them as it goes, and a file is forgotten
+// once the writer has finished it. Files are added and taken on one thread,
+// the writer's.
 //
 // A file is opened below the archived folder without following any
 // symbolic link, and must still be the regular file of the size the listing
@@ -73,9 +74,11 @@ public:
     // last piece. Valid until the next call. Files are taken one after the
     // other in the order given. Throws the file's error.
     std::string_view next(std::size_t index);
-    // After the last piece of file `index`.
-    DeflateOutcome outcome(std::size_t index) const;
-    // File `index` as it was added.
+    // After the last piece of file `index`: its outcome. The writer is done
+    // with the file, which is forgotten: files are finished in the order
+    // given, and nothing more is asked of one that is.
+    DeflateOutcome finishFile(std::size_t index);
+    // File `index` as it was added, until it is finished.
     const DeflateInput& input(std::size_t index) const;
 
     // What a file of `size` bytes costs of the window until the writer has

@@ -3,15 +3,18 @@
 // out the archive (ZipLayout) as the data comes, entry after entry.
 //
 // The writer keeps up to a window's worth of listed files ahead of the one
-// it writes, so the threads compress ahead of it. Each file's local header
-// is written before its data with what is known then and written again
-// over itself once the data is all there: its method (deflated, or stored
-// when the file did not shrink), CRC-32 and sizes, so every local header
-// holds the real values and no entry needs a data descriptor.
+// it writes, so the threads compress ahead of it, and of each entry it has
+// written only what the central directory needs (CentralDirectory). Each
+// file's local header is written before its data with what is known then
+// and written again over itself once the data is all there: its method
+// (deflated, or stored when the file did not shrink), CRC-32 and sizes, so
+// every local header holds the real values and no entry needs a data
+// descriptor.
 
 #include "Platform/ZipWriter.h"
 
 #include "ArchiveOutput.h"
+#include "CentralDirectory.h"
 #include "ParallelDeflate.h"
 #include "ParallelListing.h"
 #include "Platform/FileDescriptor.h"
@@ -74,7 +77,7 @@ public:
             output_.append(piece);
             record.compressedSize += piece.size();
         }
-        const DeflateOutcome outcome = deflate_.outcome(file);
+        const DeflateOutcome outcome = deflate_.finishFile(file);
         record.method = outcome.stored ? Method::stored : Method::deflated;
         record.crc = outcome.crc;
         header_.clear();
@@ -86,9 +89,17 @@ public:
     // Appends the central directory and the end records.
     void close() {
         const std::uint64_t offset = output_.position();
-        for (const std::string& piece : central_) output_.append(piece);
+        std::string headers;
+        central_.forEach([&](const EntryRecord& record, LocalSizes sizes) {
+            appendCentralHeader(headers, record, sizes);
+            if (headers.size() >= centralPiece) {
+                output_.append(headers);
+                headers.clear();
+            }
+        });
+        output_.append(headers);
         std::string end;
-        appendEnd(end, entries_, offset, output_.position() - offset);
+        appendEnd(end, central_.entries(), offset, output_.position() - offset);
         output_.append(end);
         output_.flush();
     }
@@ -97,28 +108,22 @@ private:
     // The record of `entry` at the end of the archive (`path` for messages).
     EntryRecord recordFor(const ListedEntry& entry, const std::string& path) {
         if (entry.name.size() > 0xFFFF) fail(ENAMETOOLONG, "Couldn't add", path);
+        const ItemStatus& status = entry.status;
         EntryRecord record;
         record.name = entry.name;
         record.localOffset = output_.position();
-        record.st = &entry.st;
+        record.attributes = entryAttributes(status.mode, status.uid, status.gid, status.modified, status.accessed);
         return record;
     }
 
-    void finish(const EntryRecord& record, LocalSizes sizes) {
-        if (central_.empty() || central_.back().size() >= centralPiece)
-            central_.emplace_back().reserve(centralPiece * 2);
-        appendCentralHeader(central_.back(), record, sizes);
-        ++entries_;
-    }
+    void finish(const EntryRecord& record, LocalSizes sizes) { central_.add(record, sizes); }
 
     ArchiveOutput& output_;
     ParallelDeflate& deflate_;
     std::string header_;
-    // The central directory in pieces of about `centralPiece` bytes: one
-    // string would be copied and faulted in again each time it grows.
-    static constexpr std::size_t centralPiece = 128 * 1024;
-    std::vector<std::string> central_;
-    std::uint64_t entries_ = 0;
+    CentralDirectory central_;
+    // The central headers go to the output in pieces of about this size.
+    static constexpr std::size_t centralPiece = 64 * 1024;
 };
 
 // One listed entry waiting to be written, with its number among the files.
@@ -126,6 +131,10 @@ struct Pending {
     ListedEntry entry;
     std::size_t file = 0;
 };
+
+// The most entries listed ahead of the one being written: twice the small
+// files a window holds (each costs it 4 KiB at least).
+constexpr std::size_t pendingEntries = 2 * ParallelDeflate::window / 4096;
 
 // Writes the entries of `listing` to the archive open at `fd`, compressing
 // the files below `folderFd` on `threads` threads.
@@ -135,14 +144,16 @@ void writeEntries(int fd, const std::string& archivePath, int folderFd, Parallel
     EntryWriter writer(output, deflate);
 
     // The files listed ahead of the writer, by what they cost of the
-    // compressor's window: a window's worth keeps every thread busy.
+    // compressor's window: a window's worth keeps every thread busy. Folders
+    // and links between them wait their turn, up to a number of entries, so
+    // that a tree of folders alone is not held either.
     std::deque<Pending> pending;
     std::uint64_t ahead = 0;
     auto writeFirst = [&] {
         Pending& first = pending.front();
         if (first.entry.kind == ListedEntry::Kind::file) {
             writer.addFile(first.entry, first.file);
-            ahead -= ParallelDeflate::windowCost(static_cast<std::uint64_t>(first.entry.st.st_size));
+            ahead -= ParallelDeflate::windowCost(first.entry.status.size);
         } else {
             writer.addItem(first.entry);
         }
@@ -151,12 +162,12 @@ void writeEntries(int fd, const std::string& archivePath, int folderFd, Parallel
     while (std::optional<ListedEntry> entry = listing.next()) {
         Pending& added = pending.emplace_back(Pending{std::move(*entry)});
         if (added.entry.kind == ListedEntry::Kind::file) {
-            const auto size = static_cast<std::uint64_t>(added.entry.st.st_size);
-            added.file = deflate.add({std::move(added.entry.relativePath), std::move(added.entry.path), size,
-                                      added.entry.st.st_dev, added.entry.st.st_ino});
-            ahead += ParallelDeflate::windowCost(size);
+            const ItemStatus& status = added.entry.status;
+            added.file = deflate.add({std::move(added.entry.relativePath), std::move(added.entry.path), status.size,
+                                      status.device, status.inode});
+            ahead += ParallelDeflate::windowCost(status.size);
         }
-        while (ahead > ParallelDeflate::window) writeFirst();
+        while (ahead > ParallelDeflate::window || pending.size() > pendingEntries) writeFirst();
     }
     deflate.finish();
     while (!pending.empty()) writeFirst();

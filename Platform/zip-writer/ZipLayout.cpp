@@ -62,40 +62,50 @@ std::uint16_t versionNeeded(const EntryRecord& entry, bool zip64) {
     return entry.method == Method::deflated || folder ? 20 : 10;
 }
 
-// The modification time as the MS-DOS time and date fields hold it: local
-// time in two-second steps, from 1980 to the end of 2107.
-void putDosTime(Fields& out, std::time_t time) {
-    struct tm local {};
-    if (::localtime_r(&time, &local) == nullptr || local.tm_year < 80) {
-        out.put16(0);
-        out.put16((1 << 5) | 1);  // 1980-01-01 00:00
-    } else if (local.tm_year > 207) {
-        out.put16((23 << 11) | (59 << 5) | 29);
-        out.put16((127 << 9) | (12 << 5) | 31);  // 2107-12-31 23:59:58
-    } else {
-        out.put16((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2));
-        out.put16(((local.tm_year - 80) << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
-    }
-}
-
 // The extended timestamp (modification and access time) and the Unix owner.
 constexpr std::size_t unixFieldsLength = 4 + 9 + 4 + 11;
-void putUnixFields(Fields& out, const struct stat& st) {
+void putUnixFields(Fields& out, const EntryAttributes& attributes) {
     out.put16(timestampField);
     out.put16(9);
     out.put8(0x03);  // both times follow
-    out.put32(static_cast<std::uint32_t>(st.st_mtim.tv_sec));
-    out.put32(static_cast<std::uint32_t>(st.st_atim.tv_sec));
+    out.put32(attributes.modified);
+    out.put32(attributes.accessed);
     out.put16(ownerField);
     out.put16(11);
     out.put8(1);  // version
     out.put8(4);
-    out.put32(static_cast<std::uint32_t>(st.st_uid));
+    out.put32(attributes.uid);
     out.put8(4);
-    out.put32(static_cast<std::uint32_t>(st.st_gid));
+    out.put32(attributes.gid);
+}
+
+// The MS-DOS date and time fields of `time`: local time in two-second
+// steps, from 1980 to the end of 2107.
+std::uint32_t dosTime(std::time_t time) {
+    struct tm local {};
+    if (::localtime_r(&time, &local) == nullptr || local.tm_year < 80) {
+        return (1u << 5 | 1u) << 16;  // 1980-01-01 00:00
+    }
+    if (local.tm_year > 207) {
+        return ((127u << 9 | 12u << 5 | 31u) << 16) | (23u << 11 | 59u << 5 | 29u);  // 2107-12-31 23:59:58
+    }
+    const auto date =
+        static_cast<std::uint32_t>(((local.tm_year - 80) << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
+    const auto clock = static_cast<std::uint32_t>((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2));
+    return date << 16 | clock;
 }
 
 }  // namespace
+
+EntryAttributes entryAttributes(std::uint32_t mode, std::uint32_t uid, std::uint32_t gid, std::int64_t modified,
+                                std::int64_t accessed) {
+    return {mode,
+            uid,
+            gid,
+            static_cast<std::uint32_t>(modified),
+            static_cast<std::uint32_t>(accessed),
+            dosTime(static_cast<std::time_t>(modified))};
+}
 
 void appendLocalHeader(std::string& out, const EntryRecord& entry, LocalSizes sizes) {
     const bool zip64 = sizes == LocalSizes::zip64;
@@ -105,7 +115,7 @@ void appendLocalHeader(std::string& out, const EntryRecord& entry, LocalSizes si
     fields.put16(versionNeeded(entry, zip64));
     fields.put16(flags(entry));
     fields.put16(static_cast<std::uint16_t>(entry.method));
-    putDosTime(fields, entry.st->st_mtim.tv_sec);
+    fields.put32(entry.attributes.dosTime);
     fields.put32(entry.crc);
     fields.put32OrMark(entry.compressedSize, zip64);
     fields.put32OrMark(entry.size, zip64);
@@ -119,7 +129,7 @@ void appendLocalHeader(std::string& out, const EntryRecord& entry, LocalSizes si
         fields.put64(entry.size);
         fields.put64(entry.compressedSize);
     }
-    putUnixFields(fields, *entry.st);
+    putUnixFields(fields, entry.attributes);
 }
 
 void appendCentralHeader(std::string& out, const EntryRecord& entry, LocalSizes sizes) {
@@ -134,7 +144,7 @@ void appendCentralHeader(std::string& out, const EntryRecord& entry, LocalSizes 
     fields.put16(versionNeeded(entry, zip64Length > 0 || sizes == LocalSizes::zip64));
     fields.put16(flags(entry));
     fields.put16(static_cast<std::uint16_t>(entry.method));
-    putDosTime(fields, entry.st->st_mtim.tv_sec);
+    fields.put32(entry.attributes.dosTime);
     fields.put32(entry.crc);
     fields.put32OrMark(entry.compressedSize, bigCompressed);
     fields.put32OrMark(entry.size, bigSize);
@@ -143,7 +153,7 @@ void appendCentralHeader(std::string& out, const EntryRecord& entry, LocalSizes 
     fields.put16(0);  // no comment
     fields.put16(0);  // first disk
     fields.put16(0);  // internal attributes
-    fields.put32(static_cast<std::uint32_t>(entry.st->st_mode) << 16);
+    fields.put32(entry.attributes.mode << 16);
     fields.put32OrMark(entry.localOffset, bigOffset);
     fields.putBytes(entry.name);
     if (zip64Length > 0) {
@@ -154,7 +164,7 @@ void appendCentralHeader(std::string& out, const EntryRecord& entry, LocalSizes 
         if (bigCompressed) fields.put64(entry.compressedSize);
         if (bigOffset) fields.put64(entry.localOffset);
     }
-    putUnixFields(fields, *entry.st);
+    putUnixFields(fields, entry.attributes);
 }
 
 void appendEnd(std::string& out, std::uint64_t entries, std::uint64_t centralOffset, std::uint64_t centralSize) {

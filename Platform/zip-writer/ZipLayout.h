@@ -9,8 +9,6 @@
 // stored as its bytes: flagged as UTF-8 when it is UTF-8 and not plain
 // ASCII, unflagged otherwise.
 
-#include <sys/stat.h>
-
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -18,6 +16,24 @@
 namespace Platform::ZipWriter {
 
 enum class Method : std::uint16_t { stored = 0, deflated = 8 };
+
+// The item's own attributes that both headers hold, as they hold them.
+struct EntryAttributes {
+    std::uint32_t mode = 0;  // Unix type and permission bits
+    std::uint32_t uid = 0;
+    std::uint32_t gid = 0;
+    std::uint32_t modified = 0;  // seconds since 1970, cut to 32 bits as the extended timestamp holds them
+    std::uint32_t accessed = 0;
+    std::uint32_t dosTime = 0;  // the modification time as the MS-DOS date (high half) and time (low half)
+
+    friend bool operator==(const EntryAttributes&, const EntryAttributes&) = default;
+};
+
+// The attributes of an item with `mode`, owner `uid`:`gid`, modified and
+// last read at the times given (seconds since 1970). The MS-DOS time is the
+// local time in two-second steps, held to 1980 through 2107.
+EntryAttributes entryAttributes(std::uint32_t mode, std::uint32_t uid, std::uint32_t gid, std::int64_t modified,
+                                std::int64_t accessed);
 
 // What an entry's headers say about it.
 struct EntryRecord {
@@ -27,7 +43,7 @@ struct EntryRecord {
     std::uint64_t size = 0;            // of the item's own bytes
     std::uint64_t compressedSize = 0;  // of the data in the archive
     std::uint64_t localOffset = 0;     // where the local header starts
-    const struct stat* st = nullptr;   // mode, owner and times
+    EntryAttributes attributes;
 };
 
 // Whether a local header keeps its sizes in a Zip64 field: for a file whose

@@ -44,6 +44,13 @@ namespace Platform::ZipWriter {
 // before its contents. A file that is replaced or shrinks while the archive
 // is written fails the archive. On failure the partial archive is removed
 // and a std::system_error naming the item is thrown.
+//
+// The memory it takes does not grow with the archive, apart from the
+// central directory that a zip writes last: each entry's name and a record
+// of 56 bytes are kept to the end. The listing runs a bounded number of
+// entries ahead of the writing (a folder is listed whole, so the widest
+// folder's names are held at once), and the compression a bounded amount
+// of data.
 void write(const FileURL& source, const FileURL& archive, bool keepParent);
 
 // The outcome of one command line, as the archiver would report it.
