@@ -1,9 +1,9 @@
 #include "ClipboardWrites.h"
 
+#include "GtkFunctions.h"
 #include "MarrowfenSync/FileManagerClipboard.h"
 #include "Platform/CommandChannel.h"
 
-#include <dlfcn.h>
 #include <glib-object.h>
 
 #include <chrono>
@@ -19,48 +19,7 @@ namespace {
 namespace Clipboard = FileManagerClipboard;
 using Clipboard::Format;
 
-// The GTK 4 functions a write needs, from the process (GNOME Files links
-// GTK); all null where GTK is not loaded. GdkContentProvider, GdkClipboard,
-// GdkDisplay and GtkWindow are GObjects.
-struct Gtk {
-    using GetDefaultDisplay = GObject* (*)();
-    using GetClipboard = GObject* (*)(GObject* display);
-    using NewForBytes = GObject* (*)(const char* mimeType, GBytes* bytes);
-    using NewUnion = GObject* (*)(GObject** providers, gsize count);
-    using SetContent = gboolean (*)(GObject* clipboard, GObject* provider);
-    using Sync = void (*)(GObject* display);
-    using IsLocal = gboolean (*)(GObject* clipboard);
-    using GetContent = GObject* (*)(GObject* clipboard);
-    using ActiveWindow = GObject* (*)(GApplication* application);
-    using IsActive = gboolean (*)(GObject* window);
-
-    GetDefaultDisplay defaultDisplay = symbol<GetDefaultDisplay>("gdk_display_get_default");
-    GetClipboard clipboard = symbol<GetClipboard>("gdk_display_get_clipboard");
-    NewForBytes newForBytes = symbol<NewForBytes>("gdk_content_provider_new_for_bytes");
-    NewUnion newUnion = symbol<NewUnion>("gdk_content_provider_new_union");
-    SetContent setContent = symbol<SetContent>("gdk_clipboard_set_content");
-    Sync sync = symbol<Sync>("gdk_display_sync");
-    IsLocal isLocal = symbol<IsLocal>("gdk_clipboard_is_local");
-    GetContent content = symbol<GetContent>("gdk_clipboard_get_content");
-    ActiveWindow activeWindow = symbol<ActiveWindow>("gtk_application_get_active_window");
-    IsActive isActive = symbol<IsActive>("gtk_window_is_active");
-
-    bool complete() const {
-        return defaultDisplay && clipboard && newForBytes && newUnion && setContent && sync && isLocal && content &&
-               activeWindow && isActive;
-    }
-
-private:
-    template <class Function>
-    static Function symbol(const char* name) {
-        return reinterpret_cast<Function>(dlsym(RTLD_DEFAULT, name));
-    }
-};
-
-const Gtk& lookedUpGtk() {
-    static const Gtk found;
-    return found;
-}
+using MarrowfenNautilus::Gtk;
 
 // Whether one of GNOME Files' windows has the focus: its most recently
 // focused window is active now.
@@ -72,9 +31,8 @@ bool hasFocus(const Gtk& gtk) {
 
 // Puts the formats on GNOME Files' clipboard; true when, after a round trip
 // to the compositor, the clipboard is still ours and holds them.
-bool write(const std::vector<Format>& formats) {
-    const Gtk& gtk = lookedUpGtk();
-    if (!gtk.complete() || formats.empty() || !hasFocus(gtk)) return false;
+bool write(const Gtk& gtk, const std::vector<Format>& formats) {
+    if (!gtk.canWriteClipboard() || formats.empty() || !hasFocus(gtk)) return false;
     GObject* display = gtk.defaultDisplay();
     GObject* clipboard = display ? gtk.clipboard(display) : nullptr;
     if (!clipboard) return false;
@@ -138,6 +96,7 @@ constexpr std::chrono::milliseconds applicationAnswerLimit(20);
 struct Pending {
     GDBusMethodInvocation* invocation;
     std::vector<Format> formats;
+    Gtk gtk;  // a copy: the call may be answered after the object is gone
 
     ~Pending() { g_object_unref(invocation); }
 };
@@ -161,7 +120,7 @@ void callerKnown(GObject* bus, GAsyncResult* result, gpointer data) {
                                                        "Only the running application may write the clipboard");
             return;
         }
-        const bool written = write(pending->formats);
+        const bool written = write(pending->gtk, pending->formats);
         g_dbus_method_invocation_return_value(pending->invocation, g_variant_new("(b)", written ? TRUE : FALSE));
     } catch (...) {
         // Boundary of a GIO callback (C) inside the file manager's process:
@@ -172,7 +131,7 @@ void callerKnown(GObject* bus, GAsyncResult* result, gpointer data) {
 }
 
 void handleCall(GDBusConnection* bus, const gchar* sender, const gchar*, const gchar*, const gchar* method,
-                GVariant* parameters, GDBusMethodInvocation* invocation, gpointer) {
+                GVariant* parameters, GDBusMethodInvocation* invocation, gpointer gtk) {
     try {
         auto formats = formatsOf(method, parameters);
         if (!formats || !sender) {
@@ -181,7 +140,8 @@ void handleCall(GDBusConnection* bus, const gchar* sender, const gchar*, const g
             return;
         }
         // Which process called is asked of the bus; the answer decides.
-        auto* pending = new Pending{G_DBUS_METHOD_INVOCATION(g_object_ref(invocation)), std::move(*formats)};
+        auto* pending = new Pending{G_DBUS_METHOD_INVOCATION(g_object_ref(invocation)), std::move(*formats),
+                                    *static_cast<const Gtk*>(gtk)};
         g_dbus_connection_call(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
                                "GetConnectionUnixProcessID", g_variant_new("(s)", sender), G_VARIANT_TYPE("(u)"),
                                G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, callerKnown, pending);
@@ -205,7 +165,7 @@ bool ClipboardWrites::registerOn(GDBusConnection* bus) {
     if (!node || !node->interfaces || !node->interfaces[0]) return false;
     static const GDBusInterfaceVTable vtable = {handleCall, nullptr, nullptr, {}};
     const guint id = g_dbus_connection_register_object(bus, Clipboard::objectPath.data(), node->interfaces[0], &vtable,
-                                                       nullptr, nullptr, nullptr);
+                                                       const_cast<MarrowfenNautilus::Gtk*>(&gtk_), nullptr, nullptr);
     if (id == 0) return false;
     bus_ = G_DBUS_CONNECTION(g_object_ref(bus));
     registration_ = id;

@@ -14,17 +14,22 @@
 // cancels a refused selection before it answers) and the answer is whether
 // GNOME Files' clipboard still holds exactly that content.
 //
-// GTK is not part of the module API: its few functions are looked up in the
-// process; without them every call answers false. GNOME Files' main thread
-// only; nothing throws out of the GLib callbacks.
+// Without the GTK functions a write needs (GtkFunctions.h) every call
+// answers false. GNOME Files' main thread only; nothing throws out of the
+// GLib callbacks.
 
 #include <gio/gio.h>
+
+namespace MarrowfenNautilus {
+struct Gtk;
+}
 
 namespace MarrowfenSync {
 
 class ClipboardWrites {
 public:
-    ClipboardWrites() = default;
+    // `gtk` must outlive this object.
+    explicit ClipboardWrites(const MarrowfenNautilus::Gtk& gtk) : gtk_(gtk) {}
     ~ClipboardWrites();
     ClipboardWrites(const ClipboardWrites&) = delete;
     ClipboardWrites& operator=(const ClipboardWrites&) = delete;
@@ -35,6 +40,7 @@ public:
     void unregister();
 
 private:
+    const MarrowfenNautilus::Gtk& gtk_;
     GDBusConnection* bus_ = nullptr;
     guint registration_ = 0;
 };

@@ -36,6 +36,7 @@
 
 #include "ClipboardWrites.h"
 #include "CutEnd.h"
+#include "GtkFunctions.h"
 #include "MarrowfenKit/FileManagerCut.h"
 #include "MarrowfenKit/FinderCommand.h"
 #include "MarrowfenKit/TemplateCatalog.h"
@@ -50,7 +51,6 @@
 #include "Platform/InstallLayout.h"
 #include "WindowOrder.h"
 
-#include <dlfcn.h>
 #include <gio/gio.h>
 #include <glib-object.h>
 // The header declares the module's entry points without C linkage of its own.
@@ -184,95 +184,14 @@ MarrowfenSync::FinderSyncEnvironment environment() {
 
 namespace ViewReport = MarrowfenSync::ViewReport;
 
-// The few GTK 4 functions the module uses, from the process (GNOME Files
-// links GTK); all null where GTK is not loaded.
-struct Gtk {
-    using GetDefaultDisplay = GObject* (*)();
-    using GetClipboard = GObject* (*)(GObject* display);
-    using ReadAsync = void (*)(GObject* clipboard, const char** mimeTypes, int priority, GCancellable*,
-                               GAsyncReadyCallback, gpointer);
-    using ReadFinish = GInputStream* (*)(GObject* clipboard, GAsyncResult*, const char** mimeType, GError**);
-    using ActiveWindow = GObject* (*)(GApplication* application);
-    using ActivateAction = gboolean (*)(GObject* widget, const char* name, GVariant* arguments);
-    // GdkContentProvider and GdkContentFormats as opaque pointers.
-    using GetContent = GObject* (*)(GObject* clipboard);
-    using RefFormats = void* (*)(GObject* provider);
-    using FormatTypes = const GType* (*)(const void* formats, gsize* count);
-    using UnrefFormats = void (*)(void* formats);
-    using FormatsForType = void* (*)(GType type);
-    using SerializableFormats = void* (*)(void* formats);
-    using HasMimeType = gboolean (*)(const void* formats, const char* mimeType);
-    using GetValue = gboolean (*)(GObject* provider, GValue* value, GError**);
-    using SerializeAsync = void (*)(GOutputStream*, const char* mimeType, const GValue*, int priority, GCancellable*,
-                                    GAsyncReadyCallback, gpointer);
-    using SerializeFinish = gboolean (*)(GAsyncResult*, GError**);
-    using WriteMimeType = void (*)(GObject* provider, const char* mimeType, GOutputStream*, int priority, GCancellable*,
-                                   GAsyncReadyCallback, gpointer);
-    using WriteMimeTypeFinish = gboolean (*)(GObject* provider, GAsyncResult*, GError**);
-    using SetContent = gboolean (*)(GObject* clipboard, GObject* provider);
-
-    GetDefaultDisplay defaultDisplay = nullptr;
-    GetClipboard clipboard = nullptr;
-    ReadAsync readAsync = nullptr;
-    ReadFinish readFinish = nullptr;
-    ActiveWindow activeWindow = nullptr;
-    ActivateAction activateAction = nullptr;
-    GetContent content = nullptr;
-    RefFormats refFormats = nullptr;
-    FormatTypes formatTypes = nullptr;
-    UnrefFormats unrefFormats = nullptr;
-    FormatsForType formatsForType = nullptr;
-    SerializableFormats serializableFormats = nullptr;
-    HasMimeType hasMimeType = nullptr;
-    GetValue value = nullptr;
-    SerializeAsync serializeAsync = nullptr;
-    SerializeFinish serializeFinish = nullptr;
-    WriteMimeType writeMimeType = nullptr;
-    WriteMimeTypeFinish writeMimeTypeFinish = nullptr;
-    SetContent setContent = nullptr;
-
-    // Everything the clipboard watch calls.
-    bool canWatchClipboard() const {
-        return defaultDisplay && clipboard && readAsync && readFinish && content && refFormats && formatTypes &&
-               unrefFormats && formatsForType && serializableFormats && hasMimeType && value && serializeAsync &&
-               serializeFinish;
-    }
-
-    static Gtk lookUp() {
-        Gtk gtk;
-        gtk.defaultDisplay = symbol<GetDefaultDisplay>("gdk_display_get_default");
-        gtk.clipboard = symbol<GetClipboard>("gdk_display_get_clipboard");
-        gtk.readAsync = symbol<ReadAsync>("gdk_clipboard_read_async");
-        gtk.readFinish = symbol<ReadFinish>("gdk_clipboard_read_finish");
-        gtk.activeWindow = symbol<ActiveWindow>("gtk_application_get_active_window");
-        gtk.activateAction = symbol<ActivateAction>("gtk_widget_activate_action_variant");
-        gtk.content = symbol<GetContent>("gdk_clipboard_get_content");
-        gtk.refFormats = symbol<RefFormats>("gdk_content_provider_ref_formats");
-        gtk.formatTypes = symbol<FormatTypes>("gdk_content_formats_get_gtypes");
-        gtk.unrefFormats = symbol<UnrefFormats>("gdk_content_formats_unref");
-        gtk.formatsForType = symbol<FormatsForType>("gdk_content_formats_new_for_gtype");
-        gtk.serializableFormats = symbol<SerializableFormats>("gdk_content_formats_union_serialize_mime_types");
-        gtk.hasMimeType = symbol<HasMimeType>("gdk_content_formats_contain_mime_type");
-        gtk.value = symbol<GetValue>("gdk_content_provider_get_value");
-        gtk.serializeAsync = symbol<SerializeAsync>("gdk_content_serialize_async");
-        gtk.serializeFinish = symbol<SerializeFinish>("gdk_content_serialize_finish");
-        gtk.writeMimeType = symbol<WriteMimeType>("gdk_content_provider_write_mime_type_async");
-        gtk.writeMimeTypeFinish = symbol<WriteMimeTypeFinish>("gdk_content_provider_write_mime_type_finish");
-        gtk.setContent = symbol<SetContent>("gdk_clipboard_set_content");
-        return gtk;
-    }
-
-private:
-    template <class Function>
-    static Function symbol(const char* name) {
-        return reinterpret_cast<Function>(dlsym(RTLD_DEFAULT, name));
-    }
-};
+using MarrowfenNautilus::Gtk;
 
 // GNOME Files' clipboard mark of copied and cut files.
 constexpr const char* gnomeCopiedFilesType = "x-special/gnome-copied-files";
 
 struct Extension {
+    // The GTK functions, looked up once.
+    const Gtk gtk = Gtk::lookUp();
     MarrowfenSync::StaticFinderSyncController controller;
     SendQueue sends;
     MarrowfenSync::CutWatch cuts;
@@ -281,11 +200,10 @@ struct Extension {
     ViewReport::ViewLog views;
     // GNOME Files' clipboard written for the application, served beside the
     // view log.
-    MarrowfenSync::ClipboardWrites clipboardWrites;
+    MarrowfenSync::ClipboardWrites clipboardWrites{gtk};
     // The view log's object on GNOME Files' connection, once registered.
     GDBusConnection* bus = nullptr;
     guint registration = 0;
-    Gtk gtk = Gtk::lookUp();
     // The watched clipboard, its "changed" handler, and the number of the
     // latest change (an older read's result is dropped).
     GObject* clipboard = nullptr;
@@ -332,7 +250,7 @@ void handleViewsCall(GDBusConnection*, const gchar*, const gchar*, const gchar*,
             return;
         }
         if (extension && ViewReport::windowsMethod == method) {
-            g_dbus_method_invocation_return_value(invocation, MarrowfenNautilus::windowsReply());
+            g_dbus_method_invocation_return_value(invocation, MarrowfenNautilus::windowsReply(extension->gtk));
             return;
         }
         if (extension && ViewReport::startRenameMethod == method &&

@@ -9,15 +9,17 @@
 // its own "open-location" action, where the window system (Wayland) shows it
 // no windows.
 //
-// GTK is not part of the module API: its three functions are looked up in the
-// process; where GTK is not loaded the list is empty. Runs on GNOME Files'
-// main thread; nothing here throws beyond memory exhaustion.
+// Where GTK's functions for the list are missing (GtkFunctions.h) the list
+// is empty. Runs on GNOME Files' main thread; nothing here throws beyond
+// memory exhaustion.
+
+#include "GtkFunctions.h"
 
 #include <glib.h>
 
 namespace MarrowfenNautilus {
 
 // Windows() as a reply: "(as)", most recently focused first.
-GVariant* windowsReply();
+GVariant* windowsReply(const Gtk& gtk);
 
 }  // namespace MarrowfenNautilus
