@@ -345,20 +345,22 @@ private slots:
                  (std::vector<std::string>{"dolphinShowItems org.kde.dolphin-10 " + uris}));
 
         // Not from Dolphin: GNOME Files' window 1 shows /other: it goes to
-        // /work, then GNOME Files selects the items there.
+        // /work, then GNOME Files selects the last item there (the one it
+        // would pick of several; several in one call upset GNOME Files 43).
+        const std::string last = "file:///work/b";
         bus.locations = FileManagerBus::WindowLocations{{window1, {"file:///other"}}, {window2, {"file:///x"}}};
         QCOMPARE(
             run(CommandOrigin::unknown),
-            (std::vector<std::string>{"openLocation :1.7 " + window1 + " file:///work", "showItems :1.7 " + uris}));
+            (std::vector<std::string>{"openLocation :1.7 " + window1 + " file:///work", "showItems :1.7 " + last}));
         // A window that shows /work already is the one.
         bus.locations = FileManagerBus::WindowLocations{{window1, {"file:///other"}}, {window2, {"file:///work"}}};
-        QCOMPARE(run(CommandOrigin::unknown), (std::vector<std::string>{"showItems :1.7 " + uris}));
+        QCOMPARE(run(CommandOrigin::unknown), (std::vector<std::string>{"showItems :1.7 " + last}));
         // Dolphin gone: as for any command.
         bus.dolphins.clear();
-        QCOMPARE(run(CommandOrigin::dolphin), (std::vector<std::string>{"showItems :1.7 " + uris}));
+        QCOMPARE(run(CommandOrigin::dolphin), (std::vector<std::string>{"showItems :1.7 " + last}));
         // No GNOME Files window known: whoever owns FileManager1.
         rig.fake.runningApps.windows = std::nullopt;
-        QCOMPARE(run(CommandOrigin::unknown), (std::vector<std::string>{"showItems - " + uris}));
+        QCOMPARE(run(CommandOrigin::unknown), (std::vector<std::string>{"showItems - " + last}));
         QCOMPARE(answers, std::vector<bool>(6, true));
     }
 

@@ -153,8 +153,13 @@ void FileManagerShow::showItems(const std::vector<Platform::FileURL>& items, Com
     });
 }
 
-void FileManagerShow::showItemsInGnomeFiles(const std::string& folder, const std::vector<std::string>& items,
+void FileManagerShow::showItemsInGnomeFiles(const std::string& folder, const std::vector<std::string>& allItems,
                                             QObject* context, std::function<void(bool)> done) {
+    // GNOME Files is handed one item, the one it would select of several:
+    // ShowItems with several makes it change the window's location once per
+    // item, one after the other, and GNOME Files 43 then uses files it has
+    // already freed (and may crash).
+    const std::vector<std::string> items{allItems.back()};
     findWindow(context, [this, folder, items, context, done = std::move(done)](std::optional<Window> found) mutable {
         if (!found) {
             bus_.showItems({}, items, context, std::move(done));

@@ -17,8 +17,10 @@
 //     window, GNOME Files without our extension on Wayland),
 //     org.freedesktop.FileManager1 shows them, in a new window unless one
 //     shows the folder already.
-// GNOME Files selects one item this way (the last of the list); Dolphin
-// selects them all.
+// GNOME Files selects one item this way, and is handed only that one (the
+// last of the list): given several, it changes the window's location once
+// per item and GNOME Files 43 uses freed memory doing so. Dolphin selects
+// them all.
 //
 // Answers come on the UI thread while `context` exists. Nothing throws: done
 // gets false when no file manager took the call.
